@@ -1,0 +1,247 @@
+#include "app/Application.h"
+
+#include "app/CheatManager.h"
+#include "app/DataManager.h"
+#include "app/FrameTasks.h"
+#include "app/GameSettings.h"
+#include "app/GameWindow.h"
+#include "app/InputHandler.h"
+#include "app/Log.h"
+#include "app/MessageSender.h"
+#include "app/TaskManager.h"
+#include "gui/SceneManager.h"
+#include "highscores/HighScoreManager.h"
+#include "highscores/PlayerManager.h"
+#include "platform/Platform.h"
+#include "render/ParticleManager.h"
+#include "render/Renderer.h"
+#include "resources/BasicProperties.h"
+#include "resources/FileArchive.h"
+#include "resources/ImageManager.h"
+#include "resources/ResourceManager.h"
+#include "resources/SoundManager.h"
+#include "scene/AnimTree.h"
+#include "scene/GameTree.h"
+#include "script/LuaState.h"
+#include "script/ObjectFactory.h"
+
+#include <tinyxml.h>
+
+#include <cstdlib>
+
+namespace VQ2 {
+
+namespace {
+Application* g_Application = nullptr;
+} // namespace
+
+Application* getApplication()
+{
+    return g_Application;
+}
+
+void setApplication(Application* application)
+{
+    g_Application = application;
+}
+
+int runApplication(const std::function<std::unique_ptr<Application>()>& make)
+{
+    std::unique_ptr<Application> application = make();
+    setApplication(application.get());
+    application->run();
+    application.reset();
+    setApplication(nullptr);
+    return 0;
+}
+
+const char* const Application::kDataDirCandidates[3] = {"./data", "../data", "../../data"};
+
+Application::Application(const std::string& manifestFile)
+    : m_MessageSender(new MessageSender()), m_ManifestFile(manifestFile)
+{
+    std::srand(static_cast<unsigned>(Platform::milliseconds()));
+}
+
+Application::~Application()
+{
+    Application::shutdown();
+    Application::teardown();
+    m_DataDir.clear();
+}
+
+const SmartPtr<GameTree>& Application::getGameTree() const
+{
+    return m_GameTree;
+}
+
+void Application::run()
+{
+    locateDataDir();
+    initScripting();
+    if (m_Running)
+        loadEngineScripts();
+    if (m_Running)
+        runManifestCommands();
+    if (m_Running)
+        setupTasks();
+    if (m_Running)
+        startGame();
+    if (m_Running) {
+        mainLoop();
+        shutdown();
+    }
+    teardown();
+}
+
+void Application::registerFactories() {}
+
+std::string Application::executableDir() const
+{
+    return Platform::executableDir();
+}
+
+bool Application::manifestLoadsHere() const
+{
+    TiXmlDocument document;
+    return document.LoadFile(m_ManifestFile.c_str());
+}
+
+void Application::locateDataDir()
+{
+    // Relative candidates resolve against wherever the previous candidate left the current
+    // directory: a missing folder leaves it, an existing one becomes the base of the next.
+    const std::string candidates[4] = {executableDir(), kDataDirCandidates[0], kDataDirCandidates[1],
+                                       kDataDirCandidates[2]};
+    for (const std::string& candidate : candidates) {
+        m_DataDir = candidate;
+        Platform::setCurrentDirectory(candidate);
+        if (manifestLoadsHere())
+            return;
+    }
+    logFormat("Error: Couldn't find or failed to parse application manifest file %s\n", m_ManifestFile.c_str());
+    m_Running = false;
+}
+
+bool Application::runManifestCommands()
+{
+    return false;
+}
+
+void Application::handleCommand(const std::shared_ptr<PropertyNode>&) {}
+
+bool Application::acceptCommand(const std::shared_ptr<PropertyNode>&)
+{
+    return true;
+}
+
+void Application::setupTasks()
+{
+    auto addTask = [this](iTask* task) {
+        if (m_TaskManager)
+            m_TaskManager->addTask(task);
+    };
+    if (m_SceneManager) {
+        // The scene manager joins the frame tasks and the message listeners with its own issue.
+    }
+    m_TaskTickUpdate.reset(new TaskTickUpdate(m_AnimTree, m_GameTree));
+    addTask(m_TaskTickUpdate.get());
+    if (m_Renderer) {
+        m_TaskRender.reset(new TaskRender(m_GameTree, m_Renderer.get()));
+        addTask(m_TaskRender.get());
+    }
+    if (m_TaskManager) {
+        m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
+        addTask(m_TaskPurge.get());
+    }
+    setupExtraTasks();
+}
+
+void Application::loadEngineScripts() {}
+
+void Application::startGame() {}
+
+void Application::mainLoop()
+{
+    if (!m_GameWindow || !m_TaskManager) {
+        logFormat("Error: the manifest made no %s; the game cannot run\n",
+                  !m_GameWindow ? "game window (command 'gamewindow')" : "task manager (command 'taskmanager')");
+        m_Running = false;
+        return;
+    }
+    while (m_Running) {
+        if (m_GameWindow->dispatchPendingMessage())
+            continue;
+        if (m_GameWindow->isMinimized() || !m_GameWindow->isActive()) {
+            Platform::sleepMilliseconds(40);
+            continue;
+        }
+        m_TaskManager->stamp();
+        m_TaskManager->tick();
+    }
+}
+
+void Application::createScenes() {}
+
+void Application::setupExtraTasks() {}
+
+void Application::shutdown() {}
+
+void Application::teardown()
+{
+    m_GameWindow.reset();
+    m_DataManager.reset();
+    m_HighScoreManager.reset();
+    m_PlayerManager.reset();
+    m_ResourceManager.reset();
+    m_ObjectFactory.reset();
+    m_ParticleManager.reset();
+    m_TaskManager.reset();
+    m_TaskRender.reset();
+    m_TaskTickUpdate.reset();
+    m_TaskPurge.reset();
+    m_MessageSender.reset();
+    m_InputHandler.reset();
+    m_SoundManager.reset();
+    m_GameSettings.reset();
+    m_CheatManager.reset();
+    m_SceneManager.reset();
+    m_BasicProperties.reset();
+    m_FileArchive.reset();
+    m_AnimTree.reset();
+    m_GameTree.reset();
+    m_LuaState.reset();
+    m_Renderer.reset();
+    m_ImageManager.reset();
+}
+
+void Application::createDataManager()
+{
+    m_DataManager.reset(new DataManager());
+}
+
+void Application::initScripting()
+{
+    createLuaState();
+    m_ObjectFactory.reset(new ObjectFactory());
+    registerFactories();
+}
+
+void Application::createResourceManager()
+{
+    m_ResourceManager.reset(new ResourceManager());
+}
+
+void Application::createLuaState()
+{
+    if (m_LuaState)
+        return;
+    m_LuaState.reset(new LuaState());
+}
+
+void Application::createGameSettings()
+{
+    m_GameSettings.reset(new GameSettings());
+}
+
+} // namespace VQ2

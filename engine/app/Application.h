@@ -1,0 +1,157 @@
+#pragma once
+
+#include "app/SmartPtr.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TiXmlElement;
+
+namespace VQ2 {
+
+class AnimTree;
+class BasicProperties;
+class CheatManager;
+class DataManager;
+class FileArchive;
+class GameSettings;
+class GameTree;
+class GameWindow;
+class HighScoreManager;
+class ImageManager;
+class InputHandler;
+class LuaState;
+class MessageSender;
+class ObjectFactory;
+class ParticleManager;
+class PlayerManager;
+class PropertyNode;
+class Renderer;
+class ResourceManager;
+class SceneManager;
+class SoundManager;
+class TaskManager;
+class TaskPurge;
+class TaskRender;
+class TaskTickUpdate;
+
+// The one application object: owns every manager, runs the start-up steps, the main loop and
+// the teardown in a fixed order. The steps are virtual so that a game can extend them.
+class Application {
+public:
+    explicit Application(const std::string& manifestFile);
+    virtual ~Application();
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Start-up, main loop and end, in this order: locateDataDir, initScripting, then while running
+    // loadEngineScripts, runManifestCommands, setupTasks, startGame; then mainLoop and shutdown;
+    // then the load queue is cleared and teardown runs.
+    virtual void run();
+    virtual void registerFactories();
+    virtual void locateDataDir();
+    virtual bool runManifestCommands();
+    virtual void handleCommand(const std::shared_ptr<PropertyNode>& command);
+    virtual void setupTasks();
+    virtual void loadEngineScripts();
+    virtual void startGame();
+    virtual void mainLoop();
+    virtual void createScenes();
+    virtual void setupExtraTasks();
+    virtual void shutdown();
+    virtual void teardown();
+    virtual void createDataManager();
+    virtual void initScripting();
+    virtual void createResourceManager();
+    virtual void createLuaState();
+    virtual void createGameSettings();
+    virtual bool acceptCommand(const std::shared_ptr<PropertyNode>& command);
+
+    // The managers, by role; each is empty until its manifest command made it.
+    DataManager* getDataManager() const { return m_DataManager.get(); }
+    HighScoreManager* getHighScoreManager() const { return m_HighScoreManager.get(); }
+    PlayerManager* getPlayerManager() const { return m_PlayerManager.get(); }
+    ObjectFactory* getObjectFactory() const { return m_ObjectFactory.get(); }
+    ResourceManager* getResourceManager() const { return m_ResourceManager.get(); }
+    ImageManager* getImageManager() const { return m_ImageManager.get(); }
+    TaskManager* getTaskManager() const { return m_TaskManager.get(); }
+    GameWindow* getGameWindow() const { return m_GameWindow.get(); }
+    MessageSender* getMessageSender() const { return m_MessageSender.get(); }
+    InputHandler* getInputHandler() const { return m_InputHandler.get(); }
+    SoundManager* getSoundManager() const { return m_SoundManager.get(); }
+    GameSettings* getGameSettings() const { return m_GameSettings.get(); }
+    Renderer* getRenderer() const { return m_Renderer.get(); }
+    CheatManager* getCheatManager() const { return m_CheatManager.get(); }
+    ParticleManager* getParticleManager() const { return m_ParticleManager.get(); }
+    SceneManager* getSceneManager() const { return m_SceneManager.get(); }
+    FileArchive* getFileArchive() const { return m_FileArchive.get(); }
+    LuaState* getLuaState() const { return m_LuaState.get(); }
+    const std::shared_ptr<BasicProperties>& getBasicProperties() const { return m_BasicProperties; }
+    const std::shared_ptr<AnimTree>& getAnimTree() const { return m_AnimTree; }
+    const SmartPtr<GameTree>& getGameTree() const;
+
+    const std::string& getManifestFile() const { return m_ManifestFile; }
+    const std::string& getGameId() const { return m_GameId; }
+    void setGameId(const std::string& id) { m_GameId = id; }
+    const std::string& getDataDir() const { return m_DataDir; }
+    bool isFullscreen() const { return m_Fullscreen; }
+    void setFullscreen(bool fullscreen) { m_Fullscreen = fullscreen; }
+    bool isWidescreenContent() const { return m_WidescreenContent; }
+    void setWidescreenContent(bool widescreen) { m_WidescreenContent = widescreen; }
+    bool isRunning() const { return m_Running; }
+    void setRunning(bool running) { m_Running = running; }
+
+    // The candidate data folders, in search order: the executable's folder, "./data", "../data",
+    // "../../data".
+    static const char* const kDataDirCandidates[3];
+
+protected:
+    std::unique_ptr<DataManager> m_DataManager;
+    std::unique_ptr<HighScoreManager> m_HighScoreManager;
+    std::unique_ptr<PlayerManager> m_PlayerManager;
+    std::unique_ptr<ObjectFactory> m_ObjectFactory;
+    std::unique_ptr<ResourceManager> m_ResourceManager;
+    std::unique_ptr<ImageManager> m_ImageManager;
+    std::unique_ptr<TaskManager> m_TaskManager;
+    std::unique_ptr<GameWindow> m_GameWindow;
+    std::unique_ptr<MessageSender> m_MessageSender;
+    std::unique_ptr<InputHandler> m_InputHandler;
+    std::unique_ptr<SoundManager> m_SoundManager;
+    std::unique_ptr<GameSettings> m_GameSettings;
+    std::unique_ptr<Renderer> m_Renderer;
+    std::unique_ptr<CheatManager> m_CheatManager;
+    std::unique_ptr<ParticleManager> m_ParticleManager;
+    std::unique_ptr<SceneManager> m_SceneManager;
+    std::unique_ptr<FileArchive> m_FileArchive;
+    std::unique_ptr<TaskRender> m_TaskRender;
+    std::unique_ptr<TaskTickUpdate> m_TaskTickUpdate;
+    std::unique_ptr<TaskPurge> m_TaskPurge;
+    std::unique_ptr<LuaState> m_LuaState;
+    std::shared_ptr<BasicProperties> m_BasicProperties;
+    std::shared_ptr<AnimTree> m_AnimTree;
+    SmartPtr<GameTree> m_GameTree;
+    std::string m_ManifestFile;
+    std::string m_GameId = "<untitled>";
+    std::string m_DataDir;
+    bool m_Fullscreen = true;
+    bool m_WidescreenContent = false;
+    bool m_Running = true;
+
+    // Whether the manifest in the current directory exists and parses.
+    virtual bool manifestLoadsHere() const;
+    // Which folder is searched first: the executable's own.
+    virtual std::string executableDir() const;
+};
+
+// The global application: set after the application is constructed, cleared after it is
+// destroyed; empty while its constructor runs. Every reader must accept an empty pointer.
+Application* getApplication();
+void setApplication(Application* application);
+
+// The program's entry: makes the application with the factory, runs it, destroys it. Returns
+// the process exit code (0).
+int runApplication(const std::function<std::unique_ptr<Application>()>& make);
+
+} // namespace VQ2

@@ -1,0 +1,41 @@
+#pragma once
+// The thin layer between the engine and the operating system: time, sleeping, folders,
+// SDL start-up and the non-interactive switch. Only this folder talks to SDL and POSIX directly.
+
+#include <cstdint>
+#include <string>
+
+namespace VQ2 {
+namespace Platform {
+
+// Monotonic milliseconds since an arbitrary start. 64-bit, so it never wraps in practice.
+uint64_t milliseconds();
+
+// Sleeps the calling thread for the given number of milliseconds (0 yields).
+void sleepMilliseconds(uint32_t ms);
+
+// Folder of the running executable, without a trailing separator (from /proc/self/exe).
+std::string executableDir();
+
+// Current working directory of the process, and changing it; false when the folder cannot be entered.
+std::string currentDirectory();
+bool setCurrentDirectory(const std::string& path);
+
+// True when no user can answer a dialog: the environment variable VQ2_NONINTERACTIVE is set to
+// anything but "" or "0", or there is no display to show a window on. Message boxes and dialogs
+// then print to stderr and return at once.
+bool isNonInteractive();
+
+// Reference-counted SDL start-up of subsystems (SDL_INIT_* flags); false when SDL refused.
+bool initSDL(uint32_t subsystems);
+void quitSDL(uint32_t subsystems);
+
+enum class MessageBoxKind { Information, Warning, Error };
+
+// Shows a modal message box with an OK button; in non-interactive mode writes
+// "<caption>: <text>" to stderr instead and returns at once.
+void showMessageBox(const std::string& caption, const std::string& text,
+                    MessageBoxKind kind = MessageBoxKind::Warning);
+
+} // namespace Platform
+} // namespace VQ2

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace VQ2 {
+
+// The active renderer back-end.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+};
+
+} // namespace VQ2

@@ -1,0 +1,7 @@
+#include "FarwanderApp.h"
+
+// The program takes no command line: the data folder and the manifest say everything.
+int main(int, char**)
+{
+    return VQ2::runApplication([] { return std::unique_ptr<VQ2::Application>(new FarwanderApp()); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace VQ2Test {
+
+// A fresh, empty temporary folder for one test; removed with its content when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_Path; }
+    // Writes a file below the folder (making its folders) and returns its full path.
+    std::string write(const std::string& relative, const std::string& content) const;
+    // Makes a folder below the folder and returns its full path.
+    std::string mkdir(const std::string& relative) const;
+
+private:
+    std::string m_Path;
+};
+
+// Restores the process's current directory when it goes.
+class CurrentDirGuard {
+public:
+    CurrentDirGuard();
+    ~CurrentDirGuard();
+
+private:
+    std::string m_Saved;
+};
+
+} // namespace VQ2Test
