@@ -1,0 +1,167 @@
+#include "platform/SettingsStore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VQ2 {
+namespace Platform {
+
+namespace {
+
+std::string configHome()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.config" : std::string();
+}
+
+std::string configMachine()
+{
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (dirs && *dirs == '/') {
+        std::string first(dirs);
+        return first.substr(0, first.find(':'));
+    }
+    return "/etc/xdg";
+}
+
+// Each element of the key path becomes a folder or file name; elements that would leave the
+// folder ("", ".", "..") are dropped and "/" inside an element is replaced.
+std::string relativeFileFor(const std::string& keyPath)
+{
+    std::string out;
+    std::string element;
+    auto flush = [&] {
+        if (!element.empty() && element != "." && element != "..")
+            out += (out.empty() ? "" : "/") + element;
+        element.clear();
+    };
+    for (char c : keyPath) {
+        if (c == '\\')
+            flush();
+        else
+            element += (c == '/') ? '_' : c;
+    }
+    flush();
+    return out;
+}
+
+void makeParents(const std::string& file)
+{
+    for (size_t at = file.find('/', 1); at != std::string::npos; at = file.find('/', at + 1))
+        ::mkdir(file.substr(0, at).c_str(), 0700);
+}
+
+// Line format: name=value, with "\\", "\n", "\r" and "\=" escaped in both.
+std::string escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '=': out += "\\="; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool parseLine(const std::string& line, std::string& name, std::string& value)
+{
+    name.clear();
+    value.clear();
+    std::string* target = &name;
+    bool sawEquals = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size()) {
+            const char next = line[++i];
+            *target += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        } else if (c == '=' && !sawEquals) {
+            sawEquals = true;
+            target = &value;
+        } else {
+            *target += c;
+        }
+    }
+    return sawEquals && !name.empty();
+}
+
+} // namespace
+
+std::string settingsFilePath(SettingsScope scope, const std::string& keyPath)
+{
+    const std::string base = scope == SettingsScope::User ? configHome() : configMachine();
+    const std::string relative = relativeFileFor(keyPath);
+    if (base.empty() || relative.empty())
+        return std::string();
+    return base + "/" + relative;
+}
+
+SettingsValues readSettings(SettingsScope scope, const std::string& keyPath)
+{
+    SettingsValues values;
+    const std::string path = settingsFilePath(scope, keyPath);
+    if (path.empty())
+        return values;
+    std::ifstream file(path, std::ios::binary);
+    std::string line, name, value;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line[0] == '#')
+            continue;
+        if (parseLine(line, name, value))
+            values.emplace_back(name, value);
+    }
+    return values;
+}
+
+int writeSettings(const std::string& keyPath, const SettingsValues& values)
+{
+    const std::string path = settingsFilePath(SettingsScope::User, keyPath);
+    if (path.empty())
+        return ENOENT;
+    makeParents(path);
+    std::string content;
+    for (const auto& entry : values)
+        content += escape(entry.first) + "=" + escape(entry.second) + "\n";
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno ? errno : EIO;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return 0;
+}
+
+} // namespace Platform
+} // namespace VQ2

@@ -1,0 +1,75 @@
+#include "platform/SettingsStore.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace VQ2::Platform;
+using VQ2Test::TempDir;
+
+namespace {
+
+// Points both settings folders into a temporary folder for one test.
+class SettingsFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        save("XDG_CONFIG_HOME", user.path());
+        save("XDG_CONFIG_DIRS", machine.path() + ":/unused");
+    }
+    void TearDown() override
+    {
+        for (auto& entry : saved)
+            entry.second.empty() ? unsetenv(entry.first.c_str()) : setenv(entry.first.c_str(), entry.second.c_str(), 1);
+    }
+    void save(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old ? old : "");
+        setenv(name, value.c_str(), 1);
+    }
+    TempDir user, machine;
+    std::vector<std::pair<std::string, std::string>> saved;
+    const std::string key = "Software\\Orvanta\\Games\\Test Game";
+};
+
+} // namespace
+
+TEST_F(SettingsFolders, KeyPathsMapToFilesInsideTheirFolder)
+{
+    EXPECT_EQ(settingsFilePath(SettingsScope::User, key), user.path() + "/Software/Orvanta/Games/Test Game");
+    EXPECT_EQ(settingsFilePath(SettingsScope::Machine, key), machine.path() + "/Software/Orvanta/Games/Test Game");
+    EXPECT_EQ(settingsFilePath(SettingsScope::User, "Software\\..\\..\\x/y"), user.path() + "/Software/x_y");
+}
+
+TEST_F(SettingsFolders, WritesAtomicallyAndReadsBackInOrder)
+{
+    const SettingsValues values = {{"fullscreen", "boolean:true"},
+                                   {"name", "string:a=b\nline two\\end"},
+                                   {"soundvolume", "number:0.500000"}};
+    ASSERT_EQ(writeSettings(key, values), 0);
+    EXPECT_EQ(readSettings(SettingsScope::User, key), values);
+    const std::string path = settingsFilePath(SettingsScope::User, key);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    EXPECT_NE(stat((path + ".tmp").c_str(), &info), 0);
+    // A rewrite replaces the whole set.
+    ASSERT_EQ(writeSettings(key, {{"a", "string:1"}}), 0);
+    EXPECT_EQ(readSettings(SettingsScope::User, key), (SettingsValues{{"a", "string:1"}}));
+}
+
+TEST_F(SettingsFolders, MissingOrBrokenFilesReadAsNothing)
+{
+    EXPECT_TRUE(readSettings(SettingsScope::Machine, key).empty());
+    machine.write("Software/Orvanta/Games/Test Game", "# comment\nno equals sign\n=no name\nok=string:x\n");
+    EXPECT_EQ(readSettings(SettingsScope::Machine, key), (SettingsValues{{"ok", "string:x"}}));
+}
+
+TEST_F(SettingsFolders, AFailedWriteIsReported)
+{
+    user.write("Software", "a file where a folder must be");
+    EXPECT_NE(writeSettings(key, {{"a", "string:1"}}), 0);
+}
