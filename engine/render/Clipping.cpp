@@ -75,7 +75,9 @@ int clipTriangles(const PointF* subject, const PointF* clip, ClipPolygon& result
     PointF c[3] = {clip[0], clip[1], clip[2]};
     const float clipArea = crossProduct(c[0], c[1], c[2]);
     const float subjectArea = crossProduct(subject[0], subject[1], subject[2]);
-    if (std::fabs(clipArea) <= 1e-10f || std::fabs(subjectArea) <= 1e-10f) {
+    // Flat or broken (not finite) triangles overlap nothing.
+    if (!(std::fabs(clipArea) > 1e-10f) || !(std::fabs(subjectArea) > 1e-10f) || !std::isfinite(clipArea) ||
+        !std::isfinite(subjectArea)) {
         result.count = 0;
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "scene/Color.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace VQ2 {
@@ -19,6 +20,18 @@ void Color::setRGB32(uint32_t rgb)
     g = static_cast<float>((rgb >> 8) & 0xFF) / 255.0f;
     b = static_cast<float>(rgb & 0xFF) / 255.0f;
     packed = (packChannel(a) << 24) | (rgb & 0x00FFFFFFu);
+}
+
+bool Color::setFromNumber(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    // Reduced in floating point first: a cast of a value out of the integer range is undefined.
+    double low = std::fmod(std::trunc(value), 4294967296.0);
+    if (low < 0.0)
+        low += 4294967296.0;
+    setARGB(static_cast<uint32_t>(low));
+    return true;
 }
 
 bool Color::fromName(const std::string& name, Color& out)

@@ -57,6 +57,10 @@ public:
     // Takes red, green and blue from the low three bytes (the top byte is ignored) and keeps alpha.
     void setRGB32(uint32_t rgb);
 
+    // A number given for a colour (as scripts may): truncated toward zero, its low 32 bits taken
+    // as a packed word. A value that is not finite changes nothing and gives false.
+    bool setFromNumber(double value);
+
     // Compares the floats only, exactly; the packed word may be stale.
     bool operator!=(const Color& other) const { return a != other.a || r != other.r || g != other.g || b != other.b; }
     bool operator==(const Color& other) const { return !(*this != other); }

@@ -500,3 +500,23 @@ TEST(Triangles, ClipTriangleCarriesTheMaskedAttributes)
         EXPECT_NEAR(v.color.a, 1 - v.x / 100, 1e-5);
     }
 }
+
+TEST(ClipQuad, BrokenCoordinatesClipToNothing)
+{
+    const float nan = std::nanf("");
+    for (float bad : {nan, HUGE_VALF, -HUGE_VALF}) {
+        Quad quad = rotatedQuad(RectangleF(40, 40, 100, 20), 0.5f);
+        quad.vertex[2].x = bad;
+        quad.markDirty();
+        ClipResult_t out;
+        clipQuad(out, quad, rectRegion(0, 0, 100, 100), kClipImage);
+        for (const auto& polygon : out.polygons) {
+            for (const QuadVertex& v : polygon) {
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+                EXPECT_TRUE(std::isfinite(v.u) && std::isfinite(v.v));
+            }
+        }
+        const PointF broken[3] = {{0, 0}, {bad, 0}, {0, 100}};
+        EXPECT_TRUE(intersectTriangles(kStarUp, broken).empty());
+    }
+}

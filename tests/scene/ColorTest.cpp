@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace VQ2;
 
 TEST(Color, PacksEachChannelByRoundingAndClamping)
@@ -120,4 +122,30 @@ TEST(Color, ValuesOutsideTheUnitRangeSurviveInFloats)
     EXPECT_EQ(color.a, 2.0f);
     EXPECT_EQ(color.r, -1.0f);
     EXPECT_EQ(color.packed, 0xFF0080FFu);
+}
+
+TEST(Color, NumbersReadAsPackedWords)
+{
+    struct Case {
+        double value;
+        uint32_t packed;
+    };
+    const Case cases[] = {
+        {4278255360.0, 0xFF00FF00u}, // opaque green
+        {4278255360.9, 0xFF00FF00u}, // truncated
+        {-1.0, 0xFFFFFFFFu},         // low 32 bits of the two's complement
+        {4294967296.0 + 0x10203040, 0x10203040u},
+        {1e300, static_cast<uint32_t>(std::fmod(1e300, 4294967296.0))},
+    };
+    for (const Case& c : cases) {
+        Color color(0, 0, 0, 0);
+        EXPECT_TRUE(color.setFromNumber(c.value)) << c.value;
+        EXPECT_EQ(color.packed, c.packed) << c.value;
+    }
+    Color color = Color::red;
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_FALSE(color.setFromNumber(bad));
+    EXPECT_EQ(color.packed, 0xFFFF0000u);
+    color.setFromNumber(4278255360.0);
+    EXPECT_FALSE(color != Color::green);
 }
