@@ -35,7 +35,7 @@ public:
     float length() const;
 
     // Replaces destination's points by the source path from index first to index last, each
-    // segment replaced by a cubic Hermite curve of `steps` pieces (indices taken modulo the
+    // segment replaced by a cubic Hermite curve sampled in `steps` spans (indices taken modulo the
     // count; first == last runs all the way round). With sharp, the curve starts and ends with
     // zero tangents. Refuses an empty source (false, destination unchanged).
     static bool smoothPath(const PolygonF& source, PolygonF& destination, int first, int last, int steps, bool sharp);
