@@ -403,8 +403,8 @@ bool ImageLoader::getSize(int& width, int& height)
     return true;
 }
 
-bool ImageLoader::copyToImageData(ImageData& imageData, int destX, int destY, int srcX, int srcY, int width,
-                                  int height, bool pad, bool alphaOnly, uint32_t colour, bool& transparent, bool bleed)
+bool ImageLoader::copyToImageData(ImageData& imageData, int destX, int destY, int srcX, int srcY, int width, int height,
+                                  bool pad, bool alphaOnly, uint32_t colour, bool& transparent, bool bleed)
 {
     if (!imageData.lock(ImageData::LockWrite))
         return false;

@@ -52,8 +52,8 @@ std::vector<uint32_t> copyWhole(ImageLoader& loader, bool alphaOnly, uint32_t co
         for (int shift = 0; shift < 32; shift += 8) {
             int e = int(expected[i] >> shift & 0xFF), a = int(actual[i] >> shift & 0xFF);
             if (std::abs(e - a) > tolerance)
-                return ::testing::AssertionFailure() << "pixel " << i << ": 0x" << std::hex << actual[i]
-                                                     << ", expected 0x" << expected[i];
+                return ::testing::AssertionFailure()
+                       << "pixel " << i << ": 0x" << std::hex << actual[i] << ", expected 0x" << expected[i];
         }
     return ::testing::AssertionSuccess();
 }
@@ -267,6 +267,9 @@ std::vector<BrokenFile> brokenFiles()
     setBigEndian(tooBig, sof + 5, 60000, 2);
     setBigEndian(tooBig, sof + 7, 60000, 2);
     cases.push_back({"JpegHugeDimensions", tooBig, ImageLoader::FormatJpeg});
+    // An application segment that runs past the end of the data: skipping it uses up the data.
+    std::string longSegment = jpeg.substr(0, 20) + "\xFF\xEF\x03\xE8" + std::string(998, '\0') + jpeg.substr(20);
+    cases.push_back({"JpegCutInLongSegment", longSegment.substr(0, 300), ImageLoader::FormatJpeg});
     std::string noQuantisation = jpeg;
     size_t dqt = jpeg.find("\xFF\xDB");
     noQuantisation[dqt + 1] = char(0xFE); // the table becomes a comment
@@ -299,6 +302,35 @@ TEST(ImageLoader, BrokenFilesFailCleanly)
     }
 }
 
+// Damage anywhere in a file either fails or gives an image of the header's size; never a crash or
+// a read outside the data (the sanitizer build checks the latter).
+TEST(ImageLoader, RandomlyDamagedFilesNeverCrash)
+{
+    const std::string originals[] = {makePng(Palette, 4, true).bytes, makePng(Rgba, 16, false).bytes,
+                                     makeJpeg(false, true).bytes, makeJpeg(true, false).bytes};
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const std::string& original : originals) {
+        for (int round = 0; round < 150; ++round) {
+            std::string bytes = original;
+            int changes = 1 + int(next() % 4);
+            for (int i = 0; i < changes; ++i)
+                bytes[12 + next() % (bytes.size() - 12)] = char(next() >> 24);
+            if (round % 5 == 0)
+                bytes.resize(12 + next() % (bytes.size() - 12));
+            ImageLoader loader("damaged", bytesOf(bytes), int32_t(bytes.size()));
+            if (!loader.load())
+                continue;
+            int w = 0, h = 0;
+            ASSERT_TRUE(loader.getSize(w, h));
+            ImageData data(nullptr, "t", w, h, w, h);
+            bool transparent = false;
+            EXPECT_TRUE(loader.copyToImageData(data, 0, 0, 0, 0, w, h, true, false, 0, transparent, true));
+            loader.createMaskData(ImageLoader::MaskColorLUT);
+        }
+    }
+}
+
 TEST(ImageLoader, MissingFileIsUnknownAndDoesNotOpen)
 {
     VQ2Test::TempDir dir;
@@ -327,6 +359,21 @@ TEST(ImageLoader, JpegEndingEarlyStillDecodes)
         std::vector<uint32_t> pixels = copyWhole(*loader, false, 0, transparent);
         std::vector<uint32_t> top(f.pixels.begin(), f.pixels.begin() + 64 * 8);
         EXPECT_TRUE(samePixels(top, std::vector<uint32_t>(pixels.begin(), pixels.begin() + 64 * 8), 8));
+    }
+}
+
+// Segments the decoder does not know are skipped, from a file and from memory alike.
+TEST(ImageLoader, JpegWithUnknownSegmentDecodes)
+{
+    JpegFixture f = makeJpeg(false, false);
+    std::string bytes = f.bytes.substr(0, 20) + "\xFF\xEF\x03\xE8" + std::string(998, '\0') + f.bytes.substr(20);
+    VQ2Test::TempDir dir;
+    ImageLoader fromFile(dir.write("segment.jpg", bytes));
+    ImageLoader fromMemory("segment.jpg", bytesOf(bytes), int32_t(bytes.size()));
+    for (ImageLoader* loader : {&fromFile, &fromMemory}) {
+        ASSERT_TRUE(loader->load()) << loader->getLastError();
+        bool transparent = false;
+        EXPECT_TRUE(samePixels(f.pixels, copyWhole(*loader, false, 0, transparent), 8));
     }
 }
 
