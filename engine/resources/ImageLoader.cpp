@@ -210,6 +210,7 @@ bool ImageLoader::open()
 {
     if (isOpen())
         return true;
+    m_LastError.clear();
     if (!m_MemoryData && !m_File) {
         m_File = openImageFile(m_FileName);
         if (!m_File)
