@@ -150,7 +150,7 @@ int main()
     compare("PNG", pngPath, [&] { return libpngDecode(pngPath); });
     compare("JPEG", jpegPath, [&] { return libjpegDecode(jpegPath); });
 
-    // One decode serves every rectangle cut from the file: copying it out in 1024 x 1024 pieces.
+    // One decode serves every rectangle cut from the file: copying it out in 1024 x 1024 tiles.
     VQ2::ImageLoader loader(pngPath);
     loader.load();
     VQ2::ImageData data(nullptr, "bench", 1024, 1024, 1024, 1024);
@@ -162,7 +162,7 @@ int main()
                                          transparent, false);
         return ok;
     });
-    std::printf("copy of the four 1024 x 1024 pieces from one decode: %.2f ms\n", copy);
+    std::printf("copy of the four 1024 x 1024 tiles from one decode: %.2f ms\n", copy);
 
     std::remove(pngPath.c_str());
     std::remove(jpegPath.c_str());
