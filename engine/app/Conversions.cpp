@@ -2,6 +2,7 @@
 
 #include "app/ToStringable.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -67,14 +68,48 @@ int32_t stringToInt(const std::string& text)
     return readInteger(text.c_str(), 10);
 }
 
+std::string decimalPrefix(const std::string& text)
+{
+    // Leading blanks, a sign, digits with at most one point, and an exponent that has digits.
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return std::string();
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+            while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j])))
+                ++j;
+            i = j;
+        }
+    }
+    return text.substr(start, i - start);
+}
+
 double stringToDouble(const std::string& text)
 {
-    if (text.empty())
-        return 0.0;
-    double value = 0.0;
-    if (std::sscanf(text.c_str(), "%lf", &value) != 1)
-        return 0.0;
-    return value;
+    const std::string number = decimalPrefix(text);
+    return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+}
+
+float stringToFloat(const std::string& text)
+{
+    const std::string number = decimalPrefix(text);
+    return number.empty() ? 0.0f : std::strtof(number.c_str(), nullptr);
 }
 
 std::string intToString(int32_t value)

@@ -13,7 +13,13 @@ std::string formatString(const char* format, ...) __attribute__((format(printf, 
 // "#hex" and "0x"/"0X" hex (32 bits kept, so #FFFFFFFF is -1), otherwise signed decimal; 0 when
 // the text holds no number.
 int32_t stringToInt(const std::string& text);
+// A decimal number at the start of the text ("%lf" without the hexadecimal and the infinite
+// forms, which data files never mean); 0 when there is none.
 double stringToDouble(const std::string& text);
+// The same read as a single-precision number ("%f").
+float stringToFloat(const std::string& text);
+// The decimal number at the start of the text, as text; empty when there is none.
+std::string decimalPrefix(const std::string& text);
 
 std::string intToString(int32_t value);
 std::string uintToString(uint32_t value);
