@@ -107,8 +107,7 @@ int showAssertDialog(const AssertionRecord& record)
     }
 }
 
-bool reportAssertion(const char* file, const char* function, const char* expression, const char* text,
-                     int32_t line)
+bool reportAssertion(const char* file, const char* function, const char* expression, const char* text, int32_t line)
 {
     std::function<void()> leaveFullscreen;
     {

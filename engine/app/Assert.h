@@ -27,8 +27,7 @@ enum AssertDialogResult : int {
 
 // Reports a failed check with the assert dialog and returns true: the caller goes on (Exit is
 // not offered) and must take a safe path.
-bool reportAssertion(const char* file, const char* function, const char* expression, const char* text,
-                     int32_t line);
+bool reportAssertion(const char* file, const char* function, const char* expression, const char* text, int32_t line);
 
 // Shows the "Assertion Failed" dialog for a filled record. In non-interactive mode the report goes
 // to the log (standard error) and the result is AssertIgnore. When the dialog cannot be shown,
@@ -57,9 +56,9 @@ void setAssertWindowHandler(std::function<void()> leaveFullscreen);
 
 // Evaluates to the check's result; a failed check is reported first. Use it as the condition of
 // the safe path: if (!VQ2_ASSERT(node)) return;
-#define VQ2_ASSERT(expr) \
+#define VQ2_ASSERT(expr)                                                                                               \
     (static_cast<bool>(expr) || (::VQ2::assertionFailed(#expr, __func__, __FILE__, __LINE__), false))
 
 // Like VQ2_ASSERT, with an explanatory text; reported even after "Ignore Forever".
-#define VQ2_ASSERT_TEXT(expr, text) \
+#define VQ2_ASSERT_TEXT(expr, text)                                                                                    \
     (static_cast<bool>(expr) || (::VQ2::reportAssertion(__FILE__, __func__, #expr, text, __LINE__), false))

@@ -175,8 +175,7 @@ void splitString(const std::string& text, VQVector<std::string>& out, const std:
 {
     size_t start = 0;
     if (!separator.empty()) {
-        for (size_t found = text.find(separator); found != std::string::npos;
-             found = text.find(separator, start)) {
+        for (size_t found = text.find(separator); found != std::string::npos; found = text.find(separator, start)) {
             if (found > start)
                 out.push_back(text.substr(start, found - start));
             start = found + separator.size();

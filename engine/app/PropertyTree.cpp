@@ -2,7 +2,6 @@
 
 #include "app/Conversions.h"
 
-
 namespace VQ2 {
 
 // --- readers ---

@@ -50,8 +50,7 @@ float floatMod(float a, float b);
 // The point of the segment a-b nearest to p, written to out when given. Returns a negative
 // value when it is a (p lies before a), a positive one when it is b (p lies beyond b), and 0
 // when it lies inside. P is any point type with float members x and y.
-template <typename P>
-float closestPointOnSegment(const P& a, const P& b, P* out, const P& p)
+template <typename P> float closestPointOnSegment(const P& a, const P& b, P* out, const P& p)
 {
     const float abx = b.x - a.x;
     const float aby = b.y - a.y;

@@ -17,8 +17,7 @@ namespace VQ2 {
 // is moved with its own move constructor, because a raw byte copy corrupts objects that point
 // into themselves (a short standard string, for one). Positions are element pointers and are
 // invalidated by every operation that may reallocate.
-template <typename T>
-class VQVector {
+template <typename T> class VQVector {
 public:
     using value_type = T;
     using iterator = T*;
@@ -89,8 +88,7 @@ public:
     T* push_back(const T& value) { return emplaceBack(value); }
     T* push_back(T&& value) { return emplaceBack(std::move(value)); }
 
-    template <typename... Args>
-    T* emplaceBack(Args&&... args)
+    template <typename... Args> T* emplaceBack(Args&&... args)
     {
         if (m_Count < m_Capacity) {
             new (m_Data + m_Count) T(std::forward<Args>(args)...);
@@ -199,8 +197,7 @@ public:
     T* erase(T* position) { return erase(position, position + 1); }
 
     // Erases the first element equal to value; end when there is none.
-    template <typename U>
-    T* remove(const U& value)
+    template <typename U> T* remove(const U& value)
     {
         T* found = find(value);
         if (found == end())
@@ -208,8 +205,7 @@ public:
         return erase(found, found + 1);
     }
 
-    template <typename U>
-    T* find(const U& value)
+    template <typename U> T* find(const U& value)
     {
         for (int32_t i = 0; i < m_Count; ++i)
             if (m_Data[i] == value)
@@ -217,17 +213,9 @@ public:
         return end();
     }
 
-    template <typename U>
-    const T* find(const U& value) const
-    {
-        return const_cast<VQVector*>(this)->find(value);
-    }
+    template <typename U> const T* find(const U& value) const { return const_cast<VQVector*>(this)->find(value); }
 
-    template <typename U>
-    bool contains(const U& value) const
-    {
-        return find(value) != end();
-    }
+    template <typename U> bool contains(const U& value) const { return find(value) != end(); }
 
     // New elements are value-initialised (points become 0, 0); a shorter count destroys the tail.
     void resize(int32_t n)

@@ -20,8 +20,8 @@ std::string withoutMnemonic(const std::string& label)
 
 } // namespace
 
-int showAssertDialogBox(const std::string& caption, const std::string& text,
-                        const std::vector<std::string>& buttons, int defaultButton)
+int showAssertDialogBox(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                        int defaultButton)
 {
     if (isNonInteractive())
         return kDialogFailed;

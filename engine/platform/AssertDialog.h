@@ -16,8 +16,8 @@ constexpr int kDialogFailed = -2;
 // left to right ("&" marks a mnemonic and is not shown). Returns the index of the pressed
 // button, kDialogClosed or kDialogFailed. Never called in non-interactive mode by the engine;
 // there it fails at once.
-int showAssertDialogBox(const std::string& caption, const std::string& text,
-                        const std::vector<std::string>& buttons, int defaultButton);
+int showAssertDialogBox(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons,
+                        int defaultButton);
 
 } // namespace Platform
 } // namespace VQ2

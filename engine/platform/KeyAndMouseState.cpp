@@ -33,48 +33,90 @@ KeyScancodes scancodesOf(int vk)
     if (vk >= 0x61 && vk <= 0x69)
         return {static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (vk - 0x61)), none};
     switch (vk) {
-    case 0x08: return {SDL_SCANCODE_BACKSPACE, none};
-    case 0x09: return {SDL_SCANCODE_TAB, none};
-    case 0x0D: return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
-    case 0x10: return {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
-    case 0x11: return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
-    case 0x12: return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
-    case 0x13: return {SDL_SCANCODE_PAUSE, none};
-    case 0x14: return {SDL_SCANCODE_CAPSLOCK, none};
-    case 0x1B: return {SDL_SCANCODE_ESCAPE, none};
-    case 0x20: return {SDL_SCANCODE_SPACE, none};
-    case 0x21: return {SDL_SCANCODE_PAGEUP, none};
-    case 0x22: return {SDL_SCANCODE_PAGEDOWN, none};
-    case 0x23: return {SDL_SCANCODE_END, none};
-    case 0x24: return {SDL_SCANCODE_HOME, none};
-    case 0x25: return {SDL_SCANCODE_LEFT, none};
-    case 0x26: return {SDL_SCANCODE_UP, none};
-    case 0x27: return {SDL_SCANCODE_RIGHT, none};
-    case 0x28: return {SDL_SCANCODE_DOWN, none};
-    case 0x2D: return {SDL_SCANCODE_INSERT, none};
-    case 0x2E: return {SDL_SCANCODE_DELETE, none};
-    case 0x5B: return {SDL_SCANCODE_LGUI, none};
-    case 0x5C: return {SDL_SCANCODE_RGUI, none};
-    case 0x5D: return {SDL_SCANCODE_APPLICATION, none};
-    case 0x6A: return {SDL_SCANCODE_KP_MULTIPLY, none};
-    case 0x6B: return {SDL_SCANCODE_KP_PLUS, none};
-    case 0x6C: return {SDL_SCANCODE_KP_COMMA, none};
-    case 0x6D: return {SDL_SCANCODE_KP_MINUS, none};
-    case 0x6E: return {SDL_SCANCODE_KP_PERIOD, none};
-    case 0x6F: return {SDL_SCANCODE_KP_DIVIDE, none};
-    case 0x90: return {SDL_SCANCODE_NUMLOCKCLEAR, none};
-    case 0x91: return {SDL_SCANCODE_SCROLLLOCK, none};
-    case 0xA0: return {SDL_SCANCODE_LSHIFT, none};
-    case 0xA1: return {SDL_SCANCODE_RSHIFT, none};
-    case 0xA2: return {SDL_SCANCODE_LCTRL, none};
-    case 0xA3: return {SDL_SCANCODE_RCTRL, none};
-    case 0xA4: return {SDL_SCANCODE_LALT, none};
-    case 0xA5: return {SDL_SCANCODE_RALT, none};
-    case 0xBB: return {SDL_SCANCODE_EQUALS, none};
-    case 0xBC: return {SDL_SCANCODE_COMMA, none};
-    case 0xBD: return {SDL_SCANCODE_MINUS, none};
-    case 0xBE: return {SDL_SCANCODE_PERIOD, none};
-    default: return {none, none};
+    case 0x08:
+        return {SDL_SCANCODE_BACKSPACE, none};
+    case 0x09:
+        return {SDL_SCANCODE_TAB, none};
+    case 0x0D:
+        return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
+    case 0x10:
+        return {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
+    case 0x11:
+        return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
+    case 0x12:
+        return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
+    case 0x13:
+        return {SDL_SCANCODE_PAUSE, none};
+    case 0x14:
+        return {SDL_SCANCODE_CAPSLOCK, none};
+    case 0x1B:
+        return {SDL_SCANCODE_ESCAPE, none};
+    case 0x20:
+        return {SDL_SCANCODE_SPACE, none};
+    case 0x21:
+        return {SDL_SCANCODE_PAGEUP, none};
+    case 0x22:
+        return {SDL_SCANCODE_PAGEDOWN, none};
+    case 0x23:
+        return {SDL_SCANCODE_END, none};
+    case 0x24:
+        return {SDL_SCANCODE_HOME, none};
+    case 0x25:
+        return {SDL_SCANCODE_LEFT, none};
+    case 0x26:
+        return {SDL_SCANCODE_UP, none};
+    case 0x27:
+        return {SDL_SCANCODE_RIGHT, none};
+    case 0x28:
+        return {SDL_SCANCODE_DOWN, none};
+    case 0x2D:
+        return {SDL_SCANCODE_INSERT, none};
+    case 0x2E:
+        return {SDL_SCANCODE_DELETE, none};
+    case 0x5B:
+        return {SDL_SCANCODE_LGUI, none};
+    case 0x5C:
+        return {SDL_SCANCODE_RGUI, none};
+    case 0x5D:
+        return {SDL_SCANCODE_APPLICATION, none};
+    case 0x6A:
+        return {SDL_SCANCODE_KP_MULTIPLY, none};
+    case 0x6B:
+        return {SDL_SCANCODE_KP_PLUS, none};
+    case 0x6C:
+        return {SDL_SCANCODE_KP_COMMA, none};
+    case 0x6D:
+        return {SDL_SCANCODE_KP_MINUS, none};
+    case 0x6E:
+        return {SDL_SCANCODE_KP_PERIOD, none};
+    case 0x6F:
+        return {SDL_SCANCODE_KP_DIVIDE, none};
+    case 0x90:
+        return {SDL_SCANCODE_NUMLOCKCLEAR, none};
+    case 0x91:
+        return {SDL_SCANCODE_SCROLLLOCK, none};
+    case 0xA0:
+        return {SDL_SCANCODE_LSHIFT, none};
+    case 0xA1:
+        return {SDL_SCANCODE_RSHIFT, none};
+    case 0xA2:
+        return {SDL_SCANCODE_LCTRL, none};
+    case 0xA3:
+        return {SDL_SCANCODE_RCTRL, none};
+    case 0xA4:
+        return {SDL_SCANCODE_LALT, none};
+    case 0xA5:
+        return {SDL_SCANCODE_RALT, none};
+    case 0xBB:
+        return {SDL_SCANCODE_EQUALS, none};
+    case 0xBC:
+        return {SDL_SCANCODE_COMMA, none};
+    case 0xBD:
+        return {SDL_SCANCODE_MINUS, none};
+    case 0xBE:
+        return {SDL_SCANCODE_PERIOD, none};
+    default:
+        return {none, none};
     }
 }
 

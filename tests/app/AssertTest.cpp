@@ -117,10 +117,10 @@ TEST(SystemHelpers, KeyMap)
         int32_t virtualKey;
         int32_t code;
         int32_t character;
-    } cases[] = {{0x08, 1, 8},    {0x2E, 4, 127},  {0x0D, 5, 10},  {0x1B, 16, 27}, {0x20, 17, 32}, {0x22, 24, 0},
-                 {0x21, 25, 0},   {0x5B, 27, 0},   {0x5C, 28, 0},  {0x60, 33, 48}, {0x69, 42, 57}, {0x6C, 45, 10},
-                 {0x6F, 48, 47},  {0xBB, 49, 43},  {0xBE, 52, 46}, {0x70, 53, 0},  {0x87, 76, 0},  {0x41, 0, 0},
-                 {0x31, 0, 0},    {0xFF, 0, 0},    {0, 0, 0}};
+    } cases[] = {{0x08, 1, 8},   {0x2E, 4, 127}, {0x0D, 5, 10},  {0x1B, 16, 27}, {0x20, 17, 32}, {0x22, 24, 0},
+                 {0x21, 25, 0},  {0x5B, 27, 0},  {0x5C, 28, 0},  {0x60, 33, 48}, {0x69, 42, 57}, {0x6C, 45, 10},
+                 {0x6F, 48, 47}, {0xBB, 49, 43}, {0xBE, 52, 46}, {0x70, 53, 0},  {0x87, 76, 0},  {0x41, 0, 0},
+                 {0x31, 0, 0},   {0xFF, 0, 0},   {0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(virtualKeyToKeyCode(c.virtualKey), c.code) << std::hex << c.virtualKey;
         if (c.code != 0) {
@@ -165,8 +165,8 @@ TEST(SystemHelpers, MouseMapping)
     mapping.offsetY = 0.5f;
     int32_t x = 0, y = 0;
     mapMousePosition(mapping, 141, 60, x, y);
-    EXPECT_EQ(x, 10);  // 41 * 0.5 - 10 = 10.5
-    EXPECT_EQ(y, 19);  // 10 * 2 - 0.5 = 19.5
+    EXPECT_EQ(x, 10); // 41 * 0.5 - 10 = 10.5
+    EXPECT_EQ(y, 19); // 10 * 2 - 0.5 = 19.5
     mapMousePosition(mapping, 100, 50, x, y);
     EXPECT_EQ(x, -10);
     EXPECT_EQ(y, 0); // -0.5 truncates toward zero

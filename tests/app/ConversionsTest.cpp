@@ -11,9 +11,9 @@ TEST(Conversions, StringToInt)
     const struct {
         const char* text;
         int32_t value;
-    } cases[] = {{"", 0},     {"#1A", 26},   {"0x1A", 26},  {"0X1A", 26}, {"0x", 0},       {"12", 12},
-                 {"0123", 123}, {"-5", -5},  {"abc", 0},    {"#ff", 255}, {"#FFFFFFFF", -1}, {"#80000000", INT32_MIN},
-                 {"42px", 42}, {" 7", 7},    {"0xZZ", 0},   {"#", 0},     {"4294967297", 1}};
+    } cases[] = {{"", 0},       {"#1A", 26}, {"0x1A", 26}, {"0X1A", 26}, {"0x", 0},         {"12", 12},
+                 {"0123", 123}, {"-5", -5},  {"abc", 0},   {"#ff", 255}, {"#FFFFFFFF", -1}, {"#80000000", INT32_MIN},
+                 {"42px", 42},  {" 7", 7},   {"0xZZ", 0},  {"#", 0},     {"4294967297", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(stringToInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -48,9 +48,9 @@ TEST(Conversions, NumbersToText)
         int decimals;
         bool strip;
         const char* text;
-    } cases[] = {{0.5, -1, true, "0.5"},        {2, -1, true, "2"},       {1.25, 2, false, "1.25"},
-                 {1, -1, false, "1.000000"},     {1e-7, -1, true, "0"},    {2.5, -1, true, "2.5"},
-                 {100, -1, true, "100"},         {-3.75, 1, false, "-3.8"}, {7, 0, true, "7"},
+    } cases[] = {{0.5, -1, true, "0.5"},     {2, -1, true, "2"},        {1.25, 2, false, "1.25"},
+                 {1, -1, false, "1.000000"}, {1e-7, -1, true, "0"},     {2.5, -1, true, "2.5"},
+                 {100, -1, true, "100"},     {-3.75, 1, false, "-3.8"}, {7, 0, true, "7"},
                  {1e300, 2, false, nullptr}};
     for (const auto& c : cases) {
         const std::string text = doubleToString(c.value, c.decimals, c.strip);
@@ -115,14 +115,10 @@ TEST(Conversions, ReplaceAll)
         const char* result;
         bool replaced;
     } cases[] = {
-        {"a///b", "//", "/", "a/b", true},
-        {"a\\b\\c", "\\", "/", "a/b/c", true},
-        {" a b ", " ", "", "ab", true},
-        {"abc", "x", "y", "abc", false},
-        {"aab", "ab", "b", "b", true},        // a replacement that forms a new occurrence
-        {"a.b", ".", "..", "a..b", true},     // the replacement holds the searched text
-        {"xx", "x", "xx", "xxxx", true},
-        {"abc", "", "z", "abc", false},
+        {"a///b", "//", "/", "a/b", true}, {"a\\b\\c", "\\", "/", "a/b/c", true}, {" a b ", " ", "", "ab", true},
+        {"abc", "x", "y", "abc", false},   {"aab", "ab", "b", "b", true}, // a replacement that forms a new occurrence
+        {"a.b", ".", "..", "a..b", true},                                 // the replacement holds the searched text
+        {"xx", "x", "xx", "xxxx", true},   {"abc", "", "z", "abc", false},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -133,8 +129,8 @@ TEST(Conversions, ReplaceAll)
 
 TEST(Conversions, DashCharacters)
 {
-    for (uint32_t cp : {0x2Du, 0x58Au, 0x5BEu, 0x1806u, 0x2010u, 0x2014u, 0x2015u, 0x2E17u, 0x2E1Au, 0x301Cu,
-                        0x3030u, 0x30A0u, 0xFE31u, 0xFE32u, 0xFE58u, 0xFE63u, 0xFF0Du})
+    for (uint32_t cp : {0x2Du, 0x58Au, 0x5BEu, 0x1806u, 0x2010u, 0x2014u, 0x2015u, 0x2E17u, 0x2E1Au, 0x301Cu, 0x3030u,
+                        0x30A0u, 0xFE31u, 0xFE32u, 0xFE58u, 0xFE63u, 0xFF0Du})
         EXPECT_TRUE(isDashCharacter(cp)) << std::hex << cp;
     for (uint32_t cp : {0x2212u, 0x200Fu, 0x2016u, 0x5Fu, 0u})
         EXPECT_FALSE(isDashCharacter(cp)) << std::hex << cp;

@@ -13,7 +13,7 @@ TEST(Decipher, KnownBlock)
     // Enciphered data files must stay readable: these bytes are "Farwander data file.\n"
     // as the cipher writes it.
     const uint8_t enciphered[] = {0x53, 0x46, 0x7B, 0x3A, 0x12, 0x0E, 0x7E, 0x0D, 0x56, 0x41, 0x3D,
-                                   0x3C, 0x0B, 0x0F, 0x2E, 0x45, 0x32, 0x54, 0x51, 0x72, 0x3C};
+                                  0x3C, 0x0B, 0x0F, 0x2E, 0x45, 0x32, 0x54, 0x51, 0x72, 0x3C};
     std::vector<uint8_t> buffer(enciphered, enciphered + sizeof(enciphered));
     EXPECT_EQ(cipherBuffer(buffer.data(), static_cast<int64_t>(buffer.size())), static_cast<int64_t>(buffer.size()));
     EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "Farwander data file.\n");

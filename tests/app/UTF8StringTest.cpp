@@ -36,7 +36,8 @@ TEST(UTF8String, LengthIsCountedAndCached)
 TEST(UTF8String, AddressingByCharacterAndByte)
 {
     // a, é (2 bytes), € (3 bytes), 𐐀 (4 bytes), b
-    const UTF8String text("a\xC3\xA9\xE2\x82\xAC\xF0\x90\x90\x80" "b");
+    const UTF8String text("a\xC3\xA9\xE2\x82\xAC\xF0\x90\x90\x80"
+                          "b");
     EXPECT_EQ(text.length(), 5);
     const struct {
         int32_t charIndex;
@@ -142,7 +143,8 @@ TEST(UTF8String, SubstringAndEraseClip)
         erased.erase(c.start, c.count);
         EXPECT_EQ(erased.bytes(), c.rest) << c.start << "," << c.count;
     }
-    const UTF8String wide("a\xC3\xA9\xE2\x82\xAC" "b");
+    const UTF8String wide("a\xC3\xA9\xE2\x82\xAC"
+                          "b");
     EXPECT_EQ(wide.substr(1, 2).bytes(), "\xC3\xA9\xE2\x82\xAC");
     UTF8String dashed = wide;
     dashed.replaceCharWithDash(2);
@@ -157,20 +159,28 @@ TEST(UTF8String, CaseMapping)
         const char* lower;
         const char* upper;
     } cases[] = {
-        {"stra\xC3\x9F" "e", "stra\xC3\x9F" "e", "STRASSE"},
-        {"\xC4\xB0", "i\xCC\x87", "\xC4\xB0"},                               // U+0130
-        {"\xEF\xAC\x80", "\xEF\xAC\x80", "FF"},                               // U+FB00
-        {"\xC7\x85", "\xC7\x86", "\xC7\x84"},                                 // U+01C5 title case
-        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},         // Deseret
+        {"stra\xC3\x9F"
+         "e",
+         "stra\xC3\x9F"
+         "e",
+         "STRASSE"},
+        {"\xC4\xB0", "i\xCC\x87", "\xC4\xB0"},                                                // U+0130
+        {"\xEF\xAC\x80", "\xEF\xAC\x80", "FF"},                                               // U+FB00
+        {"\xC7\x85", "\xC7\x86", "\xC7\x84"},                                                 // U+01C5 title case
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xF0\x90\x90\x80"},                         // Deseret
         {"\xE2\x85\xA0\xE2\x92\xB6", "\xE2\x85\xA0\xE2\x92\xB6", "\xE2\x85\xA0\xE2\x92\xB6"}, // not letters
-        {"\xE1\xBA\x9E", "\xE1\xBA\x9E", "\xE1\xBA\x9E"},                     // U+1E9E came later
+        {"\xE1\xBA\x9E", "\xE1\xBA\x9E", "\xE1\xBA\x9E"},                                     // U+1E9E came later
         {"Mixed 123!", "mixed 123!", "MIXED 123!"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UTF8String(c.text).toLower().bytes(), c.lower) << c.text;
         EXPECT_EQ(UTF8String(c.text).toUpper().bytes(), c.upper) << c.text;
     }
-    EXPECT_EQ(UTF8String("stra\xC3\x9F" "e").toUpper().length(), 7);
+    EXPECT_EQ(UTF8String("stra\xC3\x9F"
+                         "e")
+                  .toUpper()
+                  .length(),
+              7);
     EXPECT_EQ(codePointToLower('Q'), "q");
     EXPECT_EQ(codePointToLower(0x130), "i\xCC\x87");
     EXPECT_EQ(codePointToLower('7'), "7");

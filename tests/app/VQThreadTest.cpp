@@ -1,7 +1,7 @@
+#include "app/VQThread.h"
 #include "app/Log.h"
 #include "app/MutexLock.h"
 #include "app/MutexWin32.h"
-#include "app/VQThread.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

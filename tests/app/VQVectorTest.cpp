@@ -1,5 +1,5 @@
-#include "app/SmartPtr.h"
 #include "app/VQVector.h"
+#include "app/SmartPtr.h"
 #include "scene/RefCountable.h"
 
 #include <gtest/gtest.h>
