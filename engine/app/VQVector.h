@@ -34,9 +34,16 @@ public:
             return;
         m_Data = allocate(other.m_Count);
         m_Capacity = other.m_Count;
-        for (int32_t i = 0; i < other.m_Count; ++i) {
-            new (m_Data + i) T(other.m_Data[i]);
-            ++m_Count;
+        try {
+            for (int32_t i = 0; i < other.m_Count; ++i) {
+                new (m_Data + i) T(other.m_Data[i]);
+                ++m_Count;
+            }
+        } catch (...) {
+            // No destructor runs for a half-made object: release what was made here.
+            destroyRange(0, m_Count);
+            std::free(m_Data);
+            throw;
         }
     }
 

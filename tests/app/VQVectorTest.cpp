@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 using namespace VQ2;
@@ -288,4 +289,40 @@ TEST(VQVector, NestedVectorsAndAssignment)
     VQVector<VQVector<int>> moved(std::move(copy));
     EXPECT_EQ(moved.size(), 19);
     EXPECT_EQ(copy.size(), 0);
+}
+
+namespace {
+
+// Throws on the copy that the countdown reaches.
+struct Fragile {
+    static int countdown;
+    std::string text;
+    Fragile(const char* t) : text(t) {}
+    Fragile(const Fragile& other) : text(other.text)
+    {
+        if (--countdown == 0)
+            throw std::runtime_error("copy failed");
+    }
+    Fragile(Fragile&&) noexcept = default;
+};
+int Fragile::countdown = -1;
+
+} // namespace
+
+TEST(VQVector, FailedCopyLeavesArrayWholeAndLeaksNothing)
+{
+    VQVector<Fragile> v;
+    for (const char* t : {"a", "b", "c", "d"})
+        v.emplaceBack(t);
+    Fragile::countdown = 3;
+    EXPECT_THROW(VQVector<Fragile> copy(v), std::runtime_error);
+    const Fragile source[] = {"x", "y", "z"};
+    Fragile::countdown = 2;
+    EXPECT_THROW(v.insert(v.begin() + 1, source, 3), std::runtime_error);
+    Fragile::countdown = -1;
+    ASSERT_EQ(v.size(), 4);
+    std::string texts;
+    for (const Fragile& f : v)
+        texts += f.text;
+    EXPECT_EQ(texts, "abcd");
 }
