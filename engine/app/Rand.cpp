@@ -1,5 +1,8 @@
 #include "app/Rand.h"
 
+#include "app/PropertyTree.h"
+
+#include <chrono>
 #include <mutex>
 
 namespace VQ2 {
@@ -56,6 +59,21 @@ void setRandom(std::shared_ptr<Random> random)
 {
     std::lock_guard<std::mutex> lock(g_RandomMutex);
     g_Random = std::move(random);
+}
+
+std::shared_ptr<Random> createSharedRandom(const PropertyNode* command)
+{
+    uint64_t seed;
+    std::shared_ptr<PropertyNode> seedNode = command ? command->getNode("seed") : nullptr;
+    if (seedNode && seedNode->hasProperty("value")) {
+        seed = static_cast<uint64_t>(static_cast<int64_t>(propertyToInt(seedNode->getPropertyRef("value"))));
+    } else {
+        using namespace std::chrono;
+        seed = static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    auto random = std::make_shared<Random>(seed);
+    setRandom(random);
+    return random;
 }
 
 float floatMod(float a, float b)

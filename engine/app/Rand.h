@@ -39,9 +39,16 @@ public:
     using Rand::Rand;
 };
 
+class PropertyNode;
+
 // The shared generator: empty until the manifest's "random" command made one.
 std::shared_ptr<Random> getRandom();
 void setRandom(std::shared_ptr<Random> random);
+
+// The manifest's "random" command: makes (or replaces) the shared generator, seeded with the
+// integer "value" of the command's child node "seed" (sign-extended), or else with the clock's
+// milliseconds. Returns the new generator.
+std::shared_ptr<Random> createSharedRandom(const PropertyNode* command);
 
 // The remainder of a by b with the sign of b: a - b * floor(a / b), the quotient rounded to a
 // float first. For b > 0 the result lies in [0, b).

@@ -1,4 +1,5 @@
 #include "app/Rand.h"
+#include "app/PropertyTree.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,24 @@ TEST(Rand, SharedGenerator)
     setRandom(std::make_shared<Random>(int64_t(-1)));
     ASSERT_TRUE(getRandom());
     EXPECT_EQ(getRandom()->getState(), (0xFFFFFFFFFFFFFFFFULL ^ Rand::kMultiplier) & Rand::kMask);
+    setRandom(nullptr);
+}
+
+TEST(Rand, RandomCommandSeedsSharedGenerator)
+{
+    PropertyNode command("random", "");
+    command.addNode("seed", "")->addValue(new PropertyValue("value", -2));
+    auto seeded = createSharedRandom(&command);
+    EXPECT_EQ(getRandom(), seeded);
+    EXPECT_EQ(seeded->getState(), Rand(static_cast<uint64_t>(int64_t(-2))).getState());
+
+    // Without a seed the clock seeds it; a later command replaces the generator.
+    auto clocked = createSharedRandom(nullptr);
+    EXPECT_EQ(getRandom(), clocked);
+    EXPECT_NE(clocked, seeded);
+    PropertyNode noValue("random", "");
+    noValue.addNode("seed", "");
+    EXPECT_TRUE(createSharedRandom(&noValue));
     setRandom(nullptr);
 }
 
