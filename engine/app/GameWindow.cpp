@@ -90,14 +90,22 @@ int GameWindow::systemCursorFor(int cursorId)
 {
     switch (cursorId) {
     case 1:
-    case 2: return SYSTEM_CURSOR_HAND;
-    case 3: return SYSTEM_CURSOR_IBEAM;
-    case 4: return SYSTEM_CURSOR_WAIT;
-    case 5: return SYSTEM_CURSOR_WAIT_ARROW;
-    case 6: return SYSTEM_CURSOR_HELP;
-    case 7: return SYSTEM_CURSOR_NO;
-    case CURSOR_HIDDEN: return SYSTEM_CURSOR_NONE;
-    default: return SYSTEM_CURSOR_ARROW;
+    case 2:
+        return SYSTEM_CURSOR_HAND;
+    case 3:
+        return SYSTEM_CURSOR_IBEAM;
+    case 4:
+        return SYSTEM_CURSOR_WAIT;
+    case 5:
+        return SYSTEM_CURSOR_WAIT_ARROW;
+    case 6:
+        return SYSTEM_CURSOR_HELP;
+    case 7:
+        return SYSTEM_CURSOR_NO;
+    case CURSOR_HIDDEN:
+        return SYSTEM_CURSOR_NONE;
+    default:
+        return SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -293,7 +301,8 @@ void GameWindow::handleKey(int virtualKey, bool down, bool extended, bool repeat
         sideKeyCode = keyCode;
         keyCode = KEY_WIN;
         break;
-    default: break;
+    default:
+        break;
     }
     send(Message(down ? MSG_KEY_DOWN : MSG_KEY_UP,
                  std::make_shared<KeyboardMessageData>(character, keyCode, repeat, side, sideKeyCode)));

@@ -133,7 +133,9 @@ void InputHandler::onMessage(const Message& message)
     case MSG_SCALE:
     case MSG_KEY_DOWN:
     case MSG_KEY_UP:
-    case MSG_CHAR: m_Queue.push_back(message); return;
+    case MSG_CHAR:
+        m_Queue.push_back(message);
+        return;
     case MSG_ACTIVATE: {
         std::shared_ptr<TemplateMessageData<bool>> active = message.boolData();
         if (!active)
@@ -141,14 +143,15 @@ void InputHandler::onMessage(const Message& message)
         if (!active->value) {
             // Whatever hovers learns that the mouse is gone for now.
             const WindowPoint point = mousePosition(m_Window);
-            m_Queue.push_back(Message(MSG_MOUSE_MOVE, std::make_shared<MouseMessageData>(
-                                                          static_cast<float>(point.x), static_cast<float>(point.y))));
+            m_Queue.push_back(Message(MSG_MOUSE_MOVE, std::make_shared<MouseMessageData>(static_cast<float>(point.x),
+                                                                                         static_cast<float>(point.y))));
         } else if (m_Root) {
             resetSubtree(m_Root.get());
         }
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -207,20 +210,47 @@ void InputHandler::offer(const Message& message)
             continue;
         bool consumed = false;
         switch (message.id) {
-        case MSG_MOUSE_MOVE: consumed = listener->onMouseMove(mouse); break;
-        case MSG_LEFT_DOWN: consumed = listener->onMouseDown(mouse); break;
-        case MSG_LEFT_UP: consumed = listener->onMouseUp(mouse); break;
-        case MSG_MIDDLE_DOWN: consumed = listener->onMiddleDown(mouse); break;
-        case MSG_MIDDLE_UP: consumed = listener->onMiddleUp(mouse); break;
-        case MSG_RIGHT_DOWN: consumed = listener->onRightDown(mouse); break;
-        case MSG_RIGHT_UP: consumed = listener->onRightUp(mouse); break;
-        case MSG_WHEEL: consumed = listener->onWheel(message.scrollData()); break;
-        case MSG_MOUSE_LEAVE: consumed = listener->onMouseLeave(); break;
-        case MSG_SCALE: consumed = listener->onScale(message.scaleData()); break;
-        case MSG_KEY_DOWN: consumed = listener->onKeyDown(message.keyboardData()); break;
-        case MSG_KEY_UP: consumed = listener->onKeyUp(message.keyboardData()); break;
-        case MSG_CHAR: consumed = listener->onChar(message.keyboardData()); break;
-        default: break;
+        case MSG_MOUSE_MOVE:
+            consumed = listener->onMouseMove(mouse);
+            break;
+        case MSG_LEFT_DOWN:
+            consumed = listener->onMouseDown(mouse);
+            break;
+        case MSG_LEFT_UP:
+            consumed = listener->onMouseUp(mouse);
+            break;
+        case MSG_MIDDLE_DOWN:
+            consumed = listener->onMiddleDown(mouse);
+            break;
+        case MSG_MIDDLE_UP:
+            consumed = listener->onMiddleUp(mouse);
+            break;
+        case MSG_RIGHT_DOWN:
+            consumed = listener->onRightDown(mouse);
+            break;
+        case MSG_RIGHT_UP:
+            consumed = listener->onRightUp(mouse);
+            break;
+        case MSG_WHEEL:
+            consumed = listener->onWheel(message.scrollData());
+            break;
+        case MSG_MOUSE_LEAVE:
+            consumed = listener->onMouseLeave();
+            break;
+        case MSG_SCALE:
+            consumed = listener->onScale(message.scaleData());
+            break;
+        case MSG_KEY_DOWN:
+            consumed = listener->onKeyDown(message.keyboardData());
+            break;
+        case MSG_KEY_UP:
+            consumed = listener->onKeyUp(message.keyboardData());
+            break;
+        case MSG_CHAR:
+            consumed = listener->onChar(message.keyboardData());
+            break;
+        default:
+            break;
         }
         if (consumed)
             return;

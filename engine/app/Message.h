@@ -50,8 +50,7 @@ public:
     virtual ~MessageData() = default;
 };
 
-template <typename T>
-class TemplateMessageData : public MessageData {
+template <typename T> class TemplateMessageData : public MessageData {
 public:
     TemplateMessageData() = default;
     explicit TemplateMessageData(const T& v) : value(v) {}
@@ -98,7 +97,9 @@ public:
 class ScrollMessageData : public MessageData {
 public:
     ScrollMessageData() = default;
-    explicit ScrollMessageData(float delta_) : delta(delta_), magnitude(delta_ < 0 ? -delta_ : delta_), up(delta_ >= 0) {}
+    explicit ScrollMessageData(float delta_) : delta(delta_), magnitude(delta_ < 0 ? -delta_ : delta_), up(delta_ >= 0)
+    {
+    }
     float delta = 0.0f;
     float magnitude = 0.0f;
     bool up = true;
@@ -119,8 +120,7 @@ public:
 };
 
 // The payload kind of the scale message; nothing builds one yet.
-class ScaleMessageData : public MessageData {
-};
+class ScaleMessageData : public MessageData {};
 
 // An engine message: an id and a shared payload. Copies share the payload.
 class Message {
@@ -130,11 +130,7 @@ public:
     virtual ~Message() = default;
 
     // The payload as the given kind; empty when missing or of another kind.
-    template <typename T>
-    std::shared_ptr<T> dataAs() const
-    {
-        return std::dynamic_pointer_cast<T>(data);
-    }
+    template <typename T> std::shared_ptr<T> dataAs() const { return std::dynamic_pointer_cast<T>(data); }
     std::shared_ptr<TemplateMessageData<bool>> boolData() const { return dataAs<TemplateMessageData<bool>>(); }
     std::shared_ptr<MouseMessageData> mouseData() const { return dataAs<MouseMessageData>(); }
     std::shared_ptr<ScrollMessageData> scrollData() const { return dataAs<ScrollMessageData>(); }

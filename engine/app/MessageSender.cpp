@@ -70,8 +70,8 @@ void MessageSender::send(const Message& message)
             iMessageListener* listener = items[i];
             if (!listener)
                 continue;
-            if (!m_RemovedDuringPass.empty() &&
-                std::find(m_RemovedDuringPass.begin(), m_RemovedDuringPass.end(), listener) != m_RemovedDuringPass.end())
+            if (!m_RemovedDuringPass.empty() && std::find(m_RemovedDuringPass.begin(), m_RemovedDuringPass.end(),
+                                                          listener) != m_RemovedDuringPass.end())
                 continue;
             listener->onMessage(current);
         }

@@ -39,48 +39,139 @@ KeyTranslation translateKey(SDL_Keycode key)
         t.virtualKey = VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
     else {
         switch (key) {
-        case SDLK_BACKSPACE: t.virtualKey = VK_BACK; break;
-        case SDLK_TAB: t.virtualKey = VK_TAB; break;
-        case SDLK_RETURN: t.virtualKey = VK_RETURN; break;
-        case SDLK_KP_ENTER: t.virtualKey = VK_RETURN; break;
-        case SDLK_INSERT: t.virtualKey = VK_INSERT; break;
-        case SDLK_DELETE: t.virtualKey = VK_DELETE; break;
-        case SDLK_LSHIFT: t.virtualKey = VK_SHIFT; t.stateKey = VK_LSHIFT; break;
-        case SDLK_RSHIFT: t.virtualKey = VK_SHIFT; t.stateKey = VK_RSHIFT; t.extended = true; break;
-        case SDLK_LCTRL: t.virtualKey = VK_CONTROL; t.stateKey = VK_LCONTROL; break;
-        case SDLK_RCTRL: t.virtualKey = VK_CONTROL; t.stateKey = VK_RCONTROL; t.extended = true; break;
-        case SDLK_LALT: t.virtualKey = VK_MENU; t.stateKey = VK_LMENU; break;
-        case SDLK_RALT: t.virtualKey = VK_MENU; t.stateKey = VK_RMENU; t.extended = true; break;
-        case SDLK_LGUI: t.virtualKey = VK_LWIN; break;
-        case SDLK_RGUI: t.virtualKey = VK_RWIN; t.extended = true; break;
-        case SDLK_APPLICATION: t.virtualKey = VK_APPS; break;
-        case SDLK_PAUSE: t.virtualKey = VK_PAUSE; break;
-        case SDLK_ESCAPE: t.virtualKey = VK_ESCAPE; break;
-        case SDLK_SPACE: t.virtualKey = VK_SPACE; break;
-        case SDLK_END: t.virtualKey = VK_END; break;
-        case SDLK_HOME: t.virtualKey = VK_HOME; break;
-        case SDLK_LEFT: t.virtualKey = VK_LEFT; break;
-        case SDLK_UP: t.virtualKey = VK_UP; break;
-        case SDLK_RIGHT: t.virtualKey = VK_RIGHT; break;
-        case SDLK_DOWN: t.virtualKey = VK_DOWN; break;
-        case SDLK_PAGEDOWN: t.virtualKey = VK_NEXT; break;
-        case SDLK_PAGEUP: t.virtualKey = VK_PRIOR; break;
-        case SDLK_CAPSLOCK: t.virtualKey = VK_CAPITAL; break;
-        case SDLK_NUMLOCKCLEAR: t.virtualKey = VK_NUMLOCK; break;
-        case SDLK_SCROLLLOCK: t.virtualKey = VK_SCROLL; break;
-        case SDLK_KP_0: t.virtualKey = VK_NUMPAD0; break;
-        case SDLK_KP_MULTIPLY: t.virtualKey = VK_MULTIPLY; break;
-        case SDLK_KP_PLUS: t.virtualKey = VK_ADD; break;
-        case SDLK_KP_COMMA: t.virtualKey = VK_SEPARATOR; break;
-        case SDLK_KP_MINUS: t.virtualKey = VK_SUBTRACT; break;
-        case SDLK_KP_PERIOD: t.virtualKey = VK_DECIMAL; break;
-        case SDLK_KP_DIVIDE: t.virtualKey = VK_DIVIDE; break;
+        case SDLK_BACKSPACE:
+            t.virtualKey = VK_BACK;
+            break;
+        case SDLK_TAB:
+            t.virtualKey = VK_TAB;
+            break;
+        case SDLK_RETURN:
+            t.virtualKey = VK_RETURN;
+            break;
+        case SDLK_KP_ENTER:
+            t.virtualKey = VK_RETURN;
+            break;
+        case SDLK_INSERT:
+            t.virtualKey = VK_INSERT;
+            break;
+        case SDLK_DELETE:
+            t.virtualKey = VK_DELETE;
+            break;
+        case SDLK_LSHIFT:
+            t.virtualKey = VK_SHIFT;
+            t.stateKey = VK_LSHIFT;
+            break;
+        case SDLK_RSHIFT:
+            t.virtualKey = VK_SHIFT;
+            t.stateKey = VK_RSHIFT;
+            t.extended = true;
+            break;
+        case SDLK_LCTRL:
+            t.virtualKey = VK_CONTROL;
+            t.stateKey = VK_LCONTROL;
+            break;
+        case SDLK_RCTRL:
+            t.virtualKey = VK_CONTROL;
+            t.stateKey = VK_RCONTROL;
+            t.extended = true;
+            break;
+        case SDLK_LALT:
+            t.virtualKey = VK_MENU;
+            t.stateKey = VK_LMENU;
+            break;
+        case SDLK_RALT:
+            t.virtualKey = VK_MENU;
+            t.stateKey = VK_RMENU;
+            t.extended = true;
+            break;
+        case SDLK_LGUI:
+            t.virtualKey = VK_LWIN;
+            break;
+        case SDLK_RGUI:
+            t.virtualKey = VK_RWIN;
+            t.extended = true;
+            break;
+        case SDLK_APPLICATION:
+            t.virtualKey = VK_APPS;
+            break;
+        case SDLK_PAUSE:
+            t.virtualKey = VK_PAUSE;
+            break;
+        case SDLK_ESCAPE:
+            t.virtualKey = VK_ESCAPE;
+            break;
+        case SDLK_SPACE:
+            t.virtualKey = VK_SPACE;
+            break;
+        case SDLK_END:
+            t.virtualKey = VK_END;
+            break;
+        case SDLK_HOME:
+            t.virtualKey = VK_HOME;
+            break;
+        case SDLK_LEFT:
+            t.virtualKey = VK_LEFT;
+            break;
+        case SDLK_UP:
+            t.virtualKey = VK_UP;
+            break;
+        case SDLK_RIGHT:
+            t.virtualKey = VK_RIGHT;
+            break;
+        case SDLK_DOWN:
+            t.virtualKey = VK_DOWN;
+            break;
+        case SDLK_PAGEDOWN:
+            t.virtualKey = VK_NEXT;
+            break;
+        case SDLK_PAGEUP:
+            t.virtualKey = VK_PRIOR;
+            break;
+        case SDLK_CAPSLOCK:
+            t.virtualKey = VK_CAPITAL;
+            break;
+        case SDLK_NUMLOCKCLEAR:
+            t.virtualKey = VK_NUMLOCK;
+            break;
+        case SDLK_SCROLLLOCK:
+            t.virtualKey = VK_SCROLL;
+            break;
+        case SDLK_KP_0:
+            t.virtualKey = VK_NUMPAD0;
+            break;
+        case SDLK_KP_MULTIPLY:
+            t.virtualKey = VK_MULTIPLY;
+            break;
+        case SDLK_KP_PLUS:
+            t.virtualKey = VK_ADD;
+            break;
+        case SDLK_KP_COMMA:
+            t.virtualKey = VK_SEPARATOR;
+            break;
+        case SDLK_KP_MINUS:
+            t.virtualKey = VK_SUBTRACT;
+            break;
+        case SDLK_KP_PERIOD:
+            t.virtualKey = VK_DECIMAL;
+            break;
+        case SDLK_KP_DIVIDE:
+            t.virtualKey = VK_DIVIDE;
+            break;
         case SDLK_PLUS:
-        case SDLK_EQUALS: t.virtualKey = VK_OEM_PLUS; break;
-        case SDLK_COMMA: t.virtualKey = VK_OEM_COMMA; break;
-        case SDLK_MINUS: t.virtualKey = VK_OEM_MINUS; break;
-        case SDLK_PERIOD: t.virtualKey = VK_OEM_PERIOD; break;
-        default: break;
+        case SDLK_EQUALS:
+            t.virtualKey = VK_OEM_PLUS;
+            break;
+        case SDLK_COMMA:
+            t.virtualKey = VK_OEM_COMMA;
+            break;
+        case SDLK_MINUS:
+            t.virtualKey = VK_OEM_MINUS;
+            break;
+        case SDLK_PERIOD:
+            t.virtualKey = VK_OEM_PERIOD;
+            break;
+        default:
+            break;
         }
     }
     if (!t.stateKey)
@@ -93,11 +184,16 @@ int controlCharacterFor(SDL_Keycode key)
 {
     switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_ESCAPE: return 27;
-    default: return 0;
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -132,12 +228,18 @@ int nextCodePoint(const unsigned char*& p)
 SDL_SystemCursor sdlCursorFor(int shape)
 {
     switch (shape) {
-    case SYSTEM_CURSOR_HAND: return SDL_SYSTEM_CURSOR_HAND;
-    case SYSTEM_CURSOR_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
-    case SYSTEM_CURSOR_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
-    case SYSTEM_CURSOR_WAIT_ARROW: return SDL_SYSTEM_CURSOR_WAITARROW;
-    case SYSTEM_CURSOR_NO: return SDL_SYSTEM_CURSOR_NO;
-    default: return SDL_SYSTEM_CURSOR_ARROW; // SDL has no help cursor
+    case SYSTEM_CURSOR_HAND:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case SYSTEM_CURSOR_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case SYSTEM_CURSOR_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case SYSTEM_CURSOR_WAIT_ARROW:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    case SYSTEM_CURSOR_NO:
+        return SDL_SYSTEM_CURSOR_NO;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW; // SDL has no help cursor
     }
 }
 
@@ -198,7 +300,8 @@ bool GameWindowSdl::createWindow()
     m_Window = SDL_CreateWindow(m_Title.c_str(), rect.x, rect.y, rect.width, rect.height, flags);
     if (!m_Window) {
         // Without OpenGL the window still takes input; the renderer reports its own failure.
-        m_Window = SDL_CreateWindow(m_Title.c_str(), rect.x, rect.y, rect.width, rect.height, flags & ~SDL_WINDOW_OPENGL);
+        m_Window =
+            SDL_CreateWindow(m_Title.c_str(), rect.x, rect.y, rect.width, rect.height, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!m_Window) {
         logFormat("The game window could not be created (%s)\n", SDL_GetError());
@@ -438,26 +541,40 @@ void GameWindowSdl::handleEvent(const SDL_Event& event)
         m_Dropping = false;
         m_DroppedFiles.clear();
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
 void GameWindowSdl::handleWindowEvent(const SDL_Event& event)
 {
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_CLOSE: handleCloseRequest(); break;
-    case SDL_WINDOWEVENT_MINIMIZED: handleMinimized(); break;
-    case SDL_WINDOWEVENT_RESTORED: handleRestored(); break;
-    case SDL_WINDOWEVENT_MAXIMIZED: handleMaximized(); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: handleActivation(true); break;
+    case SDL_WINDOWEVENT_CLOSE:
+        handleCloseRequest();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        handleMinimized();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        handleRestored();
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        handleMaximized();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        handleActivation(true);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // The releases of held keys will not reach this window.
         Platform::releaseAllKeys();
         m_ButtonBits = 0;
         handleActivation(false);
         break;
-    case SDL_WINDOWEVENT_LEAVE: handleMouseLeave(); break;
-    default: break;
+    case SDL_WINDOWEVENT_LEAVE:
+        handleMouseLeave();
+        break;
+    default:
+        break;
     }
 }
 
@@ -478,7 +595,8 @@ void GameWindowSdl::handleButton(const SDL_Event& event, bool down)
         id = down ? MSG_RIGHT_DOWN : MSG_RIGHT_UP;
         bit = MOUSE_RIGHT;
         break;
-    default: return;
+    default:
+        return;
     }
     if (down)
         m_ButtonBits |= bit;

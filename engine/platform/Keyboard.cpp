@@ -17,10 +17,14 @@ bool held(int virtualKey)
 bool isVirtualKeyDown(int virtualKey)
 {
     switch (virtualKey) {
-    case 0x10: return held(0x10) || held(0xA0) || held(0xA1);
-    case 0x11: return held(0x11) || held(0xA2) || held(0xA3);
-    case 0x12: return held(0x12) || held(0xA4) || held(0xA5);
-    default: return held(virtualKey);
+    case 0x10:
+        return held(0x10) || held(0xA0) || held(0xA1);
+    case 0x11:
+        return held(0x11) || held(0xA2) || held(0xA3);
+    case 0x12:
+        return held(0x12) || held(0xA4) || held(0xA5);
+    default:
+        return held(virtualKey);
     }
 }
 

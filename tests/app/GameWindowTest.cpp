@@ -43,12 +43,11 @@ TEST_F(WindowFixture, MapsWindowPixelsToGameCoordinates)
     struct Case {
         float x, y, gameX, gameY;
     } cases[] = {
-        {100.0f, 100.0f, 40.0f, 200.0f},
-        {10.0f, 0.0f, -1.0f, 0.0f},        // left of the game area after the offset
-        {-5.0f, 50.0f, -1.0f, 100.0f},     // captured mouse left of the window
-        {5000.0f, 400.0f, 800.0f, 600.0f}, // at or past the size: clamped to the size
-        {1620.0f, 299.5f, 800.0f, 599.0f}, // exactly the width
-        {200000.0f, 0.0f, -1.0f, 0.0f},    // beyond the accepted range
+        {100.0f, 100.0f, 40.0f, 200.0f},   {10.0f, 0.0f, -1.0f, 0.0f}, // left of the game area after the offset
+        {-5.0f, 50.0f, -1.0f, 100.0f},                                 // captured mouse left of the window
+        {5000.0f, 400.0f, 800.0f, 600.0f},                             // at or past the size: clamped to the size
+        {1620.0f, 299.5f, 800.0f, 599.0f},                             // exactly the width
+        {200000.0f, 0.0f, -1.0f, 0.0f},                                // beyond the accepted range
     };
     for (const Case& c : cases) {
         float x = c.x, y = c.y;

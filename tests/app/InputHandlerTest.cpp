@@ -59,10 +59,7 @@ public:
             react(what);
         return consume;
     }
-    bool onMouseDown(const std::shared_ptr<MouseMessageData>& m) override
-    {
-        return note(m ? "down" : "down(empty)");
-    }
+    bool onMouseDown(const std::shared_ptr<MouseMessageData>& m) override { return note(m ? "down" : "down(empty)"); }
     bool onMouseMove(const std::shared_ptr<MouseMessageData>& m) override
     {
         lastMouse = m;

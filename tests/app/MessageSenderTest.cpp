@@ -1,5 +1,5 @@
-#include "app/Message.h"
 #include "app/MessageSender.h"
+#include "app/Message.h"
 #include "app/iMessageListener.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@ namespace {
 // Writes "<name>:<id>" into a shared journal for every message, then runs its reaction.
 class JournalListener : public iMessageListener {
 public:
-    JournalListener(std::string name, std::vector<std::string>& journal) : m_Name(std::move(name)), m_Journal(journal) {}
+    JournalListener(std::string name, std::vector<std::string>& journal) : m_Name(std::move(name)), m_Journal(journal)
+    {
+    }
     void onMessage(const Message& message) override
     {
         m_Journal.push_back(m_Name + ":" + std::to_string(message.id));
@@ -212,7 +214,7 @@ TEST(KeyStroke, CarriesLowerCaseTextAndComparesByTextAndKeyCode)
     EXPECT_EQ(upper, KeyStroke('a'));
     EXPECT_NE(KeyStroke('a'), KeyStroke('a', 5));
     EXPECT_FALSE(KeyStroke(0, 20).hasText);
-    EXPECT_EQ(KeyStroke(0x100).text, "\xC4\x81");     // Ā -> ā
-    EXPECT_EQ(KeyStroke(0x416).text, "\xD0\xB6");     // Ж -> ж
+    EXPECT_EQ(KeyStroke(0x100).text, "\xC4\x81"); // Ā -> ā
+    EXPECT_EQ(KeyStroke(0x416).text, "\xD0\xB6"); // Ж -> ж
     EXPECT_EQ(KeyStroke(0x1F600).text, "\xF0\x9F\x98\x80");
 }

@@ -1,10 +1,10 @@
+#include "platform/GameWindowSdl.h"
 #include "app/Application.h"
 #include "app/KeyCodes.h"
 #include "app/Message.h"
 #include "app/MessageSender.h"
 #include "app/iMessageListener.h"
 #include "platform/Clipboard.h"
-#include "platform/GameWindowSdl.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"
 
@@ -79,10 +79,7 @@ protected:
         app.reset();
     }
 
-    void push(SDL_Event event)
-    {
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     void pump()
     {
         while (window->dispatchPendingMessage()) {
@@ -167,9 +164,9 @@ TEST_F(SdlWindowTest, MouseEventsBecomeMouseMessagesInGameCoordinates)
         int buttons;
         bool doubleClick;
     } expected[] = {
-        {100, 200, 0, false},          {100, 200, MOUSE_LEFT, false},  {100, 200, 0, false},
-        {100, 200, MOUSE_LEFT, true},  {100, 200, 0, false},           {640, 480, MOUSE_RIGHT, false},
-        {-1, 20, 0, false},            {0, 0, MOUSE_MIDDLE, false},    {0, 0, 0, false},
+        {100, 200, 0, false},         {100, 200, MOUSE_LEFT, false}, {100, 200, 0, false},
+        {100, 200, MOUSE_LEFT, true}, {100, 200, 0, false},          {640, 480, MOUSE_RIGHT, false},
+        {-1, 20, 0, false},           {0, 0, MOUSE_MIDDLE, false},   {0, 0, 0, false},
     };
     for (size_t i = 0; i < recorder.messages.size(); ++i) {
         auto mouse = recorder.messages[i].mouseData();

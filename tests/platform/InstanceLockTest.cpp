@@ -1,5 +1,5 @@
-#include "app/Application.h"
 #include "platform/InstanceLock.h"
+#include "app/Application.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -26,27 +26,48 @@ namespace {
 const char* nameOf(int id)
 {
     switch (id) {
-    case MSG_MOUSE_MOVE: return "mouse moved";
-    case MSG_LEFT_DOWN: return "left pressed";
-    case MSG_LEFT_UP: return "left released";
-    case MSG_MIDDLE_DOWN: return "middle pressed";
-    case MSG_MIDDLE_UP: return "middle released";
-    case MSG_RIGHT_DOWN: return "right pressed";
-    case MSG_RIGHT_UP: return "right released";
-    case MSG_WHEEL: return "wheel";
-    case MSG_MOUSE_LEAVE: return "mouse left the window";
-    case MSG_KEY_DOWN: return "key pressed";
-    case MSG_KEY_UP: return "key released";
-    case MSG_CHAR: return "character";
-    case MSG_FULLSCREEN: return "full screen";
-    case MSG_MINIMIZED: return "minimised";
-    case MSG_ACTIVATE: return "active";
-    case MSG_RESTORED: return "restored";
-    case MSG_CURSOR_CHANGED: return "cursor changed";
-    case MSG_CLOSE: return "close requested";
-    case MSG_FILES_DROPPED: return "files dropped";
-    case MSG_CTRL_P: return "Ctrl+P";
-    default: return "";
+    case MSG_MOUSE_MOVE:
+        return "mouse moved";
+    case MSG_LEFT_DOWN:
+        return "left pressed";
+    case MSG_LEFT_UP:
+        return "left released";
+    case MSG_MIDDLE_DOWN:
+        return "middle pressed";
+    case MSG_MIDDLE_UP:
+        return "middle released";
+    case MSG_RIGHT_DOWN:
+        return "right pressed";
+    case MSG_RIGHT_UP:
+        return "right released";
+    case MSG_WHEEL:
+        return "wheel";
+    case MSG_MOUSE_LEAVE:
+        return "mouse left the window";
+    case MSG_KEY_DOWN:
+        return "key pressed";
+    case MSG_KEY_UP:
+        return "key released";
+    case MSG_CHAR:
+        return "character";
+    case MSG_FULLSCREEN:
+        return "full screen";
+    case MSG_MINIMIZED:
+        return "minimised";
+    case MSG_ACTIVATE:
+        return "active";
+    case MSG_RESTORED:
+        return "restored";
+    case MSG_CURSOR_CHANGED:
+        return "cursor changed";
+    case MSG_CLOSE:
+        return "close requested";
+    case MSG_FILES_DROPPED:
+        return "files dropped";
+    case MSG_CTRL_P:
+        return "Ctrl+P";
+    default:
+        return "";
     }
 }
 
