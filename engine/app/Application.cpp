@@ -12,6 +12,7 @@
 #include "gui/SceneManager.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 #include "render/ParticleManager.h"
 #include "render/Renderer.h"
@@ -144,6 +145,11 @@ void Application::setupTasks()
     if (m_SceneManager) {
         // The scene manager joins the frame tasks and the message listeners with its own issue.
     }
+    if (m_InputHandler) {
+        addTask(m_InputHandler.get());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_InputHandler.get());
+    }
     m_TaskTickUpdate.reset(new TaskTickUpdate(m_AnimTree, m_GameTree));
     addTask(m_TaskTickUpdate.get());
     if (m_Renderer) {
@@ -154,6 +160,8 @@ void Application::setupTasks()
         m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
         addTask(m_TaskPurge.get());
     }
+    if (m_GameWindow)
+        m_GameWindow->applyFullscreen(m_Fullscreen);
     setupExtraTasks();
 }
 
@@ -183,12 +191,37 @@ void Application::mainLoop()
 
 void Application::createScenes() {}
 
+bool Application::checkSingleInstance()
+{
+    m_InstanceLock.reset(new Platform::InstanceLock());
+    switch (m_InstanceLock->acquire(m_GameId)) {
+    case Platform::InstanceLock::Result::Acquired:
+        Platform::setCurrentInstanceLock(m_InstanceLock.get());
+        return false;
+    case Platform::InstanceLock::Result::HeldElsewhere:
+        // The running copy was asked to raise its window; this one ends.
+        m_InstanceLock.reset();
+        m_Running = false;
+        return true;
+    case Platform::InstanceLock::Result::Failed:
+    default:
+        // Without a usable runtime folder nothing can tell the copies apart: let this one run.
+        logFormat("Warning: the single-instance lock for '%s' could not be made\n", m_GameId.c_str());
+        m_InstanceLock.reset();
+        return false;
+    }
+}
+
 void Application::setupExtraTasks() {}
 
 void Application::shutdown() {}
 
 void Application::teardown()
 {
+    if (m_GameWindow) {
+        m_GameWindow->destroyWindow();
+        m_GameWindow->releaseCustomCursors();
+    }
     m_GameWindow.reset();
     m_DataManager.reset();
     m_HighScoreManager.reset();

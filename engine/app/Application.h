@@ -35,6 +35,9 @@ class TaskManager;
 class TaskPurge;
 class TaskRender;
 class TaskTickUpdate;
+namespace Platform {
+class InstanceLock;
+}
 
 // The one application object: owns every manager, runs the start-up steps, the main loop and
 // the teardown in a fixed order. The steps are virtual so that a game can extend them.
@@ -68,6 +71,11 @@ public:
     virtual void createLuaState();
     virtual void createGameSettings();
     virtual bool acceptCommand(const std::shared_ptr<PropertyNode>& command);
+
+    // Whether another copy of the game runs (checked through a lock named after the game id). When
+    // one does, it is asked to raise its window and the running flag is cleared; otherwise this
+    // copy holds the lock until it is destroyed.
+    bool checkSingleInstance();
 
     // The managers, by role; each is empty until its manifest command made it.
     DataManager* getDataManager() const { return m_DataManager.get(); }
@@ -129,6 +137,7 @@ protected:
     std::unique_ptr<TaskTickUpdate> m_TaskTickUpdate;
     std::unique_ptr<TaskPurge> m_TaskPurge;
     std::unique_ptr<LuaState> m_LuaState;
+    std::unique_ptr<Platform::InstanceLock> m_InstanceLock;
     std::shared_ptr<BasicProperties> m_BasicProperties;
     std::shared_ptr<AnimTree> m_AnimTree;
     SmartPtr<GameTree> m_GameTree;
