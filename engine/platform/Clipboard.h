@@ -3,13 +3,13 @@
 #include <string>
 
 namespace VQ2 {
-
-class GameWindow;
+namespace Platform {
 
 // The clipboard's text as UTF-8; empty when it holds no text or cannot be read (also when the
-// video system is not running). The window is accepted for the callers' sake and not needed.
-std::string getClipboardText(const GameWindow* window = nullptr);
+// video system is not running).
+std::string getClipboardText();
 // Replaces the clipboard's content with the text; false when it could not be stored.
 bool setClipboardText(const std::string& text);
 
+} // namespace Platform
 } // namespace VQ2

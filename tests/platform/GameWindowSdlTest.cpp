@@ -4,6 +4,7 @@
 #include "app/Message.h"
 #include "app/MessageSender.h"
 #include "app/iMessageListener.h"
+#include "app/SystemHelpers.h"
 #include "platform/Clipboard.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"
@@ -363,6 +364,6 @@ TEST_F(SdlWindowTest, CursorIdsChooseSystemCursorsAndEightHidesIt)
 
 TEST_F(SdlWindowTest, TheClipboardKeepsUtf8Text)
 {
-    ASSERT_TRUE(setClipboardText("Grüße \xE2\x82\xAC"));
-    EXPECT_EQ(getClipboardText(window), "Grüße \xE2\x82\xAC");
+    ASSERT_TRUE(Platform::setClipboardText("Grüße \xE2\x82\xAC"));
+    EXPECT_STREQ(getClipboardText(window).c_str(), "Grüße \xE2\x82\xAC");
 }
