@@ -171,6 +171,62 @@ TEST_F(AudioDiskTest, StreamFiresItsSyncPointsInOrderOnThePollingThread)
     EXPECT_NEAR(frequency(out, 0, start, start + 4410, kRate), 440.0, 15.0);
 }
 
+TEST_F(AudioDiskTest, CallsFromTheMainThreadRaceSafelyWithMixingAndFeeding)
+{
+    const std::vector<uint8_t> effect = wavBytes(tone(600.0, 0.2f, 3000, kRate, 1), 1, kRate);
+    const std::vector<uint8_t> music = oggBytes(tone(220.0, 0.2f, kRate / 4, kRate, 2), 2, kRate);
+    AudioSampleId sample = load(effect);
+    AudioStreamId stream = mixer.openStreamMemory(music.data(), music.size(), true);
+    mixer.addSyncPoint(stream, 100);
+    int syncs = 0;
+    mixer.setSyncCallback(stream, [&syncs](const AudioSyncEvent&) { ++syncs; });
+    std::vector<AudioChannelId> channels;
+    const uint64_t until = Platform::milliseconds() + 600;
+    for (unsigned step = 0; Platform::milliseconds() < until; ++step) {
+        switch (step % 8) {
+        case 0:
+            channels.push_back(mixer.play(sample));
+            break;
+        case 1:
+            mixer.setPan(channels[step % channels.size()], static_cast<int>(step % 256));
+            mixer.setFrequency(channels[step % channels.size()], 20000 + static_cast<int>(step % 50000));
+            break;
+        case 2:
+            mixer.playStream(stream);
+            mixer.setStreamTime(stream, step % 200);
+            break;
+        case 3:
+            mixer.stop(channels[(step * 7) % channels.size()]);
+            break;
+        case 4:
+            if (step % 64 == 4) {
+                mixer.freeSample(sample);
+                sample = load(effect);
+            }
+            break;
+        case 5:
+            if (step % 128 == 5) {
+                mixer.closeStream(stream);
+                stream = mixer.openStreamMemory(music.data(), music.size(), step % 256 == 5);
+                mixer.addSyncPoint(stream, 100);
+                mixer.setSyncCallback(stream, [&syncs](const AudioSyncEvent&) { ++syncs; });
+            }
+            break;
+        case 6:
+            mixer.pollEvents();
+            break;
+        default:
+            if (channels.size() > 1000)
+                channels.erase(channels.begin(), channels.begin() + 500);
+            Platform::sleepMilliseconds(0);
+            break;
+        }
+    }
+    EXPECT_LE(mixer.playingChannels(), kAudioChannelCount);
+    mixer.stopAll();
+    EXPECT_EQ(mixer.playingChannels(), 0);
+}
+
 TEST(AudioSilentTest, WithoutADeviceEverythingWorksAndTimeStillPasses)
 {
     EnvGuard driver("SDL_AUDIODRIVER", "no-such-driver");

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 
 using namespace VQ2;
 using namespace AudioTest;
@@ -48,6 +49,11 @@ struct FormatCase {
     int channels;
     int rate;
 };
+
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.name;
+}
 
 class AudioSampleFormatTest : public AudioMixerTest, public ::testing::WithParamInterface<FormatCase> {};
 

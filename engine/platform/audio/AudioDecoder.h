@@ -1,6 +1,6 @@
 #pragma once
 // Incremental decoding of WAV and Ogg Vorbis into interleaved stereo float frames, from memory or a
-// file. Streams read through it piece by piece; samples are decoded whole with decodeSample.
+// file. Streams read through it a little at a time; samples are decoded whole with decodeSample.
 
 #include "platform/audio/AudioTypes.h"
 

@@ -631,9 +631,10 @@ AudioStreamId AudioMixer::addStream(std::unique_ptr<AudioDecoder> decoder, bool 
     stream->totalFrames = decoder->totalFrames();
     stream->decoder = std::move(decoder);
     {
-        // Decoded ahead before anyone can play it, so the first buffer is never empty.
+        // Decoded ahead before anyone can play it, so the first buffer is never empty; the rest
+        // follows from the feeder (or from render without a device).
         std::lock_guard<std::mutex> decoding(stream->decoderLock);
-        feedStream(*stream);
+        feedStream(*stream, kPrefillFrames);
     }
     std::lock_guard<std::mutex> lock(m_Lock);
     size_t index = 0;
@@ -734,7 +735,7 @@ bool AudioMixer::seekStreamLocked(Stream& stream, uint64_t frame)
         }
     }
     stream.decodedSinceLoopStart = frame;
-    feedStream(stream);
+    feedStream(stream, kPrefillFrames);
     return true;
 }
 
@@ -983,16 +984,18 @@ void AudioMixer::advanceSilentClock()
 // ---------------------------------------------------------------------------------------------
 // Feeding
 
-void AudioMixer::feedStream(Stream& stream)
+void AudioMixer::feedStream(Stream& stream, size_t limit)
 {
     if (!stream.decoder)
         return;
-    while (stream.endAt.load(std::memory_order_relaxed) < 0) {
+    size_t fed = 0;
+    while (stream.endAt.load(std::memory_order_relaxed) < 0 && fed < limit) {
         size_t room = 0;
         float* region = stream.ring.writeRegion(room);
         if (room == 0)
             return;
-        const size_t got = stream.decoder->read(region, std::min(room, kFeedChunk));
+        const size_t got = stream.decoder->read(region, std::min({room, kFeedChunk, limit - fed}));
+        fed += got;
         if (got > 0) {
             stream.ring.commit(got);
             stream.decodedSinceLoopStart += got;

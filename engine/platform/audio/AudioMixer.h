@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own sound layer: 32 software channels mixed in float at 44.1 kHz stereo and written
 // as 16-bit samples, fed by an SDL audio callback. Samples are decoded whole into memory; streams
-// (WAV, Ogg Vorbis) are decoded piece by piece ahead of the mixer and can loop and carry sync points.
+// (WAV, Ogg Vorbis) are decoded a little at a time ahead of the mixer and can loop and carry sync points.
 //
 // Output modes:
 // - Device: an SDL audio device plays the mix; a feeder thread keeps the streams decoded ahead.
@@ -135,6 +135,7 @@ public:
 
     // Runs the queued sync callbacks in order, on the calling thread; in silent mode first advances
     // the mix by the time passed since the last call (at most one second). Returns the callbacks run.
+    // Meant for one thread: the frame task of the sound manager.
     size_t pollEvents();
     // Sync events lost because the queue was full (nobody polled).
     uint64_t droppedEvents() const;
@@ -161,7 +162,7 @@ private:
     bool popStreamFrame(Stream& stream, float* frame, bool& restart);
     void frameHeard(Stream& stream, bool restart);
     void endChannelLocked(Channel& channel);
-    void feedStream(Stream& stream);
+    void feedStream(Stream& stream, size_t limit = SIZE_MAX);
     void advanceSilentClock();
     void startFeeder();
     void stopFeeder();

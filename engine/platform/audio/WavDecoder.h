@@ -1,5 +1,5 @@
 #pragma once
-// Reads RIFF/WAVE piece by piece: integer PCM of 8, 16, 24 or 32 bits and 32-bit float, any number
+// Reads RIFF/WAVE a little at a time: integer PCM of 8, 16, 24 or 32 bits and 32-bit float, any number
 // of channels (mono is doubled, the first two of more are kept).
 
 #include "platform/audio/AudioDecoder.h"
