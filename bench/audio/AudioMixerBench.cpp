@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     report("32 sample channels, resampled", renderSeconds(mixer, seconds), seconds);
 
     // Two of them replaced by looping Ogg Vorbis music, decoding included.
-    const std::vector<uint8_t> music =
-        AudioTest::oggBytes(AudioTest::tone(220.0, 0.2f, kAudioOutputRate * 3, kAudioOutputRate, 2), 2, kAudioOutputRate);
+    const std::vector<uint8_t> music = AudioTest::oggBytes(
+        AudioTest::tone(220.0, 0.2f, kAudioOutputRate * 3, kAudioOutputRate, 2), 2, kAudioOutputRate);
     for (int i = 0; i < 2; ++i) {
         mixer.stop(channels[static_cast<size_t>(i)]);
         const AudioStreamId stream = mixer.openStreamMemory(music.data(), music.size(), true);

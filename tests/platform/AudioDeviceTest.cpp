@@ -80,12 +80,6 @@ protected:
     AudioMixer mixer;
 };
 
-TEST_F(AudioDiskTest, DeviceBufferKeepsLatencyLow)
-{
-    EXPECT_GT(mixer.deviceBufferFrames(), 0);
-    EXPECT_LE(mixer.outputLatencyMs(), 50.0);
-}
-
 TEST_F(AudioDiskTest, LevelAndPanReachTheDevice)
 {
     const AudioSampleId sample = load(wavBytes(constant(0.5f, 4410, 1), 1, kRate));

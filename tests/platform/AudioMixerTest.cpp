@@ -61,8 +61,8 @@ TEST_P(AudioSampleFormatTest, WavLoadsWithItsLengthRateAndLevel)
 {
     const FormatCase& format = GetParam();
     const size_t frames = static_cast<size_t>(format.rate) / 10;
-    const AudioSampleId sample =
-        load(wavBytes(constant(0.5f, frames, format.channels), format.channels, format.rate, format.bits, format.isFloat));
+    const AudioSampleId sample = load(
+        wavBytes(constant(0.5f, frames, format.channels), format.channels, format.rate, format.bits, format.isFloat));
     EXPECT_EQ(mixer.sampleLength(sample), frames);
     EXPECT_EQ(mixer.sampleRate(sample), format.rate);
     EXPECT_EQ(mixer.sampleChannels(sample), std::min(format.channels, 2));
@@ -72,13 +72,12 @@ TEST_P(AudioSampleFormatTest, WavLoadsWithItsLengthRateAndLevel)
     EXPECT_NEAR(mean(out, 1, 10, 200), kHalf, 200.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, AudioSampleFormatTest,
-                         ::testing::Values(FormatCase{"pcm8", 8, false, 1, 22050}, FormatCase{"pcm16", 16, false, 2, 44100},
-                                           FormatCase{"pcm24", 24, false, 1, 48000},
-                                           FormatCase{"pcm32", 32, false, 2, 44100},
-                                           FormatCase{"float", 32, true, 1, 11025},
-                                           FormatCase{"sixChannels", 16, false, 6, 44100}),
-                         [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioSampleFormatTest,
+    ::testing::Values(FormatCase{"pcm8", 8, false, 1, 22050}, FormatCase{"pcm16", 16, false, 2, 44100},
+                      FormatCase{"pcm24", 24, false, 1, 48000}, FormatCase{"pcm32", 32, false, 2, 44100},
+                      FormatCase{"float", 32, true, 1, 11025}, FormatCase{"sixChannels", 16, false, 6, 44100}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AudioMixerTest, OggSampleDecodesWholeAtItsRate)
 {
@@ -122,6 +121,44 @@ TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
     EXPECT_EQ(mixer.lastError(), AudioError::FileNotFound);
     EXPECT_EQ(mixer.openStream("/nonexistent/music.ogg", true), kNoAudioStream);
     EXPECT_EQ(mixer.lastError(), AudioError::FileNotFound);
+}
+
+TEST_F(AudioMixerTest, DamagedAndCutSoundsNeverCrashTheMixer)
+{
+    const std::vector<std::vector<uint8_t>> sources = {
+        wavBytes(tone(300.0, 0.5f, 2000, kRate, 2), 2, kRate),
+        oggBytes(tone(300.0, 0.5f, 8000, kRate, 1), 1, kRate),
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const std::vector<uint8_t>& source : sources) {
+        for (int round = 0; round < 150; ++round) {
+            std::vector<uint8_t> bytes = source;
+            if (round % 3 == 0) {
+                bytes.resize(next() % bytes.size()); // cut short
+            } else {
+                // Damage mostly the headers, where the lengths and layouts are.
+                for (int i = 0; i < 4; ++i)
+                    bytes[next() % std::min<size_t>(bytes.size(), round % 3 == 1 ? 64 : bytes.size())] ^=
+                        static_cast<uint8_t>(1u << (next() % 8));
+            }
+            const AudioSampleId sample = mixer.loadSample(bytes.data(), bytes.size());
+            if (sample != kNoAudioSample)
+                mixer.play(sample);
+            const AudioStreamId stream = mixer.openStreamMemory(bytes.data(), bytes.size(), round % 2 == 0);
+            if (stream != kNoAudioStream) {
+                mixer.addSyncPoint(stream, 10);
+                mixer.playStream(stream);
+            }
+            render(3000);
+            mixer.freeSample(sample);
+            mixer.closeStream(stream);
+        }
+    }
+    EXPECT_EQ(mixer.playingChannels(), 0);
 }
 
 TEST_F(AudioMixerTest, VolumeScalesTheLevel)

@@ -27,7 +27,10 @@ public:
     uint64_t written() const { return m_Write.load(std::memory_order_acquire); }
     uint64_t consumed() const { return m_Read.load(std::memory_order_acquire); }
     size_t available() const { return static_cast<size_t>(written() - m_Read.load(std::memory_order_relaxed)); }
-    size_t space() const { return capacity() - static_cast<size_t>(m_Write.load(std::memory_order_relaxed) - consumed()); }
+    size_t space() const
+    {
+        return capacity() - static_cast<size_t>(m_Write.load(std::memory_order_relaxed) - consumed());
+    }
 
     // Producer: a contiguous free region to decode into, then commit what was written there.
     float* writeRegion(size_t& frames)
@@ -37,7 +40,10 @@ public:
         frames = std::min(space(), capacity() - offset);
         return m_Data.data() + offset * 2;
     }
-    void commit(size_t frames) { m_Write.store(m_Write.load(std::memory_order_relaxed) + frames, std::memory_order_release); }
+    void commit(size_t frames)
+    {
+        m_Write.store(m_Write.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+    }
 
     // Consumer: takes one frame; false when none is ready.
     bool pop(float& left, float& right)

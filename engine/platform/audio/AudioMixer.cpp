@@ -261,7 +261,8 @@ AudioMixer::Channel* AudioMixer::channelLocked(AudioChannelId id)
     if (id < 0)
         return nullptr;
     Channel& channel = m_Channels[static_cast<uint32_t>(id) & (kAudioChannelCount - 1)];
-    if (!channel.active || (channel.generation & kChannelGenerationMask) != (static_cast<uint32_t>(id) >> kChannelIndexBits))
+    if (!channel.active ||
+        (channel.generation & kChannelGenerationMask) != (static_cast<uint32_t>(id) >> kChannelIndexBits))
         return nullptr;
     return &channel;
 }
@@ -847,7 +848,8 @@ uint32_t AudioMixer::streamLength(AudioStreamId id) const
     std::shared_ptr<Stream> stream = streamLocked(id);
     if (!stream || stream->rate <= 0 || stream->totalFrames < 0)
         return 0;
-    return static_cast<uint32_t>(static_cast<uint64_t>(stream->totalFrames) * 1000 / static_cast<uint64_t>(stream->rate));
+    return static_cast<uint32_t>(static_cast<uint64_t>(stream->totalFrames) * 1000 /
+                                 static_cast<uint64_t>(stream->rate));
 }
 
 uint64_t AudioMixer::streamFramePosition(AudioStreamId id) const

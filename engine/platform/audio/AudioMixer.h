@@ -62,6 +62,7 @@ public:
     int deviceBufferFrames() const { return m_DeviceBufferFrames; }
     double outputLatencyMs() const;
 
+    // Why the most recent failing call failed (successful calls leave it as it was).
     AudioError lastError() const { return m_LastError.load(); }
 
     // --- Samples: whole sounds in memory. ---
@@ -119,7 +120,7 @@ public:
     // Position in milliseconds of the stream's own time; with looping it restarts at 0 each loop.
     bool setStreamTime(AudioStreamId stream, uint32_t ms);
     uint32_t streamTime(AudioStreamId stream) const;
-    uint32_t streamLength(AudioStreamId stream) const;       // ms; 0 when unknown
+    uint32_t streamLength(AudioStreamId stream) const;        // ms; 0 when unknown
     uint64_t streamFramePosition(AudioStreamId stream) const; // sample frames
     int streamRate(AudioStreamId stream) const;
     bool streamEnded(AudioStreamId stream) const; // a one-shot stream played to its end

@@ -45,9 +45,9 @@ const char* audioErrorText(AudioError error);
 // polls, in the order the points were played.
 struct AudioSyncEvent {
     AudioStreamId stream = kNoAudioStream;
-    int index = 0;          // position of the point in the order it was added
-    uint32_t frame = 0;     // its offset in sample frames of the stream
-    std::string name;       // the name given when it was added
+    int index = 0;      // position of the point in the order it was added
+    uint32_t frame = 0; // its offset in sample frames of the stream
+    std::string name;   // the name given when it was added
 };
 
 using AudioSyncCallback = std::function<void(const AudioSyncEvent&)>;
