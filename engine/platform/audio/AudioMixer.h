@@ -10,13 +10,15 @@
 //   fire as if heard.
 // - Manual: openManual(), for tests and measurements. Nothing moves until render() is called.
 //
-// Threads: every public call is safe from any thread. State shared with the mixing side (channels,
+// Threads: every public call is safe from any thread (open, close and pollEvents belong to the
+// owner's thread; sample loading may run on a loader thread). State shared with the mixing side (channels,
 // stream positions, sync flags, the event queue) is guarded by one mutex; the audio callback holds
 // it only while mixing one buffer and never allocates or frees under it. Decoded stream frames pass
 // from the feeder to the mixer through lock-free single-producer rings; each stream's decoder is
 // guarded by its own mutex (feeder against seek). Sync callbacks are never called from the audio
 // thread: they are queued and run by pollEvents() on the thread that calls it (the frame task), so
-// they may call any function here, including stopping and closing streams.
+// they may call any function here, including stopping and closing streams. A point therefore
+// reaches its callback up to one poll interval (a frame) after it was heard.
 
 #include "platform/audio/AudioTypes.h"
 
