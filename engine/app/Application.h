@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SmartPtr.h"
+#include "script/LuaVarProxy.h"
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     SceneManager* getSceneManager() const { return m_SceneManager.get(); }
     FileArchive* getFileArchive() const { return m_FileArchive.get(); }
     LuaState* getLuaState() const { return m_LuaState.get(); }
+    // The slot of a global in the application's Lua state (an unbound slot when there is none).
+    LuaVarProxy getLuaGlobal(const std::string& name);
     const std::shared_ptr<BasicProperties>& getBasicProperties() const { return m_BasicProperties; }
     const std::shared_ptr<AnimTree>& getAnimTree() const { return m_AnimTree; }
     const SmartPtr<GameTree>& getGameTree() const;

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "script/LuaVar.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace VQ2 {
+
+class Interface;
+class LuaObject;
+
+// The protected call under every call from native code into Lua. The function and then its
+// argumentCount arguments are on top of the function's state's stack, above savedTop. On
+// failure the traceback goes to standard output and a report is composed and discarded. The
+// result: nil when the call failed or gave nothing, the value when it gave one, a table of
+// the results in order when it gave several. The stack is back at savedTop afterwards.
+LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop);
+
+// An object as its Lua peer; nil for a null pointer, an object without a peer, or a peer
+// that lives in another interpreter.
+void pushLuaObject(lua_State* state, LuaObject* object);
+void pushFloat(lua_State* state, float value);
+
+// How the call helpers push each kind of argument.
+inline void pushArgument(lua_State* state, const LuaVar& value)
+{
+    if (!value.isBound() || value.rawState() == state) {
+        if (value.getRef() >= 0)
+            lua_rawgeti(state, LUA_REGISTRYINDEX, value.getRef());
+        else
+            lua_pushnil(state);
+    } else {
+        // A handle of another interpreter cannot travel: it arrives as nil.
+        lua_pushnil(state);
+    }
+}
+inline void pushArgument(lua_State* state, const LuaVarProxy& slot)
+{
+    pushArgument(state, LuaVar(slot));
+}
+inline void pushArgument(lua_State* state, const std::string& text)
+{
+    lua_pushlstring(state, text.data(), text.size());
+}
+inline void pushArgument(lua_State* state, const char* text)
+{
+    if (text)
+        lua_pushstring(state, text);
+    else
+        lua_pushnil(state);
+}
+inline void pushArgument(lua_State* state, float value)
+{
+    lua_pushnumber(state, value);
+}
+inline void pushArgument(lua_State* state, double value)
+{
+    lua_pushnumber(state, value);
+}
+inline void pushArgument(lua_State* state, int value)
+{
+    lua_pushnumber(state, value);
+}
+inline void pushArgument(lua_State* state, bool value)
+{
+    lua_pushboolean(state, value);
+}
+inline void pushArgument(lua_State* state, std::nullptr_t)
+{
+    lua_pushnil(state);
+}
+inline void pushArgument(lua_State* state, LuaObject* object)
+{
+    pushLuaObject(state, object);
+}
+// Any other engine object: its peer when it has a Lua face, else a light userdata of its
+// address; nil for null.
+void pushArgument(lua_State* state, Interface* object);
+
+template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) const
+{
+    lua_State* state = rawState();
+    if (!state)
+        return LuaVar();
+    const int savedTop = lua_gettop(state);
+    // Room for the function, its arguments and the message handler.
+    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 2))
+        return nilLike();
+    pushValue();
+    (pushArgument(state, arguments), ...);
+    return pcall(static_cast<int>(sizeof...(Args)), *this, savedTop);
+}
+
+} // namespace VQ2
