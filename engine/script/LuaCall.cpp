@@ -9,15 +9,12 @@
 
 namespace VQ2 {
 
-LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
+namespace {
+
+LuaVar finishCall(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
+                  const LuaVar* function, const LuaVarProxy* slot)
 {
-    lua_State* state = function.rawState();
-    if (!state)
-        return LuaVar();
-    const int functionIndex = lua_gettop(state) - argumentCount;
-    LuaState::pushErrorHandler(state);
-    lua_insert(state, functionIndex);
-    const int status = lua_pcall(state, argumentCount, LUA_MULTRET, functionIndex);
+    const int status = lua_pcall(state, argumentCount, LUA_MULTRET, handler);
     if (status != 0) {
         std::string report;
         switch (status) {
@@ -35,16 +32,16 @@ LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
             break;
         }
         const int type = lua_type(state, -1);
-        const std::string error = (type == LUA_TSTRING || type == LUA_TNUMBER) ? LuaState::errorText(state) : "";
+        if (type == LUA_TSTRING || type == LUA_TNUMBER)
+            report += LuaState::errorText(state);
         lua_pop(state, 1);
-        report += error;
-        report += "Called " + function.toDebugString() + "\n";
+        const LuaVar called = function ? *function : (slot ? LuaVar(*slot) : LuaVar());
+        report += "Called " + called.toDebugString() + "\n";
         report += LuaState::stackDump(state) + "\n";
         LuaState::report(report);
     }
-    lua_remove(state, functionIndex);
-    LuaVar result(function.getState());
-    const int results = lua_gettop(state) - savedTop;
+    LuaVar result(owner);
+    const int results = lua_gettop(state) - handler;
     if (results <= 0) {
         result.setNil();
     } else if (results == 1) {
@@ -52,13 +49,34 @@ LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
     } else {
         lua_createtable(state, results, 0);
         for (int i = 1; i <= results; ++i) {
-            lua_pushvalue(state, savedTop + i);
+            lua_pushvalue(state, handler + i);
             lua_rawseti(state, -2, i);
         }
         result.popFromStack();
     }
     lua_settop(state, savedTop);
     return result;
+}
+
+} // namespace
+
+LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
+{
+    lua_State* state = function.rawState();
+    if (!state)
+        return LuaVar();
+    const int functionIndex = lua_gettop(state) - argumentCount;
+    LuaState::pushErrorHandler(function.getState(), state);
+    lua_insert(state, functionIndex);
+    return finishCall(function.getState(), state, functionIndex, argumentCount, savedTop, &function, nullptr);
+}
+
+LuaVar callProtected(LuaState* owner, int argumentCount, int savedTop, const LuaVar* function, const LuaVarProxy* slot)
+{
+    lua_State* state = owner ? owner->rawState() : nullptr;
+    if (!state)
+        return LuaVar();
+    return finishCall(owner, state, savedTop + 1, argumentCount, savedTop, function, slot);
 }
 
 void pushLuaObject(lua_State* state, LuaObject* object)
@@ -79,8 +97,8 @@ void pushLuaObject(lua_State* state, LuaObject* object)
         lua_pop(state, 1);
     }
     // An object without a peer (made before the Lua state) arrives as nil.
-    if (sameInterpreter && peer.getRef() >= 0)
-        lua_rawgeti(state, LUA_REGISTRYINDEX, peer.getRef());
+    if (sameInterpreter)
+        LuaVar::pushReference(state, peer.getRef());
     else
         lua_pushnil(state);
 }

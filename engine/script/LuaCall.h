@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
 
 #include <lua.hpp>
 
@@ -19,6 +19,11 @@ class LuaObject;
 // the results in order when it gave several. The stack is back at savedTop afterwards.
 LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop);
 
+// The same for the call helpers, which push the message handler first (at savedTop + 1), then
+// the function and its arguments. The called function is described from the LuaVar or the slot,
+// only when the call fails.
+LuaVar callProtected(LuaState* owner, int argumentCount, int savedTop, const LuaVar* function, const LuaVarProxy* slot);
+
 // An object as its Lua peer; nil for a null pointer, an object without a peer, or a peer
 // that lives in another interpreter.
 void pushLuaObject(lua_State* state, LuaObject* object);
@@ -27,11 +32,8 @@ void pushFloat(lua_State* state, float value);
 // How the call helpers push each kind of argument.
 inline void pushArgument(lua_State* state, const LuaVar& value)
 {
-    if (!value.isBound() || value.rawState() == state) {
-        if (value.getRef() >= 0)
-            lua_rawgeti(state, LUA_REGISTRYINDEX, value.getRef());
-        else
-            lua_pushnil(state);
+    if (value.rawState() == state) {
+        LuaVar::pushReference(state, value.getRef());
     } else {
         // A handle of another interpreter cannot travel: it arrives as nil.
         lua_pushnil(state);
@@ -86,12 +88,27 @@ template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) co
     if (!state)
         return LuaVar();
     const int savedTop = lua_gettop(state);
-    // Room for the function, its arguments and the message handler.
-    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 2))
+    // Room for the message handler, the function and its arguments.
+    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 3))
         return nilLike();
+    LuaState::pushErrorHandler(m_State, state);
     pushValue();
     (pushArgument(state, arguments), ...);
-    return pcall(static_cast<int>(sizeof...(Args)), *this, savedTop);
+    return callProtected(m_State, static_cast<int>(sizeof...(Args)), savedTop, this, nullptr);
+}
+
+template <typename... Args> LuaVar LuaVarProxy::callWith(const Args&... arguments) const
+{
+    lua_State* state = rawState();
+    if (!state)
+        return LuaVar();
+    const int savedTop = lua_gettop(state);
+    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 3))
+        return m_Table.nilLike();
+    LuaState::pushErrorHandler(m_Table.getState(), state);
+    push();
+    (pushArgument(state, arguments), ...);
+    return callProtected(m_Table.getState(), static_cast<int>(sizeof...(Args)), savedTop, nullptr, this);
 }
 
 } // namespace VQ2

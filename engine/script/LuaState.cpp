@@ -44,7 +44,16 @@ LuaState::LuaState() : m_Owns(true)
     open();
 }
 
-LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false) {}
+LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
+{
+    if (!m_State)
+        return;
+    lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
+    lua_rawget(m_State, LUA_REGISTRYINDEX);
+    if (lua_isnumber(m_State, -1))
+        m_ErrorHandlerRef = static_cast<int>(lua_tointeger(m_State, -1));
+    lua_pop(m_State, 1);
+}
 
 LuaState::~LuaState()
 {
@@ -81,8 +90,10 @@ bool LuaState::open()
     lua_setglobal(m_State, "print");
     lua_pushlightuserdata(m_State, nullptr);
     lua_setglobal(m_State, "null");
-    lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
     lua_pushcfunction(m_State, errorHandler);
+    m_ErrorHandlerRef = luaL_ref(m_State, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
+    lua_pushinteger(m_State, m_ErrorHandlerRef);
     lua_rawset(m_State, LUA_REGISTRYINDEX);
     return true;
 }
@@ -91,10 +102,20 @@ void LuaState::pushErrorHandler(lua_State* state)
 {
     lua_pushlightuserdata(state, &g_ErrorHandlerKey);
     lua_rawget(state, LUA_REGISTRYINDEX);
-    if (!lua_isfunction(state, -1)) {
-        lua_pop(state, 1);
+    const int ref = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : LUA_NOREF;
+    lua_pop(state, 1);
+    if (ref >= 0)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    else
         lua_pushcfunction(state, errorHandler);
-    }
+}
+
+void LuaState::pushErrorHandler(LuaState* owner, lua_State* state)
+{
+    if (owner && owner->m_ErrorHandlerRef >= 0 && owner->m_State == state)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, owner->m_ErrorHandlerRef);
+    else
+        pushErrorHandler(state);
 }
 
 LuaVar LuaState::doFile(const std::string& fileName)
@@ -112,7 +133,7 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     if (!m_State)
         return LuaVar();
     LuaStackGuard guard(m_State);
-    pushErrorHandler(m_State);
+    pushErrorHandler(this, m_State);
     const int handler = lua_gettop(m_State);
     int status = 0;
     if (mode == kFile) {
@@ -144,17 +165,12 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
 
 LuaVar LuaState::getGlobals()
 {
-    LuaVar globals(this);
-    if (m_State) {
-        lua_pushvalue(m_State, LUA_GLOBALSINDEX);
-        globals.popFromStack();
-    }
-    return globals;
+    return LuaVar::globalsOf(this);
 }
 
 LuaVarProxy LuaState::getGlobal(const std::string& name)
 {
-    return LuaVarProxy(getGlobals(), LuaVar::fromString(this, name));
+    return LuaVarProxy(getGlobals(), name);
 }
 
 LuaVar LuaState::getFrameworkTable()

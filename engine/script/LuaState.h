@@ -69,6 +69,8 @@ public:
 
     // Pushes the message handler that every protected call uses.
     static void pushErrorHandler(lua_State* state);
+    // The same, quicker through the state that keeps the handler's reference.
+    static void pushErrorHandler(LuaState* owner, lua_State* state);
 
     // The engine composes error, alert, panic and call reports and keeps none of them. A sink
     // set here receives each one (diagnostics and tests); an empty function restores discarding.
@@ -87,6 +89,7 @@ private:
 
     lua_State* m_State = nullptr;
     bool m_Owns = false;
+    int m_ErrorHandlerRef = -2; // registry reference of the message handler, when known
 };
 
 } // namespace VQ2

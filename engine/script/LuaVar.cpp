@@ -147,8 +147,18 @@ void describe(lua_State* state, int index, const std::string& indent, std::vecto
 
 LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State)
 {
-    if (other.pushIfBound())
+    if (other.m_Ref == kGlobalsRef && other.isBound())
+        m_Ref = kGlobalsRef;
+    else if (other.pushIfBound())
         popFromStack();
+}
+
+LuaVar LuaVar::globalsOf(LuaState* state)
+{
+    LuaVar globals(state);
+    if (globals.isBound())
+        globals.m_Ref = kGlobalsRef;
+    return globals;
 }
 
 LuaVar::LuaVar(LuaVar&& other) noexcept : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)) {}
@@ -220,6 +230,11 @@ void LuaVar::assignFrom(const LuaVar& other)
     }
     if (other.m_State != m_State)
         rebind(other.m_State);
+    if (other.m_Ref == kGlobalsRef) {
+        release();
+        m_Ref = kGlobalsRef;
+        return;
+    }
     other.pushValue();
     popFromStack();
 }
@@ -228,13 +243,8 @@ void LuaVar::assignFrom(const LuaVar& other)
 
 void LuaVar::pushValue() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return;
-    if (m_Ref >= 0)
-        lua_rawgeti(state, LUA_REGISTRYINDEX, m_Ref);
-    else
-        lua_pushnil(state);
+    if (lua_State* state = rawState())
+        pushReference(state, m_Ref);
 }
 
 bool LuaVar::pushIfBound() const
@@ -387,9 +397,9 @@ int LuaVar::type() const
     lua_State* state = rawState();
     if (!state)
         return LUA_TNONE;
-    if (m_Ref < 0)
+    if (holdsNil())
         return LUA_TNIL;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, m_Ref);
+    pushReference(state, m_Ref);
     const int result = lua_type(state, -1);
     lua_pop(state, 1);
     return result;
@@ -747,19 +757,23 @@ LuaVar LuaVar::get(int index) const
 LuaVarProxy LuaVar::operator[](const LuaVar& key)
 {
     // A nil or empty LuaVar becomes a table of its own, which nothing else refers to.
-    if (isBound() && m_Ref < 0)
+    if (isBound() && holdsNil())
         setNewTable();
     return LuaVarProxy(*this, key);
 }
 
 LuaVarProxy LuaVar::operator[](const std::string& key)
 {
-    return (*this)[fromString(m_State, key)];
+    if (isBound() && holdsNil())
+        setNewTable();
+    return LuaVarProxy(*this, key);
 }
 
 LuaVarProxy LuaVar::operator[](const char* key)
 {
-    return (*this)[fromCString(m_State, key)];
+    if (!key)
+        return (*this)[fromCString(m_State, key)];
+    return (*this)[std::string(key)];
 }
 
 LuaVarProxy LuaVar::operator[](int key)
@@ -774,12 +788,14 @@ LuaVarProxy LuaVar::operator[](const LuaVar& key) const
 
 LuaVarProxy LuaVar::operator[](const std::string& key) const
 {
-    return LuaVarProxy(*this, fromString(m_State, key));
+    return LuaVarProxy(*this, key);
 }
 
 LuaVarProxy LuaVar::operator[](const char* key) const
 {
-    return LuaVarProxy(*this, fromCString(m_State, key));
+    if (!key)
+        return LuaVarProxy(*this, fromCString(m_State, key));
+    return LuaVarProxy(*this, std::string(key));
 }
 
 LuaVarProxy LuaVar::operator[](int key) const
@@ -890,7 +906,7 @@ void LuaVar::iterator::finish()
 
 void LuaVar::iterator::step()
 {
-    if (m_Table.m_Ref < 0)
+    if (m_Table.holdsNil())
         return;
     lua_State* state = m_Table.rawState();
     if (!state) {

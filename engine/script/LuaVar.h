@@ -20,6 +20,8 @@ class LuaVar {
 public:
     static constexpr int kEmptyRef = -2; // no reference held
     static constexpr int kNilRef = LUA_REFNIL;
+    // The globals table of the state: always reachable, so it is held without a reference.
+    static constexpr int kGlobalsRef = -3;
 
     LuaVar() = default;
     explicit LuaVar(LuaState* state) : m_State(state) {}
@@ -41,8 +43,21 @@ public:
     // No reference held at all (not even nil).
     bool isEmpty() const { return m_Ref == kEmptyRef; }
 
+    // The globals table of the state.
+    static LuaVar globalsOf(LuaState* state);
+
     // Stack transfer.
     void pushValue() const;
+    // Pushes the value a reference stands for onto the interpreter that holds it.
+    static void pushReference(lua_State* state, int ref)
+    {
+        if (ref >= 0)
+            lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+        else if (ref == kGlobalsRef)
+            lua_pushvalue(state, LUA_GLOBALSINDEX);
+        else
+            lua_pushnil(state);
+    }
     // Binds an unbound LuaVar to the state first (it then pushes nil).
     void push(LuaState* state);
     void popFromStack();
@@ -188,6 +203,7 @@ public:
     static void setTable(lua_State* state, int tableIndex);
 
 private:
+    bool holdsNil() const { return m_Ref == kNilRef || m_Ref == kEmptyRef; }
     void release();
     void assignFrom(const LuaVar& other);
     // Pushes a copy of the value onto this state; false (nothing pushed) when unbound.
@@ -203,7 +219,7 @@ public:
     iterator() = default;
     const LuaVar& key() const { return m_Key; }
     LuaVar value() const { return m_Value; }
-    bool atEnd() const { return m_Table.m_Ref < 0; }
+    bool atEnd() const { return m_Table.holdsNil(); }
     iterator& operator++()
     {
         step();
@@ -225,7 +241,6 @@ private:
 
 } // namespace VQ2
 
-#include "script/LuaCall.h"
 #include "script/LuaVarProxy.h"
 
 namespace VQ2 {

@@ -4,13 +4,21 @@
 
 namespace VQ2 {
 
+void LuaVarProxy::pushKey(lua_State* state) const
+{
+    if (m_TextKey)
+        lua_pushlstring(state, m_KeyText.data(), m_KeyText.size());
+    else
+        pushArgument(state, m_Key);
+}
+
 void LuaVarProxy::push() const
 {
     lua_State* state = rawState();
     if (!state)
         return;
     m_Table.pushValue();
-    pushArgument(state, m_Key);
+    pushKey(state);
     LuaVar::getTable(state, -2);
     lua_remove(state, -2);
 }
@@ -23,7 +31,7 @@ void LuaVarProxy::assignFromStack()
     // [value] -> [table, key, value]
     m_Table.pushValue();
     lua_insert(state, -2);
-    pushArgument(state, m_Key);
+    pushKey(state);
     lua_insert(state, -2);
     LuaVar::setTable(state, -3);
     lua_pop(state, 1);
@@ -151,12 +159,15 @@ LuaVarProxy LuaVarProxy::operator[](const LuaVar& key)
 
 LuaVarProxy LuaVarProxy::operator[](const std::string& key)
 {
-    return (*this)[LuaVar::fromString(m_Table.getState(), key)];
+    LuaVarProxy inner = (*this)[LuaVar()];
+    return LuaVarProxy(inner.m_Table, key);
 }
 
 LuaVarProxy LuaVarProxy::operator[](const char* key)
 {
-    return (*this)[LuaVar::fromCString(m_Table.getState(), key)];
+    if (!key)
+        return (*this)[LuaVar::fromCString(m_Table.getState(), key)];
+    return (*this)[std::string(key)];
 }
 
 } // namespace VQ2

@@ -12,12 +12,16 @@ namespace VQ2 {
 class LuaVarProxy {
 public:
     LuaVarProxy(LuaVar table, LuaVar key) : m_Table(std::move(table)), m_Key(std::move(key)) {}
+    // A text key is kept as text: pushing it is cheaper than holding it in the registry.
+    LuaVarProxy(LuaVar table, std::string key) : m_Table(std::move(table)), m_KeyText(std::move(key)), m_TextKey(true)
+    {
+    }
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
     ~LuaVarProxy() = default;
 
     const LuaVar& table() const { return m_Table; }
-    const LuaVar& key() const { return m_Key; }
+    LuaVar key() const { return m_TextKey ? LuaVar::fromString(m_Table.getState(), m_KeyText) : m_Key; }
     lua_State* rawState() const { return m_Table.rawState(); }
 
     // Reading: the slot as a LuaVar, and the LuaVar operations applied to it.
@@ -36,15 +40,16 @@ public:
     std::string toUTF8String() const { return get().toUTF8String(); }
     std::string asUTF8String() const { return get().asUTF8String(); }
 
-    LuaVar call0() const { return get().call0(); }
-    LuaVar callWithString(const std::string& text) const { return get().callWithString(text); }
-    LuaVar call1(LuaObject* node) const { return get().call1(node); }
-    LuaVar call2(LuaObject* first, LuaObject* second) const { return get().call2(first, second); }
-    LuaVar call3(LuaObject* node, float x, float y) const { return get().call3(node, x, y); }
-    LuaVar call(const LuaVar& argument) const { return get().call(argument); }
-    LuaVar call(const LuaVar& first, const LuaVar& second) const { return get().call(first, second); }
-    LuaVar call(const std::string& first, const std::string& second) const { return get().call(first, second); }
-    template <typename... Args> LuaVar callWith(const Args&... arguments) const { return get().callWith(arguments...); }
+    // Calls of the function in the slot, read once when the call starts.
+    LuaVar call0() const { return callWith(); }
+    LuaVar callWithString(const std::string& text) const { return callWith(text); }
+    LuaVar call1(LuaObject* node) const { return callWith(node); }
+    LuaVar call2(LuaObject* first, LuaObject* second) const { return callWith(first, second); }
+    LuaVar call3(LuaObject* node, float x, float y) const { return callWith(node, x, y); }
+    LuaVar call(const LuaVar& argument) const { return callWith(argument); }
+    LuaVar call(const LuaVar& first, const LuaVar& second) const { return callWith(first, second); }
+    LuaVar call(const std::string& first, const std::string& second) const { return callWith(first, second); }
+    template <typename... Args> LuaVar callWith(const Args&... arguments) const;
 
     // Pushes table[key] and leaves it on the stack.
     void push() const;
@@ -74,8 +79,14 @@ public:
     LuaVarProxy operator[](const char* key);
 
 private:
+    void pushKey(lua_State* state) const;
+
     LuaVar m_Table;
     LuaVar m_Key;
+    std::string m_KeyText;
+    bool m_TextKey = false;
 };
 
 } // namespace VQ2
+
+#include "script/LuaCall.h"
