@@ -21,6 +21,8 @@ LuaState::ReportSink& reportSink()
 // The key under which the owning state keeps its message handler in the registry, so that
 // pushing it costs a lookup instead of a new closure per call.
 char g_ErrorHandlerKey;
+// The key under which the owning state leaves its address, for the wrapping states.
+char g_OwnerKey;
 
 std::string format(const char* pattern, const std::string& first, const std::string& second)
 {
@@ -53,6 +55,10 @@ LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
     if (lua_isnumber(m_State, -1))
         m_ErrorHandlerRef = static_cast<int>(lua_tointeger(m_State, -1));
     lua_pop(m_State, 1);
+    lua_pushlightuserdata(m_State, &g_OwnerKey);
+    lua_rawget(m_State, LUA_REGISTRYINDEX);
+    m_Owner = static_cast<LuaState*>(lua_touserdata(m_State, -1));
+    lua_pop(m_State, 1);
 }
 
 LuaState::~LuaState()
@@ -72,7 +78,48 @@ void LuaState::close()
         // Null first: LuaVars released while the collector finalises see an unbound state.
         m_State = nullptr;
         lua_close(state);
+        m_FreeReferences.clear();
     }
+}
+
+int LuaState::takeReference()
+{
+    if (m_Owner && m_Owner != this)
+        return m_Owner->takeReference();
+    if (!m_Owner)
+        return luaL_ref(m_State, LUA_REGISTRYINDEX);
+    if (lua_isnil(m_State, -1)) {
+        lua_pop(m_State, 1);
+        return LUA_REFNIL;
+    }
+    int ref;
+    if (!m_FreeReferences.empty()) {
+        ref = m_FreeReferences.back();
+        m_FreeReferences.pop_back();
+    } else {
+        // The slot after the border is nil, so it is free whoever else uses the registry.
+        ref = static_cast<int>(lua_objlen(m_State, LUA_REGISTRYINDEX)) + 1;
+    }
+    lua_rawseti(m_State, LUA_REGISTRYINDEX, ref);
+    return ref;
+}
+
+void LuaState::dropReference(int ref)
+{
+    if (ref < 0)
+        return;
+    if (m_Owner && m_Owner != this) {
+        m_Owner->dropReference(ref);
+        return;
+    }
+    if (!m_Owner) {
+        luaL_unref(m_State, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    // A freed slot holds false rather than nil, so that the registry's array keeps no holes.
+    lua_pushboolean(m_State, 0);
+    lua_rawseti(m_State, LUA_REGISTRYINDEX, ref);
+    m_FreeReferences.push_back(ref);
 }
 
 bool LuaState::open()
@@ -90,8 +137,12 @@ bool LuaState::open()
     lua_setglobal(m_State, "print");
     lua_pushlightuserdata(m_State, nullptr);
     lua_setglobal(m_State, "null");
+    m_Owner = this;
+    lua_pushlightuserdata(m_State, &g_OwnerKey);
+    lua_pushlightuserdata(m_State, this);
+    lua_rawset(m_State, LUA_REGISTRYINDEX);
     lua_pushcfunction(m_State, errorHandler);
-    m_ErrorHandlerRef = luaL_ref(m_State, LUA_REGISTRYINDEX);
+    m_ErrorHandlerRef = takeReference();
     lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
     lua_pushinteger(m_State, m_ErrorHandlerRef);
     lua_rawset(m_State, LUA_REGISTRYINDEX);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct lua_State;
 
@@ -67,6 +68,13 @@ public:
     static std::string describeStack(lua_State* state);
     static std::string stackDump(lua_State* state);
 
+    // Registry references of LuaVars: takes the value on top of the stack into a registry slot
+    // (LUA_REFNIL for nil, nothing stored), and frees a slot again. The interpreter's owner keeps
+    // the freed slots in a native list, which is cheaper than the registry's own free chain;
+    // wrapping states hand the work to the owner.
+    int takeReference();
+    void dropReference(int ref);
+
     // Pushes the message handler that every protected call uses.
     static void pushErrorHandler(lua_State* state);
     // The same, quicker through the state that keeps the handler's reference.
@@ -89,7 +97,9 @@ private:
 
     lua_State* m_State = nullptr;
     bool m_Owns = false;
-    int m_ErrorHandlerRef = -2; // registry reference of the message handler, when known
+    int m_ErrorHandlerRef = -2;  // registry reference of the message handler, when known
+    LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter
+    std::vector<int> m_FreeReferences;
 };
 
 } // namespace VQ2

@@ -179,10 +179,8 @@ LuaVar::~LuaVar()
 
 void LuaVar::release()
 {
-    if (m_Ref >= 0) {
-        if (lua_State* state = rawState())
-            luaL_unref(state, LUA_REGISTRYINDEX, m_Ref);
-    }
+    if (m_Ref >= 0 && isBound())
+        m_State->dropReference(m_Ref);
     m_Ref = kEmptyRef;
 }
 
@@ -268,9 +266,9 @@ void LuaVar::popFromStack()
     if (!state)
         return;
     const int old = m_Ref;
-    m_Ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    m_Ref = m_State->takeReference();
     if (old >= 0 && old != m_Ref)
-        luaL_unref(state, LUA_REGISTRYINDEX, old);
+        m_State->dropReference(old);
 }
 
 void LuaVar::setFromStack(int index)

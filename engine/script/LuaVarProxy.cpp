@@ -17,6 +17,12 @@ void LuaVarProxy::push() const
     lua_State* state = rawState();
     if (!state)
         return;
+    if (m_Table.getRef() == LuaVar::kGlobalsRef) {
+        // The globals are reachable in place: no copy of the table on the stack.
+        pushKey(state);
+        LuaVar::getTable(state, LUA_GLOBALSINDEX);
+        return;
+    }
     m_Table.pushValue();
     pushKey(state);
     LuaVar::getTable(state, -2);

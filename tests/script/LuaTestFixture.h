@@ -29,7 +29,8 @@ protected:
     lua_State* L() const { return lua.rawState(); }
     VQ2::LuaVar eval(const std::string& expression) { return lua.doString("return " + expression); }
     void run(const std::string& source) { lua.doString(source); }
-    // References held in the registry: its positive integer keys less the chain of freed ones.
+    // References held in the registry: its positive integer keys less the freed ones (the chain of
+    // the library's references, and the slots set to false that the engine keeps for reuse).
     int registrySize() const
     {
         std::set<lua_Integer> freed;
@@ -43,8 +44,10 @@ protected:
         int live = 0;
         lua_pushnil(L());
         while (lua_next(L(), LUA_REGISTRYINDEX) != 0) {
+            const bool freedSlot = lua_type(L(), -1) == LUA_TBOOLEAN && !lua_toboolean(L(), -1);
             lua_pop(L(), 1);
-            if (lua_type(L(), -1) == LUA_TNUMBER && lua_tointeger(L(), -1) > 0 && !freed.count(lua_tointeger(L(), -1)))
+            if (!freedSlot && lua_type(L(), -1) == LUA_TNUMBER && lua_tointeger(L(), -1) > 0 &&
+                !freed.count(lua_tointeger(L(), -1)))
                 ++live;
         }
         return live;
