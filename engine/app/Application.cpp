@@ -24,6 +24,7 @@
 #include "scene/GameTree.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
 
 #include <tinyxml.h>

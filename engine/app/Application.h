@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/SmartPtr.h"
-#include "script/LuaVarProxy.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@ class HighScoreManager;
 class ImageManager;
 class InputHandler;
 class LuaState;
+class LuaVarProxy;
 class MessageSender;
 class ObjectFactory;
 class ParticleManager;

@@ -35,6 +35,35 @@ int protectedSetTable(lua_State* state)
     return 0;
 }
 
+int protectedEqual(lua_State* state)
+{
+    lua_pushboolean(state, lua_equal(state, 1, 2));
+    return 1;
+}
+
+// lua_next raises an error for a key that is no longer in the table (removed, then the table
+// rehashed); here that ends the walk instead. Gives nothing at the end.
+int protectedNext(lua_State* state)
+{
+    lua_settop(state, 2);
+    return lua_next(state, 1) ? 2 : 0;
+}
+
+// Pushes a native function kept once in the registry, instead of a new closure per push.
+void pushCachedFunction(lua_State* state, lua_CFunction function)
+{
+    void* key = reinterpret_cast<void*>(function);
+    lua_pushlightuserdata(state, key);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_isfunction(state, -1))
+        return;
+    lua_pop(state, 1);
+    lua_pushcfunction(state, function);
+    lua_pushlightuserdata(state, key);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
 // Whether the metatable of the value at the index has the field.
 bool hasMetaField(lua_State* state, int index, const char* field)
 {
@@ -57,7 +86,9 @@ bool callable(lua_State* state, int index, int depth)
         lua_pop(state, 1);
         return false;
     }
-    lua_getfield(state, -1, "__call");
+    // Raw, as Lua itself reads metamethods.
+    lua_pushstring(state, "__call");
+    lua_rawget(state, -2);
     const bool result = callable(state, lua_gettop(state), depth + 1);
     lua_pop(state, 2);
     return result;
@@ -613,7 +644,13 @@ bool LuaVar::operator==(const LuaVar& other) const
     LuaStackGuard guard(state);
     pushValue();
     pushArgument(state, other); // an unbound or foreign handle compares as nil
-    return lua_equal(state, -1, -2) != 0;
+    const int type = lua_type(state, -1);
+    if ((type != LUA_TTABLE && type != LUA_TUSERDATA) || lua_type(state, -2) != type)
+        return lua_equal(state, -1, -2) != 0;
+    // Two tables or userdata may meet an "__eq" metamethod, which may fail: run it protected.
+    pushCachedFunction(state, protectedEqual);
+    lua_insert(state, -3);
+    return lua_pcall(state, 2, 1, 0) == 0 && lua_toboolean(state, -1);
 }
 
 bool LuaVar::operator==(int value) const
@@ -661,7 +698,7 @@ void LuaVar::getTable(lua_State* state, int tableIndex)
     // Metamethods run protected: a failing one reads as nil.
     const int key = lua_gettop(state);
     LuaState::pushErrorHandler(state);
-    lua_pushcfunction(state, protectedGetTable);
+    pushCachedFunction(state, protectedGetTable);
     lua_pushvalue(state, table);
     lua_pushvalue(state, key);
     if (lua_pcall(state, 2, 1, key + 1) != 0) {
@@ -693,7 +730,7 @@ void LuaVar::setTable(lua_State* state, int tableIndex)
     }
     const int key = lua_gettop(state) - 1;
     LuaState::pushErrorHandler(state);
-    lua_pushcfunction(state, protectedSetTable);
+    pushCachedFunction(state, protectedSetTable);
     lua_pushvalue(state, table);
     lua_pushvalue(state, key);
     lua_pushvalue(state, key + 1);
@@ -918,8 +955,11 @@ void LuaVar::iterator::step()
         finish();
         return;
     }
+    pushCachedFunction(state, protectedNext);
+    lua_insert(state, -2);
     m_Key.pushValue();
-    if (lua_next(state, -2) != 0) {
+    const int base = lua_gettop(state) - 3; // below the function
+    if (lua_pcall(state, 2, LUA_MULTRET, 0) == 0 && lua_gettop(state) == base + 2) {
         m_Value.popFromStack();
         m_Key.popFromStack();
     } else {

@@ -249,6 +249,18 @@ TEST_F(LuaStateTest, ClosedStateUnbindsItsValues)
     EXPECT_TRUE(own.doString("return 1").isEmpty());
 }
 
+TEST(LuaStateDeathTest, ErrorOutsideProtectedCallComposesPanicReportThenEnds)
+{
+    EXPECT_EXIT(
+        {
+            LuaState::setReportSink([](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+            LuaState lua;
+            lua_pushstring(lua.rawState(), "file.lua:3: unguarded");
+            lua_error(lua.rawState());
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "LuaState panic:\r\nfile.lua\\(3\\) : unguarded");
+}
+
 TEST(LuaStackGuardTest, RestoresTheTopOnEveryWayOut)
 {
     LuaState lua;

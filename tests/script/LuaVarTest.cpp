@@ -455,6 +455,29 @@ TEST_F(LuaVarTest, IterationVisitsEachPairOnce)
     EXPECT_TRUE(LuaVar().begin() == LuaVar().end());
 }
 
+TEST_F(LuaVarTest, IterationSurvivesTablesChangedUnderIt)
+{
+    // Removing the current key and growing the table can leave the walk's key behind; the walk
+    // then ends early instead of raising an error outside any protected call.
+    const LuaVar table = eval("{ a = 1, b = 2, c = 3, d = 4 }");
+    int steps = 0;
+    for (LuaVar::iterator it = table.begin(); it != table.end() && steps < 1000; ++it, ++steps) {
+        LuaVar writable = table;
+        writable[it.key()].setNil();
+        for (int i = 0; i < 50; ++i)
+            writable[LuaVar::fromInt(&lua, steps * 100 + i + 1)] = i;
+    }
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(eval("1 + 1").toNumber(), 2);
+}
+
+TEST_F(LuaVarTest, FailingEqualityMetamethodCountsAsUnequal)
+{
+    run("local mt = { __eq = function() error('no') end } p = setmetatable({}, mt) q = setmetatable({}, mt)");
+    EXPECT_FALSE(lua.getGlobal("p").get() == lua.getGlobal("q").get());
+    EXPECT_TRUE(lua.getGlobal("p").get() == lua.getGlobal("p").get()) << "the same table needs no metamethod";
+}
+
 TEST_F(LuaVarTest, DebugText)
 {
     const struct {
