@@ -224,6 +224,11 @@ LuaVarProxy LuaState::getGlobal(const std::string& name)
     return LuaVarProxy(getGlobals(), name);
 }
 
+LuaVarProxy LuaState::getGlobal(const char* name)
+{
+    return LuaVarProxy(getGlobals(), name ? std::string(name) : std::string());
+}
+
 LuaVar LuaState::getFrameworkTable()
 {
     return getGlobals().getField("vqx");

@@ -45,6 +45,7 @@ public:
 
     LuaVar getGlobals();
     LuaVarProxy getGlobal(const std::string& name);
+    LuaVarProxy getGlobal(const char* name);
     // The global `vqx`; nil while nothing made it.
     LuaVar getFrameworkTable();
     // The script class of that name, through the global Lua function getClass; nil on failure.

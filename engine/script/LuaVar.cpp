@@ -677,6 +677,21 @@ bool LuaVar::equalsString(const char* text) const
 
 // --- fields ---------------------------------------------------------------------------------
 
+void LuaVar::getField(lua_State* state, int tableIndex, const char* key, size_t length)
+{
+    const int table = absoluteIndex(state, tableIndex);
+    lua_pushlstring(state, key, length);
+    if (lua_type(state, table) == LUA_TTABLE) {
+        // The common case, a present field, needs no copy of the key.
+        lua_rawget(state, table);
+        if (!lua_isnil(state, -1) || !hasMetaField(state, table, "__index"))
+            return;
+        lua_pop(state, 1);
+        lua_pushlstring(state, key, length);
+    }
+    getTable(state, table);
+}
+
 void LuaVar::getTable(lua_State* state, int tableIndex)
 {
     const int table = absoluteIndex(state, tableIndex);
@@ -748,8 +763,7 @@ LuaVar LuaVar::getField(const std::string& key) const
     pushValue();
     const int table = lua_gettop(state);
     LuaVar result(m_State);
-    lua_pushlstring(state, key.data(), key.size());
-    getTable(state, table);
+    getField(state, table, key.data(), key.size());
     if (!lua_isnil(state, -1) || key.find('|') == std::string::npos) {
         result.popFromStack();
         return result;
@@ -761,8 +775,7 @@ LuaVar LuaVar::getField(const std::string& key) const
         if (end == std::string::npos)
             end = key.size();
         if (end > start) {
-            lua_pushlstring(state, key.data() + start, end - start);
-            getTable(state, table);
+            getField(state, table, key.data() + start, end - start);
             if (!lua_isnil(state, -1)) {
                 result.popFromStack();
                 return result;

@@ -200,6 +200,8 @@ public:
     // cannot be indexed read nil and ignore writes, and an erroring metamethod counts the same,
     // instead of raising a Lua error outside a protected call.
     static void getTable(lua_State* state, int tableIndex);
+    // t[key] for a text key, pushed.
+    static void getField(lua_State* state, int tableIndex, const char* key, size_t length);
     static void setTable(lua_State* state, int tableIndex);
 
 private:

@@ -17,10 +17,9 @@ void LuaVarProxy::push() const
     lua_State* state = rawState();
     if (!state)
         return;
-    if (m_Table.getRef() == LuaVar::kGlobalsRef) {
+    if (m_TextKey && m_Table.getRef() == LuaVar::kGlobalsRef) {
         // The globals are reachable in place: no copy of the table on the stack.
-        pushKey(state);
-        LuaVar::getTable(state, LUA_GLOBALSINDEX);
+        LuaVar::getField(state, LUA_GLOBALSINDEX, m_KeyText.data(), m_KeyText.size());
         return;
     }
     m_Table.pushValue();
