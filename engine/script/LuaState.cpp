@@ -84,12 +84,24 @@ void LuaState::close()
 
 int LuaState::takeReference()
 {
+    return takeReference(m_State);
+}
+
+void LuaState::dropReference(int ref)
+{
+    dropReference(m_State, ref);
+}
+
+// The stack work happens on the caller's own thread (a wrapped coroutine has its own stack);
+// the registry and the free list are shared by every thread of the interpreter.
+int LuaState::takeReference(lua_State* state)
+{
     if (m_Owner && m_Owner != this)
-        return m_Owner->takeReference();
+        return m_Owner->takeReference(state);
     if (!m_Owner)
-        return luaL_ref(m_State, LUA_REGISTRYINDEX);
-    if (lua_isnil(m_State, -1)) {
-        lua_pop(m_State, 1);
+        return luaL_ref(state, LUA_REGISTRYINDEX);
+    if (lua_isnil(state, -1)) {
+        lua_pop(state, 1);
         return LUA_REFNIL;
     }
     int ref;
@@ -98,27 +110,27 @@ int LuaState::takeReference()
         m_FreeReferences.pop_back();
     } else {
         // The slot after the border is nil, so it is free whoever else uses the registry.
-        ref = static_cast<int>(lua_objlen(m_State, LUA_REGISTRYINDEX)) + 1;
+        ref = static_cast<int>(lua_objlen(state, LUA_REGISTRYINDEX)) + 1;
     }
-    lua_rawseti(m_State, LUA_REGISTRYINDEX, ref);
+    lua_rawseti(state, LUA_REGISTRYINDEX, ref);
     return ref;
 }
 
-void LuaState::dropReference(int ref)
+void LuaState::dropReference(lua_State* state, int ref)
 {
     if (ref < 0)
         return;
     if (m_Owner && m_Owner != this) {
-        m_Owner->dropReference(ref);
+        m_Owner->dropReference(state, ref);
         return;
     }
     if (!m_Owner) {
-        luaL_unref(m_State, LUA_REGISTRYINDEX, ref);
+        luaL_unref(state, LUA_REGISTRYINDEX, ref);
         return;
     }
     // A freed slot holds false rather than nil, so that the registry's array keeps no holes.
-    lua_pushboolean(m_State, 0);
-    lua_rawseti(m_State, LUA_REGISTRYINDEX, ref);
+    lua_pushboolean(state, 0);
+    lua_rawseti(state, LUA_REGISTRYINDEX, ref);
     m_FreeReferences.push_back(ref);
 }
 

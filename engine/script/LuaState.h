@@ -95,6 +95,8 @@ public:
 
 private:
     bool open();
+    int takeReference(lua_State* state);
+    void dropReference(lua_State* state, int ref);
 
     lua_State* m_State = nullptr;
     bool m_Owns = false;

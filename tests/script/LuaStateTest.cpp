@@ -237,6 +237,29 @@ TEST_F(LuaStateTest, WrappingStateSharesTheInterpreterAndNeverClosesIt)
     EXPECT_EQ(eval("shared").toString(), "yes");
 }
 
+namespace {
+
+// A native function that works with values on the stack of whichever thread called it.
+int probeFromCoroutine(lua_State* state)
+{
+    std::unique_ptr<LuaState> caller(LuaState::create(state));
+    const LuaVar argument = LuaVar::fromStackIndex(caller.get(), 1);
+    LuaVar table = caller->newTable();
+    table["v"] = argument;
+    lua_pushboolean(state, table.getField("v") == argument && lua_gettop(state) == 0);
+    return 1;
+}
+
+} // namespace
+
+TEST_F(LuaStateTest, WrappingACoroutineWorksOnItsOwnStack)
+{
+    lua_register(L(), "probe", probeFromCoroutine);
+    run("result = coroutine.wrap(function(x) return probe(x) end)({})");
+    EXPECT_TRUE(lua.getGlobal("result").toBoolean());
+    EXPECT_TRUE(eval("probe({})").toBoolean());
+}
+
 TEST_F(LuaStateTest, ClosedStateUnbindsItsValues)
 {
     LuaState own;
