@@ -91,10 +91,10 @@ TEST_F(LuaCallTest, SeveralResultsComeAsATable)
     EXPECT_EQ(eval("inner[3]").toNumber(), 3);
 }
 
-TEST_F(LuaCallTest, ManyResultsBeyondTheNativeStackLimit)
+TEST_F(LuaCallTest, ManyResultsAndTheNativeStackLimit)
 {
-    // The stock library lets a native call grow its stack to 8000 slots; results beyond
-    // that still arrive whole, because they come back on the function's own frame.
+    // The stock library lets a native function hold at most 8000 stack slots: thousands of
+    // results still arrive whole, but library functions such as unpack refuse more than that.
     run("function many() local t = {} for i = 1, 9000 do t[i] = i end return unpack(t, 1, 7000) end");
     const LuaVar results = lua.getGlobal("many").call0();
     EXPECT_EQ(results.length(), 7000);
