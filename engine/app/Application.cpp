@@ -24,6 +24,8 @@
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 #include "script/LuaState.h"
+#include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
 
 #include <tinyxml.h>
@@ -165,7 +167,14 @@ void Application::setupTasks()
     setupExtraTasks();
 }
 
-void Application::loadEngineScripts() {}
+void Application::loadEngineScripts()
+{
+    if (!m_LuaState)
+        return;
+    m_LuaState->doFile("engine/core.lua");
+    m_LuaState->doFile("engine/sprites.lua");
+    m_LuaState->doFile("engine/modifiers.lua");
+}
 
 void Application::startGame() {}
 
@@ -243,6 +252,8 @@ void Application::teardown()
     m_FileArchive.reset();
     m_AnimTree.reset();
     m_GameTree.reset();
+    if (m_LuaState)
+        m_LuaState->close();
     m_LuaState.reset();
     m_Renderer.reset();
     m_ImageManager.reset();
@@ -270,6 +281,21 @@ void Application::createLuaState()
     if (m_LuaState)
         return;
     m_LuaState.reset(new LuaState());
+    // The framework table exists before the first engine script runs; its functions are
+    // published by their owners.
+    LuaVar globals = m_LuaState->getGlobals();
+    if (!globals.getField("vqx").isTable())
+        globals["vqx"].setNewTable();
+    m_LuaState->doFile("engine/core.lua");
+}
+
+LuaVarProxy Application::getLuaGlobal(const std::string& name)
+{
+    if (!m_LuaState) {
+        logFormat("Assertion failed: the application has no Lua state (global '%s')\n", name.c_str());
+        return LuaVarProxy(LuaVar(), LuaVar());
+    }
+    return m_LuaState->getGlobal(name);
 }
 
 void Application::createGameSettings()

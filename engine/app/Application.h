@@ -22,6 +22,7 @@ class HighScoreManager;
 class ImageManager;
 class InputHandler;
 class LuaState;
+class LuaVarProxy;
 class MessageSender;
 class ObjectFactory;
 class ParticleManager;
@@ -96,6 +97,8 @@ public:
     SceneManager* getSceneManager() const { return m_SceneManager.get(); }
     FileArchive* getFileArchive() const { return m_FileArchive.get(); }
     LuaState* getLuaState() const { return m_LuaState.get(); }
+    // The slot of a global in the application's Lua state (an unbound slot when there is none).
+    LuaVarProxy getLuaGlobal(const std::string& name);
     const std::shared_ptr<BasicProperties>& getBasicProperties() const { return m_BasicProperties; }
     const std::shared_ptr<AnimTree>& getAnimTree() const { return m_AnimTree; }
     const SmartPtr<GameTree>& getGameTree() const;
