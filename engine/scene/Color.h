@@ -5,6 +5,8 @@
 
 namespace VQ2 {
 
+class LuaVar;
+
 // A colour as four float channels for arithmetic plus the same colour packed as 0xAARRGGBB,
 // which is what vertices carry to the renderer. The floats are the master copy: changing them
 // leaves `packed` stale until updatePacked.
@@ -67,6 +69,13 @@ public:
 
     // The named colour of that exact lower-case name into out; false (out unchanged) for any other text.
     static bool fromName(const std::string& name, Color& out);
+
+    // A colour from a Lua value: a table of channels (by name or position; missing ones keep out's
+    // floats, and the caller repacks), a packed number, or a colour name. Anything else leaves out.
+    static void fromLua(const LuaVar& value, Color& out);
+    // Writes the channels that are not exactly 1 into a table ("a", "r", "g", "b"); a value that
+    // is not a table becomes a new one first.
+    static void toLua(LuaVar& table, const Color& color);
 
     // "Color(a, r, g, b)" with the packed word, for debug output.
     std::string toString() const;

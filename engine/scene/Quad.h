@@ -10,6 +10,8 @@
 
 namespace VQ2 {
 
+class LuaVar;
+
 class Matrix3x3;
 
 // The four-cornered shape every sprite draws. For an axis-aligned rectangle in the expected
@@ -36,6 +38,10 @@ public:
     // The start of reading a shape: corners placed on the rectangle and every cached value stale,
     // so that the reader may then adjust single corners.
     static Quad fromShapeRect(const RectangleF& rect);
+
+    // A shape from a Lua value: a rectangle {x, y, width, height} (or its keyed form), whose corners
+    // may be overridden by corner tables {x, y, u, v, color} at positions 1 to 4.
+    static Quad fromLua(const LuaVar& value);
 
     void reset();
 
