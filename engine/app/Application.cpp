@@ -162,6 +162,12 @@ void Application::setupTasks()
         m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
         addTask(m_TaskPurge.get());
     }
+    if (m_GameSettings) {
+        if (m_GameWindow)
+            m_GameWindow->setCustomCursorsEnabled(m_GameSettings->getCustomCursors());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_GameSettings.get());
+    }
     if (m_GameWindow)
         m_GameWindow->applyFullscreen(m_Fullscreen);
     setupExtraTasks();
@@ -223,7 +229,13 @@ bool Application::checkSingleInstance()
 
 void Application::setupExtraTasks() {}
 
-void Application::shutdown() {}
+void Application::shutdown()
+{
+    if (m_GameSettings) {
+        m_GameSettings->setShutdownCorrect(true);
+        m_GameSettings->save();
+    }
+}
 
 void Application::teardown()
 {
@@ -300,7 +312,7 @@ LuaVarProxy Application::getLuaGlobal(const std::string& name)
 
 void Application::createGameSettings()
 {
-    m_GameSettings.reset(new GameSettings());
+    m_GameSettings.reset(new GameSettings(m_LuaState.get()));
 }
 
 } // namespace VQ2
