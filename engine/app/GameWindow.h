@@ -13,6 +13,16 @@ public:
     // Whether the window has the focus and takes input.
     virtual bool isActive() const { return m_Active; }
 
+    // What the renderer reads: the game's logical size, the full-screen state, the native
+    // window its device draws into (an SDL_Window*, null before the window exists) and the
+    // custom cursor.
+    virtual int getWidth() const { return 0; }
+    virtual int getHeight() const { return 0; }
+    virtual bool isFullscreen() const { return false; }
+    virtual void* nativeWindow() const { return nullptr; }
+    virtual bool hasCustomCursor() const { return false; }
+    virtual void refreshCursor() {}
+
 protected:
     bool m_Minimized = false;
     bool m_Active = true;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "render/Lockable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace VQ2 {
+
+class ImageManager;
+
+// One texture's worth of 32-bit pixels 0xAARRGGBB (alpha in the top byte), rows `pitch` bytes
+// apart. The pixels are reached only while the image data is locked; a back-end keeps them as
+// a device texture.
+class ImageData : public Lockable {
+public:
+    ImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
+              int textureHeight, bool plainTexture);
+    ~ImageData() override;
+
+    ImageData(const ImageData&) = delete;
+    ImageData& operator=(const ImageData&) = delete;
+
+    // Gives up the device texture; any lock is dropped.
+    virtual void release();
+    virtual void restore();
+    virtual void releaseDeviceObjects() {}
+    virtual bool isValid() { return true; }
+    // First pixel of the locked pixels.
+    virtual uint32_t* getPixels() = 0;
+
+    uint32_t* getPixel(int x, int y);
+
+    int getPitch() const { return pitch; }
+    int getBytesPerPixel() const { return bytesPerPixel; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getTextureWidth() const { return textureWidth; }
+    int getTextureHeight() const { return textureHeight; }
+
+    // Copies the rectangle's edge rows and columns one pixel outward (the corners of the border
+    // are left); the border must lie inside the image data.
+    void padEdges(int x, int y, int w, int h);
+    // Gives fully transparent pixels of the rectangle the colour of a non-transparent neighbour,
+    // keeping their alpha 0, so that filtering at a shape's edge does not pull in black.
+    bool bleedTransparent(int x, int y, int w, int h);
+    // Makes the image area, plus one column and one row of its texture border where there is
+    // room, transparent white.
+    void clearTransparent();
+
+    int bytesPerPixel = 4;
+    int pitch = 0;
+    // The pixels were changed at run time.
+    bool touched = false;
+    // Made as a plain texture rather than a render target; informational.
+    bool plainTexture = true;
+    bool released = false;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    // Some pixel has alpha below 255: decides blending for the "blend" and "copy_color" modes.
+    bool hasAlpha = true;
+    // Only the alpha matters: back-ends draw the vertex colour with the texture's alpha.
+    bool maskOnly = false;
+    // Milliseconds of the image manager's clock at the last bind.
+    uint64_t lastUse = 0;
+    ImageManager* imageManager = nullptr;
+};
+
+// Image data whose pixels live in main memory (zero-filled, pitch = texture width × 4). The base
+// of the OpenGL kinds; also the texture of renderers without a device.
+class MemoryImageData : public ImageData {
+public:
+    MemoryImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
+                    int textureHeight, bool plainTexture);
+    ~MemoryImageData() override;
+
+    bool doLock(int mode) override;
+    bool doUnlock() override { return true; }
+    bool isValid() override { return m_Pixels != nullptr; }
+    uint32_t* getPixels() override { return m_Pixels; }
+
+protected:
+    uint32_t* m_Pixels = nullptr;
+};
+
+} // namespace VQ2
