@@ -597,6 +597,11 @@ void Graphics::flush()
             if (next.vertexBuffer != first.vertexBuffer || next.indexBuffer != first.indexBuffer ||
                 next.kind != first.kind)
                 break;
+            // A context begun in between leaves its own vertices in the gap: only adjacent ranges
+            // can be drawn as one.
+            if (next.vertexStart != first.vertexStart + first.vertexCount ||
+                (first.indexCount > 0 && next.indexStart != first.indexStart + first.indexCount))
+                break;
             if (first.kind != kBatchClear) {
                 if (next.texture != first.texture || next.blendMode != first.blendMode ||
                     next.blending != first.blending || first.primitive != kPrimitiveList ||

@@ -143,12 +143,14 @@ void Renderer::handleMessage(int messageId)
 
 int Renderer::getWindowWidth() const
 {
-    return window ? window->getWidth() : 0;
+    const int width = window ? window->getWidth() : 0;
+    return width > 0 ? width : (windowTarget ? windowTarget->width : 0);
 }
 
 int Renderer::getWindowHeight() const
 {
-    return window ? window->getHeight() : 0;
+    const int height = window ? window->getHeight() : 0;
+    return height > 0 ? height : (windowTarget ? windowTarget->height : 0);
 }
 
 } // namespace VQ2

@@ -99,7 +99,7 @@ public:
     const std::shared_ptr<iRenderTarget>& getRenderTarget() const { return renderTarget; }
     const std::shared_ptr<ImageData>& getTexture() const { return texture; }
     const std::shared_ptr<Graphics>& getWindowGraphics() const { return windowGraphics; }
-    // The game window's logical size; 0 without a window.
+    // The game window's logical size; the window target's when the window gives none.
     int getWindowWidth() const;
     int getWindowHeight() const;
 
