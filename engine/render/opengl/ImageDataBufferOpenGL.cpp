@@ -89,9 +89,10 @@ void ImageDataBufferOpenGL::beginDraw()
 {
     glGetIntegerv(GL_VIEWPORT, savedViewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_SavedFramebuffer);
+    const bool lockedSinceLastPass = pixelsPending;
     if (!prepareSurface())
         return;
-    m_ReadBackAfterDraw = pixelsPending;
+    m_ReadBackAfterDraw = lockedSinceLastPass;
     if (pixelsPending || dirty)
         uploadPixels();
     pixelsPending = false;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/GameWindow.h"
+#include "platform/GLContext.h"
+
+#include <string>
+
+// A hidden window for GL tests; nativeWindow is null when no display could be opened.
+class GLTestWindow : public VQ2::GameWindow {
+public:
+    GLTestWindow(int width, int height) : m_Width(width), m_Height(height)
+    {
+        m_Native = VQ2::Platform::createGLWindow("render test", width, height, false);
+    }
+    ~GLTestWindow() override { VQ2::Platform::destroyGLWindow(m_Native); }
+
+    int getWidth() const override { return m_Width; }
+    int getHeight() const override { return m_Height; }
+    void* nativeWindow() const override { return m_Native; }
+
+private:
+    int m_Width;
+    int m_Height;
+    void* m_Native = nullptr;
+};
