@@ -47,7 +47,12 @@ Graphics::Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target)
     m_ClipStack.push_back(std::make_shared<Fans_t>());
 }
 
-Graphics::~Graphics() = default;
+Graphics::~Graphics()
+{
+    // A context dropped between begin and end must not stay on the active stack.
+    std::vector<Graphics*>& active = activeContexts();
+    active.erase(std::remove(active.begin(), active.end(), this), active.end());
+}
 
 size_t Graphics::activeCount()
 {

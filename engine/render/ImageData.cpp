@@ -33,9 +33,15 @@ uint32_t* ImageData::getPixel(int x, int y)
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch + 4 * x);
 }
 
+bool ImageData::containsRect(int x, int y, int w, int h) const
+{
+    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= textureWidth && y + h <= textureHeight;
+}
+
 void ImageData::padEdges(int x, int y, int w, int h)
 {
-    if (w <= 0 || h <= 0 || !lock(kLockReadWrite))
+    // The one-pixel border must exist, or the copies would land outside the pixels.
+    if (w <= 0 || h <= 0 || !containsRect(x - 1, y - 1, w + 2, h + 2) || !lock(kLockReadWrite))
         return;
     for (int i = 0; i < w; ++i) {
         *getPixel(x + i, y - 1) = *getPixel(x + i, y);
@@ -68,7 +74,7 @@ bool bleedFrom(uint32_t* target, std::initializer_list<const uint32_t*> candidat
 
 bool ImageData::bleedTransparent(int x, int y, int w, int h)
 {
-    if (!lock(kLockReadWrite))
+    if (!containsRect(x, y, w, h) || !lock(kLockReadWrite))
         return false;
     if (w <= 2 && h <= 2) {
         unlock();

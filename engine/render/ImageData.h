@@ -39,14 +39,17 @@ public:
     int getTextureHeight() const { return textureHeight; }
 
     // Copies the rectangle's edge rows and columns one pixel outward (the corners of the border
-    // are left); the border must lie inside the image data.
+    // are left); nothing happens when the border would lie outside the pixels.
     void padEdges(int x, int y, int w, int h);
     // Gives fully transparent pixels of the rectangle the colour of a non-transparent neighbour,
-    // keeping their alpha 0, so that filtering at a shape's edge does not pull in black.
+    // keeping their alpha 0, so that filtering at a shape's edge does not pull in black. False
+    // when the lock fails or the rectangle lies outside the pixels.
     bool bleedTransparent(int x, int y, int w, int h);
     // Makes the image area, plus one column and one row of its texture border where there is
     // room, transparent white.
     void clearTransparent();
+    // Whether the rectangle lies within the allocated pixels.
+    bool containsRect(int x, int y, int w, int h) const;
 
     int bytesPerPixel = 4;
     int pitch = 0;

@@ -145,6 +145,19 @@ TEST(ImageDataTest, PadEdgesCopiesEdgesOutwardButNotCorners)
     EXPECT_FALSE(image->isLocked());
 }
 
+TEST(ImageDataTest, EdgeOperationsRefuseRectanglesWithoutRoom)
+{
+    auto image = makeImage(4, 4, 4, 4);
+    image->padEdges(0, 0, 4, 4); // no border around the whole image
+    image->padEdges(1, 1, 3, 2);
+    EXPECT_FALSE(image->bleedTransparent(2, 2, 4, 4));
+    EXPECT_FALSE(image->isLocked());
+    ASSERT_TRUE(image->lock(kLockRead));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(image->getPixels()[i], 0u);
+    image->unlock();
+}
+
 TEST(ImageDataTest, BleedGivesTransparentPixelsANeighboursColourAndKeepsAlphaZero)
 {
     auto image = makeImage(3, 3, 3, 3);
