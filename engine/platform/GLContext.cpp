@@ -83,6 +83,12 @@ void destroyGLWindow(void* sdlWindow)
     quitSDL(SDL_INIT_VIDEO);
 }
 
+void holdVideoSystem()
+{
+    static const bool held = initSDL(SDL_INIT_VIDEO);
+    (void)held;
+}
+
 bool pollQuitRequest()
 {
     SDL_Event event;

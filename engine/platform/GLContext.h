@@ -38,6 +38,10 @@ private:
 void* createGLWindow(const std::string& title, int width, int height, bool visible);
 void destroyGLWindow(void* sdlWindow);
 
+// Keeps the video system, and with it the GL driver, up until the process ends (programs that
+// open and close many windows, such as tests).
+void holdVideoSystem();
+
 // Takes pending window events; false once the user asked to close.
 bool pollQuitRequest();
 

@@ -10,6 +10,9 @@ class GLTestWindow : public VQ2::GameWindow {
 public:
     GLTestWindow(int width, int height) : m_Width(width), m_Height(height)
     {
+        // The video system stays up for the whole test program, so the GL driver is not
+        // unloaded between tests and leak reports inside it keep their library names.
+        VQ2::Platform::holdVideoSystem();
         m_Native = VQ2::Platform::createGLWindow("render test", width, height, false);
     }
     ~GLTestWindow() override { VQ2::Platform::destroyGLWindow(m_Native); }
