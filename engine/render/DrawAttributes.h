@@ -25,7 +25,14 @@ enum RenderFlag : uint32_t {
 };
 
 enum DrawMode { kDrawImage = 0, kDrawColor = 1, kDrawLines = 2 };
-enum BlendMode { kBlendNormal = 0, kBlendAdditive = 1, kBlendMultiply = 2, kBlendCopy = 3, kBlendCopyColor = 4, kBlendBuffer = 5 };
+enum BlendMode {
+    kBlendNormal = 0,
+    kBlendAdditive = 1,
+    kBlendMultiply = 2,
+    kBlendCopy = 3,
+    kBlendCopyColor = 4,
+    kBlendBuffer = 5
+};
 enum FlipBit : uint32_t { kFlipHorizontal = 1, kFlipVertical = 2 };
 
 // The drawing attributes a context reads from the thing it draws: colour, tile rectangle,
@@ -53,7 +60,10 @@ public:
     }
     void setTileRect(float x, float y, float w, float h) { m_TileRect = RectangleF(x, y, w, h); }
     void setFlip(uint32_t flip) { m_Flip = flip; }
-    void setRenderFlag(uint32_t flag, bool on) { m_RenderFlags = on ? (m_RenderFlags | flag) : (m_RenderFlags & ~flag); }
+    void setRenderFlag(uint32_t flag, bool on)
+    {
+        m_RenderFlags = on ? (m_RenderFlags | flag) : (m_RenderFlags & ~flag);
+    }
 
     Color m_Color;
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};

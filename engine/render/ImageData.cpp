@@ -128,7 +128,8 @@ MemoryImageData::MemoryImageData(ImageManager* manager, const std::string& image
                                  int texHeight, bool plain)
     : ImageData(manager, imageName, w, h, texWidth, texHeight, plain)
 {
-    const size_t count = static_cast<size_t>(texWidth > 0 ? texWidth : 0) * static_cast<size_t>(texHeight > 0 ? texHeight : 0);
+    const size_t count =
+        static_cast<size_t>(texWidth > 0 ? texWidth : 0) * static_cast<size_t>(texHeight > 0 ? texHeight : 0);
     if (count > 0) {
         m_Pixels = new uint32_t[count];
         std::memset(m_Pixels, 0, count * sizeof(uint32_t));

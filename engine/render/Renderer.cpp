@@ -65,23 +65,37 @@ std::shared_ptr<Image> Renderer::createBufferImage(const std::string& name, int 
 std::string Renderer::errorText(int code)
 {
     switch (code) {
-    case 0: return "None.";
-    case 2: return "DirectX DLL not found.\nPlease make sure DirectX 9 or higher is installed.";
-    case 3: return "No window handle.";
-    case 4: return "No DirectX create function.";
-    case 5: return "Re-initialization failed.";
-    case 6: return "Failed to create a DirectX object.";
-    case 7: return "Couldn't find any adapters.";
-    case 8: return "Getting the current adapter's display mode failed.";
+    case 0:
+        return "None.";
+    case 2:
+        return "DirectX DLL not found.\nPlease make sure DirectX 9 or higher is installed.";
+    case 3:
+        return "No window handle.";
+    case 4:
+        return "No DirectX create function.";
+    case 5:
+        return "Re-initialization failed.";
+    case 6:
+        return "Failed to create a DirectX object.";
+    case 7:
+        return "Couldn't find any adapters.";
+    case 8:
+        return "Getting the current adapter's display mode failed.";
     case 9:
         return "No adapter supports hardware acceleration.\nPlease make DirectX and hardware acceleration are enabled "
                "on your computer.";
-    case 10: return "No adapter supports the minimum required texture size (1024x1024).";
-    case 11: return "No adapter can provide a fitting display mode.";
-    case 12: return "Could not read the adapter ID.";
-    case 13: return "Failed to create a DirectX device.";
-    case 14: return "The DirectX device was NULL.";
-    default: return "Unknown error.";
+    case 10:
+        return "No adapter supports the minimum required texture size (1024x1024).";
+    case 11:
+        return "No adapter can provide a fitting display mode.";
+    case 12:
+        return "Could not read the adapter ID.";
+    case 13:
+        return "Failed to create a DirectX device.";
+    case 14:
+        return "The DirectX device was NULL.";
+    default:
+        return "Unknown error.";
     }
 }
 

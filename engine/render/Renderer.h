@@ -64,11 +64,10 @@ public:
     virtual void clear(const Color& color, int flags) = 0;
     virtual void drawBatch(const BatchEntry& entry) = 0;
     // Empty for sides above the size limit.
-    virtual std::shared_ptr<ImageData> createImageData(const std::string& name, int width, int height,
-                                                       bool clear) = 0;
+    virtual std::shared_ptr<ImageData> createImageData(const std::string& name, int width, int height, bool clear) = 0;
     // Image data that is also an iRenderTarget; empty for sides above the size limit.
-    virtual std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height,
-                                                          bool hasAlpha, bool clear) = 0;
+    virtual std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
+                                                          bool clear) = 0;
     virtual std::shared_ptr<ImageData> getBackBuffer() = 0;
     // Called after a context wrote an entry's triangle vertices.
     virtual void commitVertices(const BatchEntry&) {}

@@ -20,7 +20,10 @@ static_assert(sizeof(Vertex) == 24, "the back-ends read 24-byte vertices");
 // filling from the beginning again.
 class VertexBuffer : public Lockable {
 public:
-    explicit VertexBuffer(int capacity) : elementSize(sizeof(Vertex)), byteSize(0), capacity(capacity < 0 ? 0 : capacity) {}
+    explicit VertexBuffer(int capacity)
+        : elementSize(sizeof(Vertex)), byteSize(0), capacity(capacity < 0 ? 0 : capacity)
+    {
+    }
     ~VertexBuffer() override = default;
 
     // The element memory while locked, else null.

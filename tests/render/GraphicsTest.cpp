@@ -70,7 +70,7 @@ TEST_F(GraphicsTest, RunsSplitOnTextureBlendModeBlendingAndOutlines)
 {
     g->begin();
     sprite(textureA, 0, 0);
-    sprite(textureB, 0, 0); // other texture
+    sprite(textureB, 0, 0);    // other texture
     sprite(textureB, 0, 0, 1); // other blend mode
     g->setBlendMode(kBlendBuffer);
     g->drawImage(); // blending switched off
@@ -215,7 +215,7 @@ TEST_F(GraphicsTest, BlendingFollowsModeAlphaAndTheUseAlphaFlag)
         int mode;
         bool useAlpha;
         bool expected;
-    } cases[] = {{kBlendNormal, true, false}, {kBlendCopyColor, true, false}, {kBlendBuffer, true, false},
+    } cases[] = {{kBlendNormal, true, false},  {kBlendCopyColor, true, false}, {kBlendBuffer, true, false},
                  {kBlendAdditive, true, true}, {kBlendAdditive, false, false}, {kBlendMultiply, true, true}};
     for (const Case& c : cases) {
         renderer.clearRecords();

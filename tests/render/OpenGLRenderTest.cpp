@@ -39,9 +39,9 @@ Rgba unpack(uint32_t p)
     const Rgba a = unpack(actual);
     if ((checkAlpha && std::abs(a.a - expected.a) > tolerance) || std::abs(a.r - expected.r) > tolerance ||
         std::abs(a.g - expected.g) > tolerance || std::abs(a.b - expected.b) > tolerance)
-        return ::testing::AssertionFailure() << "got argb(" << a.a << ", " << a.r << ", " << a.g << ", " << a.b
-                                             << ") expected (" << expected.a << ", " << expected.r << ", "
-                                             << expected.g << ", " << expected.b << ")";
+        return ::testing::AssertionFailure()
+               << "got argb(" << a.a << ", " << a.r << ", " << a.g << ", " << a.b << ") expected (" << expected.a
+               << ", " << expected.r << ", " << expected.g << ", " << expected.b << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -151,7 +151,8 @@ TEST_F(OpenGLRenderTest, FilledQuadCoversExactlyItsPixels)
 
 TEST_F(OpenGLRenderTest, TexturedQuadShowsEveryTexelInPlace)
 {
-    auto frame = makeTexture(4, 3, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 60 << 16 | y * 80 << 8 | 7); });
+    auto frame = makeTexture(
+        4, 3, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 60 << 16 | y * 80 << 8 | 7); });
     g->begin();
     clearTo(*g, Color::black);
     drawFrame(*g, frame, RectangleF(8, 8, 4, 3));
@@ -186,7 +187,9 @@ TEST_F(OpenGLRenderTest, BlendModesCombineSourceAndDestination)
         int mode;
         Rgba expected;
     } cases[] = {
-        {0, {mix(s.a * sa + d.a * (1 - sa)), mix(s.r * sa + d.r * (1 - sa)), mix(s.g * sa + d.g * (1 - sa)), mix(d.b * (1 - sa))}},
+        {0,
+         {mix(s.a * sa + d.a * (1 - sa)), mix(s.r * sa + d.r * (1 - sa)), mix(s.g * sa + d.g * (1 - sa)),
+          mix(d.b * (1 - sa))}},
         {1, {255, mix(s.r * sa + d.r), mix(s.g * sa + d.g), d.b}},
         {2, {255, 255, mix(s.g + d.g), d.b}},
         {3, {mix(s.a * d.a / 255.0), mix(s.r * d.r / 255.0), mix(s.g * d.g / 255.0), 0}},

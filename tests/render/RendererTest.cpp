@@ -30,8 +30,8 @@ TEST(RendererTest, TextureSizeRule)
         bool pow2, square;
         int w, h, ew, eh;
     } cases[] = {
-        {true, true, 300, 200, 512, 512}, {true, false, 300, 200, 512, 256}, {false, true, 300, 200, 300, 300},
-        {false, false, 300, 200, 300, 200}, {true, false, 1, 0, 1, 1},       {true, false, 512, 513, 512, 1024},
+        {true, true, 300, 200, 512, 512},   {true, false, 300, 200, 512, 256}, {false, true, 300, 200, 300, 300},
+        {false, false, 300, 200, 300, 200}, {true, false, 1, 0, 1, 1},         {true, false, 512, 513, 512, 1024},
     };
     RecordingRenderer renderer;
     for (const Case& c : cases) {

@@ -25,7 +25,10 @@ public:
 // One GL object name, deleted when the last holder lets go.
 class GLName {
 public:
-    GLName(GLObjectQueue::Kind kind, unsigned name) : m_Kind(kind), m_Name(name), m_Generation(GLObjectQueue::generation()) {}
+    GLName(GLObjectQueue::Kind kind, unsigned name)
+        : m_Kind(kind), m_Name(name), m_Generation(GLObjectQueue::generation())
+    {
+    }
     ~GLName() { GLObjectQueue::deleteObject(m_Kind, m_Name, m_Generation); }
     GLName(const GLName&) = delete;
     GLName& operator=(const GLName&) = delete;

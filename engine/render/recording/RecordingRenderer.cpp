@@ -23,9 +23,8 @@ std::shared_ptr<Graphics> RecordingTarget::createGraphics()
     return std::make_shared<Graphics>(m_Renderer, m_Self.lock());
 }
 
-std::shared_ptr<RecordingImageTarget> RecordingImageTarget::create(RecordingRenderer* renderer,
-                                                                   const std::string& name, int w, int h,
-                                                                   int textureWidth, int textureHeight)
+std::shared_ptr<RecordingImageTarget> RecordingImageTarget::create(RecordingRenderer* renderer, const std::string& name,
+                                                                   int w, int h, int textureWidth, int textureHeight)
 {
     std::shared_ptr<RecordingImageTarget> target(
         new RecordingImageTarget(renderer, name, w, h, textureWidth, textureHeight));

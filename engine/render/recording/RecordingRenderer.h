@@ -39,12 +39,12 @@ protected:
 // A render-target image of the recording renderer: pixels in memory, passes counted.
 class RecordingImageTarget : public RecordingTarget, public MemoryImageData {
 public:
-    static std::shared_ptr<RecordingImageTarget> create(RecordingRenderer* renderer, const std::string& name,
-                                                        int width, int height, int textureWidth, int textureHeight);
+    static std::shared_ptr<RecordingImageTarget> create(RecordingRenderer* renderer, const std::string& name, int width,
+                                                        int height, int textureWidth, int textureHeight);
 
 private:
-    RecordingImageTarget(RecordingRenderer* renderer, const std::string& name, int width, int height,
-                         int textureWidth, int textureHeight);
+    RecordingImageTarget(RecordingRenderer* renderer, const std::string& name, int width, int height, int textureWidth,
+                         int textureHeight);
 };
 
 // A renderer without a device that records what would be drawn: every batch with its vertices
