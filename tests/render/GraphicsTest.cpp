@@ -372,3 +372,38 @@ TEST_F(GraphicsTest, RootClipCoversTargetAndWindow)
     EXPECT_EQ(inner->getRootClip(), RectangleF(0, 0, 1000, 600));
     inner->end();
 }
+
+TEST_F(GraphicsTest, NestedClipsIntersectAndFollowTheTransform)
+{
+    g->begin();
+    g->pushTranslation(10, 10);
+    g->pushClipRect(RectangleF(0, 0, 20, 20)); // (10, 10)-(30, 30) on the target
+    g->popTransform();
+    g->pushClipRect(RectangleF(20, 0, 100, 100)); // leaves (20, 10)-(30, 30)
+    ASSERT_TRUE(g->getTopClip().rect.has_value());
+    EXPECT_EQ(*g->getTopClip().rect, RectangleF(20, 10, 10, 20));
+    g->reset();
+    g->setColor(Color::red);
+    g->fillRect(RectangleF(0, 0, 100, 100));
+    g->fillRect(RectangleF(500, 500, 10, 10)); // outside: nothing
+    g->end();
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    const auto& v = renderer.draws[0].vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[0].x, 19.5f);
+    EXPECT_FLOAT_EQ(v[0].y, 9.5f);
+    EXPECT_FLOAT_EQ(v[2].x, 29.5f);
+    EXPECT_FLOAT_EQ(v[2].y, 29.5f);
+    EXPECT_EQ(v[0].color, 0xFFFF0000u);
+}
+
+TEST_F(GraphicsTest, ImagesOutsideTheDrawableAreaAreSkipped)
+{
+    g->begin();
+    sprite(textureA, 900, 0);   // right of the 800 x 600 window
+    sprite(textureA, -40, -40); // wholly above and left
+    EXPECT_EQ(g->getBatchCount(), 0u);
+    sprite(textureA, 790, 590); // partly inside
+    EXPECT_EQ(g->getBatchCount(), 1u);
+    g->end();
+}

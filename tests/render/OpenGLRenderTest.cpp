@@ -360,3 +360,17 @@ TEST_F(OpenGLRenderTest, TexturesDroppedOnAnotherThreadAreDeletedOnTheMainThread
     ASSERT_TRUE(g->end());
     EXPECT_FALSE(glIsTexture(name));
 }
+
+TEST_F(OpenGLRenderTest, ImageDataOutlivingTheRendererLetsGoQuietly)
+{
+    auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    g.reset();
+    renderer.reset(); // the context and its names are gone
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_FALSE(gl->textureName->isCurrent());
+    frame.reset(); // no GL call without a context
+}
