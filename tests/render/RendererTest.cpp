@@ -102,10 +102,11 @@ TEST(RendererTest, WindowTargetUsesTheWindowProjection)
     renderer.setRenderTarget(target);
     EXPECT_EQ(renderer.viewWidth, 100.0f);
     EXPECT_EQ(renderer.viewHeight, 50.0f);
-    // A window target whose size differs from the window still gets the window's projection.
+    // The window target goes back to the window projection rather than a view of its own size.
     renderer.getWindowTarget()->width = 10;
     renderer.setRenderTarget(renderer.getWindowTarget());
-    EXPECT_EQ(renderer.viewWidth, 10.0f); // the recording renderer's window projection is its target's size
+    EXPECT_EQ(renderer.viewWidth, 640.0f);
+    EXPECT_EQ(renderer.viewHeight, 480.0f);
     renderer.releaseResources();
     EXPECT_EQ(renderer.getWindowGraphics(), nullptr);
     EXPECT_EQ(renderer.getVertexBuffer(), nullptr);

@@ -111,7 +111,6 @@ void ImageDataBufferOpenGL::endDraw()
         textureNewer = true;
     }
     dirty = false;
-    copiedFromFrameBuffer = false;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_SavedFramebuffer));
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
 }

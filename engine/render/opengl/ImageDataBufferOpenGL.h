@@ -32,9 +32,6 @@ public:
 
     // Set by unlocks: main memory may be newer than the texture.
     bool pixelsPending = false;
-    // The texture holds a picture copied upside down from the frame buffer; never set with
-    // framebuffer objects, kept for the sampling rule of the back-end.
-    bool copiedFromFrameBuffer = false;
     // The texture holds a picture newer than main memory.
     bool textureNewer = false;
     int savedViewport[4] = {0, 0, 0, 0};

@@ -286,14 +286,10 @@ void RendererOpenGL::commitVertices(const BatchEntry& entry)
     const Vertex* source = entry.vertexBuffer->getVertices();
     if (!source || entry.vertexStart < 0 || entry.vertexStart + entry.vertexCount > m_ClientCapacity)
         return;
-    float textureWidth = 0.0f, textureHeight = 0.0f;
-    bool copied = false;
-    if (entry.texture) {
-        textureWidth = static_cast<float>(entry.texture->textureWidth);
-        textureHeight = static_cast<float>(entry.texture->textureHeight);
-        if (auto* target = dynamic_cast<ImageDataBufferOpenGL*>(entry.texture.get()))
-            copied = target->copiedFromFrameBuffer;
-    }
+    // Rectangle textures are addressed in texels. Render targets hold their picture top row
+    // first like every other texture, so no coordinate is turned over.
+    const float textureWidth = entry.texture ? static_cast<float>(entry.texture->textureWidth) : 0.0f;
+    const float textureHeight = entry.texture ? static_cast<float>(entry.texture->textureHeight) : 0.0f;
     for (int i = entry.vertexStart; i < entry.vertexStart + entry.vertexCount; ++i) {
         const Vertex& in = source[i];
         GLVertex& out = m_ClientVertices[i];
@@ -305,7 +301,7 @@ void RendererOpenGL::commitVertices(const BatchEntry& entry)
         out.a = static_cast<uint8_t>(in.color >> 24);
         if (entry.texture) {
             out.u = in.u * textureWidth;
-            out.v = (copied ? 1.0f - in.v : in.v) * textureHeight;
+            out.v = in.v * textureHeight;
         }
     }
 }

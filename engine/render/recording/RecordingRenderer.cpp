@@ -75,8 +75,9 @@ void RecordingRenderer::setViewSize(float width, float height)
 
 void RecordingRenderer::resetViewSize()
 {
-    viewWidth = static_cast<float>(windowTarget ? windowTarget->width : windowWidth);
-    viewHeight = static_cast<float>(windowTarget ? windowTarget->height : windowHeight);
+    // The window's projection, like a device back-end's.
+    viewWidth = static_cast<float>(getWindowWidth() > 0 ? getWindowWidth() : windowWidth);
+    viewHeight = static_cast<float>(getWindowHeight() > 0 ? getWindowHeight() : windowHeight);
 }
 
 bool RecordingRenderer::endFrame()
