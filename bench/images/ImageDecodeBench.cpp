@@ -153,7 +153,7 @@ int main()
     // One decode serves every rectangle cut from the file: copying it out in 1024 x 1024 tiles.
     VQ2::ImageLoader loader(pngPath);
     loader.load();
-    VQ2::ImageData data(nullptr, "bench", 1024, 1024, 1024, 1024);
+    VQ2::MemoryImageData data(nullptr, "bench", 1024, 1024, 1024, 1024, true);
     bool transparent = false;
     double copy = medianMs([&] {
         bool ok = true;

@@ -85,6 +85,10 @@ public:
     virtual void applyFullscreen(bool on) { (void)on; }
     virtual void setFullscreenFlag(bool on) { m_Fullscreen = on; }
     virtual bool createWindow() { return false; }
+    // The system window the renderer draws into (an SDL_Window*); null before it exists.
+    virtual void* nativeWindow() const { return nullptr; }
+    // Lets the platform window redraw the cursor after the renderer changed it.
+    virtual void refreshCursor() {}
     virtual void moveWindow() {}
     // The outer rectangle of the window for its client area.
     virtual WindowRect computeWindowRect() const;

@@ -40,6 +40,7 @@ public:
     void raise();
 
     SDL_Window* getSdlWindow() const { return m_Window; }
+    void* nativeWindow() const override { return m_Window; }
     uint32_t getWindowId() const;
     bool isVideoRunning() const { return m_VideoStarted; }
 

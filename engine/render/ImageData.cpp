@@ -1,135 +1,151 @@
 #include "render/ImageData.h"
 
-#include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace VQ2 {
 
-ImageData::ImageData(ImageManager* imageManager, const std::string& name, int width, int height, int textureWidth,
-                     int textureHeight, bool plainTexture)
-    : m_PlainTexture(plainTexture), m_Name(name), m_Width(std::max(width, 0)), m_Height(std::max(height, 0)),
-      m_TextureWidth(std::max(textureWidth, m_Width)), m_TextureHeight(std::max(textureHeight, m_Height)),
-      m_ImageManager(imageManager)
+ImageData::ImageData(ImageManager* manager, const std::string& imageName, int w, int h, int texWidth, int texHeight,
+                     bool plain)
+    : plainTexture(plain), name(imageName), width(w), height(h), textureWidth(texWidth), textureHeight(texHeight),
+      imageManager(manager)
 {
-    m_Pitch = m_TextureWidth * m_BytesPerPixel;
-    size_t count = size_t(m_TextureWidth) * size_t(m_TextureHeight);
-    if (count > 0)
-        m_Pixels.reset(new uint32_t[count]());
 }
 
 ImageData::~ImageData() = default;
 
-bool ImageData::lock(int mode)
-{
-    if (mode == 0)
-        return false;
-    if (m_LockCount < 1) {
-        if (!doLock(mode))
-            return false;
-        m_LockCount += 1;
-        m_LockMode = mode;
-        return true;
-    }
-    if (!(mode & LockWrite) || (m_LockMode & LockWrite)) {
-        m_LockCount += 1;
-        return true;
-    }
-    return false;
-}
-
-bool ImageData::unlock()
-{
-    if (m_LockCount > 0) {
-        m_LockCount -= 1;
-        if (m_LockCount == 0)
-            return doUnlock();
-    }
-    return true;
-}
-
 void ImageData::release()
 {
-    m_Released = true;
-    m_LockCount = 0;
+    released = true;
+    lockCount = 0;
 }
 
 void ImageData::restore()
 {
-    m_Released = false;
+    released = false;
 }
 
-bool ImageData::doLock(int)
+uint32_t* ImageData::getPixel(int x, int y)
 {
-    return m_Pixels != nullptr;
+    uint32_t* pixels = getPixels();
+    if (!pixels)
+        return nullptr;
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + y * pitch + 4 * x);
 }
 
-bool ImageData::doUnlock()
+bool ImageData::containsRect(int x, int y, int w, int h) const
 {
-    return true;
+    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= textureWidth && y + h <= textureHeight;
 }
 
-void ImageData::padEdges(int x, int y, int width, int height)
+void ImageData::padEdges(int x, int y, int w, int h)
 {
-    if (width <= 0 || height <= 0 || !lock(LockRead | LockWrite))
+    // The one-pixel border must exist, or the copies would land outside the pixels.
+    if (w <= 0 || h <= 0 || !containsRect(x - 1, y - 1, w + 2, h + 2) || !lock(kLockReadWrite))
         return;
-    auto copy = [this](int toX, int toY, int fromX, int fromY) {
-        if (contains(toX, toY) && contains(fromX, fromY))
-            *getPixel(toX, toY) = *getPixel(fromX, fromY);
-    };
-    for (int i = 0; i < width; ++i) {
-        copy(x + i, y - 1, x + i, y);
-        copy(x + i, y + height, x + i, y + height - 1);
+    for (int i = 0; i < w; ++i) {
+        *getPixel(x + i, y - 1) = *getPixel(x + i, y);
+        *getPixel(x + i, y + h) = *getPixel(x + i, y + h - 1);
     }
-    for (int j = 0; j < height; ++j) {
-        copy(x - 1, y + j, x, y + j);
-        copy(x + width, y + j, x + width - 1, y + j);
+    for (int j = 0; j < h; ++j) {
+        *getPixel(x - 1, y + j) = *getPixel(x, y + j);
+        *getPixel(x + w, y + j) = *getPixel(x + w - 1, y + j);
     }
     unlock();
 }
 
-bool ImageData::bleedTransparent(int x, int y, int width, int height)
+namespace {
+
+// Fills a transparent pixel from the first source among the candidates; colour only, alpha stays 0.
+bool bleedFrom(uint32_t* target, std::initializer_list<const uint32_t*> candidates)
 {
-    if (!lock(LockRead | LockWrite))
+    if ((*target >> 24) != 0)
         return false;
-    if (width <= 2 && height <= 2) {
+    for (const uint32_t* source : candidates) {
+        if ((*source >> 24) != 0) {
+            *target = *source & 0x00FFFFFFu;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ImageData::bleedTransparent(int x, int y, int w, int h)
+{
+    if (!containsRect(x, y, w, h) || !lock(kLockReadWrite))
+        return false;
+    if (w <= 2 && h <= 2) {
         unlock();
         return true;
     }
-    // Only the part inside the pixel memory is worked on.
-    int left = std::max(x, 0), top = std::max(y, 0);
-    int right = std::min(x + width, m_TextureWidth), bottom = std::min(y + height, m_TextureHeight);
-
-    // A filled pixel keeps alpha 0, so it never serves as a source itself and the result does not
-    // depend on the order in which pixels are visited. Candidates outside the rectangle are skipped.
-    auto fillFrom = [&](uint32_t* pixel, int px, int py, std::initializer_list<std::pair<int, int>> candidates) {
-        for (const auto& c : candidates) {
-            int cx = px + c.first, cy = py + c.second;
-            if (cx < left || cy < top || cx >= right || cy >= bottom)
-                continue;
-            uint32_t source = *getPixel(cx, cy);
-            if (source >> 24) {
-                *pixel = source & 0x00FFFFFFu;
-                return;
-            }
-        }
-    };
-    const std::pair<int, int> toLeft{-1, 0}, toRight{1, 0}, above{0, -1}, below{0, 1};
-    for (int py = top; py < bottom; ++py) {
-        uint32_t* row = getPixel(0, py);
-        bool edgeRow = py == top || py == bottom - 1;
-        for (int px = left; px < right; ++px) {
-            if (row[px] >> 24)
-                continue;
-            bool edgeColumn = px == left || px == right - 1;
-            if (edgeColumn && !edgeRow) {
-                // Side columns look along the column first.
-                fillFrom(&row[px], px, py, {above, px == left ? toRight : toLeft, below});
-            } else {
-                // Corners, top and bottom rows and the inside: along the row first.
-                fillFrom(&row[px], px, py, {toLeft, toRight, above, below});
-            }
+    if (w < 2 || h < 2) {
+        // A strip one pixel wide would reach outside the rectangle; left unchanged.
+        return unlock();
+    }
+    auto at = [this](int px, int py) { return getPixel(px, py); };
+    const int right = x + w - 1, bottom = y + h - 1;
+    bleedFrom(at(x, y), {at(x + 1, y), at(x, y + 1)});
+    bleedFrom(at(right, y), {at(right - 1, y), at(right, y + 1)});
+    bleedFrom(at(right, bottom), {at(right - 1, bottom), at(right, bottom - 1)});
+    bleedFrom(at(x, bottom), {at(x + 1, bottom), at(x, bottom - 1)});
+    if (w > 2) {
+        for (int px = x + 1; px < right; ++px) {
+            bleedFrom(at(px, y), {at(px - 1, y), at(px + 1, y), at(px, y + 1)});
+            bleedFrom(at(px, bottom), {at(px - 1, bottom), at(px + 1, bottom), at(px, bottom - 1)});
         }
     }
+    if (h > 2) {
+        for (int py = y + 1; py < bottom; ++py) {
+            bleedFrom(at(x, py), {at(x, py - 1), at(x + 1, py), at(x, py + 1)});
+            bleedFrom(at(right, py), {at(right, py - 1), at(right - 1, py), at(right, py + 1)});
+        }
+    }
+    if (w > 2 && h > 2) {
+        for (int py = y + 1; py < bottom; ++py)
+            for (int px = x + 1; px < right; ++px)
+                bleedFrom(at(px, py), {at(px - 1, py), at(px + 1, py), at(px, py - 1), at(px, py + 1)});
+    }
     return unlock();
+}
+
+void ImageData::clearTransparent()
+{
+    if (!lock(kLockWrite))
+        return;
+    const int columns = width < textureWidth ? width + 1 : width;
+    const int rows = height < textureHeight ? height + 1 : height;
+    for (int row = 0; row < rows; ++row) {
+        uint32_t* line = getPixel(0, row);
+        for (int column = 0; column < columns; ++column)
+            line[column] = 0x00FFFFFFu;
+    }
+    unlock();
+}
+
+MemoryImageData::MemoryImageData(ImageManager* manager, const std::string& imageName, int w, int h, int texWidth,
+                                 int texHeight, bool plain)
+    : ImageData(manager, imageName, w, h, texWidth, texHeight, plain)
+{
+    const size_t count =
+        static_cast<size_t>(texWidth > 0 ? texWidth : 0) * static_cast<size_t>(texHeight > 0 ? texHeight : 0);
+    if (count > 0) {
+        m_Pixels = new uint32_t[count];
+        std::memset(m_Pixels, 0, count * sizeof(uint32_t));
+    }
+    pitch = textureWidth * 4;
+    bytesPerPixel = 4;
+}
+
+MemoryImageData::~MemoryImageData()
+{
+    delete[] m_Pixels;
+}
+
+bool MemoryImageData::doLock(int)
+{
+    return m_Pixels != nullptr;
 }
 
 } // namespace VQ2

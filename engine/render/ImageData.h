@@ -1,101 +1,92 @@
 #pragma once
 
+#include "render/Lockable.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace VQ2 {
 
 class ImageManager;
 
-// One texture's worth of 32-bit 0xAARRGGBB pixels (little-endian in memory, rows `pitch` bytes
-// apart), kept in main memory. Nothing here touches a graphics device, so image data can be made,
-// locked and filled on the resource loader thread; a back-end turns the pixels into a texture on
-// the main thread.
-//
-// Locks nest: the first lock calls doLock, the last unlock calls doUnlock. Inside a write lock any
-// further lock succeeds; inside a read-only lock a request for writing fails.
-class ImageData {
+// One texture's worth of 32-bit pixels 0xAARRGGBB (alpha in the top byte), rows `pitch` bytes
+// apart. The pixels are reached only while the image data is locked; a back-end keeps them as
+// a device texture.
+class ImageData : public Lockable {
 public:
-    enum LockMode { LockRead = 1, LockWrite = 2, LockDiscard = 4 };
-
-    // The pixel memory is textureWidth x textureHeight words (never smaller than the image),
-    // zero-filled; a failed allocation throws to the creator.
-    ImageData(ImageManager* imageManager, const std::string& name, int width, int height, int textureWidth,
-              int textureHeight, bool plainTexture = true);
-    virtual ~ImageData();
+    ImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
+              int textureHeight, bool plainTexture);
+    ~ImageData() override;
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
-    // Mode 0 fails. See the class comment for nesting.
-    virtual bool lock(int mode);
-    // Unlocking an unlocked object, or an inner lock, succeeds without calling doUnlock.
-    virtual bool unlock();
-
-    // Gives up device resources and drops any lock; an image used again restores itself.
+    // Gives up the device texture; any lock is dropped.
     virtual void release();
     virtual void restore();
     virtual void releaseDeviceObjects() {}
-    virtual bool isValid() const { return m_Pixels != nullptr; }
+    virtual bool isValid() { return true; }
+    // First pixel of the locked pixels.
+    virtual uint32_t* getPixels() = 0;
 
-    // Address of the first pixel; pixel (x, y) is at getPixels() + y * pitch + x * bytesPerPixel.
-    virtual uint8_t* getPixels() { return reinterpret_cast<uint8_t*>(m_Pixels.get()); }
-    uint32_t* getPixel(int x, int y) { return reinterpret_cast<uint32_t*>(getPixels() + y * m_Pitch) + x; }
+    uint32_t* getPixel(int x, int y);
 
-    // Copies the rectangle's edge rows and columns one pixel outward; the four border corners are
-    // not written, nor any border pixel that falls outside the pixel memory.
-    void padEdges(int x, int y, int width, int height);
+    int getPitch() const { return pitch; }
+    int getBytesPerPixel() const { return bytesPerPixel; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getTextureWidth() const { return textureWidth; }
+    int getTextureHeight() const { return textureHeight; }
 
-    // Gives fully transparent pixels of the rectangle the red, green and blue of an opaque
-    // neighbour inside it (their alpha stays 0), so filtering at the edges of shapes does not pull
-    // in a stray colour. Rectangles of at most 2 x 2 are left unchanged. False when the lock fails.
-    bool bleedTransparent(int x, int y, int width, int height);
+    // Copies the rectangle's edge rows and columns one pixel outward (the corners of the border
+    // are left); nothing happens when the border would lie outside the pixels.
+    void padEdges(int x, int y, int w, int h);
+    // Gives fully transparent pixels of the rectangle the colour of a non-transparent neighbour,
+    // keeping their alpha 0, so that filtering at a shape's edge does not pull in black. False
+    // when the lock fails or the rectangle lies outside the pixels.
+    bool bleedTransparent(int x, int y, int w, int h);
+    // Makes the image area, plus one column and one row of its texture border where there is
+    // room, transparent white.
+    void clearTransparent();
+    // Whether the rectangle lies within the allocated pixels.
+    bool containsRect(int x, int y, int w, int h) const;
 
-    int getLockCount() const { return m_LockCount; }
-    int getLockMode() const { return m_LockMode; }
-    int getBytesPerPixel() const { return m_BytesPerPixel; }
-    int getPitch() const { return m_Pitch; }
-    int getWidth() const { return m_Width; }
-    int getHeight() const { return m_Height; }
-    int getTextureWidth() const { return m_TextureWidth; }
-    int getTextureHeight() const { return m_TextureHeight; }
-    const std::string& getName() const { return m_Name; }
-    bool isPlainTexture() const { return m_PlainTexture; }
-    bool isReleased() const { return m_Released; }
-    bool hasAlpha() const { return m_HasAlpha; }
-    void setHasAlpha(bool hasAlpha) { m_HasAlpha = hasAlpha; }
-    bool isMaskOnly() const { return m_MaskOnly; }
-    void setMaskOnly(bool maskOnly) { m_MaskOnly = maskOnly; }
-    uint64_t getLastUse() const { return m_LastUse; }
-    void setLastUse(uint64_t ms) { m_LastUse = ms; }
-    ImageManager* getImageManager() const { return m_ImageManager; }
+    int bytesPerPixel = 4;
+    int pitch = 0;
+    // The pixels were changed at run time.
+    bool touched = false;
+    // Made as a plain texture rather than a render target; informational.
+    bool plainTexture = true;
+    bool released = false;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    // Some pixel has alpha below 255: decides blending for the "blend" and "copy_color" modes.
+    bool hasAlpha = true;
+    // Only the alpha matters: back-ends draw the vertex colour with the texture's alpha.
+    bool maskOnly = false;
+    // Milliseconds of the image manager's clock at the last bind.
+    uint64_t lastUse = 0;
+    ImageManager* imageManager = nullptr;
+};
+
+// Image data whose pixels live in main memory (zero-filled, pitch = texture width × 4). The base
+// of the OpenGL kinds; also the texture of renderers without a device.
+class MemoryImageData : public ImageData {
+public:
+    MemoryImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
+                    int textureHeight, bool plainTexture);
+    ~MemoryImageData() override;
+
+    bool doLock(int mode) override;
+    bool doUnlock() override { return true; }
+    bool isValid() override { return m_Pixels != nullptr; }
+    uint32_t* getPixels() override { return m_Pixels; }
 
 protected:
-    virtual bool doLock(int mode);
-    virtual bool doUnlock();
-
-    int m_LockCount = 0;
-    int m_LockMode = 0;
-    int m_BytesPerPixel = 4;
-    int m_Pitch = 0;
-    bool m_Touched = false;
-    bool m_PlainTexture;
-    bool m_Released = false;
-    std::string m_Name;
-    int m_Width;
-    int m_Height;
-    int m_TextureWidth;
-    int m_TextureHeight;
-    bool m_HasAlpha = true;
-    bool m_MaskOnly = false;
-    uint64_t m_LastUse = 0;
-    ImageManager* m_ImageManager;
-
-private:
-    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_TextureWidth && y < m_TextureHeight; }
-
-    std::unique_ptr<uint32_t[]> m_Pixels;
+    uint32_t* m_Pixels = nullptr;
 };
 
 } // namespace VQ2

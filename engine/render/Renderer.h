@@ -1,11 +1,129 @@
 #pragma once
 
+#include "app/BaseObject.h"
+#include "scene/Color.h"
+
+#include <memory>
+#include <string>
+
 namespace VQ2 {
 
-// The active renderer back-end.
-class Renderer {
+class GameWindow;
+class Graphics;
+class Image;
+class ImageData;
+class ImageManager;
+class IndexBuffer;
+class VertexBuffer;
+class iRenderTarget;
+struct BatchEntry;
+
+// Engine message ids the renderer reacts to.
+enum RendererMessage {
+    kMessageDisplayChanged = 514,
+    kMessageMinimizedChanged = 517,
+    kMessageRestored = 519,
+    kMessageCursorChanged = 524,
+};
+
+// The abstract graphics device. It owns the shared vertex and index buffers every drawing
+// context writes into, the window's target and its drawing context, the current target and
+// texture, and the capability flags that decide texture sizes. Everything else draws through
+// Graphics.
+class Renderer : public BaseObject {
 public:
-    virtual ~Renderer() = default;
+    // Largest texture side that image and render-target requests may ask for.
+    static constexpr int kMaxTextureSize = 1024;
+
+    Renderer(ImageManager* imageManager, GameWindow* window);
+    ~Renderer() override;
+
+    // Makes the back-end for the manifest's choice. Only OpenGL exists here: a request for the
+    // other back-end is logged and served by OpenGL.
+    static std::unique_ptr<Renderer> createBackEnd(bool openGL, ImageManager* imageManager, GameWindow* window);
+
+    // 0 on success, else an error code whose text errorText gives.
+    virtual int createDevice() = 0;
+    virtual int resetDevice() = 0;
+    // The 2-D projection of the next frame: an explicit size, or the window's.
+    virtual void setViewSize(float width, float height) = 0;
+    virtual void resetViewSize() = 0;
+    virtual void beginFrame() = 0;
+    virtual bool endFrame() = 0;
+    virtual void present() {}
+    virtual void reset() = 0;
+    virtual bool isDeviceLost() = 0;
+    virtual void testDeviceLost() = 0;
+    virtual void setDeviceLost() = 0;
+    virtual void setWindowTarget(const std::shared_ptr<iRenderTarget>& target);
+    virtual void setBlendMode(int mode) = 0;
+    virtual void setBlending(bool on) = 0;
+    virtual void setRenderTarget(const std::shared_ptr<iRenderTarget>& target);
+    virtual void setTexture(const std::shared_ptr<ImageData>& imageData);
+    // Flags: bit 0 colour, bit 1 depth.
+    virtual void clear(const Color& color, int flags) = 0;
+    virtual void drawBatch(const BatchEntry& entry) = 0;
+    // Empty for sides above the size limit.
+    virtual std::shared_ptr<ImageData> createImageData(const std::string& name, int width, int height, bool clear) = 0;
+    // Image data that is also an iRenderTarget; empty for sides above the size limit.
+    virtual std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
+                                                          bool clear) = 0;
+    virtual std::shared_ptr<ImageData> getBackBuffer() = 0;
+    // Called after a context wrote an entry's triangle vertices.
+    virtual void commitVertices(const BatchEntry&) {}
+    virtual void evictManagedResources() {}
+    virtual void reserved() {}
+    virtual void updateCursor() {}
+    virtual void updateViewport() = 0;
+
+    void adjustTextureSize(int& width, int& height) const;
+    static bool fitsMaxTextureSize(int width, int height);
+    // An image of one frame holding new image data; without frames when the request failed.
+    std::shared_ptr<Image> createImage(const std::string& name, int width, int height, bool clear);
+    // An image of one frame on a new render target.
+    std::shared_ptr<Image> createBufferImage(const std::string& name, int width, int height);
+    static std::string errorText(int code);
+    // Application teardown: drops the buffers, targets, the window's context and the texture.
+    void releaseResources();
+
+    // Engine message by id (display change, minimised, restored, cursor).
+    void handleMessage(int messageId);
+
+    bool isDeviceReady() const { return deviceReady; }
+    GameWindow* getWindow() const { return window; }
+    ImageManager* getImageManager() const { return imageManager; }
+    VertexBuffer* getVertexBuffer() const { return vertexBuffer.get(); }
+    IndexBuffer* getIndexBuffer() const { return indexBuffer.get(); }
+    const std::shared_ptr<iRenderTarget>& getWindowTarget() const { return windowTarget; }
+    const std::shared_ptr<iRenderTarget>& getRenderTarget() const { return renderTarget; }
+    const std::shared_ptr<ImageData>& getTexture() const { return texture; }
+    const std::shared_ptr<Graphics>& getWindowGraphics() const { return windowGraphics; }
+    // The game window's logical size; the window target's when the window gives none.
+    int getWindowWidth() const;
+    int getWindowHeight() const;
+
+    bool deviceReady = false;
+    bool separateAlphaBlend = true;
+    bool vsync = true;
+    bool powerOfTwoTextures = false;
+    bool squareTextures = false;
+    bool widescreenContent = false;
+    bool alwaysPad = false;
+    bool depthBuffer = false;
+    int maxTextureWidth = kMaxTextureSize;
+    int maxTextureHeight = kMaxTextureSize;
+    // Vertex buffer capacity; the index buffer holds 3/2 as many indices.
+    int vertexCount = 40000;
+
+protected:
+    std::shared_ptr<iRenderTarget> windowTarget;
+    std::shared_ptr<VertexBuffer> vertexBuffer;
+    std::shared_ptr<IndexBuffer> indexBuffer;
+    std::shared_ptr<iRenderTarget> renderTarget;
+    std::shared_ptr<ImageData> texture;
+    std::shared_ptr<Graphics> windowGraphics;
+    ImageManager* imageManager;
+    GameWindow* window;
 };
 
 } // namespace VQ2

@@ -407,7 +407,7 @@ bool ImageLoader::getSize(int& width, int& height)
 bool ImageLoader::copyToImageData(ImageData& imageData, int destX, int destY, int srcX, int srcY, int width, int height,
                                   bool pad, bool alphaOnly, uint32_t colour, bool& transparent, bool bleed)
 {
-    if (!imageData.lock(ImageData::LockWrite))
+    if (!imageData.lock(kLockWrite))
         return false;
     if (!m_Loaded) {
         imageData.unlock();

@@ -10,9 +10,9 @@ using namespace VQ2;
 namespace {
 
 // Image data whose device lock can be made to fail, and which counts the device calls.
-class CountingImageData : public ImageData {
+class CountingImageData : public MemoryImageData {
 public:
-    CountingImageData(int w, int h) : ImageData(nullptr, "counting", w, h, w, h) {}
+    CountingImageData(int w, int h) : MemoryImageData(nullptr, "counting", w, h, w, h, true) {}
     int locks = 0, unlocks = 0;
     bool failLock = false;
 
@@ -20,7 +20,7 @@ protected:
     bool doLock(int mode) override
     {
         ++locks;
-        return !failLock && ImageData::doLock(mode);
+        return !failLock && MemoryImageData::doLock(mode);
     }
     bool doUnlock() override
     {
@@ -33,17 +33,17 @@ TEST(ImageDataLock, NestsAndRefusesWritingInsideAReadLock)
 {
     CountingImageData data(2, 2);
     EXPECT_FALSE(data.lock(0));
-    ASSERT_TRUE(data.lock(ImageData::LockRead));
-    EXPECT_FALSE(data.lock(ImageData::LockWrite));
+    ASSERT_TRUE(data.lock(kLockRead));
+    EXPECT_FALSE(data.lock(kLockWrite));
     EXPECT_EQ(data.getLockCount(), 1);
     EXPECT_TRUE(data.unlock());
     EXPECT_EQ(data.unlocks, 1);
 
-    ASSERT_TRUE(data.lock(ImageData::LockWrite));
-    EXPECT_TRUE(data.lock(ImageData::LockRead));
-    EXPECT_TRUE(data.lock(ImageData::LockRead | ImageData::LockWrite));
+    ASSERT_TRUE(data.lock(kLockWrite));
+    EXPECT_TRUE(data.lock(kLockRead));
+    EXPECT_TRUE(data.lock(kLockRead | kLockWrite));
     EXPECT_EQ(data.getLockCount(), 3);
-    EXPECT_EQ(data.getLockMode(), ImageData::LockWrite);
+    EXPECT_EQ(data.getLockMode(), kLockWrite);
     EXPECT_EQ(data.locks, 2);
     data.unlock();
     data.unlock();
@@ -55,27 +55,27 @@ TEST(ImageDataLock, NestsAndRefusesWritingInsideAReadLock)
     EXPECT_EQ(data.unlocks, 2);
 
     data.failLock = true;
-    EXPECT_FALSE(data.lock(ImageData::LockWrite));
+    EXPECT_FALSE(data.lock(kLockWrite));
     EXPECT_EQ(data.getLockCount(), 0);
 }
 
 TEST(ImageDataLock, ReleaseDropsTheLockAndRestoreClearsTheFlag)
 {
-    ImageData data(nullptr, "r", 2, 2, 4, 4);
+    MemoryImageData data(nullptr, "r", 2, 2, 4, 4, true);
     EXPECT_EQ(data.getPitch(), 16);
     EXPECT_EQ(data.getBytesPerPixel(), 4);
-    ASSERT_TRUE(data.lock(ImageData::LockWrite));
+    ASSERT_TRUE(data.lock(kLockWrite));
     data.release();
-    EXPECT_TRUE(data.isReleased());
+    EXPECT_TRUE(data.released);
     EXPECT_EQ(data.getLockCount(), 0);
     data.restore();
-    EXPECT_FALSE(data.isReleased());
+    EXPECT_FALSE(data.released);
 }
 
 // Fills the image data from a text picture: '.' transparent black, letters opaque colours.
 void paint(ImageData& data, const std::vector<std::string>& rows)
 {
-    data.lock(ImageData::LockWrite);
+    data.lock(kLockWrite);
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x)
             *data.getPixel(int(x), int(y)) = rows[y][x] == '.' ? 0u : 0xFF000000u | uint32_t(rows[y][x]);
@@ -86,7 +86,7 @@ void paint(ImageData& data, const std::vector<std::string>& rows)
 std::vector<std::string> colours(ImageData& data)
 {
     std::vector<std::string> out;
-    data.lock(ImageData::LockRead);
+    data.lock(kLockRead);
     for (int y = 0; y < data.getHeight(); ++y) {
         std::string row;
         for (int x = 0; x < data.getWidth(); ++x) {
@@ -101,14 +101,14 @@ std::vector<std::string> colours(ImageData& data)
 
 TEST(ImageDataPixels, PadEdgesCopiesEdgesOutwardButNotCorners)
 {
-    ImageData data(nullptr, "p", 5, 4, 5, 4);
+    MemoryImageData data(nullptr, "p", 5, 4, 5, 4, true);
     paint(data, {".....", ".ab..", ".cd..", "....."});
     data.padEdges(1, 1, 2, 2);
     EXPECT_EQ(colours(data), (std::vector<std::string>{".ab..", "aabb.", "ccdd.", ".cd.."}));
     EXPECT_EQ(data.getLockCount(), 0);
 
     // A rectangle on the border of the pixels pads only inside them.
-    ImageData edge(nullptr, "e", 2, 2, 2, 2);
+    MemoryImageData edge(nullptr, "e", 2, 2, 2, 2, true);
     paint(edge, {"ab", "cd"});
     edge.padEdges(0, 0, 2, 2);
     EXPECT_EQ(colours(edge), (std::vector<std::string>{"ab", "cd"}));
@@ -137,13 +137,13 @@ TEST(ImageDataPixels, BleedTransparentTakesNeighbourColoursInTheirOrder)
     };
     for (const BleedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageData data(nullptr, "b", 3, 3, 3, 3);
+        MemoryImageData data(nullptr, "b", 3, 3, 3, 3, true);
         paint(data, c.before);
         EXPECT_TRUE(data.bleedTransparent(0, 0, 3, 3));
         EXPECT_EQ(colours(data), c.after);
         EXPECT_EQ(data.getLockCount(), 0);
         // Filled pixels keep alpha 0.
-        data.lock(ImageData::LockRead);
+        data.lock(kLockRead);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 3; ++x)
                 if (c.before[size_t(y)][size_t(x)] == '.') {
@@ -155,23 +155,23 @@ TEST(ImageDataPixels, BleedTransparentTakesNeighbourColoursInTheirOrder)
 
 TEST(ImageDataPixels, BleedLeavesSmallRectanglesAndStaysInside)
 {
-    ImageData data(nullptr, "s", 4, 4, 4, 4);
+    MemoryImageData data(nullptr, "s", 4, 4, 4, 4, true);
     paint(data, {"a...", "....", "....", "...."});
     EXPECT_TRUE(data.bleedTransparent(0, 0, 2, 2));
     EXPECT_EQ(colours(data)[0], "a...");
     EXPECT_EQ(data.getLockCount(), 0);
 
-    // One pixel wide: only pixels of the rectangle are read and written.
-    ImageData column(nullptr, "c", 3, 4, 3, 4);
+    // One pixel wide: a strip would read outside the rectangle, so it is left unchanged.
+    MemoryImageData column(nullptr, "c", 3, 4, 3, 4, true);
     paint(column, {"x.y", "...", "...", ".z."});
     EXPECT_TRUE(column.bleedTransparent(1, 0, 1, 4));
-    EXPECT_EQ(colours(column), (std::vector<std::string>{"x.y", "...", ".z.", ".z."}));
+    EXPECT_EQ(colours(column), (std::vector<std::string>{"x.y", "...", "...", ".z."}));
 
-    // A rectangle reaching past the pixels is cut to them; a filled pixel is no source itself.
-    ImageData part(nullptr, "p", 3, 3, 3, 3);
+    // A rectangle reaching past the pixels is refused and changes nothing.
+    MemoryImageData part(nullptr, "p", 3, 3, 3, 3, true);
     paint(part, {"...", ".a.", "..."});
-    EXPECT_TRUE(part.bleedTransparent(1, 1, 5, 5));
-    EXPECT_EQ(colours(part), (std::vector<std::string>{"...", ".aa", ".a."}));
+    EXPECT_FALSE(part.bleedTransparent(1, 1, 5, 5));
+    EXPECT_EQ(colours(part), (std::vector<std::string>{"...", ".a.", "..."}));
 
     CountingImageData locked(3, 3);
     locked.failLock = true;

@@ -24,7 +24,7 @@ const uint8_t* bytesOf(const std::string& s)
 std::vector<uint32_t> readPixels(ImageData& data, int width, int height)
 {
     std::vector<uint32_t> out;
-    EXPECT_TRUE(data.lock(ImageData::LockRead));
+    EXPECT_TRUE(data.lock(kLockRead));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             out.push_back(*data.getPixel(x, y));
@@ -37,7 +37,7 @@ std::vector<uint32_t> copyWhole(ImageLoader& loader, bool alphaOnly, uint32_t co
 {
     int w = 0, h = 0;
     EXPECT_TRUE(loader.getSize(w, h));
-    ImageData data(nullptr, "test", w, h, w, h);
+    MemoryImageData data(nullptr, "test", w, h, w, h, true);
     EXPECT_TRUE(loader.copyToImageData(data, 0, 0, 0, 0, w, h, false, alphaOnly, colour, transparent, false));
     EXPECT_EQ(data.getLockCount(), 0);
     return readPixels(data, w, h);
@@ -293,7 +293,7 @@ TEST(ImageLoader, BrokenFilesFailCleanly)
             EXPECT_FALSE(loader->isLoaded());
             EXPECT_FALSE(loader->isOpen());
             EXPECT_EQ(loader->createMaskData(ImageLoader::MaskAlpha), nullptr);
-            ImageData data(nullptr, "t", 4, 4, 4, 4);
+            MemoryImageData data(nullptr, "t", 4, 4, 4, 4, true);
             bool transparent = false;
             EXPECT_FALSE(loader->copyToImageData(data, 0, 0, 0, 0, 4, 4, true, false, 0, transparent, true));
             EXPECT_EQ(data.getLockCount(), 0);
@@ -323,7 +323,7 @@ TEST(ImageLoader, RandomlyDamagedFilesNeverCrash)
                 continue;
             int w = 0, h = 0;
             ASSERT_TRUE(loader.getSize(w, h));
-            ImageData data(nullptr, "t", w, h, w, h);
+            MemoryImageData data(nullptr, "t", w, h, w, h, true);
             bool transparent = false;
             EXPECT_TRUE(loader.copyToImageData(data, 0, 0, 0, 0, w, h, true, false, 0, transparent, true));
             loader.createMaskData(ImageLoader::MaskColorLUT);
@@ -388,7 +388,7 @@ TEST(ImageLoader, SizeComesFromTheHeaderWithoutDecoding)
     EXPECT_TRUE(loader.isOpen());
     EXPECT_FALSE(loader.isLoaded());
     // Nothing is decoded yet, so nothing can be copied.
-    ImageData data(nullptr, "t", 21, 9, 21, 9);
+    MemoryImageData data(nullptr, "t", 21, 9, 21, 9, true);
     bool transparent = false;
     EXPECT_FALSE(loader.copyToImageData(data, 0, 0, 0, 0, 21, 9, false, false, 0, transparent, false));
     EXPECT_EQ(data.getLockCount(), 0);
@@ -447,7 +447,7 @@ TEST(ImageLoaderCopy, PadsTheRectangleEdgesOutward)
     std::string png = writeRgbaPng(3, 2, src);
     ImageLoader loader("p.png", bytesOf(png), int32_t(png.size()));
     ASSERT_TRUE(loader.load());
-    ImageData data(nullptr, "t", 8, 8, 8, 8);
+    MemoryImageData data(nullptr, "t", 8, 8, 8, 8, true);
     bool transparent = false;
     ASSERT_TRUE(loader.copyToImageData(data, 2, 2, 0, 0, 3, 2, true, false, 0, transparent, true));
     EXPECT_FALSE(transparent);
@@ -471,7 +471,7 @@ TEST(ImageLoaderCopy, CopiesSubRectanglesClippedToBothImages)
     PngFixture f = makePng(Rgba, 8, false, 8, 8);
     ImageLoader loader("c.png", bytesOf(f.bytes), int32_t(f.bytes.size()));
     ASSERT_TRUE(loader.load());
-    ImageData data(nullptr, "t", 4, 4, 4, 4);
+    MemoryImageData data(nullptr, "t", 4, 4, 4, 4, true);
     bool transparent = false;
     ASSERT_TRUE(loader.copyToImageData(data, 1, 2, 5, 3, 10, 10, false, false, 0, transparent, false));
     std::vector<uint32_t> p = readPixels(data, 4, 4);
@@ -481,7 +481,7 @@ TEST(ImageLoaderCopy, CopiesSubRectanglesClippedToBothImages)
             EXPECT_EQ(p[size_t(y * 4 + x)], expected) << x << "," << y;
         }
     // Negative origins move the rectangle inwards instead of writing before the pixels.
-    ImageData small(nullptr, "t", 2, 2, 2, 2);
+    MemoryImageData small(nullptr, "t", 2, 2, 2, 2, true);
     ASSERT_TRUE(loader.copyToImageData(small, -1, -1, 0, 0, 3, 3, true, false, 0, transparent, true));
     EXPECT_EQ(readPixels(small, 2, 2)[0], f.pixels[size_t(1 * 8 + 1)]);
 }
@@ -497,7 +497,7 @@ TEST(ImageLoaderCopy, TransparentRectanglesSetTheFlagAndBleed)
     ASSERT_TRUE(loader.load());
 
     for (bool bleed : {false, true}) {
-        ImageData data(nullptr, "t", 3, 3, 3, 3);
+        MemoryImageData data(nullptr, "t", 3, 3, 3, 3, true);
         bool transparent = false;
         ASSERT_TRUE(loader.copyToImageData(data, 0, 0, 0, 0, 3, 3, false, false, 0, transparent, bleed));
         EXPECT_TRUE(transparent);
@@ -513,7 +513,7 @@ TEST(ImageLoaderCopy, TransparentRectanglesSetTheFlagAndBleed)
     std::string opaquePng = writeRgbaPng(3, 3, opaque);
     ImageLoader opaqueLoader("o.png", bytesOf(opaquePng), int32_t(opaquePng.size()));
     ASSERT_TRUE(opaqueLoader.load());
-    ImageData data(nullptr, "t", 3, 3, 3, 3);
+    MemoryImageData data(nullptr, "t", 3, 3, 3, 3, true);
     bool transparent = false;
     ASSERT_TRUE(opaqueLoader.copyToImageData(data, 0, 0, 0, 0, 3, 3, false, false, 0, transparent, true));
     EXPECT_FALSE(transparent);
@@ -539,15 +539,15 @@ TEST(ImageLoaderCopy, FailsWhenTheImageDataCannotBeLocked)
     PngFixture f = makePng(Rgba, 8, false, 4, 4);
     ImageLoader loader("l.png", bytesOf(f.bytes), int32_t(f.bytes.size()));
     ASSERT_TRUE(loader.load());
-    ImageData data(nullptr, "t", 4, 4, 4, 4);
-    ASSERT_TRUE(data.lock(ImageData::LockRead));
+    MemoryImageData data(nullptr, "t", 4, 4, 4, 4, true);
+    ASSERT_TRUE(data.lock(kLockRead));
     bool transparent = false;
     EXPECT_FALSE(loader.copyToImageData(data, 0, 0, 0, 0, 4, 4, true, false, 0, transparent, true));
     EXPECT_EQ(data.getLockCount(), 1);
     EXPECT_EQ(*data.getPixel(0, 0), 0u);
     data.unlock();
 
-    ImageData empty(nullptr, "t", 0, 0, 0, 0);
+    MemoryImageData empty(nullptr, "t", 0, 0, 0, 0, true);
     EXPECT_FALSE(loader.copyToImageData(empty, 0, 0, 0, 0, 4, 4, false, false, 0, transparent, false));
 }
 

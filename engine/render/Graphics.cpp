@@ -1,0 +1,627 @@
+#include "render/Graphics.h"
+
+#include "render/Clipping.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "render/Renderer.h"
+#include "render/VertexBuffer.h"
+#include "render/iRenderTarget.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VQ2 {
+
+namespace {
+
+// Contexts between begin and end; process-wide, used on the rendering thread only.
+std::vector<Graphics*>& activeContexts()
+{
+    static std::vector<Graphics*> contexts;
+    return contexts;
+}
+
+constexpr size_t kInitialBatchSize = 20;
+constexpr float kRootMargin = 1024.0f;
+
+bool hasArea(const RectangleF& r)
+{
+    return r.width > 0.0f && r.height > 0.0f;
+}
+
+void writeVertex(Vertex& out, const QuadVertex& in)
+{
+    out.x = in.x - 0.5f;
+    out.y = in.y - 0.5f;
+    out.z = 0.0f;
+    out.color = in.color.packed;
+    out.u = in.u;
+    out.v = in.v;
+}
+
+} // namespace
+
+Graphics::Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target)
+    : m_Target(std::move(target)), m_Renderer(renderer), m_Batch(kInitialBatchSize)
+{
+    m_ClipStack.push_back(std::make_shared<Fans_t>());
+}
+
+Graphics::~Graphics()
+{
+    // A context dropped between begin and end must not stay on the active stack.
+    std::vector<Graphics*>& active = activeContexts();
+    active.erase(std::remove(active.begin(), active.end(), this), active.end());
+}
+
+size_t Graphics::activeCount()
+{
+    return activeContexts().size();
+}
+
+void Graphics::copyFrom(const DrawAttributes& other)
+{
+    DrawAttributes::copyFrom(other);
+    m_X = other.getX();
+    m_Y = other.getY();
+}
+
+void Graphics::reset()
+{
+    DrawAttributes::reset();
+    m_X = m_Y = 0.0f;
+}
+
+void Graphics::setQuad(const std::shared_ptr<Quad>& quad)
+{
+    m_Quad = quad;
+    m_OwnsQuad = false;
+}
+
+void Graphics::setOwnQuad(const RectangleF& rect)
+{
+    if (m_OwnsQuad && m_Quad) {
+        m_Quad->bounds = rect;
+        m_Quad->rebuildFromBounds();
+    } else {
+        m_Quad = std::make_shared<Quad>(Quad::fromRect(rect));
+        m_OwnsQuad = true;
+    }
+}
+
+// ---- stacks ----
+
+void Graphics::pushTransform(const Matrix3x3& m)
+{
+    if (m_TransformStack.empty())
+        m_TransformStack.push_back(m);
+    else
+        m_TransformStack.push_back(m_TransformStack.back() * m);
+}
+
+void Graphics::pushTranslation(float x, float y)
+{
+    pushTransform(Matrix3x3(1.0f, 0.0f, x, 0.0f, 1.0f, y));
+}
+
+void Graphics::popTransform()
+{
+    if (!m_TransformStack.empty())
+        m_TransformStack.pop_back();
+}
+
+void Graphics::pushColor(const Color& color)
+{
+    if (m_ColorStack.empty()) {
+        m_ColorStack.push_back(color);
+        return;
+    }
+    Color c = m_ColorStack.back();
+    c.a *= color.a;
+    c.r *= color.r;
+    c.g *= color.g;
+    c.b *= color.b;
+    c.updatePacked();
+    m_ColorStack.push_back(c);
+}
+
+void Graphics::pushColorRGB(float r, float g, float b)
+{
+    Color c = m_ColorStack.empty() ? Color() : m_ColorStack.back();
+    c.r *= r;
+    c.g *= g;
+    c.b *= b;
+    c.updatePacked();
+    m_ColorStack.push_back(c);
+}
+
+void Graphics::pushAlpha(float factor)
+{
+    Color c = m_ColorStack.empty() ? Color() : m_ColorStack.back();
+    c.a *= factor;
+    c.updatePacked();
+    m_ColorStack.push_back(c);
+}
+
+void Graphics::popColor()
+{
+    if (!m_ColorStack.empty())
+        m_ColorStack.pop_back();
+}
+
+void Graphics::pushClipRect(const RectangleF& rect)
+{
+    Fans_t region;
+    region.setRectangle(rect);
+    pushClipShape(region);
+}
+
+void Graphics::pushClipShape(const Fans_t& shape)
+{
+    auto region = std::make_shared<Fans_t>(shape);
+    if (!m_TransformStack.empty())
+        region->transform(m_TransformStack.back());
+    if (m_ClipStack.size() > 1)
+        *region = intersectRegions(*region, *m_ClipStack.back());
+    m_ClipStack.push_back(std::move(region));
+}
+
+void Graphics::popClip()
+{
+    // The root region stays.
+    if (m_ClipStack.size() > 1)
+        m_ClipStack.pop_back();
+}
+
+Color Graphics::getCurrentColor() const
+{
+    if (m_ColorStack.empty())
+        return m_Color;
+    const Color& top = m_ColorStack.back();
+    Color c(m_Color.a * top.a, m_Color.r * top.r, m_Color.g * top.g, m_Color.b * top.b);
+    if (m_RenderFlags & kIgnoreParentsAlpha) {
+        c.a = m_Color.a;
+        c.updatePacked();
+    }
+    if (m_RenderFlags & kIgnoreParentsColor) {
+        c.r = m_Color.r;
+        c.g = m_Color.g;
+        c.b = m_Color.b;
+        c.updatePacked();
+    }
+    return c;
+}
+
+bool Graphics::applyFrameTransform(Matrix3x3& out)
+{
+    bool changed = false;
+    if (!m_TransformStack.empty() && !(m_RenderFlags & kIgnoreParentsTransform)) {
+        out = m_TransformStack.back();
+        changed = true;
+    }
+    if (DrawAttributes::applyFrameTransform(out))
+        changed = true;
+    if (m_RenderFlags & kRoundPos) {
+        out.m02 = std::ceil(out.m02 - 0.5f);
+        out.m12 = std::ceil(out.m12 - 0.5f);
+    }
+    return changed;
+}
+
+bool Graphics::prepareQuad()
+{
+    if (!m_Quad) {
+        m_WorkQuad.reset();
+        return false;
+    }
+    m_WorkQuad = *m_Quad;
+    Matrix3x3 m;
+    if (applyFrameTransform(m)) {
+        if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f)
+            m_WorkQuad.translate(m.m02, m.m12);
+        else
+            m_WorkQuad.transform(m);
+    }
+    return true;
+}
+
+// ---- frame ----
+
+void Graphics::lockBuffers(int mode)
+{
+    if (VertexBuffer* vb = m_Renderer->getVertexBuffer()) {
+        if (!vb->lock(mode))
+            m_Renderer->setDeviceLost();
+    }
+    if (IndexBuffer* ib = m_Renderer->getIndexBuffer()) {
+        if (!ib->lock(mode))
+            m_Renderer->setDeviceLost();
+    }
+}
+
+void Graphics::unlockBuffers()
+{
+    if (VertexBuffer* vb = m_Renderer->getVertexBuffer()) {
+        if (!vb->unlock())
+            m_Renderer->setDeviceLost();
+    }
+    if (IndexBuffer* ib = m_Renderer->getIndexBuffer()) {
+        if (!ib->unlock())
+            m_Renderer->setDeviceLost();
+    }
+}
+
+bool Graphics::begin()
+{
+    std::vector<Graphics*>& active = activeContexts();
+    if (active.empty())
+        lockBuffers(kLockWriteDiscard);
+    m_BatchCount = 0;
+    active.push_back(this);
+
+    float targetWidth = 0.0f, targetHeight = 0.0f;
+    if (auto* image = dynamic_cast<ImageData*>(m_Target.get())) {
+        targetWidth = static_cast<float>(image->width);
+        targetHeight = static_cast<float>(image->height);
+    } else if (m_Target) {
+        targetWidth = static_cast<float>(m_Target->width);
+        targetHeight = static_cast<float>(m_Target->height);
+    }
+    m_RootClip = RectangleF(0.0f, 0.0f, std::max(targetWidth, static_cast<float>(m_Renderer->getWindowWidth())),
+                            std::max(targetHeight, static_cast<float>(m_Renderer->getWindowHeight())));
+    m_ClipStack.front()->setRectangle(RectangleF(m_RootClip.x - kRootMargin, m_RootClip.y - kRootMargin,
+                                                 m_RootClip.width + 2 * kRootMargin,
+                                                 m_RootClip.height + 2 * kRootMargin));
+    return true;
+}
+
+bool Graphics::end()
+{
+    unlockBuffers();
+    bool result = false;
+    bool frameFailed = false;
+    if (m_BatchCount > 0 && m_Target && m_Target->isReady()) {
+        m_Renderer->setRenderTarget(m_Target);
+        m_Renderer->beginFrame();
+        m_Target->beginDraw();
+        flush();
+        result = m_Renderer->endFrame();
+        frameFailed = !result;
+        if (result)
+            m_Target->endDraw();
+    }
+    // Entries of a frame that was not drawn must not keep their textures alive.
+    for (uint32_t i = 0; i < m_BatchCount; ++i)
+        m_Batch[i].texture.reset();
+    m_BatchCount = 0;
+
+    std::vector<Graphics*>& active = activeContexts();
+    auto self = std::find(active.rbegin(), active.rend(), this);
+    if (self != active.rend())
+        active.erase(std::next(self).base());
+    if (!active.empty())
+        lockBuffers(frameFailed ? kLockWriteDiscard : kLockWrite);
+    else
+        m_Renderer->setRenderTarget(m_Renderer->getWindowTarget());
+    return result;
+}
+
+BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
+{
+    if (m_BatchCount >= m_Batch.size())
+        m_Batch.resize(m_BatchCount + 100);
+    BatchEntry& entry = m_Batch[m_BatchCount];
+    VertexBuffer* vb = m_Renderer->getVertexBuffer();
+    IndexBuffer* ib = m_Renderer->getIndexBuffer();
+    const bool vbReady = vb && vb->isLocked() && vb->getData();
+    const bool ibReady = ib && ib->isLocked() && ib->getData();
+    bool refused = false;
+    if (vertexCount > 0 && (!vbReady || vb->position + vertexCount > vb->capacity))
+        refused = true;
+    if (indexCount > 0 && (!ibReady || ib->position + indexCount >= ib->capacity))
+        refused = true;
+    if (refused) {
+        entry.vertexStart = entry.vertexCount = entry.indexStart = entry.indexCount = 0;
+        entry.vertexBuffer = nullptr;
+        entry.indexBuffer = nullptr;
+        return nullptr;
+    }
+    if (vb) {
+        entry.vertexStart = vb->position;
+        entry.vertexCount = vertexCount;
+        entry.vertexBuffer = vb;
+        vb->position += vertexCount;
+    } else {
+        entry.vertexStart = entry.vertexCount = 0;
+        entry.vertexBuffer = nullptr;
+    }
+    if (indexCount > 0) {
+        entry.indexStart = ib->position;
+        entry.indexCount = indexCount;
+        entry.indexBuffer = ib;
+        ib->position += indexCount;
+    } else {
+        entry.indexStart = entry.indexCount = 0;
+        entry.indexBuffer = nullptr;
+    }
+    m_BatchCount += 1;
+    return &entry;
+}
+
+uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
+{
+    if (!entry.indexBuffer || !entry.indexBuffer->getIndices())
+        return nullptr;
+    return entry.indexBuffer->getIndices() + entry.indexStart;
+}
+
+void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
+{
+    entry.texture = frame ? frame->imageData : nullptr;
+    entry.blending = blending;
+    entry.blendMode = m_BlendMode;
+    entry.kind = kBatchTriangles;
+    entry.primitive = kPrimitiveList;
+}
+
+void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
+{
+    if (!hasArea(quad.getBounds()))
+        return;
+    BatchEntry* entry = newBatchEntry(4, 6);
+    if (!entry)
+        return;
+    fillEntry(*entry, frame, blending);
+    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    for (int i = 0; i < 4; ++i)
+        writeVertex(vertices[i], quad.vertex[i]);
+    m_Renderer->commitVertices(*entry);
+    if (m_Renderer->isDeviceLost())
+        return;
+    uint16_t* indices = getIndexData(*entry);
+    const uint16_t s = static_cast<uint16_t>(entry->vertexStart);
+    const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
+                                 s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};
+    std::copy(pattern, pattern + 6, indices);
+}
+
+void Graphics::emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending)
+{
+    int triangles = 0, usedFans = 0;
+    for (const ClipResult_t::Polygon& fan : fans) {
+        if (fan.size() >= 3) {
+            triangles += static_cast<int>(fan.size()) - 2;
+            usedFans += 1;
+        }
+    }
+    if (triangles == 0)
+        return;
+    BatchEntry* entry = newBatchEntry(triangles + 2 * usedFans, 3 * triangles);
+    if (!entry)
+        return;
+    fillEntry(*entry, frame, blending);
+    if (m_Renderer->isDeviceLost())
+        return;
+    Vertex* vertices = entry->vertexBuffer->getVertices();
+    uint16_t* indices = getIndexData(*entry);
+    int s = entry->vertexStart;
+    for (const ClipResult_t::Polygon& fan : fans) {
+        const int n = static_cast<int>(fan.size());
+        if (n < 3)
+            continue;
+        for (int i = 0; i < n; ++i)
+            writeVertex(vertices[s + i], fan[static_cast<size_t>(i)]);
+        for (int i = 0; i < n - 2; ++i) {
+            *indices++ = static_cast<uint16_t>(s);
+            *indices++ = static_cast<uint16_t>(s + 1 + i);
+            *indices++ = static_cast<uint16_t>(s + 2 + i);
+        }
+        s += n;
+    }
+    m_Renderer->commitVertices(*entry);
+}
+
+int Graphics::classify(Quad& quad)
+{
+    return m_ClipStack.empty() ? kQuadInside : classifyQuad(*m_ClipStack.back(), quad);
+}
+
+void Graphics::emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending)
+{
+    if (clipClass == kQuadInside) {
+        emitQuad(quad, frame, blending);
+        return;
+    }
+    clipQuad(m_ClipResult, quad, *m_ClipStack.back(), mask);
+    if (m_ClipResult.quad)
+        emitQuad(*m_ClipResult.quad, frame, blending);
+    else
+        emitFans(m_ClipResult.polygons, frame, blending);
+}
+
+// ---- drawing ----
+
+void Graphics::drawImage()
+{
+    if (m_DrawMode == kDrawColor) {
+        fillQuad();
+        return;
+    }
+    if (m_DrawMode == kDrawLines) {
+        drawOutline();
+        return;
+    }
+    const ImageFrame* frame = m_ImageFrame.get();
+    const Color color = getCurrentColor();
+    if (color.a == 0.0f || !frame || !m_Quad || m_Quad->isEmpty())
+        return;
+    prepareQuad();
+    if (!intersectsRect(m_WorkQuad.getBounds(), m_RootClip))
+        return;
+    const int clipClass = classify(m_WorkQuad);
+    if (clipClass == kQuadOutside)
+        return;
+
+    const bool whole = frame->spansWholeTextureU() && frame->spansWholeTextureV();
+    const bool flipH = (m_Flip & kFlipHorizontal) != 0, flipV = (m_Flip & kFlipVertical) != 0;
+    const RectangleF& t = m_TileRect;
+    if (t.x == 0.0f && t.y == 0.0f && t.width == 1.0f && t.height == 1.0f) {
+        if (!whole || flipH || flipV)
+            m_WorkQuad.mapTexCoord(RectangleF(frame->u, frame->v, frame->du, frame->dv), flipH, flipV);
+    } else if (whole) {
+        m_WorkQuad.mapTexCoord(t, flipH, flipV);
+    } else {
+        m_WorkQuad.mapTexCoord(RectangleF(frame->u + t.x * frame->du, frame->v + t.y * frame->dv, t.width * frame->du,
+                                          t.height * frame->dv),
+                               flipH, flipV);
+    }
+    m_WorkQuad.multiplyColor(color);
+
+    bool blending;
+    if (color.a < 1.0f)
+        blending = true;
+    else if (m_BlendMode == kBlendNormal || m_BlendMode == kBlendCopyColor)
+        blending = frame->imageData && frame->imageData->hasAlpha;
+    else if (m_BlendMode == kBlendBuffer)
+        blending = false;
+    else
+        blending = (m_RenderFlags & kUseAlpha) != 0;
+    emitClipped(m_WorkQuad, clipClass, kClipImage, frame, blending);
+}
+
+void Graphics::fillWorkQuad()
+{
+    const int clipClass = classify(m_WorkQuad);
+    if (clipClass == kQuadOutside)
+        return;
+    emitClipped(m_WorkQuad, clipClass, kClipFill, nullptr, true);
+}
+
+void Graphics::fillQuad()
+{
+    if (!m_Quad || !hasArea(m_Quad->getBounds()))
+        return;
+    prepareQuad();
+    m_WorkQuad.multiplyColor(getCurrentColor());
+    fillWorkQuad();
+}
+
+void Graphics::fillRect(const RectangleF& rect)
+{
+    m_WorkQuad.bounds = rect;
+    m_WorkQuad.rebuildFromBounds();
+    Matrix3x3 m;
+    if (applyFrameTransform(m))
+        m_WorkQuad.transform(m);
+    if (!hasArea(m_WorkQuad.getBounds()))
+        return;
+    m_WorkQuad.setColor(getCurrentColor());
+    fillWorkQuad();
+}
+
+void Graphics::drawOutline()
+{
+    if (!m_Quad || !hasArea(m_Quad->getBounds()))
+        return;
+    prepareQuad();
+
+    // Pull the right and bottom edges in so that the lines fall on the last column and row.
+    QuadVertex* corner = m_WorkQuad.vertex;
+    auto direction = [corner](int from) {
+        const QuadVertex& a = corner[from];
+        const QuadVertex& b = corner[(from + 1) % 4];
+        float dx = b.x - a.x, dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length > 0.0f) {
+            dx /= length;
+            dy /= length;
+        }
+        return PointF(dx, dy);
+    };
+    auto moveAlong = [](QuadVertex& p, const PointF& d) {
+        if (d.x < -0.001f || (std::fabs(d.x) <= 0.001f && d.y > 0.001f)) {
+            p.x += -d.y;
+            p.y += d.x;
+        }
+    };
+    PointF incoming = direction(0);
+    for (int k : {1, 2, 3, 0}) {
+        const PointF outgoing = direction(k);
+        moveAlong(corner[k], incoming);
+        moveAlong(corner[k], outgoing);
+        incoming = outgoing;
+    }
+    m_WorkQuad.markDirty();
+
+    BatchEntry* entry = newBatchEntry(5, 0);
+    if (!entry)
+        return;
+    entry->texture.reset();
+    entry->primitive = kPrimitiveStrip;
+    entry->blendMode = m_BlendMode;
+    entry->kind = kBatchLines;
+    entry->blending = true;
+    const uint32_t packed = getCurrentColor().packed;
+    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    for (int i = 0; i < 5; ++i) {
+        const QuadVertex& p = corner[i % 4];
+        vertices[i].x = p.x;
+        vertices[i].y = p.y;
+        vertices[i].z = 0.0f;
+        vertices[i].color = packed;
+    }
+}
+
+void Graphics::addBatchEntry()
+{
+    if (m_BatchCount >= m_Batch.size())
+        m_Batch.resize(m_BatchCount + 100);
+    VertexBuffer* vb = m_Renderer->getVertexBuffer();
+    if (vb && vb->position > vb->capacity)
+        return;
+    BatchEntry& entry = m_Batch[m_BatchCount];
+    entry.vertexStart = vb ? vb->position : 0;
+    entry.vertexCount = 0;
+    entry.vertexBuffer = vb;
+    entry.indexStart = entry.indexCount = 0;
+    entry.indexBuffer = nullptr;
+    entry.kind = kBatchClear;
+    entry.color = getCurrentColor();
+    entry.texture.reset();
+    m_BatchCount += 1;
+}
+
+void Graphics::flush()
+{
+    uint32_t i = 0;
+    while (i < m_BatchCount) {
+        BatchEntry& first = m_Batch[i];
+        uint32_t j = i + 1;
+        for (; j < m_BatchCount; ++j) {
+            const BatchEntry& next = m_Batch[j];
+            if (next.vertexBuffer != first.vertexBuffer || next.indexBuffer != first.indexBuffer ||
+                next.kind != first.kind)
+                break;
+            // A context begun in between leaves its own vertices in the gap: only adjacent ranges
+            // can be drawn as one.
+            if (next.vertexStart != first.vertexStart + first.vertexCount ||
+                (first.indexCount > 0 && next.indexStart != first.indexStart + first.indexCount))
+                break;
+            if (first.kind != kBatchClear) {
+                if (next.texture != first.texture || next.blendMode != first.blendMode ||
+                    next.blending != first.blending || first.primitive != kPrimitiveList ||
+                    next.primitive != kPrimitiveList)
+                    break;
+            } else if (next.color.a != first.color.a || next.color.r != first.color.r ||
+                       next.color.g != first.color.g || next.color.b != first.color.b) {
+                break;
+            }
+            first.vertexCount += next.vertexCount;
+            first.indexCount += next.indexCount;
+        }
+        m_Renderer->drawBatch(first);
+        i = j;
+    }
+}
+
+} // namespace VQ2

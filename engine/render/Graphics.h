@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/BaseObject.h"
+#include "render/BatchEntry.h"
+#include "render/ClipResult_t.h"
+#include "render/DrawAttributes.h"
+#include "render/Fans_t.h"
+#include "scene/Color.h"
+#include "scene/Matrix3x3.h"
+#include "scene/Quad.h"
+#include "scene/Rectangle_t.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace VQ2 {
+
+class ImageFrame;
+class Renderer;
+class iRenderTarget;
+
+// The 2-D drawing context. It draws into one target on one renderer, keeps the transform, colour
+// and clip stacks that children inherit, writes every drawn quad straight into the renderer's
+// locked vertex and index buffers, records one batch entry per draw and, at the end of the frame,
+// merges runs of compatible entries into single draws. The attributes of the thing being drawn
+// are copied into the context before it draws.
+class Graphics : public DrawAttributes, public BaseObject {
+public:
+    Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target);
+    ~Graphics() override;
+
+    void copyFrom(const DrawAttributes& other) override;
+    void reset() override;
+    float getX() const override { return m_X; }
+    float getY() const override { return m_Y; }
+    bool applyFrameTransform(Matrix3x3& out) override;
+    void setPosition(float x, float y)
+    {
+        m_X = x;
+        m_Y = y;
+    }
+
+    // Shares an outside quad.
+    void setQuad(const std::shared_ptr<Quad>& quad);
+    // A quad of this rectangle owned by the context (rewritten in place once owned).
+    void setOwnQuad(const RectangleF& rect);
+    const std::shared_ptr<Quad>& getQuad() const { return m_Quad; }
+
+    bool begin();
+    // True when the frame was drawn and the renderer finished it.
+    bool end();
+
+    void pushTransform(const Matrix3x3& m);
+    void pushTranslation(float x, float y);
+    void popTransform();
+    void pushColor(const Color& color);
+    void pushColorRGB(float r, float g, float b);
+    void pushAlpha(float factor);
+    void popColor();
+    void pushClipRect(const RectangleF& rect);
+    void pushClipShape(const Fans_t& region);
+    void popClip();
+
+    void drawImage();
+    void fillQuad();
+    void fillRect(const RectangleF& rect);
+    void drawOutline();
+    // Queues a clear of the target to the current colour.
+    void addBatchEntry();
+
+    Color getCurrentColor() const;
+    // The entry for the next draw, or null when the buffers cannot take it.
+    BatchEntry* newBatchEntry(int vertexCount, int indexCount);
+    // First index of an entry in the locked index buffer; null without one.
+    uint16_t* getIndexData(const BatchEntry& entry) const;
+
+    const std::shared_ptr<iRenderTarget>& getTarget() const { return m_Target; }
+    Renderer* getRenderer() const { return m_Renderer; }
+    uint32_t getBatchCount() const { return m_BatchCount; }
+    const BatchEntry& getBatchEntry(uint32_t index) const { return m_Batch[index]; }
+    const RectangleF& getRootClip() const { return m_RootClip; }
+    const Matrix3x3* getTopTransform() const { return m_TransformStack.empty() ? nullptr : &m_TransformStack.back(); }
+    size_t getClipDepth() const { return m_ClipStack.size(); }
+    const Fans_t& getTopClip() const { return *m_ClipStack.back(); }
+
+    // The contexts between begin and end, innermost last.
+    static size_t activeCount();
+
+private:
+    bool prepareQuad();
+    void emitQuad(Quad& quad, const ImageFrame* frame, bool blending);
+    void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
+    void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
+    int classify(Quad& quad);
+    void fillWorkQuad();
+    void flush();
+    void lockBuffers(int mode);
+    void unlockBuffers();
+    void fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const;
+
+    std::shared_ptr<iRenderTarget> m_Target;
+    Renderer* m_Renderer;
+    std::vector<std::shared_ptr<Fans_t>> m_ClipStack;
+    std::vector<Matrix3x3> m_TransformStack;
+    std::vector<Color> m_ColorStack;
+    RectangleF m_RootClip;
+    Quad m_WorkQuad;
+    ClipResult_t m_ClipResult;
+    std::shared_ptr<Quad> m_Quad;
+    bool m_OwnsQuad = false;
+    std::vector<BatchEntry> m_Batch;
+    uint32_t m_BatchCount = 0;
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
+};
+
+} // namespace VQ2

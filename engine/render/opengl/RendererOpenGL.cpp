@@ -1,0 +1,417 @@
+#include "render/opengl/RendererOpenGL.h"
+
+#include "app/GameWindow.h"
+#include "app/Log.h"
+#include "platform/GLContext.h"
+#include "render/BatchEntry.h"
+#include "render/Graphics.h"
+#include "render/opengl/BufferOpenGL.h"
+#include "render/opengl/GLObjectQueue.h"
+#include "render/opengl/ImageDataBufferOpenGL.h"
+#include "render/opengl/ImageDataOpenGL.h"
+#include "render/opengl/IndexBufferOpenGL.h"
+#include "render/opengl/VertexBufferOpenGL.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <new>
+
+namespace VQ2 {
+
+namespace {
+
+// 16-bit indices address at most this many vertices.
+constexpr int kMaxVertexCount = 65536;
+
+} // namespace
+
+RendererOpenGL::RendererOpenGL(ImageManager* manager, GameWindow* gameWindow)
+    : Renderer(manager, gameWindow), m_TextureTarget(GL_TEXTURE_RECTANGLE)
+{
+}
+
+RendererOpenGL::~RendererOpenGL()
+{
+    delete[] m_ClientVertices;
+    if (m_Context) {
+        // Shared members may hold GL names; let them go while the context still exists.
+        m_Context->makeCurrent();
+        releaseResources();
+        GLObjectQueue::contextDestroyed();
+        m_Context.reset();
+    }
+}
+
+int RendererOpenGL::createDevice()
+{
+    void* nativeWindow = window ? window->nativeWindow() : nullptr;
+    if (!nativeWindow)
+        return 3;
+    if (m_Context) {
+        m_Context->makeCurrent();
+        releaseResources();
+        GLObjectQueue::contextDestroyed();
+        m_Context.reset();
+    }
+    std::string error;
+    m_Context = Platform::GLContext::create(nativeWindow, &error);
+    if (!m_Context) {
+        logFormat("OpenGL context could not be made: %s\n", error.c_str());
+        return 1;
+    }
+    GLObjectQueue::contextCreated();
+
+    squareTextures = Platform::GLContext::isExtensionSupported("GL_EXT_texture_rectangle");
+    separateAlphaBlend = Platform::GLContext::isExtensionSupported("GL_EXT_blend_equation_separate");
+    m_RenderTargets = glGenFramebuffers != nullptr && glFramebufferTexture2D != nullptr;
+
+    float w = 0.0f, h = 0.0f;
+    windowDrawableSize(w, h);
+    setWindowTarget(BufferOpenGL::create(this, static_cast<int>(w), static_cast<int>(h)));
+
+    vertexCount = std::max(4, std::min(vertexCount, kMaxVertexCount));
+    try {
+        vertexBuffer = std::make_shared<VertexBufferOpenGL>(vertexCount);
+        indexBuffer = std::make_shared<IndexBufferOpenGL>(vertexCount * 3 / 2);
+        delete[] m_ClientVertices;
+        m_ClientVertices = nullptr;
+        m_ClientVertices = new GLVertex[static_cast<size_t>(vertexCount)]();
+        m_ClientCapacity = vertexCount;
+    } catch (const std::bad_alloc&) {
+        logMessage("Renderer", "Out of memory for the vertex buffers.\n");
+        return 1;
+    }
+    updateViewport();
+    deviceReady = true;
+    return 0;
+}
+
+void RendererOpenGL::windowDrawableSize(float& width, float& height) const
+{
+    width = static_cast<float>(getWindowWidth());
+    height = static_cast<float>(getWindowHeight());
+    if ((width <= 0.0f || height <= 0.0f) && m_Context && m_Context->window()) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_Context->window()), &w, &h);
+        width = static_cast<float>(w);
+        height = static_cast<float>(h);
+    }
+}
+
+void RendererOpenGL::setViewSize(float width, float height)
+{
+    m_ExplicitViewSize = true;
+    m_ExplicitWidth = width;
+    m_ExplicitHeight = height;
+}
+
+void RendererOpenGL::beginFrame()
+{
+    if (!m_Context)
+        return;
+    m_Context->makeCurrent();
+    GLObjectQueue::runPending();
+
+    // Texture targets are drawn top row first, as their pixels are stored; the window's back
+    // buffer is turned over so that y grows downward on screen.
+    const bool toTexture = dynamic_cast<ImageDataBufferOpenGL*>(renderTarget.get()) != nullptr;
+    if (!toTexture)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_POLYGON_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(toTexture ? GL_CCW : GL_CW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    if (m_ExplicitViewSize) {
+        m_ViewWidth = m_ExplicitWidth;
+        m_ViewHeight = m_ExplicitHeight;
+    } else {
+        windowDrawableSize(m_ViewWidth, m_ViewHeight);
+    }
+    glViewport(0, 0, static_cast<GLsizei>(m_ViewWidth), static_cast<GLsizei>(m_ViewHeight));
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glOrtho(0.0, m_ViewWidth, 0.0, m_ViewHeight, -1.0, 1.0);
+    glPushMatrix();
+    if (toTexture) {
+        glTranslatef(0.5f, 0.5f, 0.0f);
+    } else {
+        // The half-pixel shift cancels the one the drawing context subtracts from every vertex.
+        glScalef(1.0f, -1.0f, 1.0f);
+        glTranslatef(0.5f, 0.5f - m_ViewHeight, 0.0f);
+    }
+    clear(Color(1.0f, 0.0f, 0.0f, 0.0f), 2);
+}
+
+bool RendererOpenGL::endFrame()
+{
+    if (!m_Context)
+        return false;
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    return true;
+}
+
+void RendererOpenGL::present()
+{
+    if (m_Context)
+        m_Context->swapBuffers();
+}
+
+void RendererOpenGL::setBlendMode(int mode)
+{
+    if (!m_Blending) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    switch (mode) {
+    case 0:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 1:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 2:
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 3:
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 4:
+    case 5:
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 6:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (separateAlphaBlend && glBlendEquationSeparateEXT)
+            glBlendEquationSeparateEXT(GL_FUNC_ADD, GL_MAX);
+        else
+            glBlendEquation(GL_FUNC_ADD);
+        break;
+    case 7:
+        // Colour kept, alpha replaced by the source's.
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glBlendFuncSeparate(GL_ZERO, GL_ONE, GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    default:
+        break;
+    }
+}
+
+void RendererOpenGL::setRenderTarget(const std::shared_ptr<iRenderTarget>& target)
+{
+    if (target != renderTarget)
+        Renderer::setRenderTarget(target);
+}
+
+void RendererOpenGL::setTexture(const std::shared_ptr<ImageData>& imageData)
+{
+    // The image manager's clock stamps lastUse once the manager has one.
+    if (imageData != texture)
+        Renderer::setTexture(imageData);
+}
+
+void RendererOpenGL::clear(const Color& color, int flags)
+{
+    GLbitfield mask = 0;
+    if (flags & 1)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & 2) && depthBuffer)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (mask == 0)
+        return;
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(mask);
+}
+
+void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
+{
+    auto* image = dynamic_cast<ImageDataOpenGL*>(imageData.get());
+    if (!image || !image->getPixels()) {
+        m_TextureBound = false;
+        glDisable(m_TextureTarget);
+        return;
+    }
+    glEnable(m_TextureTarget);
+    m_TextureBound = true;
+    if (image->textureName && !image->textureName->isCurrent())
+        image->textureName.reset();
+    if (!image->textureName) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        image->textureName = std::make_shared<GLName>(GLObjectQueue::kTexture, name);
+        glBindTexture(m_TextureTarget, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image->textureWidth, image->textureHeight, 0, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
+    } else {
+        glBindTexture(m_TextureTarget, image->textureName->get());
+        if (image->dirty)
+            glTexSubImage2D(m_TextureTarget, 0, 0, 0, image->textureWidth, image->textureHeight, GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
+    }
+    image->dirty = false;
+    if (image->maskOnly) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PREVIOUS);
+    } else {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+}
+
+void RendererOpenGL::commitVertices(const BatchEntry& entry)
+{
+    if (!entry.vertexBuffer || !m_ClientVertices)
+        return;
+    const Vertex* source = entry.vertexBuffer->getVertices();
+    if (!source || entry.vertexStart < 0 || entry.vertexStart + entry.vertexCount > m_ClientCapacity)
+        return;
+    // Rectangle textures are addressed in texels. Render targets hold their picture top row
+    // first like every other texture, so no coordinate is turned over.
+    const float textureWidth = entry.texture ? static_cast<float>(entry.texture->textureWidth) : 0.0f;
+    const float textureHeight = entry.texture ? static_cast<float>(entry.texture->textureHeight) : 0.0f;
+    for (int i = entry.vertexStart; i < entry.vertexStart + entry.vertexCount; ++i) {
+        const Vertex& in = source[i];
+        GLVertex& out = m_ClientVertices[i];
+        out.x = in.x;
+        out.y = in.y;
+        out.r = static_cast<uint8_t>(in.color >> 16);
+        out.g = static_cast<uint8_t>(in.color >> 8);
+        out.b = static_cast<uint8_t>(in.color);
+        out.a = static_cast<uint8_t>(in.color >> 24);
+        if (entry.texture) {
+            out.u = in.u * textureWidth;
+            out.v = in.v * textureHeight;
+        }
+    }
+}
+
+void RendererOpenGL::drawBatch(const BatchEntry& entry)
+{
+    if (!m_Context)
+        return;
+    if (entry.kind == kBatchClear) {
+        clear(entry.color, 1);
+        return;
+    }
+    setBlending(entry.blending);
+    setBlendMode(entry.blendMode);
+    bindTexture(entry.kind == kBatchTriangles ? entry.texture : nullptr);
+
+    if (entry.kind == kBatchTriangles) {
+        setTexture(entry.texture);
+        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &m_ClientVertices[0].r);
+        if (m_TextureBound)
+            glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].u);
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        switch (entry.primitive) {
+        case kPrimitiveList: {
+            auto* indices = dynamic_cast<IndexBufferOpenGL*>(entry.indexBuffer);
+            if (indices && indices->memory() && entry.indexCount > 0) {
+                glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_SHORT, indices->memory() + entry.indexStart);
+                ++m_DrawCalls;
+            }
+            break;
+        }
+        case kPrimitiveStrip:
+            glDrawArrays(GL_TRIANGLE_STRIP, entry.vertexStart, entry.vertexCount);
+            ++m_DrawCalls;
+            break;
+        case kPrimitiveFan:
+            glDrawArrays(GL_TRIANGLE_FAN, entry.vertexStart, entry.vertexCount);
+            ++m_DrawCalls;
+            break;
+        default:
+            break;
+        }
+        if (!m_TextureBound)
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    } else if (entry.kind == kBatchLines) {
+        setTexture(nullptr);
+        auto* vertices = dynamic_cast<VertexBufferOpenGL*>(entry.vertexBuffer);
+        if (!vertices || !vertices->memory())
+            return;
+        GLenum mode;
+        if (entry.primitive == kPrimitiveList)
+            mode = GL_LINES;
+        else if (entry.primitive == kPrimitiveStrip)
+            mode = GL_LINE_STRIP;
+        else
+            return;
+        glBegin(mode);
+        for (int i = entry.vertexStart; i < entry.vertexStart + entry.vertexCount; ++i) {
+            const Vertex& v = vertices->memory()[i];
+            glColor4f(((v.color >> 16) & 0xFF) / 255.0f, ((v.color >> 8) & 0xFF) / 255.0f, (v.color & 0xFF) / 255.0f,
+                      (v.color >> 24) / 255.0f);
+            glVertex2f(v.x, v.y);
+        }
+        glEnd();
+        ++m_DrawCalls;
+    }
+}
+
+std::shared_ptr<ImageData> RendererOpenGL::createImageData(const std::string& name, int width, int height, bool clear)
+{
+    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0)
+        return nullptr;
+    int textureWidth = width, textureHeight = height;
+    adjustTextureSize(textureWidth, textureHeight);
+    std::shared_ptr<ImageDataOpenGL> image;
+    try {
+        image = std::make_shared<ImageDataOpenGL>(imageManager, name, width, height, textureWidth, textureHeight, true);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (clear)
+        image->clearTransparent();
+    return image;
+}
+
+std::shared_ptr<ImageData> RendererOpenGL::createRenderTarget(const std::string& name, int width, int height,
+                                                              bool hasAlpha, bool clear)
+{
+    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0 || !m_RenderTargets)
+        return nullptr;
+    int textureWidth = width, textureHeight = height;
+    adjustTextureSize(textureWidth, textureHeight);
+    std::shared_ptr<ImageDataBufferOpenGL> target;
+    try {
+        target = ImageDataBufferOpenGL::create(this, imageManager, name, width, height, textureWidth, textureHeight);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    target->hasAlpha = hasAlpha;
+    if (clear)
+        target->clearTransparent();
+    return target;
+}
+
+void RendererOpenGL::updateCursor()
+{
+    if (window && window->hasCustomCursor())
+        window->refreshCursor();
+}
+
+} // namespace VQ2

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "render/Renderer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace VQ2 {
+
+namespace Platform {
+class GLContext;
+}
+class ImageDataOpenGL;
+
+// The OpenGL back-end: fixed-function pipeline, client-side vertex arrays and rectangle
+// textures, 2-D with the origin at the top-left and y growing downward. OpenGL has no device
+// loss, so the loss operations are constants.
+class RendererOpenGL : public Renderer {
+public:
+    RendererOpenGL(ImageManager* imageManager, GameWindow* window);
+    ~RendererOpenGL() override;
+
+    // 0 on success; 3 without a native window, 1 when no GL context could be made.
+    int createDevice() override;
+    int resetDevice() override { return 0; }
+    void setViewSize(float width, float height) override;
+    void resetViewSize() override { m_ExplicitViewSize = false; }
+    void beginFrame() override;
+    bool endFrame() override;
+    void present() override;
+    void reset() override { resetDevice(); }
+    bool isDeviceLost() override { return false; }
+    void testDeviceLost() override {}
+    void setDeviceLost() override {}
+    void setBlendMode(int mode) override;
+    void setBlending(bool on) override { m_Blending = on; }
+    void setRenderTarget(const std::shared_ptr<iRenderTarget>& target) override;
+    void setTexture(const std::shared_ptr<ImageData>& imageData) override;
+    void clear(const Color& color, int flags) override;
+    void drawBatch(const BatchEntry& entry) override;
+    std::shared_ptr<ImageData> createImageData(const std::string& name, int width, int height, bool clear) override;
+    std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
+                                                  bool clear) override;
+    std::shared_ptr<ImageData> getBackBuffer() override { return nullptr; }
+    void commitVertices(const BatchEntry& entry) override;
+    void updateCursor() override;
+    void updateViewport() override { resetViewSize(); }
+
+    // Device draw calls since the last reset, for measurements and tests.
+    int getDrawCallCount() const { return m_DrawCalls; }
+    void resetDrawCallCount() { m_DrawCalls = 0; }
+    float getViewWidth() const { return m_ViewWidth; }
+    float getViewHeight() const { return m_ViewHeight; }
+    // Whether the device can draw into textures (render targets).
+    bool supportsRenderTargets() const { return m_RenderTargets; }
+
+private:
+    // The client-side vertex: colour bytes in the order red, green, blue, alpha; u, v in texels.
+    struct GLVertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+
+    void bindTexture(const std::shared_ptr<ImageData>& imageData);
+    void windowDrawableSize(float& width, float& height) const;
+
+    float m_ViewWidth = 0.0f;
+    float m_ViewHeight = 0.0f;
+    bool m_ExplicitViewSize = false;
+    float m_ExplicitWidth = 0.0f;
+    float m_ExplicitHeight = 0.0f;
+    unsigned m_TextureTarget;
+    bool m_Blending = false;
+    bool m_TextureBound = false;
+    bool m_RenderTargets = false;
+    GLVertex* m_ClientVertices = nullptr;
+    int m_ClientCapacity = 0;
+    std::unique_ptr<Platform::GLContext> m_Context;
+    int m_DrawCalls = 0;
+};
+
+} // namespace VQ2

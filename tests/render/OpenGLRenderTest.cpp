@@ -1,0 +1,376 @@
+#include "GLTestWindow.h"
+
+#include "render/Graphics.h"
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "render/iRenderTarget.h"
+#include "render/opengl/ImageDataBufferOpenGL.h"
+#include "render/opengl/ImageDataOpenGL.h"
+#include "render/opengl/RendererOpenGL.h"
+#include "scene/Matrix3x3.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace VQ2;
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct Rgba {
+    int a, r, g, b;
+};
+
+Rgba unpack(uint32_t p)
+{
+    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+}
+
+::testing::AssertionResult near(uint32_t actual, Rgba expected, bool checkAlpha = true, int tolerance = 2)
+{
+    const Rgba a = unpack(actual);
+    if ((checkAlpha && std::abs(a.a - expected.a) > tolerance) || std::abs(a.r - expected.r) > tolerance ||
+        std::abs(a.g - expected.g) > tolerance || std::abs(a.b - expected.b) > tolerance)
+        return ::testing::AssertionFailure()
+               << "got argb(" << a.a << ", " << a.r << ", " << a.g << ", " << a.b << ") expected (" << expected.a
+               << ", " << expected.r << ", " << expected.g << ", " << expected.b << ")";
+    return ::testing::AssertionSuccess();
+}
+
+class OpenGLRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<GLTestWindow>(kSize, kSize);
+        if (!window->nativeWindow())
+            GTEST_SKIP() << "no display for OpenGL";
+        renderer = std::make_unique<RendererOpenGL>(nullptr, window.get());
+        if (renderer->createDevice() != 0)
+            GTEST_SKIP() << "no OpenGL context";
+        g = renderer->getWindowGraphics();
+    }
+    void TearDown() override
+    {
+        g.reset();
+        renderer.reset();
+        window.reset();
+    }
+
+    // Window pixel (x, y), y counted from the top, as 0xAARRGGBB.
+    uint32_t windowPixel(int x, int y)
+    {
+        uint32_t p = 0;
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, kSize - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &p);
+        return p | 0xFF000000u; // the window has no alpha channel
+    }
+
+    void clearTo(Graphics& context, const Color& color)
+    {
+        context.reset();
+        context.setColor(color);
+        context.addBatchEntry();
+    }
+
+    void fill(Graphics& context, const RectangleF& rect, const Color& color, int blendMode = 0)
+    {
+        context.reset();
+        context.setColor(color);
+        context.setBlendMode(blendMode);
+        context.setOwnQuad(rect);
+        context.fillQuad();
+    }
+
+    std::shared_ptr<ImageFrame> makeTexture(int w, int h, uint32_t (*pixel)(int x, int y))
+    {
+        auto image = renderer->createImage("texture", w, h, false);
+        auto frame = image->getFirstFrame();
+        EXPECT_TRUE(frame->imageData->lock(kLockWrite));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *frame->imageData->getPixel(x, y) = pixel(x, y);
+        frame->imageData->unlock();
+        frame->imageData->hasAlpha = false;
+        return frame;
+    }
+
+    void drawFrame(Graphics& context, const std::shared_ptr<ImageFrame>& frame, const RectangleF& rect)
+    {
+        context.reset();
+        context.setImageFrame(frame);
+        context.setOwnQuad(rect);
+        context.drawImage();
+    }
+
+    uint32_t targetPixel(const std::shared_ptr<ImageData>& target, int x, int y)
+    {
+        EXPECT_TRUE(target->lock(kLockRead));
+        const uint32_t p = *target->getPixel(x, y);
+        target->unlock();
+        return p;
+    }
+
+    std::unique_ptr<GLTestWindow> window;
+    std::unique_ptr<RendererOpenGL> renderer;
+    std::shared_ptr<Graphics> g;
+};
+
+const Rgba kBlack{255, 0, 0, 0};
+const Rgba kRed{255, 255, 0, 0};
+const Rgba kGreen{255, 0, 255, 0};
+const Rgba kBlue{255, 0, 0, 255};
+
+} // namespace
+
+TEST_F(OpenGLRenderTest, FilledQuadCoversExactlyItsPixels)
+{
+    g->begin();
+    clearTo(*g, Color::black);
+    fill(*g, RectangleF(10, 20, 5, 7), Color::red);
+    fill(*g, RectangleF(0, 0, 1, 1), Color::green);
+    fill(*g, RectangleF(kSize - 1, kSize - 1, 1, 1), Color::blue);
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(10, 20), kRed));
+    EXPECT_TRUE(near(windowPixel(14, 26), kRed));
+    EXPECT_TRUE(near(windowPixel(15, 26), kBlack));
+    EXPECT_TRUE(near(windowPixel(9, 20), kBlack));
+    EXPECT_TRUE(near(windowPixel(14, 27), kBlack));
+    EXPECT_TRUE(near(windowPixel(10, 19), kBlack));
+    EXPECT_TRUE(near(windowPixel(0, 0), kGreen));
+    EXPECT_TRUE(near(windowPixel(1, 0), kBlack));
+    EXPECT_TRUE(near(windowPixel(kSize - 1, kSize - 1), kBlue));
+}
+
+TEST_F(OpenGLRenderTest, TexturedQuadShowsEveryTexelInPlace)
+{
+    auto frame = makeTexture(
+        4, 3, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 60 << 16 | y * 80 << 8 | 7); });
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(8, 8, 4, 3));
+    ASSERT_TRUE(g->end());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(near(windowPixel(8 + x, 8 + y), {255, x * 60, y * 80, 7}, true, 0)) << x << ", " << y;
+    EXPECT_TRUE(near(windowPixel(12, 8), kBlack));
+    EXPECT_TRUE(near(windowPixel(8, 11), kBlack));
+}
+
+TEST_F(OpenGLRenderTest, TwoSpritesOfOneTextureAreOneDrawCall)
+{
+    auto frame = makeTexture(8, 8, [](int, int) { return 0xFFFF0000u; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 8));
+    drawFrame(*g, frame, RectangleF(20, 0, 8, 8));
+    renderer->resetDrawCallCount();
+    ASSERT_TRUE(g->end());
+    EXPECT_EQ(renderer->getDrawCallCount(), 1);
+    EXPECT_TRUE(near(windowPixel(24, 4), kRed));
+}
+
+TEST_F(OpenGLRenderTest, BlendModesCombineSourceAndDestination)
+{
+    // Destination (1, 0.2, 0.4, 0.6) and source (0.5, 1, 0.5, 0) in 8 bits.
+    const Rgba d{255, 51, 102, 153};
+    const Rgba s{128, 255, 128, 0};
+    const double sa = s.a / 255.0;
+    auto mix = [](double x) { return static_cast<int>(std::lround(std::min(255.0, x))); };
+    struct Case {
+        int mode;
+        Rgba expected;
+    } cases[] = {
+        {0,
+         {mix(s.a * sa + d.a * (1 - sa)), mix(s.r * sa + d.r * (1 - sa)), mix(s.g * sa + d.g * (1 - sa)),
+          mix(d.b * (1 - sa))}},
+        {1, {255, mix(s.r * sa + d.r), mix(s.g * sa + d.g), d.b}},
+        {2, {255, 255, mix(s.g + d.g), d.b}},
+        {3, {mix(s.a * d.a / 255.0), mix(s.r * d.r / 255.0), mix(s.g * d.g / 255.0), 0}},
+        {4, s},
+        {5, s},
+        {6, {255, mix(s.r * sa + d.r * (1 - sa)), mix(s.g * sa + d.g * (1 - sa)), mix(d.b * (1 - sa))}},
+        {7, {s.a, d.r, d.g, d.b}},
+    };
+    auto target = renderer->createRenderTarget("blend", 8, 8, true, false);
+    ASSERT_NE(target, nullptr);
+    auto tg = std::dynamic_pointer_cast<iRenderTarget>(target)->createGraphics();
+    for (const Case& c : cases) {
+        tg->begin();
+        clearTo(*tg, Color(1.0f, 0.2f, 0.4f, 0.6f));
+        fill(*tg, RectangleF(0, 0, 4, 4), Color(0.5f, 1.0f, 0.5f, 0.0f), c.mode);
+        ASSERT_TRUE(tg->end());
+        EXPECT_TRUE(near(targetPixel(target, 1, 1), c.expected)) << "blend mode " << c.mode;
+        EXPECT_TRUE(near(targetPixel(target, 6, 6), d)) << "blend mode " << c.mode;
+    }
+}
+
+TEST_F(OpenGLRenderTest, ClipRectanglesCutAtTheirEdges)
+{
+    g->begin();
+    clearTo(*g, Color::black);
+    g->pushClipRect(RectangleF(10, 12, 20, 15));
+    fill(*g, RectangleF(0, 0, kSize, kSize), Color::red);
+    g->popClip();
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(10, 12), kRed));
+    EXPECT_TRUE(near(windowPixel(29, 26), kRed));
+    EXPECT_TRUE(near(windowPixel(9, 12), kBlack));
+    EXPECT_TRUE(near(windowPixel(10, 11), kBlack));
+    EXPECT_TRUE(near(windowPixel(30, 26), kBlack));
+    EXPECT_TRUE(near(windowPixel(29, 27), kBlack));
+}
+
+TEST_F(OpenGLRenderTest, RotatedClipKeepsTextureCoordinates)
+{
+    auto frame = makeTexture(32, 32, [](int x, int) { return x < 16 ? 0xFF00FF00u : 0xFF0000FFu; });
+    g->begin();
+    clearTo(*g, Color::black);
+    // A diamond around (32, 32): the square (-12..12) turned by 45 degrees.
+    const float c = std::cos(0.7853982f), s = std::sin(0.7853982f);
+    g->pushTransform(Matrix3x3(c, -s, 32, s, c, 32));
+    g->pushClipRect(RectangleF(-12, -12, 24, 24));
+    g->popTransform();
+    drawFrame(*g, frame, RectangleF(16, 16, 32, 32));
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(28, 32), kGreen));
+    EXPECT_TRUE(near(windowPixel(36, 32), kBlue));
+    EXPECT_TRUE(near(windowPixel(17, 17), kBlack)); // corner outside the diamond
+    EXPECT_TRUE(near(windowPixel(46, 46), kBlack));
+}
+
+TEST_F(OpenGLRenderTest, OutlineDrawsTheRectanglesBorderPixels)
+{
+    g->begin();
+    clearTo(*g, Color::black);
+    g->reset();
+    g->setColor(Color::green);
+    g->setOwnQuad(RectangleF(4, 4, 10, 10));
+    g->drawOutline();
+    ASSERT_TRUE(g->end());
+    for (auto [x, y] : {std::pair{4, 4}, {13, 4}, {13, 13}, {4, 13}, {8, 4}, {13, 8}})
+        EXPECT_TRUE(near(windowPixel(x, y), kGreen)) << x << ", " << y;
+    for (auto [x, y] : {std::pair{8, 8}, {14, 4}, {4, 14}, {3, 4}})
+        EXPECT_TRUE(near(windowPixel(x, y), kBlack)) << x << ", " << y;
+}
+
+TEST_F(OpenGLRenderTest, RenderTargetLargerThanTheWindowKeepsItsPicture)
+{
+    auto target = renderer->createRenderTarget("big", 256, 128, true, true);
+    ASSERT_NE(target, nullptr);
+    auto tg = std::dynamic_pointer_cast<iRenderTarget>(target)->createGraphics();
+    tg->begin();
+    fill(*tg, RectangleF(200, 100, 10, 5), Color::red);
+    ASSERT_TRUE(tg->end());
+    tg->begin();
+    fill(*tg, RectangleF(10, 10, 4, 4), Color::green);
+    ASSERT_TRUE(tg->end());
+    EXPECT_TRUE(near(targetPixel(target, 205, 102), kRed));
+    EXPECT_TRUE(near(targetPixel(target, 11, 11), kGreen));
+    EXPECT_EQ(targetPixel(target, 205, 27), 0x00FFFFFFu); // still the transparent clear, not a mirror image
+    EXPECT_EQ(targetPixel(target, 100, 60), 0x00FFFFFFu);
+}
+
+TEST_F(OpenGLRenderTest, RenderTargetIsSampledTheRightWayUp)
+{
+    auto image = renderer->createBufferImage("picture", 16, 16);
+    ASSERT_EQ(image->getFrameCount(), 1);
+    auto target = image->getFirstFrame()->imageData;
+    auto tg = std::dynamic_pointer_cast<iRenderTarget>(target)->createGraphics();
+    tg->begin();
+    fill(*tg, RectangleF(0, 0, 16, 8), Color::red);
+    fill(*tg, RectangleF(0, 8, 16, 8), Color::blue);
+    ASSERT_TRUE(tg->end());
+    target->hasAlpha = false;
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, image->getFirstFrame(), RectangleF(20, 20, 16, 16));
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(25, 21), kRed));
+    EXPECT_TRUE(near(windowPixel(25, 34), kBlue));
+}
+
+TEST_F(OpenGLRenderTest, LockedPixelsSeedTheNextPassAndReadBackAfterIt)
+{
+    auto target = renderer->createRenderTarget("seed", 16, 16, true, true);
+    ASSERT_TRUE(target->lock(kLockWrite));
+    *target->getPixel(1, 1) = 0xFFFFFF00u;
+    target->unlock();
+    auto tg = std::dynamic_pointer_cast<iRenderTarget>(target)->createGraphics();
+    tg->begin();
+    fill(*tg, RectangleF(8, 8, 4, 4), Color::blue);
+    ASSERT_TRUE(tg->end());
+    // The memory equals the drawn picture, rows top first, without a further lock.
+    auto* gl = dynamic_cast<ImageDataBufferOpenGL*>(target.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_FALSE(gl->textureNewer);
+    EXPECT_TRUE(near(gl->getPixels()[1 * 16 + 1], {255, 255, 255, 0}));
+    EXPECT_TRUE(near(gl->getPixels()[9 * 16 + 9], kBlue));
+    // A second pass keeps both.
+    tg->begin();
+    fill(*tg, RectangleF(0, 14, 2, 2), Color::red);
+    ASSERT_TRUE(tg->end());
+    EXPECT_TRUE(near(targetPixel(target, 1, 1), {255, 255, 255, 0}));
+    EXPECT_TRUE(near(targetPixel(target, 9, 9), kBlue));
+    EXPECT_TRUE(near(targetPixel(target, 1, 15), kRed));
+}
+
+TEST_F(OpenGLRenderTest, MaskTexturesColourWithTheVertexColour)
+{
+    auto frame = makeTexture(8, 8, [](int x, int) { return x < 4 ? 0xFF000000u : 0x00000000u; });
+    frame->imageData->maskOnly = true;
+    frame->imageData->hasAlpha = true;
+    g->begin();
+    clearTo(*g, Color::black);
+    g->reset();
+    g->setImageFrame(frame);
+    g->setColor(Color::green);
+    g->setOwnQuad(RectangleF(0, 0, 8, 8));
+    g->drawImage();
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(1, 1), kGreen));
+    EXPECT_TRUE(near(windowPixel(6, 1), kBlack));
+}
+
+TEST_F(OpenGLRenderTest, TexturesDroppedOnAnotherThreadAreDeletedOnTheMainThread)
+{
+    auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(gl->textureName);
+    const GLuint name = gl->textureName->get();
+    EXPECT_TRUE(glIsTexture(name));
+
+    std::shared_ptr<ImageData> data = frame->imageData;
+    frame.reset();
+    std::thread([held = std::move(data)]() mutable { held.reset(); }).join();
+    EXPECT_TRUE(glIsTexture(name)); // no GL call off the main thread
+
+    g->begin();
+    fill(*g, RectangleF(0, 0, 1, 1), Color::red);
+    ASSERT_TRUE(g->end());
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(OpenGLRenderTest, ImageDataOutlivingTheRendererLetsGoQuietly)
+{
+    auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    g.reset();
+    renderer.reset(); // the context and its names are gone
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    ASSERT_NE(gl, nullptr);
+    EXPECT_FALSE(gl->textureName->isCurrent());
+    frame.reset(); // no GL call without a context
+}
