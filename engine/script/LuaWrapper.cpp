@@ -296,7 +296,8 @@ Interface* interfaceAt(lua_State* state, int index)
     if (type == LUA_TTABLE) {
         // An ordinary read (raw first), safe against failing metamethods.
         LuaVar::getField(state, index, "__cpp", 5);
-        Interface* object = lua_type(state, -1) == LUA_TLIGHTUSERDATA ? static_cast<Interface*>(lua_touserdata(state, -1)) : nullptr;
+        Interface* object =
+            lua_type(state, -1) == LUA_TLIGHTUSERDATA ? static_cast<Interface*>(lua_touserdata(state, -1)) : nullptr;
         lua_pop(state, 1);
         return object;
     }

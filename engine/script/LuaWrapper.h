@@ -78,8 +78,7 @@ protected:
 
 namespace LuaBind {
 
-template <typename T>
-using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+template <typename T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // The object behind a peer table (its "__cpp") or a light userdata, as the engine interface.
 Interface* interfaceAt(lua_State* state, int index);
@@ -99,56 +98,61 @@ inline int toInt(double number)
 std::string textAt(lua_State* state, int index);
 
 // Converts the value at a stack index (past the top counts as nil) to a parameter type.
-template <typename T, typename Enable = void>
-struct Arg;
+template <typename T, typename Enable = void> struct Arg;
 
-template <>
-struct Arg<float> {
+template <> struct Arg<float> {
     static float get(const LuaWrapperBase&, lua_State* s, int i) { return static_cast<float>(lua_tonumber(s, i)); }
 };
-template <>
-struct Arg<double> {
+template <> struct Arg<double> {
     static double get(const LuaWrapperBase&, lua_State* s, int i) { return lua_tonumber(s, i); }
 };
-template <>
-struct Arg<int> {
+template <> struct Arg<int> {
     static int get(const LuaWrapperBase&, lua_State* s, int i) { return toInt(lua_tonumber(s, i)); }
 };
-template <>
-struct Arg<bool> {
+template <> struct Arg<bool> {
     static bool get(const LuaWrapperBase&, lua_State* s, int i) { return lua_toboolean(s, i) != 0; }
 };
-template <>
-struct Arg<std::string> {
+template <> struct Arg<std::string> {
     static std::string get(const LuaWrapperBase&, lua_State* s, int i) { return textAt(s, i); }
 };
-template <>
-struct Arg<UTF8String> {
+template <> struct Arg<UTF8String> {
     static UTF8String get(const LuaWrapperBase&, lua_State* s, int i) { return UTF8String(textAt(s, i)); }
 };
-template <typename T>
-struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
+template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
     static T* get(const LuaWrapperBase&, lua_State* s, int i) { return dynamic_cast<T*>(interfaceAt(s, i)); }
 };
 
 // Pushes a result.
-inline void pushResult(lua_State* s, bool value) { lua_pushboolean(s, value); }
-inline void pushResult(lua_State* s, int value) { lua_pushnumber(s, value); }
-inline void pushResult(lua_State* s, float value) { lua_pushnumber(s, value); }
-inline void pushResult(lua_State* s, double value) { lua_pushnumber(s, value); }
+inline void pushResult(lua_State* s, bool value)
+{
+    lua_pushboolean(s, value);
+}
+inline void pushResult(lua_State* s, int value)
+{
+    lua_pushnumber(s, value);
+}
+inline void pushResult(lua_State* s, float value)
+{
+    lua_pushnumber(s, value);
+}
+inline void pushResult(lua_State* s, double value)
+{
+    lua_pushnumber(s, value);
+}
 // A text reaches Lua up to its first zero byte.
-inline void pushResult(lua_State* s, const std::string& value) { lua_pushstring(s, value.c_str()); }
+inline void pushResult(lua_State* s, const std::string& value)
+{
+    lua_pushstring(s, value.c_str());
+}
 inline void pushResult(lua_State* s, const UTF8String& value)
 {
     lua_pushlstring(s, value.bytes().data(), value.bytes().size());
 }
-template <typename E>
-std::enable_if_t<std::is_enum<E>::value> pushResult(lua_State* s, E value)
+template <typename E> std::enable_if_t<std::is_enum<E>::value> pushResult(lua_State* s, E value)
 {
     lua_pushnumber(s, static_cast<double>(value));
 }
-template <typename T>
-void pushResult(lua_State* s, T* object)
+template <typename T> void pushResult(lua_State* s, T* object)
 {
     if (!object) {
         lua_pushnil(s);
@@ -169,14 +173,14 @@ void pushResult(lua_State* s, T* object)
 
 // One wrapper class per signature: R is the result (void for none), Args the parameters (at
 // most three; a method's first is the object pointer).
-template <typename R, typename... Args>
-class LuaWrapperFn : public LuaWrapperBase {
+template <typename R, typename... Args> class LuaWrapperFn : public LuaWrapperBase {
     static_assert(sizeof...(Args) <= 3, "a bound function takes at most three arguments");
 
 public:
     using Function = std::function<R(Args...)>;
 
-    LuaWrapperFn(LuaState* state, Function function, bool isMethod) : LuaWrapperBase(state), m_Function(std::move(function))
+    LuaWrapperFn(LuaState* state, Function function, bool isMethod)
+        : LuaWrapperBase(state), m_Function(std::move(function))
     {
         m_IsMethod = isMethod && sizeof...(Args) > 0;
     }
@@ -186,11 +190,9 @@ public:
 private:
     static constexpr int kCount = static_cast<int>(sizeof...(Args));
 
-    template <typename T>
-    using Stored = LuaBind::Bare<T>;
+    template <typename T> using Stored = LuaBind::Bare<T>;
 
-    template <typename T>
-    Stored<T> convert(lua_State* state, int index) const
+    template <typename T> Stored<T> convert(lua_State* state, int index) const
     {
         if constexpr (std::is_same<Stored<T>, LuaVar>::value)
             return argument(state, index);
@@ -198,8 +200,7 @@ private:
             return LuaBind::Arg<Stored<T>>::get(*this, state, index);
     }
 
-    template <typename T>
-    Stored<T> convertVar(lua_State* state, const LuaVar& value) const
+    template <typename T> Stored<T> convertVar(lua_State* state, const LuaVar& value) const
     {
         if constexpr (std::is_same<Stored<T>, LuaVar>::value) {
             return value;
@@ -211,23 +212,25 @@ private:
         }
     }
 
-    // Plain positional calls need no handles; a table among the arguments (named parameters,
-    // argument tables) or a call without arguments takes the general path.
+    // Whether the arguments map to the parameters by position alone, as in most calls; then no
+    // handles are needed. The cases that look into tables or defaults take the general path.
     bool positional(lua_State* state) const
     {
-        const int top = lua_gettop(state);
-        if (top == 0)
-            return kCount == 0;
-        const int last = top < kCount ? top : kCount;
-        for (int i = 1; i <= last; ++i) {
-            if (lua_type(state, i) == LUA_TTABLE)
-                return false;
-        }
+        const int n = lua_gettop(state);
+        if (n == 0)
+            return m_Parameters.empty();
+        if constexpr (kCount == 1)
+            return !(n == 1 && lua_type(state, 1) == LUA_TTABLE && !m_Parameters.empty());
+        if (n == 1)
+            return lua_type(state, 1) != LUA_TTABLE;
+        if (n == 2)
+            return lua_type(state, 2) != LUA_TTABLE;
+        if constexpr (kCount == 2)
+            return lua_type(state, 1) != LUA_TTABLE;
         return true;
     }
 
-    template <std::size_t... I>
-    int callWith(lua_State* state, std::index_sequence<I...>)
+    template <std::size_t... I> int callWith(lua_State* state, std::index_sequence<I...>)
     {
         if constexpr (kCount == 0) {
             return finish(state);
@@ -247,8 +250,7 @@ private:
         }
     }
 
-    template <typename... Values>
-    int finish(lua_State* state, Values&&... values)
+    template <typename... Values> int finish(lua_State* state, Values&&... values)
     {
         if (!m_Function || !hasObject(values...))
             return pushZero(state);
@@ -262,8 +264,7 @@ private:
     }
 
     bool hasObject() const { return true; }
-    template <typename First, typename... Rest>
-    bool hasObject(const First& first, const Rest&...) const
+    template <typename First, typename... Rest> bool hasObject(const First& first, const Rest&...) const
     {
         if constexpr (std::is_pointer<First>::value) {
             if (m_IsMethod && !first) {
@@ -287,8 +288,7 @@ private:
         }
     }
 
-    template <typename Value>
-    void pushReturn(lua_State* state, const Value& value) const
+    template <typename Value> void pushReturn(lua_State* state, const Value& value) const
     {
         if constexpr (std::is_same<Stored<Value>, LuaVar>::value)
             pushVar(state, value);
@@ -301,20 +301,13 @@ private:
 
 // The names of the wrapper family by arity.
 using LuaWrapper = LuaWrapperFn<void>;
-template <typename A>
-using LuaWrapper1 = LuaWrapperFn<void, A>;
-template <typename A, typename B>
-using LuaWrapper2 = LuaWrapperFn<void, A, B>;
-template <typename A, typename B, typename C>
-using LuaWrapper3 = LuaWrapperFn<void, A, B, C>;
-template <typename R>
-using LuaWrapperRet = LuaWrapperFn<R>;
-template <typename R, typename A>
-using LuaWrapperRet1 = LuaWrapperFn<R, A>;
-template <typename R, typename A, typename B>
-using LuaWrapperRet2 = LuaWrapperFn<R, A, B>;
-template <typename R, typename A, typename B, typename C>
-using LuaWrapperRet3 = LuaWrapperFn<R, A, B, C>;
+template <typename A> using LuaWrapper1 = LuaWrapperFn<void, A>;
+template <typename A, typename B> using LuaWrapper2 = LuaWrapperFn<void, A, B>;
+template <typename A, typename B, typename C> using LuaWrapper3 = LuaWrapperFn<void, A, B, C>;
+template <typename R> using LuaWrapperRet = LuaWrapperFn<R>;
+template <typename R, typename A> using LuaWrapperRet1 = LuaWrapperFn<R, A>;
+template <typename R, typename A, typename B> using LuaWrapperRet2 = LuaWrapperFn<R, A, B>;
+template <typename R, typename A, typename B, typename C> using LuaWrapperRet3 = LuaWrapperFn<R, A, B, C>;
 
 namespace LuaBind {
 
@@ -343,14 +336,12 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
 
 } // namespace LuaBind
 
-template <typename R, typename... Args>
-void LuaState::pushWrapper(LuaState* state, std::function<R(Args...)> function)
+template <typename R, typename... Args> void LuaState::pushWrapper(LuaState* state, std::function<R(Args...)> function)
 {
     LuaBind::pushWrapper<R, Args...>(state, std::move(function), false);
 }
 
-template <typename C, typename R, typename... Args>
-void LuaState::pushMethod(LuaState* state, R (C::*method)(Args...))
+template <typename C, typename R, typename... Args> void LuaState::pushMethod(LuaState* state, R (C::*method)(Args...))
 {
     std::function<R(C*, Args...)> function;
     if (method)
@@ -367,8 +358,7 @@ void LuaState::pushMethod(LuaState* state, R (C::*method)(Args...) const)
     LuaBind::pushWrapper<R, C*, Args...>(state, std::move(function), true);
 }
 
-template <typename R, typename... Args>
-void LuaState::pushFunction(LuaState* state, R (*function)(Args...))
+template <typename R, typename... Args> void LuaState::pushFunction(LuaState* state, R (*function)(Args...))
 {
     std::function<R(Args...)> bound;
     if (function)

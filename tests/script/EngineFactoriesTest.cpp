@@ -11,11 +11,11 @@ namespace {
 
 // The engine's registrations, in the order the application makes them.
 const char* const kExpected[] = {
-    "AnimTree",       "Script",       "Section",       "Mask",         "Sound",      "Stream",
-    "Particle",       "DialogPainter", "Modifier",     "ModifierGroup", "ModifierAlpha", "ModifierFraction",
-    "ModifierFrame",  "ModifierDelay", "Blueprint",    "GameNode",     "SoundNode",  "Sprite",
-    "Button",         "ButtonURL",    "ButtonText",    "Label",        "LabelInput", "LabelStyle",
-    "LabelLetters",   "ParticleEffect", "ScrollPanel", "Slider",       "Switch",     "ToolTipLabel",
+    "AnimTree",      "Script",         "Section",     "Mask",          "Sound",         "Stream",
+    "Particle",      "DialogPainter",  "Modifier",    "ModifierGroup", "ModifierAlpha", "ModifierFraction",
+    "ModifierFrame", "ModifierDelay",  "Blueprint",   "GameNode",      "SoundNode",     "Sprite",
+    "Button",        "ButtonURL",      "ButtonText",  "Label",         "LabelInput",    "LabelStyle",
+    "LabelLetters",  "ParticleEffect", "ScrollPanel", "Slider",        "Switch",        "ToolTipLabel",
 };
 const int kSharedCount = 14;
 

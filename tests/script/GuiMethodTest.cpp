@@ -1,6 +1,6 @@
-#include "script/iGuiMethod.h"
 #include "BindingFixture.h"
 #include "TestNodes.h"
+#include "script/iGuiMethod.h"
 
 #include <vector>
 
@@ -47,7 +47,8 @@ TEST_F(GuiMethodTest, LuaHandlerGetsSenderThenTarget)
     iGuiMethod method(recorder(), dialog.get());
     method.invoke(handler(), sender.get());
     EXPECT_TRUE(calls.empty()) << "a callable Lua handler wins";
-    EXPECT_TRUE(eval("received.count == 1 and rawequal(received.a, sender) and rawequal(received.b, dialog)").toBoolean());
+    EXPECT_TRUE(
+        eval("received.count == 1 and rawequal(received.a, sender) and rawequal(received.b, dialog)").toBoolean());
 
     // A callable table.
     run("callable = setmetatable({}, { __call = function(t, a, b) received.table = rawequal(a, sender) end })");

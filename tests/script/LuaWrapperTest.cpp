@@ -209,11 +209,9 @@ TEST_F(LuaWrapperTest, NamedParameters)
         float y;
     };
     const Case cases[] = {
-        {"g:setLocation(10, 20)", 10, 20},
-        {"g:setLocation({x = 11, y = 21})", 11, 21},
+        {"g:setLocation(10, 20)", 10, 20},  {"g:setLocation({x = 11, y = 21})", 11, 21},
         {"g:setLocation({12, 22})", 22, 0}, // positions count the object: x from [2], y from [3]
-        {"g:setLocation({x = 13})", 13, 0},
-        {"g:setLocation('5', 'abc')", 5, 0},
+        {"g:setLocation({x = 13})", 13, 0}, {"g:setLocation('5', 'abc')", 5, 0},
     };
     for (const Case& test : cases) {
         run(test.call);
@@ -269,8 +267,9 @@ TEST_F(LuaWrapperTest, ObjectParametersAndResults)
 
 TEST_F(LuaWrapperTest, IntegersTruncateAndClamp)
 {
-    const std::pair<const char*, int> cases[] = {{"2.9", 2}, {"-2.9", -2}, {"1e300", 2147483647}, {"-1e300", -2147483647 - 1},
-                                                 {"0/0", 0},   {"'7'", 7},    {"'x'", 0}};
+    const std::pair<const char*, int> cases[] = {
+        {"2.9", 2}, {"-2.9", -2}, {"1e300", 2147483647}, {"-1e300", -2147483647 - 1}, {"0/0", 0},
+        {"'7'", 7}, {"'x'", 0}};
     for (const auto& test : cases) {
         run(std::string("g:setCount(") + test.first + ")");
         EXPECT_EQ(gadget->count, test.second) << test.first;

@@ -25,8 +25,7 @@ protected:
     }
     LuaVar table(const std::string& source) { return eval(source); }
     // Runs an operation with standard error captured (non-interactive warning boxes).
-    template <typename F>
-    std::string warningsOf(F operation)
+    template <typename F> std::string warningsOf(F operation)
     {
         testing::internal::CaptureStderr();
         operation();
@@ -148,7 +147,8 @@ TEST_F(ObjectFactoryTest, InitRunsOnThePeer)
 TEST_F(ObjectFactoryTest, ScriptClassOnANativeClass)
 {
     run("local Door = defineClass('Door', 'TestButton')"
-        " function Door:init(description) self.opened = description and description.open; self.inits = (self.inits or 0) + 1 end"
+        " function Door:init(description) self.opened = description and description.open; self.inits = (self.inits or "
+        "0) + 1 end"
         " function Door:knock() return 'knock ' .. self.label end"
         " defineClass('BigDoor', 'Door')");
     EXPECT_EQ(eval("getTopMostCppClassName('BigDoor')").toString(), "TestButton");

@@ -59,8 +59,7 @@ public:
         cls["__tostring"].assignFromStack();
     }
 
-    template <typename T>
-    class NodeFactory : public VQ2::Factory {
+    template <typename T> class NodeFactory : public VQ2::Factory {
     public:
         void registerLuaClass(VQ2::LuaState* state) override { T::registerLuaClass(state); }
         VQ2::SmartPtr<VQ2::GameNode> createFromTable(const VQ2::LuaVar& table) override
@@ -109,7 +108,10 @@ public:
     ~TestModifier() override { detachFromLua(); }
     VQ2::LuaVar& getLuaVar() override { return m_Peer; }
     void createLuaPeer() override { makeLuaPeer(); }
-    static void registerLuaClass(VQ2::LuaState* state) { VQ2::ObjectFactory::registerLuaClass(state, "TestModifier", ""); }
+    static void registerLuaClass(VQ2::LuaState* state)
+    {
+        VQ2::ObjectFactory::registerLuaClass(state, "TestModifier", "");
+    }
     bool fromNode = false;
     bool fromTable = false;
 
@@ -119,13 +121,15 @@ private:
 
 class TestResource : public VQ2::BaseObject {
 public:
-    static void registerLuaClass(VQ2::LuaState* state) { VQ2::ObjectFactory::registerLuaClass(state, "TestResource", ""); }
+    static void registerLuaClass(VQ2::LuaState* state)
+    {
+        VQ2::ObjectFactory::registerLuaClass(state, "TestResource", "");
+    }
     bool fromNode = false;
     bool fromTable = false;
 };
 
-template <typename T>
-class SharedTestFactory : public VQ2::SharedFactory {
+template <typename T> class SharedTestFactory : public VQ2::SharedFactory {
 public:
     void registerLuaClass(VQ2::LuaState* state) override { T::registerLuaClass(state); }
     std::shared_ptr<VQ2::BaseObject> createFromTable(const VQ2::LuaVar&) override
