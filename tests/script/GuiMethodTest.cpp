@@ -31,6 +31,13 @@ protected:
         run("received = {}"
             " function handler(a, b) received.count = (received.count or 0) + 1; received.a = a; received.b = b end");
     }
+    void TearDown() override
+    {
+        // Peers belong to the state: the nodes go first.
+        sender.reset();
+        dialog.reset();
+        BindingFixture::TearDown();
+    }
     iGuiMethod::Callback recorder()
     {
         return [this](BaseObject* target, BaseObject* source) { calls.push_back(Call{target, source}); };
