@@ -1,5 +1,7 @@
 #include "app/EngineFactories.h"
 
+#include "app/Application.h"
+#include "app/BaseObject.h"
 #include "script/Factory.h"
 #include "script/ObjectFactory.h"
 
@@ -69,6 +71,13 @@ std::vector<std::string> registerEngineFactories(ObjectFactory& registry)
         }
     }
     return registered;
+}
+
+std::shared_ptr<BaseObject> createSharedObject(const std::string& className)
+{
+    Application* application = getApplication();
+    ObjectFactory* registry = application ? application->getObjectFactory() : nullptr;
+    return registry ? registry->createShared(className, nullptr) : std::shared_ptr<BaseObject>();
 }
 
 } // namespace VQ2

@@ -6,6 +6,7 @@
 
 namespace VQ2 {
 
+class BaseObject;
 class Factory;
 class LuaState;
 class ObjectFactory;
@@ -26,5 +27,9 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable();
 
 // Registers the factories of the table that exist, in its order; the names registered.
 std::vector<std::string> registerEngineFactories(ObjectFactory& registry);
+
+// A shared object of the registered class, made with no property node through the
+// application's registry; empty without one (the manifest's "AnimTree" comes this way).
+std::shared_ptr<BaseObject> createSharedObject(const std::string& className);
 
 } // namespace VQ2

@@ -59,12 +59,9 @@ int LuaWrapperBase::gcMetamethod(lua_State* state)
     void* block = lua_touserdata(state, 1);
     if (!block)
         return 0;
+    // Scripts cannot reach the userdata (the debug library does not hand out upvalues of
+    // native closures), so this runs once, when the collector frees it.
     static_cast<LuaWrapperBase*>(block)->~LuaWrapperBase();
-    // A second "__gc" (only reachable through the debug library) finds no metatable.
-    if (lua_type(state, 1) == LUA_TUSERDATA) {
-        lua_pushnil(state);
-        lua_setmetatable(state, 1);
-    }
     return 0;
 }
 
