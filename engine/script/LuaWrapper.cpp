@@ -115,10 +115,18 @@ LuaVar LuaWrapperBase::argument(lua_State* state, int index) const
         value.setNil();
         return value;
     }
-    lua_pushvalue(state, index);
-    // A coroutine's values travel to the thread that takes references.
-    if (state != home)
+    if (state != home) {
+        // A coroutine's values travel to the thread that takes references; that thread's
+        // stack may be nearly full while it waits in resume.
+        if (!lua_checkstack(home, 2)) {
+            value.setNil();
+            return value;
+        }
+        lua_pushvalue(state, index);
         lua_xmove(state, home, 1);
+    } else {
+        lua_pushvalue(state, index);
+    }
     value.popFromStack();
     return value;
 }
