@@ -2,6 +2,7 @@
 
 #include "app/CheatManager.h"
 #include "app/DataManager.h"
+#include "app/EngineFactories.h"
 #include "app/FrameTasks.h"
 #include "app/GameSettings.h"
 #include "app/GameWindow.h"
@@ -97,7 +98,11 @@ void Application::run()
     teardown();
 }
 
-void Application::registerFactories() {}
+void Application::registerFactories()
+{
+    if (m_ObjectFactory)
+        registerEngineFactories(*m_ObjectFactory);
+}
 
 std::string Application::executableDir() const
 {
@@ -144,9 +149,6 @@ void Application::setupTasks()
         if (m_TaskManager)
             m_TaskManager->addTask(task);
     };
-    if (m_SceneManager) {
-        // The scene manager joins the frame tasks and the message listeners with its own issue.
-    }
     if (m_InputHandler) {
         addTask(m_InputHandler.get());
         if (m_MessageSender)
@@ -279,7 +281,7 @@ void Application::createDataManager()
 void Application::initScripting()
 {
     createLuaState();
-    m_ObjectFactory.reset(new ObjectFactory());
+    m_ObjectFactory.reset(new ObjectFactory(m_LuaState.get()));
     registerFactories();
 }
 

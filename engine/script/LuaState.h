@@ -52,6 +52,17 @@ public:
     LuaVar getClass(const std::string& className);
     LuaVar newTable();
 
+    // Native functions as Lua functions (script/LuaWrapper.h defines these): each leaves a new
+    // closure on top of the state's stack; a method takes its object as the first argument.
+    template <typename R, typename... Args>
+    static void pushWrapper(LuaState* state, std::function<R(Args...)> function);
+    template <typename C, typename R, typename... Args>
+    static void pushMethod(LuaState* state, R (C::*method)(Args...));
+    template <typename C, typename R, typename... Args>
+    static void pushMethod(LuaState* state, R (C::*method)(Args...) const);
+    template <typename R, typename... Args>
+    static void pushFunction(LuaState* state, R (*function)(Args...));
+
     // Runs a full collection; the kilobytes it freed.
     int collectGarbage();
 

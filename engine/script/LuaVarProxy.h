@@ -68,6 +68,9 @@ public:
     LuaVarProxy& operator=(std::nullptr_t);
     // Stores the value on top of the stack and pops it.
     void assignFromStack();
+    // Declares the next parameter of the bound function held in this slot (none when the slot
+    // holds no bound function); returns the slot, so that declarations chain.
+    LuaVarProxy& addParameter(const std::string& name = std::string());
     void setNil();
     void setNewTable();
     // Stores a new table only when the slot reads nil.

@@ -1,11 +1,85 @@
 #pragma once
 
+#include "app/SmartPtr.h"
+#include "script/Factory.h"
+#include "script/LuaVar.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
 namespace VQ2 {
 
-// The class registry: creates objects by class name.
+class AbstractProperty;
+class BaseObject;
+class GameNode;
+class LuaState;
+class PropertyNode;
+
+// The class registry: the one place where native classes are known by name. It publishes
+// each registered class to Lua (through the class functions of engine/core.lua) and creates
+// objects by class name from property nodes and Lua description tables; a class that exists
+// only in Lua is made as its top-most native class and given the script class.
 class ObjectFactory {
 public:
-    virtual ~ObjectFactory() = default;
+    using FactoryMap = std::unordered_map<std::string, std::shared_ptr<Factory>>;
+    using SharedFactoryMap = std::unordered_map<std::string, std::shared_ptr<SharedFactory>>;
+    using NodeHook = SmartPtr<GameNode> (*)(const std::string&, AbstractProperty*, FactoryMap&);
+    using TableHook = SmartPtr<GameNode> (*)(const std::string&, const LuaVar&, FactoryMap&);
+    using SharedNodeHook = std::shared_ptr<BaseObject> (*)(const std::string&, AbstractProperty*, SharedFactoryMap&);
+    using SharedTableHook = std::shared_ptr<BaseObject> (*)(const std::string&, const LuaVar&, SharedFactoryMap&);
+
+    // Publishes vqx.getCppClassNames when the state has the framework table.
+    explicit ObjectFactory(LuaState* state = nullptr);
+    virtual ~ObjectFactory();
+
+    ObjectFactory(const ObjectFactory&) = delete;
+    ObjectFactory& operator=(const ObjectFactory&) = delete;
+
+    LuaState* getLuaState() const { return m_LuaState; }
+
+    // Registering a name again replaces that map's entry; the Lua class is set up at once.
+    void registerFactory(const std::string& name, const std::shared_ptr<Factory>& factory);
+    void registerSharedFactory(const std::string& name, const std::shared_ptr<SharedFactory>& factory);
+    bool hasFactory(const std::string& name) const { return m_Factories.count(name) != 0; }
+    bool hasSharedFactory(const std::string& name) const { return m_SharedFactories.count(name) != 0; }
+
+    // A set of every registered name (value true).
+    LuaVar getCppClassNames();
+
+    // Whether engine/core.lua knows a class of that name.
+    static bool luaClassExists(LuaState* state, const std::string& className);
+    // createCppClass, then setupMetatable (with the base when one is given): the class table.
+    static LuaVar registerLuaClass(LuaState* state, const std::string& className, const std::string& baseName);
+
+    // Nodes: by the node's type name, by a given name, from a table ("class", else "Sprite").
+    SmartPtr<GameNode> createFromNode(PropertyNode* node);
+    SmartPtr<GameNode> createFromNodeByName(const std::string& className, PropertyNode* node);
+    SmartPtr<GameNode> createFromTable(const LuaVar& table);
+    SmartPtr<GameNode> create(const std::string& className, const LuaVar& table);
+
+    // Shared objects; a table without a text "class" gives nothing.
+    std::shared_ptr<BaseObject> createSharedFromNode(PropertyNode* node);
+    std::shared_ptr<BaseObject> createShared(const std::string& className, PropertyNode* node);
+    std::shared_ptr<BaseObject> createSharedFromTable(const LuaVar& table);
+    std::shared_ptr<BaseObject> createSharedByName(const std::string& className, const LuaVar& table);
+
+private:
+    // The native class a script class stands on; empty when there is none.
+    std::string topMostCppClassName(const std::string& className) const;
+    // Gives a script-class object its class and runs its init.
+    void adopt(BaseObject* object, const std::string& className, bool scriptClass, const LuaVar* table) const;
+
+    LuaState* m_LuaState;
+    FactoryMap m_Factories;
+    SharedFactoryMap m_SharedFactories;
+    NodeHook m_CreateFromNodeHook = nullptr;
+    TableHook m_CreateFromTableHook = nullptr;
+    SharedNodeHook m_CreateSharedFromNodeHook = nullptr;
+    SharedTableHook m_CreateSharedFromTableHook = nullptr;
+    // The published getCppClassNames holds this weakly: called after the registry is gone
+    // (while the state closes), it gives nil.
+    std::shared_ptr<ObjectFactory*> m_Self;
 };
 
 } // namespace VQ2

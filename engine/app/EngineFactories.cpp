@@ -1,0 +1,83 @@
+#include "app/EngineFactories.h"
+
+#include "app/Application.h"
+#include "app/BaseObject.h"
+#include "script/Factory.h"
+#include "script/ObjectFactory.h"
+
+namespace VQ2 {
+
+namespace {
+
+using Plain = std::shared_ptr<Factory> (*)(LuaState*);
+using Shared = std::shared_ptr<SharedFactory> (*)(LuaState*);
+
+constexpr Plain kNoPlain = nullptr;
+constexpr Shared kNoShared = nullptr;
+
+} // namespace
+
+// The order matters: registering publishes each Lua class at once, and the later names
+// rely on the earlier ones being known. A class that joins the engine replaces its null
+// maker with its own _Factory::make.
+const std::vector<EngineFactoryEntry>& engineFactoryTable()
+{
+    static const std::vector<EngineFactoryEntry> table = {
+        {"AnimTree", true, kNoPlain, kNoShared},         // AnimTree::_Factory::make (holds the Lua state)
+        {"Script", true, kNoPlain, kNoShared},           // ResourceScript::_Factory::make (holds the Lua state)
+        {"Section", true, kNoPlain, kNoShared},          // ResourceSection::_Factory::make (no Lua class)
+        {"Mask", true, kNoPlain, kNoShared},             // Mask::_Factory::make
+        {"Sound", true, kNoPlain, kNoShared},            // ResourceSound::_Factory::make
+        {"Stream", true, kNoPlain, kNoShared},           // ResourceStream::_Factory::make
+        {"Particle", true, kNoPlain, kNoShared},         // ResourceParticle::_Factory::make
+        {"DialogPainter", true, kNoPlain, kNoShared},    // DialogPainter::_Factory::make
+        {"Modifier", true, kNoPlain, kNoShared},         // Modifier::_Factory::make
+        {"ModifierGroup", true, kNoPlain, kNoShared},    // ModifierGroup::_Factory::make
+        {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make
+        {"ModifierFraction", true, kNoPlain, kNoShared}, // ModifierFraction::_Factory::make
+        {"ModifierFrame", true, kNoPlain, kNoShared},    // ModifierFrame::_Factory::make
+        {"ModifierDelay", true, kNoPlain, kNoShared},    // ModifierDelay::_Factory::make
+        {"Blueprint", false, kNoPlain, kNoShared},       // Blueprint::_Factory::make (no Lua class)
+        {"GameNode", false, kNoPlain, kNoShared},        // GameNode::_Factory::make
+        {"SoundNode", false, kNoPlain, kNoShared},       // SoundNode::_Factory::make
+        {"Sprite", false, kNoPlain, kNoShared},          // Sprite::_Factory::make
+        {"Button", false, kNoPlain, kNoShared},          // Button::_Factory::make
+        {"ButtonURL", false, kNoPlain, kNoShared},       // ButtonURL::_Factory::make
+        {"ButtonText", false, kNoPlain, kNoShared},      // ButtonText::_Factory::make
+        {"Label", false, kNoPlain, kNoShared},           // Label::_Factory::make
+        {"LabelInput", false, kNoPlain, kNoShared},      // LabelInput::_Factory::make
+        {"LabelStyle", false, kNoPlain, kNoShared},      // LabelStyle::_Factory::make
+        {"LabelLetters", false, kNoPlain, kNoShared},    // LabelLetters::_Factory::make
+        {"ParticleEffect", false, kNoPlain, kNoShared},  // ParticleEffect::_Factory::make
+        {"ScrollPanel", false, kNoPlain, kNoShared},     // ScrollPanel::_Factory::make
+        {"Slider", false, kNoPlain, kNoShared},          // Slider::_Factory::make
+        {"Switch", false, kNoPlain, kNoShared},          // Switch::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared},    // ToolTipLabel::_Factory::make
+    };
+    return table;
+}
+
+std::vector<std::string> registerEngineFactories(ObjectFactory& registry)
+{
+    std::vector<std::string> registered;
+    LuaState* state = registry.getLuaState();
+    for (const EngineFactoryEntry& entry : engineFactoryTable()) {
+        if (entry.shared && entry.makeSharedFactory) {
+            registry.registerSharedFactory(entry.name, entry.makeSharedFactory(state));
+            registered.push_back(entry.name);
+        } else if (!entry.shared && entry.makeFactory) {
+            registry.registerFactory(entry.name, entry.makeFactory(state));
+            registered.push_back(entry.name);
+        }
+    }
+    return registered;
+}
+
+std::shared_ptr<BaseObject> createSharedObject(const std::string& className)
+{
+    Application* application = getApplication();
+    ObjectFactory* registry = application ? application->getObjectFactory() : nullptr;
+    return registry ? registry->createShared(className, nullptr) : std::shared_ptr<BaseObject>();
+}
+
+} // namespace VQ2

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/SmartPtr.h"
+
+#include <memory>
+
+namespace VQ2 {
+
+class AbstractProperty;
+class BaseObject;
+class GameNode;
+class LuaState;
+class LuaVar;
+
+// The factory of one class of scene nodes (held by SmartPtr), registered by name in the
+// class registry. Each creatable class has a nested _Factory deriving from it.
+class Factory {
+public:
+    virtual ~Factory() = default;
+    // Creates or updates the class's Lua class, base classes first.
+    virtual void registerLuaClass(LuaState* state) = 0;
+    // A new object set up from a Lua description table.
+    virtual SmartPtr<GameNode> createFromTable(const LuaVar& table) = 0;
+    // A new object loaded from a property node.
+    virtual SmartPtr<GameNode> createFromNode(AbstractProperty* property) = 0;
+};
+
+// The same for classes held by shared pointers (modifiers, resources, painters, ...).
+class SharedFactory {
+public:
+    virtual ~SharedFactory() = default;
+    virtual void registerLuaClass(LuaState* state) = 0;
+    virtual std::shared_ptr<BaseObject> createFromTable(const LuaVar& table) = 0;
+    virtual std::shared_ptr<BaseObject> createFromNode(AbstractProperty* property) = 0;
+};
+
+} // namespace VQ2
