@@ -1,0 +1,70 @@
+#pragma once
+
+#include "scene/Box_t.h"
+#include "scene/Color.h"
+#include "scene/Point_t.h"
+#include "scene/QuadVertex.h"
+#include "scene/Rectangle_t.h"
+
+#include <string>
+
+namespace VQ2 {
+
+class Matrix3x3;
+
+// The four-cornered shape every sprite draws. For an axis-aligned rectangle in the expected
+// winding the corners are 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left (clockwise on the
+// y-down screen). Bounds and the answers "is an axis-aligned rectangle" and "is convex in the
+// expected winding" are cached so that hit tests and clipping can take fast paths; the dirty
+// flags say which cached value must be recomputed.
+class Quad {
+public:
+    QuadVertex vertex[4];
+    RectangleF bounds;
+    bool isRectangle = false;
+    bool convex = true;
+    bool boundsDirty = false;
+    bool rectangleDirty = false;
+    bool convexDirty = false;
+
+    Quad() = default;
+    Quad(const Quad&) = default;
+    Quad& operator=(const Quad&) = default;
+
+    // Opaque white corners placed on the rectangle (either sign of size); bounds as given.
+    static Quad fromRect(const RectangleF& rect);
+    // The start of reading a shape: corners placed on the rectangle and every cached value stale,
+    // so that the reader may then adjust single corners.
+    static Quad fromShapeRect(const RectangleF& rect);
+
+    void reset();
+
+    const RectangleF& getBounds();
+    bool isEmpty();
+    bool isAxisAligned();
+    bool isConvex();
+    bool contains(const PointF& p);
+
+    // Every cached value stale.
+    void markDirty() { boundsDirty = rectangleDirty = convexDirty = true; }
+
+    void setColor(const Color& color);
+    void multiplyColor(const Color& color);
+    void translate(float dx, float dy);
+    void transform(const Matrix3x3& m);
+    void mapTexCoord(const RectangleF& tile, bool flipH, bool flipV);
+    void rebuildFromBounds();
+    void reverseWinding();
+    void growByOnePixel();
+
+    static QuadVertex makeTestPoint(const PointF& p) { return QuadVertex(p.x, p.y); }
+
+    std::string toString() const;
+
+private:
+    void computeBounds();
+    bool computeRectangle() const;
+    bool computeConvex() const;
+};
+
+} // namespace VQ2
