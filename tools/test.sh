@@ -25,7 +25,9 @@ export SDL_AUDIODRIVER=dummy
 xvfb_pid=""
 if [ -z "${VQ2_KEEP_DISPLAY:-}" ]; then
   displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  # -noreset: otherwise the server resets each time its last client leaves and drops a client
+  # that connects during the reset, which makes window tests fail now and then.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
   export DISPLAY=":$(head -n1 "$displayfile")"

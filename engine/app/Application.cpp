@@ -12,6 +12,7 @@
 #include "gui/SceneManager.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 #include "render/ParticleManager.h"
 #include "render/Renderer.h"
@@ -23,6 +24,8 @@
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 #include "script/LuaState.h"
+#include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
 
 #include <tinyxml.h>
@@ -144,6 +147,11 @@ void Application::setupTasks()
     if (m_SceneManager) {
         // The scene manager joins the frame tasks and the message listeners with its own issue.
     }
+    if (m_InputHandler) {
+        addTask(m_InputHandler.get());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_InputHandler.get());
+    }
     m_TaskTickUpdate.reset(new TaskTickUpdate(m_AnimTree, m_GameTree));
     addTask(m_TaskTickUpdate.get());
     if (m_Renderer) {
@@ -154,10 +162,19 @@ void Application::setupTasks()
         m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
         addTask(m_TaskPurge.get());
     }
+    if (m_GameWindow)
+        m_GameWindow->applyFullscreen(m_Fullscreen);
     setupExtraTasks();
 }
 
-void Application::loadEngineScripts() {}
+void Application::loadEngineScripts()
+{
+    if (!m_LuaState)
+        return;
+    m_LuaState->doFile("engine/core.lua");
+    m_LuaState->doFile("engine/sprites.lua");
+    m_LuaState->doFile("engine/modifiers.lua");
+}
 
 void Application::startGame() {}
 
@@ -183,12 +200,37 @@ void Application::mainLoop()
 
 void Application::createScenes() {}
 
+bool Application::checkSingleInstance()
+{
+    m_InstanceLock.reset(new Platform::InstanceLock());
+    switch (m_InstanceLock->acquire(m_GameId)) {
+    case Platform::InstanceLock::Result::Acquired:
+        Platform::setCurrentInstanceLock(m_InstanceLock.get());
+        return false;
+    case Platform::InstanceLock::Result::HeldElsewhere:
+        // The running copy was asked to raise its window; this one ends.
+        m_InstanceLock.reset();
+        m_Running = false;
+        return true;
+    case Platform::InstanceLock::Result::Failed:
+    default:
+        // Without a usable runtime folder nothing can tell the copies apart: let this one run.
+        logFormat("Warning: the single-instance lock for '%s' could not be made\n", m_GameId.c_str());
+        m_InstanceLock.reset();
+        return false;
+    }
+}
+
 void Application::setupExtraTasks() {}
 
 void Application::shutdown() {}
 
 void Application::teardown()
 {
+    if (m_GameWindow) {
+        m_GameWindow->destroyWindow();
+        m_GameWindow->releaseCustomCursors();
+    }
     m_GameWindow.reset();
     m_DataManager.reset();
     m_HighScoreManager.reset();
@@ -210,6 +252,8 @@ void Application::teardown()
     m_FileArchive.reset();
     m_AnimTree.reset();
     m_GameTree.reset();
+    if (m_LuaState)
+        m_LuaState->close();
     m_LuaState.reset();
     m_Renderer.reset();
     m_ImageManager.reset();
@@ -237,6 +281,21 @@ void Application::createLuaState()
     if (m_LuaState)
         return;
     m_LuaState.reset(new LuaState());
+    // The framework table exists before the first engine script runs; its functions are
+    // published by their owners.
+    LuaVar globals = m_LuaState->getGlobals();
+    if (!globals.getField("vqx").isTable())
+        globals["vqx"].setNewTable();
+    m_LuaState->doFile("engine/core.lua");
+}
+
+LuaVarProxy Application::getLuaGlobal(const std::string& name)
+{
+    if (!m_LuaState) {
+        logFormat("Assertion failed: the application has no Lua state (global '%s')\n", name.c_str());
+        return LuaVarProxy(LuaVar(), LuaVar());
+    }
+    return m_LuaState->getGlobal(name);
 }
 
 void Application::createGameSettings()

@@ -22,6 +22,7 @@ class HighScoreManager;
 class ImageManager;
 class InputHandler;
 class LuaState;
+class LuaVarProxy;
 class MessageSender;
 class ObjectFactory;
 class ParticleManager;
@@ -35,6 +36,9 @@ class TaskManager;
 class TaskPurge;
 class TaskRender;
 class TaskTickUpdate;
+namespace Platform {
+class InstanceLock;
+}
 
 // The one application object: owns every manager, runs the start-up steps, the main loop and
 // the teardown in a fixed order. The steps are virtual so that a game can extend them.
@@ -69,6 +73,11 @@ public:
     virtual void createGameSettings();
     virtual bool acceptCommand(const std::shared_ptr<PropertyNode>& command);
 
+    // Whether another copy of the game runs (checked through a lock named after the game id). When
+    // one does, it is asked to raise its window and the running flag is cleared; otherwise this
+    // copy holds the lock until it is destroyed.
+    bool checkSingleInstance();
+
     // The managers, by role; each is empty until its manifest command made it.
     DataManager* getDataManager() const { return m_DataManager.get(); }
     HighScoreManager* getHighScoreManager() const { return m_HighScoreManager.get(); }
@@ -88,6 +97,8 @@ public:
     SceneManager* getSceneManager() const { return m_SceneManager.get(); }
     FileArchive* getFileArchive() const { return m_FileArchive.get(); }
     LuaState* getLuaState() const { return m_LuaState.get(); }
+    // The slot of a global in the application's Lua state (an unbound slot when there is none).
+    LuaVarProxy getLuaGlobal(const std::string& name);
     const std::shared_ptr<BasicProperties>& getBasicProperties() const { return m_BasicProperties; }
     const std::shared_ptr<AnimTree>& getAnimTree() const { return m_AnimTree; }
     const SmartPtr<GameTree>& getGameTree() const;
@@ -129,6 +140,7 @@ protected:
     std::unique_ptr<TaskTickUpdate> m_TaskTickUpdate;
     std::unique_ptr<TaskPurge> m_TaskPurge;
     std::unique_ptr<LuaState> m_LuaState;
+    std::unique_ptr<Platform::InstanceLock> m_InstanceLock;
     std::shared_ptr<BasicProperties> m_BasicProperties;
     std::shared_ptr<AnimTree> m_AnimTree;
     SmartPtr<GameTree> m_GameTree;

@@ -1,11 +1,84 @@
 #pragma once
 
+#include "app/BaseObject.h"
+#include "gui/iInputListener.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
 namespace VQ2 {
 
-// Developer cheat keys.
-class CheatManager {
+class GameNode;
+class InputHandler;
+class SceneManager;
+
+// Developer cheat codes typed on the keyboard: Ctrl+F8 switches cheat mode on and off; in cheat
+// mode the typed characters are matched against the named cheats, and a matched cheat runs its
+// callback on the current scene (or on the dialog it belongs to), optionally after extra
+// characters typed as its parameter.
+class CheatManager : public BaseObject, public iInputListener {
 public:
-    virtual ~CheatManager() = default;
+    enum Mode { Off = 0, CollectingName = 1, CollectingExtra = 2 };
+
+    // Returns true when the cheat did what it should.
+    using Callback = std::function<bool(GameNode* target, void* userData, const std::string& extra)>;
+
+    struct Cheat {
+        std::string name;
+        // Extra characters wanted: 0 none, a negative count any number ended by Return.
+        int extraCount = 0;
+        // The dialog the cheat belongs to; none for a cheat of the current scene.
+        GameNode* targetNode = nullptr;
+        Callback callback;
+        void* userData = nullptr;
+    };
+
+    // Puts itself at the front of the input handler's direct listeners, so it sees keys first.
+    CheatManager(InputHandler* inputHandler, SceneManager* sceneManager);
+    ~CheatManager() override;
+
+    void addCheat(const std::string& name, int extraCount, GameNode* targetNode, Callback callback,
+                  void* userData = nullptr);
+    // The feedback sounds, played when playSound is set.
+    void setFeedbackSounds(std::function<void()> success, std::function<void()> fail);
+    void setPlaySound(bool playSound) { m_PlaySound = playSound; }
+    bool getPlaySound() const { return m_PlaySound; }
+
+    bool onKeyDown(const std::shared_ptr<KeyboardMessageData>& key) override;
+
+    int getMode() const { return m_Mode; }
+    const std::string& getTyped() const { return m_Typed; }
+    bool wasActivated() const { return m_Activated; }
+    // The last status or prompt text (also written to the log).
+    const std::string& getStatus() const { return m_Status; }
+
+protected:
+    // The scene manager's current scene, and whether a node is one of its shown dialogs. The
+    // scene manager does not publish either yet; games and tests supply them here.
+    virtual GameNode* currentScene() const;
+    virtual bool isShownDialogOf(GameNode* scene, GameNode* node) const;
+    virtual bool isScene(GameNode* node) const;
+
+private:
+    void matchName();
+    void collectExtra();
+    void activate(const std::shared_ptr<Cheat>& cheat, const std::string& extra);
+    void setStatus(const std::string& status);
+    std::string prompt() const;
+
+    InputHandler* m_InputHandler = nullptr;
+    SceneManager* m_SceneManager = nullptr;
+    std::map<std::string, std::shared_ptr<Cheat>> m_Cheats;
+    std::string m_Typed;
+    bool m_PlaySound = false;
+    std::function<void()> m_SuccessSound;
+    std::function<void()> m_FailSound;
+    int m_Mode = Off;
+    std::shared_ptr<Cheat> m_Pending;
+    bool m_Activated = false;
+    std::string m_Status;
 };
 
 } // namespace VQ2

@@ -1,34 +1,13 @@
 #include "app/SystemHelpers.h"
 
-#include "platform/ClipboardText.h"
-#include "platform/KeyAndMouseState.h"
+#include "platform/Clipboard.h"
+#include "platform/MousePosition.h"
 #include "platform/Platform.h"
 
 namespace VQ2 {
 
 namespace {
 
-struct KeyEntry {
-    int32_t virtualKey;
-    int32_t character;
-};
-
-// Indexed by engine key code.
-const KeyEntry kKeys[EngineKey::Count] = {
-    {0x00, 0},  {0x08, 8},  {0x09, 9},  {0x2D, 0},  {0x2E, 127}, {0x0D, 10}, {0x10, 0},  {0xA0, 0},
-    {0xA1, 0},  {0x11, 0},  {0xA2, 0},  {0xA3, 0},  {0x12, 0},   {0xA4, 0},  {0xA5, 0},  {0x13, 0},
-    {0x1B, 27}, {0x20, 32}, {0x23, 0},  {0x24, 0},  {0x25, 0},   {0x26, 0},  {0x27, 0},  {0x28, 0},
-    {0x22, 0},  {0x21, 0},  {0x00, 0}, // 26: either Windows key, read through the left one
-    {0x5B, 0},  {0x5C, 0},  {0x5D, 0},  {0x14, 0},  {0x90, 0},   {0x91, 0},  {0x60, 48}, {0x61, 49},
-    {0x62, 50}, {0x63, 51}, {0x64, 52}, {0x65, 53}, {0x66, 54},  {0x67, 55}, {0x68, 56}, {0x69, 57},
-    {0x6A, 42}, {0x6B, 43}, {0x6C, 10}, {0x6D, 45}, {0x6E, 46},  {0x6F, 47}, {0xBB, 43}, {0xBC, 44},
-    {0xBD, 45}, {0xBE, 46}, {0x70, 0},  {0x71, 0},  {0x72, 0},   {0x73, 0},  {0x74, 0},  {0x75, 0},
-    {0x76, 0},  {0x77, 0},  {0x78, 0},  {0x79, 0},  {0x7A, 0},   {0x7B, 0},  {0x7C, 0},  {0x7D, 0},
-    {0x7E, 0},  {0x7F, 0},  {0x80, 0},  {0x81, 0},  {0x82, 0},   {0x83, 0},  {0x84, 0},  {0x85, 0},
-    {0x86, 0},  {0x87, 0},
-};
-
-constexpr int32_t kLeftWindowsKey = 0x5B;
 constexpr uint32_t kReplacement = 0xFFFD;
 
 // Windows-1252 bytes 0x80 to 0x9F; the five unused ones keep their own value.
@@ -49,11 +28,6 @@ void appendUtf16(std::u16string& out, uint32_t cp)
 
 } // namespace
 
-int showWarningMessage(const std::string& text, const std::string& caption)
-{
-    Platform::showMessageBox(caption, text, Platform::MessageBoxKind::Warning);
-    return 0;
-}
 
 std::u16string toWide(const std::string& text)
 {
@@ -131,15 +105,12 @@ UTF8String ansiToUtf8(const std::string& text)
 
 UTF8String getClipboardText(const GameWindow*)
 {
-    std::string text;
-    if (!Platform::readClipboardUtf8(text))
-        return UTF8String();
-    return UTF8String(std::move(text));
+    return UTF8String(Platform::getClipboardText());
 }
 
 void setClipboardText(const std::string& text)
 {
-    Platform::writeClipboardUtf8(text);
+    Platform::setClipboardText(text);
 }
 
 void mapMousePosition(const MouseMapping& mapping, int32_t screenX, int32_t screenY, int32_t& x, int32_t& y)
@@ -152,9 +123,9 @@ void mapMousePosition(const MouseMapping& mapping, int32_t screenX, int32_t scre
 
 void getMousePosition(const MouseMapping* mapping, int32_t& x, int32_t& y)
 {
-    int screenX = 0;
-    int screenY = 0;
-    Platform::screenMousePosition(screenX, screenY);
+    const Platform::ScreenPoint screen = Platform::globalMousePosition();
+    const int32_t screenX = screen.x;
+    const int32_t screenY = screen.y;
     if (!mapping) {
         x = screenX;
         y = screenY;
@@ -166,32 +137,6 @@ void getMousePosition(const MouseMapping* mapping, int32_t& x, int32_t& y)
 const char* getPlatformName()
 {
     return "WIN";
-}
-
-int32_t virtualKeyToKeyCode(int32_t virtualKey)
-{
-    if (virtualKey <= 0)
-        return EngineKey::None;
-    for (int32_t code = 1; code < EngineKey::Count; ++code)
-        if (kKeys[code].virtualKey == virtualKey)
-            return code;
-    return EngineKey::None;
-}
-
-int32_t keyCodeToVirtualKey(int32_t code)
-{
-    return code > 0 && code < EngineKey::Count ? kKeys[code].virtualKey : 0;
-}
-
-int32_t keyCodeCharacter(int32_t code)
-{
-    return code > 0 && code < EngineKey::Count ? kKeys[code].character : 0;
-}
-
-bool isKeyDown(int32_t code)
-{
-    const int32_t virtualKey = code == EngineKey::Windows ? kLeftWindowsKey : keyCodeToVirtualKey(code);
-    return virtualKey != 0 && Platform::isVirtualKeyDown(virtualKey);
 }
 
 } // namespace VQ2

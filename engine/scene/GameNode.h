@@ -31,6 +31,11 @@ public:
     void setSuspended(bool suspended) { m_Suspended = suspended; }
     void setVisible(bool visible) { m_Visible = visible; }
 
+    // Whether the input walk takes the node as an input listener (nodes that are also listeners).
+    virtual bool acceptsInput() const { return false; }
+    // Drops any hover or press state.
+    virtual void resetInput() {}
+
 protected:
     GameNode* m_Parent = nullptr;
     GameNode* m_Sibling = nullptr;

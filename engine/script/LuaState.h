@@ -1,11 +1,108 @@
 #pragma once
 
+#include "app/BaseObject.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
 namespace VQ2 {
 
-// The one Lua interpreter of the application.
-class LuaState {
+class LuaVar;
+class LuaVarProxy;
+
+// The Lua interpreter of the application, and the door through which native code runs scripts.
+// The application owns one; light, non-owning states wrap a lua_State that Lua handed to a
+// native function, so that values can be built on the state that called.
+class LuaState : public BaseObject {
 public:
-    virtual ~LuaState() = default;
+    enum ExecuteMode { kFile = 0, kString = 1 };
+
+    // Owning: opens a new interpreter with the engine's globals. A failure leaves rawState() null.
+    LuaState();
+    // Wrapping: uses the given interpreter and never closes it.
+    explicit LuaState(lua_State* state);
+    ~LuaState() override;
+
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    // A wrapping state on the heap; the caller owns it.
+    static LuaState* create(lua_State* state);
+
+    lua_State* rawState() const { return m_State; }
+    bool ownsState() const { return m_Owns; }
+    // Closes an owned interpreter; every LuaVar on it becomes unbound and releases nothing.
+    void close();
+
+    // Runs a script file (path relative to the current directory); ".lua" falls back to ".luac".
+    LuaVar doFile(const std::string& fileName);
+    LuaVar doString(const std::string& source);
+    // The chunk's first result; nil on a load or run failure (run failures print a traceback).
+    LuaVar execute(const std::string& text, ExecuteMode mode);
+
+    LuaVar getGlobals();
+    LuaVarProxy getGlobal(const std::string& name);
+    LuaVarProxy getGlobal(const char* name);
+    // The global `vqx`; nil while nothing made it.
+    LuaVar getFrameworkTable();
+    // The script class of that name, through the global Lua function getClass; nil on failure.
+    LuaVar getClass(const std::string& className);
+    LuaVar newTable();
+
+    // Runs a full collection; the kilobytes it freed.
+    int collectGarbage();
+
+    static std::string typeName(int type);
+    // The Lua traceback for the message; also written to standard output.
+    std::string traceback(const std::string& message);
+    // The text of the error value on top of the stack, "file:line:text" made "file(line) :text".
+    std::string errorText();
+    std::string describeStack();
+    std::string stackDump();
+
+    // Static forms for native functions that only have the raw interpreter.
+    static std::string traceback(lua_State* state, const std::string& message);
+    static std::string errorText(lua_State* state);
+    static std::string describeStack(lua_State* state);
+    static std::string stackDump(lua_State* state);
+
+    // Registry references of LuaVars: takes the value on top of the stack into a registry slot
+    // (LUA_REFNIL for nil, nothing stored), and frees a slot again. The interpreter's owner keeps
+    // the freed slots in a native list, which is cheaper than the registry's own free chain;
+    // wrapping states hand the work to the owner.
+    int takeReference();
+    void dropReference(int ref);
+
+    // Pushes the message handler that every protected call uses.
+    static void pushErrorHandler(lua_State* state);
+    // The same, quicker through the state that keeps the handler's reference.
+    static void pushErrorHandler(LuaState* owner, lua_State* state);
+
+    // The engine composes error, alert, panic and call reports and keeps none of them. A sink
+    // set here receives each one (diagnostics and tests); an empty function restores discarding.
+    using ReportSink = std::function<void(const std::string&)>;
+    static void setReportSink(ReportSink sink);
+    static void report(const std::string& text);
+
+    // The native functions the engine registers in the interpreter.
+    static int errorHandler(lua_State* state);
+    static int alertHandler(lua_State* state);
+    static int panicHandler(lua_State* state);
+    static int print(lua_State* state);
+
+private:
+    bool open();
+    int takeReference(lua_State* state);
+    void dropReference(lua_State* state, int ref);
+
+    lua_State* m_State = nullptr;
+    bool m_Owns = false;
+    int m_ErrorHandlerRef = -2;  // registry reference of the message handler, when known
+    LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter
+    std::vector<int> m_FreeReferences;
 };
 
 } // namespace VQ2

@@ -128,16 +128,16 @@ TEST(SystemHelpers, KeyMap)
             EXPECT_EQ(keyCodeCharacter(c.code), c.character);
         }
     }
-    EXPECT_EQ(keyCodeToVirtualKey(EngineKey::Windows), 0);
+    EXPECT_EQ(keyCodeToVirtualKey(KEY_WIN), 0);
     EXPECT_EQ(keyCodeToVirtualKey(77), 0);
     EXPECT_EQ(keyCodeToVirtualKey(-1), 0);
     // Every mapped virtual key comes back to its own code.
-    for (int32_t code = 1; code < EngineKey::Count; ++code) {
-        if (code != EngineKey::Windows) {
+    for (int32_t code = 1; code < KEY_COUNT; ++code) {
+        if (code != KEY_WIN) {
             EXPECT_EQ(virtualKeyToKeyCode(keyCodeToVirtualKey(code)), code) << code;
         }
     }
-    EXPECT_FALSE(isKeyDown(EngineKey::Windows));
+    EXPECT_FALSE(isKeyDown(KEY_WIN));
     EXPECT_FALSE(isKeyDown(0));
     EXPECT_STREQ(getPlatformName(), "WIN");
 }

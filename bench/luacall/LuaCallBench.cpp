@@ -1,0 +1,100 @@
+// Calls one small Lua function by name many times and prints the time per call: by hand
+// through the C API, through the engine by name, and through a function handle the caller
+// keeps. A second function, which returns nothing, stands for the engine's event calls.
+#include "script/LuaState.h"
+#include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Variant {
+    const char* name;
+    std::function<double(int)> body;
+    double best = 1e300;
+};
+
+// Runs every variant once per round, in turn, so that a slow spell of the machine hits all
+// of them alike; keeps the best round of each, in nanoseconds per call.
+void measure(std::vector<Variant>& variants, int calls, int rounds)
+{
+    double sink = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (Variant& variant : variants) {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < calls; ++i)
+                sink += variant.body(i);
+            const double elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            variant.best = std::min(variant.best, elapsed / calls);
+        }
+    }
+    if (sink == 0.5) // keeps the results alive
+        std::printf("!");
+}
+
+void report(const char* title, const std::vector<Variant>& variants)
+{
+    std::printf("%s\n", title);
+    const double base = variants.front().best;
+    for (const Variant& variant : variants)
+        std::printf("  %-28s %8.1f ns/call  %5.2fx\n", variant.name, variant.best, variant.best / base);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
+    const int rounds = 9;
+
+    VQ2::LuaState lua;
+    lua_State* L = lua.rawState();
+    lua.doString("function add(a, b) return a + b end  function touch(a, b) last = a end");
+
+    std::vector<Variant> withResult = {
+        {"hand-written lua_pcall",
+         [L](int i) {
+             lua_getfield(L, LUA_GLOBALSINDEX, "add");
+             lua_pushinteger(L, i);
+             lua_pushinteger(L, 1);
+             double result = 0;
+             if (lua_pcall(L, 2, 1, 0) == 0)
+                 result = lua_tonumber(L, -1);
+             lua_pop(L, 1);
+             return result;
+         }},
+        {"engine, by name", [&lua](int i) { return lua.getGlobal("add").callWith(i, 1).toNumber(); }},
+    };
+    const VQ2::LuaVar add = lua.getGlobal("add");
+    withResult.push_back({"engine, held function", [&add](int i) { return add.callWith(i, 1).toNumber(); }});
+
+    std::vector<Variant> noResult = {
+        {"hand-written lua_pcall",
+         [L](int i) {
+             lua_getfield(L, LUA_GLOBALSINDEX, "touch");
+             lua_pushinteger(L, i);
+             lua_pushinteger(L, 1);
+             lua_pcall(L, 2, 0, 0);
+             return 0.0;
+         }},
+        {"engine, by name", [&lua](int i) { return lua.getGlobal("touch").callWith(i, 1).isNil() ? 0.0 : 1.0; }},
+    };
+
+    measure(withResult, calls, rounds);
+    measure(noResult, calls, rounds);
+    std::printf("Best of %d rounds of %d calls each (target: by name within 1.50x of by hand)\n", rounds, calls);
+    report("add(i, 1), one number back:", withResult);
+    report("touch(i, 1), nothing back:", noResult);
+    std::printf("stack top afterwards: %d\n", lua_gettop(L));
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/Interface.h"
+#include "script/LuaVar.h"
+
+#include <string>
+
+namespace VQ2 {
+
+// The Lua side of a scriptable native object. Its peer is an ordinary Lua table whose field
+// "__cpp" holds the object's address (as its Interface) and whose metatable is the object's
+// Lua class. Scripts keep the peer; when the object dies the peer stays behind, detached, with
+// "__cpp" = "<deleted>". Each implementing class keeps the peer in one LuaVar member of its own.
+class LuaObject : public virtual Interface {
+public:
+    ~LuaObject() override = default;
+
+    // The peer reference: empty until a peer is made, nil once detached.
+    virtual LuaVar& getLuaVar() = 0;
+    // Makes a new peer (makeLuaPeer does the work for every family).
+    virtual void createLuaPeer() = 0;
+
+    // Makes the peer an instance of the Lua class of that name (global getClass).
+    void setLuaClass(const std::string& className);
+    // Applies the "setup" chain (innermost first) and the "init" function of a description table.
+    void setupFromTable(const LuaVar& table);
+    // Marks the peer "<deleted>" and lets go of it; the destructors of the families call this.
+    void detachFromLua();
+
+    // The text for "__tostring" that peers get when their object is gone.
+    static const char* const kDeletedText;
+
+protected:
+    // A new table in the application's Lua state with "__cpp" set to this object; nothing when
+    // there is no application or no Lua state yet.
+    void makeLuaPeer();
+
+private:
+    void applySetup(const LuaVar& table, int depth);
+};
+
+// The text of a Lua value for tostring: the debug text of the object behind a peer or light
+// userdata, "<deleted>" for a detached peer, else the value as text (asUTF8String).
+std::string luaValueToString(const LuaVar& value);
+
+} // namespace VQ2

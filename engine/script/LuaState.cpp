@@ -1,0 +1,439 @@
+#include "script/LuaState.h"
+
+#include "script/LuaStackGuard.h"
+#include "script/LuaVar.h"
+#include "script/LuaVarProxy.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+
+namespace VQ2 {
+
+namespace {
+
+LuaState::ReportSink& reportSink()
+{
+    static LuaState::ReportSink sink;
+    return sink;
+}
+
+// The key under which the owning state keeps its message handler in the registry, so that
+// pushing it costs a lookup instead of a new closure per call.
+char g_ErrorHandlerKey;
+// The key under which the owning state leaves its address, for the wrapping states.
+char g_OwnerKey;
+
+std::string format(const char* pattern, const std::string& first, const std::string& second)
+{
+    std::string text(pattern);
+    const std::string::size_type a = text.find("%s");
+    text.replace(a, 2, first);
+    const std::string::size_type b = text.find("%s", a + first.size());
+    text.replace(b, 2, second);
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+LuaState::LuaState() : m_Owns(true)
+{
+    open();
+}
+
+LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
+{
+    if (!m_State)
+        return;
+    lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
+    lua_rawget(m_State, LUA_REGISTRYINDEX);
+    if (lua_isnumber(m_State, -1))
+        m_ErrorHandlerRef = static_cast<int>(lua_tointeger(m_State, -1));
+    lua_pop(m_State, 1);
+    lua_pushlightuserdata(m_State, &g_OwnerKey);
+    lua_rawget(m_State, LUA_REGISTRYINDEX);
+    m_Owner = static_cast<LuaState*>(lua_touserdata(m_State, -1));
+    lua_pop(m_State, 1);
+}
+
+LuaState::~LuaState()
+{
+    close();
+}
+
+LuaState* LuaState::create(lua_State* state)
+{
+    return new LuaState(state);
+}
+
+void LuaState::close()
+{
+    if (m_Owns && m_State) {
+        lua_State* state = m_State;
+        // Null first: LuaVars released while the collector finalises see an unbound state.
+        m_State = nullptr;
+        lua_close(state);
+        m_FreeReferences.clear();
+    }
+}
+
+int LuaState::takeReference()
+{
+    return takeReference(m_State);
+}
+
+void LuaState::dropReference(int ref)
+{
+    dropReference(m_State, ref);
+}
+
+// The stack work happens on the caller's own thread (a wrapped coroutine has its own stack);
+// the registry and the free list are shared by every thread of the interpreter.
+int LuaState::takeReference(lua_State* state)
+{
+    if (m_Owner && m_Owner != this)
+        return m_Owner->takeReference(state);
+    if (!m_Owner)
+        return luaL_ref(state, LUA_REGISTRYINDEX);
+    if (lua_isnil(state, -1)) {
+        lua_pop(state, 1);
+        return LUA_REFNIL;
+    }
+    int ref;
+    if (!m_FreeReferences.empty()) {
+        ref = m_FreeReferences.back();
+        m_FreeReferences.pop_back();
+    } else {
+        // The slot after the border is nil, so it is free whoever else uses the registry.
+        ref = static_cast<int>(lua_objlen(state, LUA_REGISTRYINDEX)) + 1;
+    }
+    lua_rawseti(state, LUA_REGISTRYINDEX, ref);
+    return ref;
+}
+
+void LuaState::dropReference(lua_State* state, int ref)
+{
+    if (ref < 0)
+        return;
+    if (m_Owner && m_Owner != this) {
+        m_Owner->dropReference(state, ref);
+        return;
+    }
+    if (!m_Owner) {
+        luaL_unref(state, LUA_REGISTRYINDEX, ref);
+        return;
+    }
+    // A freed slot holds false rather than nil, so that the registry's array keeps no holes.
+    lua_pushboolean(state, 0);
+    lua_rawseti(state, LUA_REGISTRYINDEX, ref);
+    m_FreeReferences.push_back(ref);
+}
+
+bool LuaState::open()
+{
+    if (!m_Owns)
+        return false;
+    m_State = luaL_newstate();
+    if (!m_State)
+        return false;
+    lua_pushcfunction(m_State, alertHandler);
+    lua_setglobal(m_State, "_ALERT");
+    lua_atpanic(m_State, panicHandler);
+    luaL_openlibs(m_State);
+    lua_pushcfunction(m_State, print);
+    lua_setglobal(m_State, "print");
+    lua_pushlightuserdata(m_State, nullptr);
+    lua_setglobal(m_State, "null");
+    m_Owner = this;
+    lua_pushlightuserdata(m_State, &g_OwnerKey);
+    lua_pushlightuserdata(m_State, this);
+    lua_rawset(m_State, LUA_REGISTRYINDEX);
+    lua_pushcfunction(m_State, errorHandler);
+    m_ErrorHandlerRef = takeReference();
+    lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
+    lua_pushinteger(m_State, m_ErrorHandlerRef);
+    lua_rawset(m_State, LUA_REGISTRYINDEX);
+    return true;
+}
+
+void LuaState::pushErrorHandler(lua_State* state)
+{
+    lua_pushlightuserdata(state, &g_ErrorHandlerKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    const int ref = lua_isnumber(state, -1) ? static_cast<int>(lua_tointeger(state, -1)) : LUA_NOREF;
+    lua_pop(state, 1);
+    if (ref >= 0)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    else
+        lua_pushcfunction(state, errorHandler);
+}
+
+void LuaState::pushErrorHandler(LuaState* owner, lua_State* state)
+{
+    if (owner && owner->m_ErrorHandlerRef >= 0 && owner->m_State == state)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, owner->m_ErrorHandlerRef);
+    else
+        pushErrorHandler(state);
+}
+
+LuaVar LuaState::doFile(const std::string& fileName)
+{
+    return execute(fileName, kFile);
+}
+
+LuaVar LuaState::doString(const std::string& source)
+{
+    return execute(source, kString);
+}
+
+LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
+{
+    if (!m_State)
+        return LuaVar();
+    LuaStackGuard guard(m_State);
+    pushErrorHandler(this, m_State);
+    const int handler = lua_gettop(m_State);
+    int status = 0;
+    if (mode == kFile) {
+        status = luaL_loadfile(m_State, text.c_str());
+        if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
+            lua_pop(m_State, 1);
+            status = luaL_loadfile(m_State, (text + "c").c_str());
+        }
+    } else {
+        status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());
+    }
+    if (status == 0)
+        status = lua_pcall(m_State, 0, LUA_MULTRET, handler);
+    LuaVar result(this);
+    if (status != 0) {
+        result.setNil();
+        return result;
+    }
+    lua_remove(m_State, handler);
+    const int results = lua_gettop(m_State) - guard.top();
+    if (results == 0) {
+        result.setNil();
+        return result;
+    }
+    lua_settop(m_State, guard.top() + 1);
+    result.popFromStack();
+    return result;
+}
+
+LuaVar LuaState::getGlobals()
+{
+    return LuaVar::globalsOf(this);
+}
+
+LuaVarProxy LuaState::getGlobal(const std::string& name)
+{
+    return LuaVarProxy(getGlobals(), name);
+}
+
+LuaVarProxy LuaState::getGlobal(const char* name)
+{
+    return LuaVarProxy(getGlobals(), name ? std::string(name) : std::string());
+}
+
+LuaVar LuaState::getFrameworkTable()
+{
+    return getGlobals().getField("vqx");
+}
+
+LuaVar LuaState::getClass(const std::string& className)
+{
+    return getGlobals().getField("getClass").callWithString(className);
+}
+
+LuaVar LuaState::newTable()
+{
+    LuaVar table(this);
+    table.setNewTable();
+    return table;
+}
+
+int LuaState::collectGarbage()
+{
+    if (!m_State)
+        return 0;
+    const int before = lua_gc(m_State, LUA_GCCOUNT, 0);
+    lua_gc(m_State, LUA_GCCOLLECT, 0);
+    return before - lua_gc(m_State, LUA_GCCOUNT, 0);
+}
+
+std::string LuaState::typeName(int type)
+{
+    switch (type) {
+    case LUA_TNONE:
+        return "no variable";
+    case LUA_TNIL:
+        return "nil";
+    case LUA_TBOOLEAN:
+        return "boolean";
+    case LUA_TLIGHTUSERDATA:
+        return "light user data";
+    case LUA_TNUMBER:
+        return "number";
+    case LUA_TSTRING:
+        return "string";
+    case LUA_TTABLE:
+        return "table";
+    case LUA_TFUNCTION:
+        return "function";
+    case LUA_TUSERDATA:
+        return "user data";
+    case LUA_TTHREAD:
+        return "thread";
+    default:
+        return "unknown";
+    }
+}
+
+std::string LuaState::traceback(const std::string& message)
+{
+    return m_State ? traceback(m_State, message) : std::string();
+}
+
+std::string LuaState::traceback(lua_State* state, const std::string& message)
+{
+    static const char* const kNone = "<no traceback available>\n";
+    LuaStackGuard guard(state);
+    if (!lua_checkstack(state, 4))
+        return kNone;
+    lua_getglobal(state, "debug");
+    if (!lua_istable(state, -1))
+        return kNone;
+    lua_getfield(state, -1, "traceback");
+    if (!lua_isfunction(state, -1))
+        return kNone;
+    lua_pushlstring(state, message.data(), message.size());
+    lua_pushinteger(state, 1);
+    // Protected: a script may have replaced debug.traceback by something that fails.
+    if (lua_pcall(state, 2, 1, 0) != 0)
+        return kNone;
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    std::string result = text ? std::string(text, length) : std::string();
+    std::printf("%s\n", result.c_str());
+    std::fflush(stdout);
+    return result;
+}
+
+std::string LuaState::errorText()
+{
+    return m_State ? errorText(m_State) : std::string();
+}
+
+std::string LuaState::errorText(lua_State* state)
+{
+    std::string text;
+    const int type = lua_gettop(state) > 0 ? lua_type(state, -1) : LUA_TNONE;
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        // A copy: lua_tolstring turns a number into a string in place.
+        lua_pushvalue(state, -1);
+        size_t length = 0;
+        const char* raw = lua_tolstring(state, -1, &length);
+        text.assign(raw, length);
+        lua_pop(state, 1);
+    }
+    const std::string::size_type first = text.find(':');
+    if (first == std::string::npos)
+        return text;
+    const std::string::size_type second = text.find(':', first + 1);
+    if (second == std::string::npos)
+        return text;
+    return text.substr(0, first) + "(" + text.substr(first + 1, second - first - 1) + ") " + text.substr(second);
+}
+
+std::string LuaState::describeStack()
+{
+    return m_State ? describeStack(m_State) : std::string();
+}
+
+std::string LuaState::describeStack(lua_State* state)
+{
+    // A wrapping state on the stack's interpreter, for the LuaVar copies.
+    LuaState wrapper(state);
+    std::string text;
+    const int top = lua_gettop(state);
+    for (int i = 1; i <= top; ++i) {
+        lua_pushvalue(state, i);
+        LuaVar value(&wrapper);
+        value.popFromStack();
+        if (i > 1)
+            text += "\r\n";
+        text += "\t" + std::to_string(i) + ": " + value.toDebugString("\t");
+    }
+    return text;
+}
+
+std::string LuaState::stackDump()
+{
+    return m_State ? stackDump(m_State) : std::string();
+}
+
+std::string LuaState::stackDump(lua_State* state)
+{
+    const int top = lua_gettop(state);
+    std::string text;
+    if (top == 0)
+        text = "No items on the stack. (# = 0)";
+    else
+        text = "Items on the stack: (# = " + std::to_string(top) + ")\n" + describeStack(state);
+    return text + traceback(state, std::string());
+}
+
+void LuaState::setReportSink(ReportSink sink)
+{
+    reportSink() = std::move(sink);
+}
+
+void LuaState::report(const std::string& text)
+{
+    if (reportSink())
+        reportSink()(text);
+}
+
+int LuaState::errorHandler(lua_State* state)
+{
+    const std::string message = errorText(state) + traceback(state, "\r\n");
+    report(format("LuaState error:%s%s", "\r\n", message));
+    return 0;
+}
+
+int LuaState::alertHandler(lua_State* state)
+{
+    const std::string message = errorText(state) + traceback(state, "\r\n");
+    report(format("LuaState alert:%s%s", "\r\n", message));
+    return 0;
+}
+
+int LuaState::panicHandler(lua_State* state)
+{
+    const std::string message = errorText(state) + traceback(state, "\r\n");
+    report(format("LuaState panic:%s%s", "\r\n", message));
+    return 0;
+}
+
+int LuaState::print(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    lua_getglobal(state, "tostring");
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(state, -1);
+        lua_pushvalue(state, i);
+        lua_call(state, 1, 1);
+        if (!lua_isstring(state, -1))
+            return luaL_error(state, "'tostring' must return a string to 'print'");
+        lua_pop(state, 1); // the texts are discarded
+    }
+    return 0;
+}
+
+} // namespace VQ2

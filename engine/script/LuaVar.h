@@ -1,0 +1,272 @@
+#pragma once
+
+#include "script/LuaState.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace VQ2 {
+
+class Interface;
+class LuaObject;
+class LuaVarProxy;
+
+// A handle to one Lua value, pinned in the Lua registry, with the state it lives in. Two words,
+// passed by value; every copy takes its own registry reference and every destruction releases it.
+// A LuaVar is unbound when it has no state or its state's interpreter is closed: every test of
+// an unbound LuaVar is false, every conversion neutral, every lookup empty.
+class LuaVar {
+public:
+    static constexpr int kEmptyRef = -2; // no reference held
+    static constexpr int kNilRef = LUA_REFNIL;
+    // The globals table of the state: always reachable, so it is held without a reference.
+    static constexpr int kGlobalsRef = -3;
+
+    LuaVar() = default;
+    explicit LuaVar(LuaState* state) : m_State(state) {}
+    LuaVar(const LuaVar& other);
+    LuaVar(LuaVar&& other) noexcept;
+    // The slot's value as read now.
+    LuaVar(const LuaVarProxy& proxy);
+    ~LuaVar();
+
+    LuaVar& operator=(const LuaVar& other);
+    LuaVar& operator=(LuaVar&& other) noexcept;
+    LuaVar& operator=(const LuaVarProxy& proxy);
+    LuaVar& operator=(bool value);
+
+    LuaState* getState() const { return m_State; }
+    int getRef() const { return m_Ref; }
+    lua_State* rawState() const { return m_State ? m_State->rawState() : nullptr; }
+    bool isBound() const { return rawState() != nullptr; }
+    // No reference held at all (not even nil).
+    bool isEmpty() const { return m_Ref == kEmptyRef; }
+
+    // The globals table of the state.
+    static LuaVar globalsOf(LuaState* state);
+
+    // Stack transfer.
+    void pushValue() const;
+    // Pushes the value a reference stands for onto the interpreter that holds it.
+    static void pushReference(lua_State* state, int ref)
+    {
+        if (ref >= 0)
+            lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+        else if (ref == kGlobalsRef)
+            lua_pushvalue(state, LUA_GLOBALSINDEX);
+        else
+            lua_pushnil(state);
+    }
+    // Binds an unbound LuaVar to the state first (it then pushes nil).
+    void push(LuaState* state);
+    void popFromStack();
+    // Moves the value at the index off the stack into this LuaVar; an index above the top
+    // gives nil and leaves the stack alone.
+    void setFromStack(int index);
+    static LuaVar fromStackIndex(LuaState* state, int index);
+
+    // Making values.
+    static LuaVar fromInt(LuaState* state, int value);
+    static LuaVar fromNumber(LuaState* state, double value);
+    static LuaVar fromBool(LuaState* state, bool value);
+    static LuaVar fromString(LuaState* state, const std::string& text);
+    // A null pointer gives nil.
+    static LuaVar fromCString(LuaState* state, const char* text);
+    LuaVar nilLike() const;
+    void setNil();
+    void setNewTable();
+    // Becomes a new table unless it holds one already.
+    void ensureTable();
+    LuaVar createTable() const;
+    void rebind(LuaState* state);
+    LuaVar globals() const;
+
+    // Type tests.
+    bool isNil() const;
+    bool isNumber() const;
+    bool isString() const;
+    bool isBoolean() const;
+    bool isTable() const;
+    bool isLightUserdata() const;
+    bool isFunction() const;
+    bool isCFunction() const;
+    // A function, or a table whose metatable's "__call" is callable by this same rule.
+    bool isCallable() const;
+    // The Lua type number; LUA_TNONE (-1) for an unbound LuaVar.
+    int type() const;
+    std::string typeName() const;
+    int length() const;
+
+    // Conversions.
+    bool toBoolean() const; // Lua truth
+    bool toBool() const;    // true, a number not 0, or exactly the text "true"
+    double toNumber() const;
+    float toFloat() const;
+    std::string toString() const;
+    // The engine's text type is not in yet: these give the UTF-8 bytes as a std::string.
+    std::string toUTF8String() const;
+    // "true"/"false", a number with six decimals, a string as it is; else empty.
+    std::string asUTF8String() const;
+    std::string toDebugString(const std::string& indent = std::string()) const;
+
+    // Lua equality (an "__eq" metamethod applies).
+    bool operator==(const LuaVar& other) const;
+    bool operator!=(const LuaVar& other) const { return !(*this == other); }
+    bool operator==(int value) const;
+    bool equalsString(const char* text) const;
+
+    // Field access with ordinary indexing. A key may list alternatives: "anchorPoint|anchor".
+    LuaVar getField(const std::string& key) const;
+    LuaVar get(int index) const;
+    // The creating subscript: a nil or empty LuaVar first becomes a new table of its own.
+    LuaVarProxy operator[](const LuaVar& key);
+    LuaVarProxy operator[](const std::string& key);
+    LuaVarProxy operator[](const char* key);
+    LuaVarProxy operator[](int key);
+    // The read-only subscript: changes nothing.
+    LuaVarProxy operator[](const LuaVar& key) const;
+    LuaVarProxy operator[](const std::string& key) const;
+    LuaVarProxy operator[](const char* key) const;
+    LuaVarProxy operator[](int key) const;
+    LuaVar getMetatable() const;
+    void setMetatable(const LuaVar& metatable);
+    // The raw "__getters" / "__setters" table of a class table, made on first use.
+    LuaVar getGetters();
+    LuaVar getSetters();
+
+    // Iteration over the pairs of a table (lua_next order).
+    class iterator;
+    iterator begin() const;
+    iterator end() const;
+
+    // Calls: protected, results as one LuaVar (nil on failure, a table when there are several).
+    LuaVar call0() const;
+    LuaVar callWithString(const std::string& text) const;
+    LuaVar call1(LuaObject* node) const;
+    LuaVar call2(LuaObject* first, LuaObject* second) const;
+    LuaVar call3(LuaObject* node, float x, float y) const;
+    LuaVar call(const LuaVar& argument) const;
+    LuaVar call(const LuaVar& first, const LuaVar& second) const;
+    LuaVar call(const std::string& first, const std::string& second) const;
+    // Any other list of arguments: objects as their peers, texts, numbers, booleans, LuaVars.
+    template <typename... Args> LuaVar callWith(const Args&... arguments) const;
+
+    // Runs the Lua source as the body of a function whose parameter `self` is this value.
+    LuaVar evalWithSelf(const std::string& source) const;
+
+    // Typed readers of a description table: true and the out-variable written when the value
+    // has the right Lua type; otherwise false and the out-variable untouched. No conversions.
+    bool readBoolField(const std::string& key, bool& out) const;
+    bool readIntField(const std::string& key, int& out) const;
+    bool readNumberField(const std::string& key, float& out) const;
+    bool readIndexedNumberField(int index, float& out) const;
+    bool readIndexedIntField(int index, int& out) const;
+    bool readStringField(const std::string& key, std::string& out) const;
+    bool readUTF8StringField(const std::string& key, std::string& out) const;
+    bool readString(std::string& out) const;
+    bool readUTF8String(std::string& out) const;
+    template <typename Object, typename Text>
+    bool readStringFieldInto(const std::string& key, Object* object, void (Object::*setter)(Text)) const
+    {
+        std::string text;
+        if (!object || !readStringField(key, text))
+            return false;
+        (object->*setter)(text);
+        return true;
+    }
+    // Position of the string in the null-terminated list of names; -1 when absent or no string.
+    int toEnumIndex(const char* const* names) const;
+    int readEnumField(const std::string& key, const char* const* names) const;
+    // Any rectangle with float fields x, y, width and height; fields not found keep their values.
+    template <typename Rect> void toRect(Rect& rect) const;
+
+    // Native objects inside Lua values.
+    // The "__cpp" field of a table (ordinary read) or the value itself: the address of a light
+    // userdata, the block of a full userdata, else null.
+    void* getNativeObject() const;
+    // As getNativeObject, but only a light userdata counts.
+    bool toNativeObject(void*& out) const;
+    // The object behind the value as an engine interface (light userdata only), or null.
+    Interface* getInterface() const;
+    // The raw "__cpp" field of a table.
+    LuaVar getNativeField() const;
+    // The first upvalue of a function (or the value itself): a light userdata's address, a full
+    // userdata's block, else null.
+    void* getUpvalueUserdata() const;
+
+    // Safe table access on raw stacks: t[key] where the key is on top (replaced by the value),
+    // and t[key] = value where key and value are the two top values (both popped). Values that
+    // cannot be indexed read nil and ignore writes, and an erroring metamethod counts the same,
+    // instead of raising a Lua error outside a protected call.
+    static void getTable(lua_State* state, int tableIndex);
+    // t[key] for a text key, pushed.
+    static void getField(lua_State* state, int tableIndex, const char* key, size_t length);
+    static void setTable(lua_State* state, int tableIndex);
+
+private:
+    bool holdsNil() const { return m_Ref == kNilRef || m_Ref == kEmptyRef; }
+    void release();
+    void assignFrom(const LuaVar& other);
+    // Pushes a copy of the value onto this state; false (nothing pushed) when unbound.
+    bool pushIfBound() const;
+
+    LuaState* m_State = nullptr;
+    int m_Ref = kEmptyRef;
+};
+
+// Walks the pairs of a table: table, key and value are LuaVars; at the end all three are nil.
+class LuaVar::iterator {
+public:
+    iterator() = default;
+    const LuaVar& key() const { return m_Key; }
+    LuaVar value() const { return m_Value; }
+    bool atEnd() const { return m_Table.holdsNil(); }
+    iterator& operator++()
+    {
+        step();
+        return *this;
+    }
+    const iterator& operator*() const { return *this; }
+    bool operator==(const iterator& other) const;
+    bool operator!=(const iterator& other) const { return !(*this == other); }
+
+private:
+    friend class LuaVar;
+    void step();
+    void finish();
+
+    LuaVar m_Table;
+    LuaVar m_Key;
+    LuaVar m_Value;
+};
+
+} // namespace VQ2
+
+#include "script/LuaVarProxy.h"
+
+namespace VQ2 {
+
+template <typename Rect> void LuaVar::toRect(Rect& rect) const
+{
+    float number = 0.0f;
+    auto readFieldOrEntry = [&](const char* key, int index, float& out) {
+        if (!readNumberField(key, out))
+            readIndexedNumberField(index, out);
+    };
+    readFieldOrEntry("aX", 1, rect.x);
+    readFieldOrEntry("aY", 2, rect.y);
+    readFieldOrEntry("aWidth|w", 3, rect.width);
+    readFieldOrEntry("aHeight|h", 4, rect.height);
+    // NaN >= 0 is false, so a NaN width or height is handled like a negative one.
+    if (readNumberField("minx", number))
+        rect.x = rect.width >= 0 ? number : number - rect.width;
+    if (readNumberField("miny", number))
+        rect.y = rect.height >= 0 ? number : number - rect.height;
+    if (readNumberField("maxx", number))
+        rect.x = rect.width >= 0 ? number - rect.width : number;
+    if (readNumberField("maxy", number))
+        rect.y = rect.height >= 0 ? number - rect.height : number;
+}
+
+} // namespace VQ2

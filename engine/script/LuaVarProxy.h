@@ -1,0 +1,92 @@
+#pragma once
+
+#include "script/LuaVar.h"
+
+#include <cstddef>
+#include <string>
+
+namespace VQ2 {
+
+// The slot table[key] of a Lua table: read anew on every read, written through on every
+// assignment; it caches nothing. Holds its own references to the table and the key.
+class LuaVarProxy {
+public:
+    LuaVarProxy(LuaVar table, LuaVar key) : m_Table(std::move(table)), m_Key(std::move(key)) {}
+    // A text key is kept as text: pushing it is cheaper than holding it in the registry.
+    LuaVarProxy(LuaVar table, std::string key) : m_Table(std::move(table)), m_KeyText(std::move(key)), m_TextKey(true)
+    {
+    }
+    LuaVarProxy(const LuaVarProxy& other) = default;
+    LuaVarProxy(LuaVarProxy&& other) noexcept = default;
+    ~LuaVarProxy() = default;
+
+    const LuaVar& table() const { return m_Table; }
+    LuaVar key() const { return m_TextKey ? LuaVar::fromString(m_Table.getState(), m_KeyText) : m_Key; }
+    lua_State* rawState() const { return m_Table.rawState(); }
+
+    // Reading: the slot as a LuaVar, and the LuaVar operations applied to it.
+    LuaVar get() const { return LuaVar(*this); }
+    bool isNil() const { return get().isNil(); }
+    bool isNumber() const { return get().isNumber(); }
+    bool isString() const { return get().isString(); }
+    bool isTable() const { return get().isTable(); }
+    bool isFunction() const { return get().isFunction(); }
+    bool isCallable() const { return get().isCallable(); }
+    bool toBool() const { return get().toBool(); }
+    bool toBoolean() const { return get().toBoolean(); }
+    double toNumber() const { return get().toNumber(); }
+    float toFloat() const { return get().toFloat(); }
+    std::string toString() const { return get().toString(); }
+    std::string toUTF8String() const { return get().toUTF8String(); }
+    std::string asUTF8String() const { return get().asUTF8String(); }
+
+    // Calls of the function in the slot, read once when the call starts.
+    LuaVar call0() const { return callWith(); }
+    LuaVar callWithString(const std::string& text) const { return callWith(text); }
+    LuaVar call1(LuaObject* node) const { return callWith(node); }
+    LuaVar call2(LuaObject* first, LuaObject* second) const { return callWith(first, second); }
+    LuaVar call3(LuaObject* node, float x, float y) const { return callWith(node, x, y); }
+    LuaVar call(const LuaVar& argument) const { return callWith(argument); }
+    LuaVar call(const LuaVar& first, const LuaVar& second) const { return callWith(first, second); }
+    LuaVar call(const std::string& first, const std::string& second) const { return callWith(first, second); }
+    template <typename... Args> LuaVar callWith(const Args&... arguments) const;
+
+    // Pushes table[key] and leaves it on the stack.
+    void push() const;
+
+    // Writing: table[key] := value ("__newindex" applies). An unbound value stores nil.
+    LuaVarProxy& operator=(const LuaVar& value);
+    LuaVarProxy& operator=(const LuaVarProxy& other);
+    LuaVarProxy& operator=(bool value);
+    LuaVarProxy& operator=(int value);
+    LuaVarProxy& operator=(double value);
+    // A null text stores nil.
+    LuaVarProxy& operator=(const char* text);
+    LuaVarProxy& operator=(const std::string& text);
+    // A native address as a light userdata; null stores nil.
+    LuaVarProxy& operator=(const void* address);
+    LuaVarProxy& operator=(std::nullptr_t);
+    // Stores the value on top of the stack and pops it.
+    void assignFromStack();
+    void setNil();
+    void setNewTable();
+    // Stores a new table only when the slot reads nil.
+    void ensureTable();
+
+    // Nested subscript: the slot is made a new table when it reads nil.
+    LuaVarProxy operator[](const LuaVar& key);
+    LuaVarProxy operator[](const std::string& key);
+    LuaVarProxy operator[](const char* key);
+
+private:
+    void pushKey(lua_State* state) const;
+
+    LuaVar m_Table;
+    LuaVar m_Key;
+    std::string m_KeyText;
+    bool m_TextKey = false;
+};
+
+} // namespace VQ2
+
+#include "script/LuaCall.h"
