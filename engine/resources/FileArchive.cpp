@@ -1,16 +1,13 @@
 #include "resources/FileArchive.h"
 
 #include "app/Application.h"
+#include "app/Decipher.h"
 #include "app/Files.h"
 
 #include <unzip.h>
 
 #include <cstring>
 #include <fstream>
-
-namespace VQ2 {
-int64_t cipherBuffer(unsigned char* buffer, int64_t length);
-}
 
 namespace VQ2 {
 

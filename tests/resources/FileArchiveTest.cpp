@@ -1,13 +1,10 @@
+#include "app/Decipher.h"
 #include "resources/FileArchive.h"
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
-
-namespace VQ2 {
-int64_t cipherBuffer(unsigned char* buffer, int64_t length);
-}
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
@@ -18,7 +15,7 @@ namespace {
 
 std::string enciphered(std::string text)
 {
-    cipherBuffer(reinterpret_cast<unsigned char*>(text.data()), static_cast<int64_t>(text.size()));
+    cipherBuffer(text.data(), static_cast<int64_t>(text.size()));
     return text;
 }
 
