@@ -48,19 +48,27 @@ const TiXmlText* firstText(const TiXmlElement& element)
     return nullptr;
 }
 
-std::string attributeOr(const TiXmlElement& element, const char* name, const std::string& fallback)
+const std::string& emptyText()
 {
-    const char* value = element.Attribute(name);
-    return value ? std::string(value) : fallback;
+    static const std::string kEmpty;
+    return kEmpty;
+}
+
+// The attribute's value, or the empty text when the element has none of that name.
+const std::string& attributeOrEmpty(const TiXmlElement& element, const char* name)
+{
+    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        if (attribute->NameTStr() == name)
+            return attribute->ValueStr();
+    return emptyText();
 }
 
 // A value's text: the attribute "value", replaced by the text content when there is one.
-std::string valueText(const TiXmlElement& element)
+const std::string& valueText(const TiXmlElement& element)
 {
-    std::string text = attributeOr(element, "value", std::string());
     if (const TiXmlText* content = firstText(element))
-        text = content->Value();
-    return text;
+        return content->ValueStr();
+    return attributeOrEmpty(element, "value");
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
@@ -79,10 +87,9 @@ bool nestsTooDeeply(const std::string& text)
         return found == std::string::npos ? n : found + std::strlen(end);
     };
     while (i < n) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
+        i = text.find('<', i);
+        if (i == std::string::npos)
+            break;
         if (text.compare(i, 4, "<!--") == 0) {
             i = skipPast("-->", i + 4);
         } else if (text.compare(i, 9, "<![CDATA[") == 0) {
@@ -142,14 +149,19 @@ bool readTextFile(const std::string& name, std::string& text)
     FILE* file = openFile(name, "rb");
     if (!file)
         return false;
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        text.reserve(static_cast<size_t>(info.st_size));
     char chunk[65536];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
         text.append(chunk, count);
     const bool ok = !std::ferror(file);
     std::fclose(file);
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t out = text.find('\r');
+    if (out == std::string::npos)
+        return ok;
+    for (size_t i = out; i < text.size(); ++i) {
         if (text[i] == '\r') {
             text[out++] = '\n';
             if (i + 1 < text.size() && text[i + 1] == '\n')
@@ -259,35 +271,35 @@ int PropertyStore::resolvedMode(int mode) const
 
 PropertyPtr PropertyStore::readElement(const TiXmlElement& element) const
 {
-    const char* type = element.Value();
-    const std::string id = attributeOr(element, "id", std::string());
+    const std::string& type = element.ValueStr();
+    const std::string& id = attributeOrEmpty(element, "id");
 
-    if (std::strcmp(type, "Vector") == 0) {
+    if (type == "Vector") {
         auto vector = std::make_shared<PropertyVector>(id);
         for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
             vector->add(readElement(*child));
         return vector;
     }
-    if (isTypedValueName(type))
-        return std::make_shared<PropertyValue>(id, std::string(type), valueText(element));
+    if (isTypedValueName(type.c_str()))
+        return std::make_shared<PropertyValue>(id, type, valueText(element));
 
     if (!m_TypedElements) {
         // Without types, an element is a node only when something other than text comes first.
         const TiXmlNode* first = element.FirstChild();
         if (!first || first->ToText())
-            return std::make_shared<PropertyValue>(std::string(type), std::string(), valueText(element));
+            return std::make_shared<PropertyValue>(type, emptyText(), valueText(element));
     }
 
-    auto node = std::make_shared<PropertyNode>(id, std::string(type));
+    auto node = std::make_shared<PropertyNode>(id, type);
     for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
-        if (std::strcmp(attribute->Name(), "id") != 0)
-            node->add(std::make_shared<PropertyValue>(std::string(attribute->Name()), std::string(),
-                                                      std::string(attribute->Value())));
+        if (attribute->NameTStr() != "id")
+            node->add(std::make_shared<PropertyValue>(attribute->NameTStr(), emptyText(), attribute->ValueStr()));
     }
     if (m_TypedElements) {
-        if (const TiXmlText* content = firstText(element))
-            node->add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
-                                                      std::string(content->Value())));
+        if (const TiXmlText* content = firstText(element)) {
+            static const std::string kValue = "value", kString = "String";
+            node->add(std::make_shared<PropertyValue>(kValue, kString, content->ValueStr()));
+        }
     }
     for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
         node->add(readElement(*child));

@@ -18,6 +18,18 @@ unzFile zipOf(void* handle)
 {
     return static_cast<unzFile>(handle);
 }
+
+// Only ASCII letters fold: other bytes of a UTF-8 name compare as they are.
+std::string foldCase(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// Names this long are never looked up.
+constexpr size_t kMaxNameLength = 256;
 } // namespace
 
 FileArchive::FileArchive(const std::string& path, int mode) : m_ArchivePath(path), m_Mode(mode)
@@ -63,6 +75,29 @@ void FileArchive::openArchive()
     // A failed open stays "open" without a handle: later lookups fail without retrying.
     m_Zip = m_ArchivePath.empty() ? nullptr : unzOpen(m_ArchivePath.c_str());
     m_ArchiveOpen = true;
+    buildIndex();
+}
+
+void FileArchive::buildIndex()
+{
+    m_Index.clear();
+    if (!m_Zip)
+        return;
+    unzFile zip = zipOf(m_Zip);
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        unz_file_info info{};
+        char name[kMaxNameLength + 1] = {};
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+            continue;
+        if (info.size_filename >= kMaxNameLength)
+            continue;
+        unz_file_pos position{};
+        if (unzGetFilePos(zip, &position) != UNZ_OK)
+            continue;
+        m_Index.emplace(foldCase(std::string(name, info.size_filename)),
+                        MemberPosition{position.pos_in_zip_directory, position.num_of_file});
+    }
+    unzGoToFirstFile(zip);
 }
 
 void FileArchive::closeArchive()
@@ -74,6 +109,7 @@ void FileArchive::closeArchive()
     m_Zip = nullptr;
     m_ArchiveOpen = false;
     m_FileOpen = false;
+    m_Index.clear();
 }
 
 bool FileArchive::goToFirstFile()
@@ -97,10 +133,15 @@ bool FileArchive::locateFile(const std::string& name)
 {
     const std::string normal = normalizePath(name);
     openArchive();
-    if (!m_Zip || normal.size() >= 256)
+    if (!m_Zip || normal.size() >= kMaxNameLength)
         return false;
-    // 2: compare without regard to the case of ASCII letters.
-    if (unzLocateFile(zipOf(m_Zip), normal.c_str(), 2) != UNZ_OK)
+    // Compared without regard to the case of ASCII letters; the first member of a name in
+    // directory order is the one found.
+    const auto found = m_Index.find(foldCase(normal));
+    if (found == m_Index.end())
+        return false;
+    unz_file_pos position{found->second.directoryOffset, found->second.fileNumber};
+    if (unzGoToFilePos(zipOf(m_Zip), &position) != UNZ_OK)
         return false;
     readCurrentFileInfo();
     return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace VQ2 {
 
@@ -75,6 +76,15 @@ public:
 
 private:
     bool readMember(const std::string& name, MemoryBuffer& buffer);
+    // Lists every member once, when the zip is opened, so that a lookup is not a walk through the
+    // whole directory.
+    void buildIndex();
+
+    // Where a member's directory entry lies: minizip's own file position record.
+    struct MemberPosition {
+        unsigned long directoryOffset;
+        unsigned long fileNumber;
+    };
 
     void* m_Zip = nullptr;
     std::string m_ArchivePath;
@@ -82,6 +92,8 @@ private:
     bool m_ArchiveOpen = false;
     bool m_FileOpen = false;
     FileInfo m_CurrentFile;
+    // Member names with the letters A to Z made lower case; the first member of a name wins.
+    std::unordered_map<std::string, MemberPosition> m_Index;
     // One current member per archive: a lookup and its read never interleave with another.
     std::recursive_mutex m_Mutex;
 };

@@ -134,3 +134,28 @@ TEST_F(ArchiveFixture, WalksTheMembersInDirectoryOrder)
         names.push_back(archive.getCurrentFileInfo().name);
     EXPECT_EQ(names, (std::vector<std::string>{"Images/Menu/bg.png", "sec/c.txt.!", "zero.bin"}));
 }
+
+TEST_F(ArchiveFixture, LookupFoldsCaseFindsTheFirstMemberAndKeepsTheCurrentOneOnAMiss)
+{
+    ASSERT_TRUE(writeZip(data.path() + "/twins.zip",
+                         {{"Dir/Same.txt", "first"}, {"dir/same.TXT", "second"}, {"other.txt", "other"}}));
+    FileArchive archive("twins.zip", FileArchive::kModeZip);
+    MemoryBuffer buffer;
+    for (const char* name : {"dir/same.txt", "DIR\\\\SAME.TXT", "./Dir//same.txt"}) {
+        ASSERT_TRUE(FileArchive::readFile(name, buffer, 2, &archive)) << name;
+        EXPECT_EQ(asText(buffer), "first") << name;
+    }
+    ASSERT_TRUE(archive.locateFile("OTHER.txt"));
+    EXPECT_FALSE(archive.locateFile("nothing.txt"));
+    EXPECT_EQ(archive.getCurrentFileInfo().name, "other.txt");
+    // Reopening the archive (after a new path) finds members again.
+    archive.setArchivePath("data.zip");
+    EXPECT_TRUE(archive.locateFile("images/menu/BG.PNG"));
+    EXPECT_FALSE(archive.locateFile("other.txt"));
+}
+
+TEST_F(ArchiveFixture, AFolderIsNotAFile)
+{
+    MemoryBuffer buffer;
+    EXPECT_FALSE(FileArchive::readFile("plain", buffer, 0, nullptr));
+}
