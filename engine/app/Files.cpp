@@ -21,7 +21,8 @@ bool fileExists(const std::string& path)
 {
     if (path.empty())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a named pipe must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;
@@ -44,13 +45,21 @@ bool deleteDirectoryTree(const std::string& path)
 {
     if (path.size() < 2)
         return false;
-    struct stat self;
-    if (::lstat(path.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+    // A trailing separator would make the system resolve a link named by the path.
+    std::string self = path;
+    while (self.size() > 1 && (self.back() == '/' || self.back() == '\\'))
+        self.pop_back();
+    // Opened without following a link, so the walk never leaves the tree through one, not even if
+    // an entry is swapped for a link while the walk runs.
+    const int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
         return false;
-    const std::string folder = (path.back() == '/' || path.back() == '\\') ? path : path + "/";
+    }
+    const std::string folder = self + "/";
     bool ok = true;
     while (dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
@@ -61,14 +70,14 @@ bool deleteDirectoryTree(const std::string& path)
             ok = false;
             continue;
         }
-        // A link is removed as itself: the walk never leaves the tree through one.
+        // A link is removed as itself.
         if (S_ISDIR(info.st_mode))
             ok = deleteDirectoryTree(full) && ok;
         else if (::unlink(full.c_str()) != 0)
             ok = false;
     }
     ::closedir(dir);
-    return ::rmdir(path.c_str()) == 0 && ok;
+    return ::rmdir(self.c_str()) == 0 && ok;
 }
 
 std::string getCurrentDirectory()

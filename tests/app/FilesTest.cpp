@@ -85,9 +85,24 @@ TEST(FileSystem, DeleteNeverFollowsALinkOutOfTheTree)
     tree.write("sub/file.txt", "x");
     ASSERT_EQ(symlink((outside.path() + "/keep").c_str(), (tree.path() + "/sub/link").c_str()), 0);
     ASSERT_EQ(symlink(precious.c_str(), (tree.path() + "/filelink").c_str()), 0);
-    EXPECT_TRUE(deleteDirectoryTree(tree.path() + "/sub"));
-    EXPECT_TRUE(deleteDirectoryTree(tree.path()));
+    // A link named as the folder itself, also with a trailing separator, is not a folder.
+    ASSERT_EQ(symlink((outside.path() + "/keep").c_str(), (tree.path() + "/toplink").c_str()), 0);
+    EXPECT_FALSE(deleteDirectoryTree(tree.path() + "/toplink/"));
+    EXPECT_FALSE(deleteDirectoryTree(tree.path() + "/toplink"));
     EXPECT_TRUE(fs::exists(precious));
+    EXPECT_TRUE(deleteDirectoryTree(tree.path() + "/sub"));
+    EXPECT_TRUE(deleteDirectoryTree(tree.path() + "/"));
+    EXPECT_FALSE(fs::exists(tree.path()));
+    EXPECT_TRUE(fs::exists(precious));
+}
+
+TEST(FileSystem, FileExistsDoesNotWaitOnANamedPipe)
+{
+    TempDir dir;
+    const std::string pipe = dir.path() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Would block for ever if it waited for a writer.
+    EXPECT_TRUE(fileExists(pipe));
 }
 
 TEST(FileSystem, UserDataFolderFollowsXdgAndEscapesTheGameId)
