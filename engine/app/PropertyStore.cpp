@@ -100,15 +100,13 @@ bool nestsTooDeeply(const std::string& text)
             --depth;
             i = skipPast(">", i + 2);
         } else {
-            char quote = 0;
             char previous = 0;
             for (++i; i < n; ++i) {
                 const char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                if (c == '"' || c == '\'') {
+                    // A quoted value may hold ">" and "/>": jump to its end.
+                    const void* end = std::memchr(text.data() + i + 1, c, n - i - 1);
+                    i = end ? static_cast<size_t>(static_cast<const char*>(end) - text.data()) : n;
                 } else if (c == '>') {
                     break;
                 }
@@ -124,9 +122,31 @@ bool nestsTooDeeply(const std::string& text)
 
 const char* const kTooDeep = "Elements are nested too deeply.";
 
-// Parses under the lock with the given white-space setting. False, with a description, on an error.
-bool parseText(TiXmlDocument& document, const std::string& text, bool condense, std::string& error)
+// Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
+const std::string& withUnixLineEnds(const std::string& text, std::string& scratch)
 {
+    size_t out = text.find('\r');
+    if (out == std::string::npos)
+        return text;
+    scratch = text;
+    for (size_t i = out; i < scratch.size(); ++i) {
+        if (scratch[i] == '\r') {
+            scratch[out++] = '\n';
+            if (i + 1 < scratch.size() && scratch[i + 1] == '\n')
+                ++i;
+        } else {
+            scratch[out++] = scratch[i];
+        }
+    }
+    scratch.resize(out);
+    return scratch;
+}
+
+// Parses under the lock with the given white-space setting. False, with a description, on an error.
+bool parseText(TiXmlDocument& document, const std::string& rawText, bool condense, std::string& error)
+{
+    std::string scratch;
+    const std::string& text = withUnixLineEnds(rawText, scratch);
     if (nestsTooDeeply(text)) {
         error = kTooDeep;
         return false;
@@ -143,34 +163,24 @@ bool parseText(TiXmlDocument& document, const std::string& text, bool condense, 
     return true;
 }
 
-// The whole file with its line ends made "\n", as the parser's own file loading does.
+// The whole file.
 bool readTextFile(const std::string& name, std::string& text)
 {
     FILE* file = openFile(name, "rb");
     if (!file)
         return false;
+    // Straight into the text when the size is known; whatever else the file holds is appended.
     struct stat info;
-    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        text.reserve(static_cast<size_t>(info.st_size));
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        text.resize(static_cast<size_t>(info.st_size));
+        text.resize(std::fread(&text[0], 1, text.size(), file));
+    }
     char chunk[65536];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
         text.append(chunk, count);
     const bool ok = !std::ferror(file);
     std::fclose(file);
-    size_t out = text.find('\r');
-    if (out == std::string::npos)
-        return ok;
-    for (size_t i = out; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            text[out++] = '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            text[out++] = text[i];
-        }
-    }
-    text.resize(out);
     return ok;
 }
 

@@ -255,8 +255,13 @@ const PropertyPtr& PropertyNode::add(const PropertyPtr& entry)
         return kNone;
     // Keep the entry alive through the removal of an equal name that may be this very entry.
     PropertyPtr held = entry;
-    remove(held->getName());
-    m_Index[held->getName()] = held;
+    // One lookup: a new name is entered at once, a known one has its old entry taken out.
+    auto slot = m_Index.try_emplace(held->getName(), held);
+    if (!slot.second) {
+        const PropertyPtr old = slot.first->second;
+        slot.first->second = held;
+        m_Children.remove(old);
+    }
     return *m_Children.push_back(std::move(held));
 }
 

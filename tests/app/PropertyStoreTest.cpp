@@ -137,6 +137,9 @@ TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
     store.setCondenseWhiteSpace(false);
     ASSERT_TRUE(store.parse("<r><String id=\"s\">  a \n  b </String></r>"));
     EXPECT_EQ(store.getString("s"), "  a \n  b ");
+    // Windows line ends read as "\n".
+    ASSERT_TRUE(store.parse("<r>\r\n<String id=\"t\">a\r\nb\rc</String></r>"));
+    EXPECT_EQ(store.getString("t"), "a\nb\nc");
     // The setting is the store's own: the next store condenses again.
     EXPECT_EQ(parsed("<r><String id=\"s\">  a \n  b </String></r>"), "root:{ String:s=a b}");
 }
