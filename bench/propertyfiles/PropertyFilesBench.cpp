@@ -50,7 +50,8 @@ std::string makePropertyFile(size_t targetSize)
             xml += "      <Integer id=\"layer\">" + n + "</Integer>\n";
             xml += "      <Float id=\"scale\">1.25</Float>\n";
             xml += "      <String id=\"tooltip\">A found object of the hidden kind</String>\n";
-            xml += "      <Vector id=\"frames\"><Integer>1</Integer><Integer>2</Integer><Integer>3</Integer></Vector>\n";
+            xml +=
+                "      <Vector id=\"frames\"><Integer>1</Integer><Integer>2</Integer><Integer>3</Integer></Vector>\n";
             xml += "    </Sprite>\n";
         }
         xml += "  </Scene>\n";

@@ -377,7 +377,8 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
             return false;
         }
         // Exactly the bytes read: the buffer has no terminating zero.
-        return loadText(name, std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size)));
+        return loadText(name,
+                        std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size)));
     }
 
     if (!fileExists(name)) {

@@ -1,7 +1,7 @@
+#include "app/PropertyStore.h"
 #include "app/Application.h"
 #include "app/Decipher.h"
 #include "app/Log.h"
-#include "app/PropertyStore.h"
 #include "app/PropertyTree.h"
 #include "resources/FileArchive.h"
 #include "support/TestSupport.h"
@@ -24,8 +24,8 @@
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
-using VQ2Test::TempDir;
 using VQ2Test::readFileText;
+using VQ2Test::TempDir;
 
 namespace {
 
@@ -102,15 +102,17 @@ TEST(PropertyStoreReading, ElementRules)
         const char* tree;
     };
     const Case cases[] = {
-        {"typed value: text wins over the value attribute", "<r><Integer id=\"count\" value=\"3\">5</Integer></r>", true,
-         "root:{ Integer:count=5}"},
+        {"typed value: text wins over the value attribute", "<r><Integer id=\"count\" value=\"3\">5</Integer></r>",
+         true, "root:{ Integer:count=5}"},
         {"typed value from the value attribute", "<r><Float id=\"f\" value=\"1.5\"/></r>", true, "root:{ Float:f=1.5}"},
         {"unknown element: node of untyped attributes; the second replaces the first",
          "<r><Thing x=\"1\" y=\"2\"/><Thing x=\"3\" y=\"4\"/></r>", true, "root:{ Thing:{ :x=3 :y=4}}"},
-        {"vector keeps every element", "<r><Vector id=\"v\"><Integer>1</Integer><Integer>2</Integer><Integer>3</Integer></Vector></r>",
-         true, "root:{ [v Integer:=1 Integer:=2 Integer:=3]}"},
+        {"vector keeps every element",
+         "<r><Vector id=\"v\"><Integer>1</Integer><Integer>2</Integer><Integer>3</Integer></Vector></r>", true,
+         "root:{ [v Integer:=1 Integer:=2 Integer:=3]}"},
         {"a child element replaces an attribute of the same name",
-         "<r><Sprite id=\"s\" scale=\"2\"><Float id=\"scale\">3</Float></Sprite></r>", true, "root:{ Sprite:s{ Float:scale=3}}"},
+         "<r><Sprite id=\"s\" scale=\"2\"><Float id=\"scale\">3</Float></Sprite></r>", true,
+         "root:{ Sprite:s{ Float:scale=3}}"},
         {"typed mode: a node's text becomes the String value 'value'", "<r><Label id=\"l\">hello</Label></r>", true,
          "root:{ Label:l{ String:value=hello}}"},
         {"untyped mode: the text of a node with children first is dropped",
@@ -121,10 +123,11 @@ TEST(PropertyStoreReading, ElementRules)
         {"the root's attributes are nothing; every top-level element is a root",
          "<r a=\"1\"><Integer id=\"x\">1</Integer></r><q><Integer id=\"y\">2</Integer></q>", true,
          "root:{ Integer:x=1 Integer:y=2}"},
-        {"comments and text directly inside a root are ignored", "<r>text<!-- c --><Boolean id=\"b\">true</Boolean></r>",
-         true, "root:{ Boolean:b=true}"},
+        {"comments and text directly inside a root are ignored",
+         "<r>text<!-- c --><Boolean id=\"b\">true</Boolean></r>", true, "root:{ Boolean:b=true}"},
         {"white space is condensed", "<r><String id=\"s\">  a \n\n  b  </String></r>", true, "root:{ String:s=a b}"},
-        {"entities are decoded", "<r><String id=\"s\">a &amp; &lt;b&gt;</String></r>", true, "root:{ String:s=a & <b>}"},
+        {"entities are decoded", "<r><String id=\"s\">a &amp; &lt;b&gt;</String></r>", true,
+         "root:{ String:s=a & <b>}"},
         {"CR LF line ends are read", "<r>\r\n<Integer id=\"i\">4</Integer>\r\n</r>\r\n", true, "root:{ Integer:i=4}"},
     };
     for (const Case& c : cases)
@@ -147,8 +150,14 @@ TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
 TEST(PropertyStoreReading, BrokenTextFailsAndLeavesTheStoreUnchanged)
 {
     const std::string good = "<r><Integer id=\"a\">1</Integer><Node id=\"n\"><Integer id=\"b\">2</Integer></Node></r>";
-    std::vector<std::string> broken = {"", "   ", "<r>", "<r><Integer id=\"x\">1</Integer>", "<r></q>",
-                                       "<r><a b=\"1></a></r>", "<r><a>&unknown;</a>", "\xff\xfe\x00"};
+    std::vector<std::string> broken = {"",
+                                       "   ",
+                                       "<r>",
+                                       "<r><Integer id=\"x\">1</Integer>",
+                                       "<r></q>",
+                                       "<r><a b=\"1></a></r>",
+                                       "<r><a>&unknown;</a>",
+                                       "\xff\xfe\x00"};
     // Every cut of a good text before its end.
     for (size_t length = 0; length + 1 < good.size(); length += 3)
         broken.push_back(good.substr(0, length));
@@ -195,6 +204,14 @@ TEST(PropertyStoreReading, HostileNestingFailsWithoutExhaustingTheStack)
         fine += "</Node>";
     fine += "</r>";
     EXPECT_TRUE(store.parse(fine));
+    // The deepest nesting that is still read, and one level more.
+    std::string limit;
+    for (int i = 0; i < 1000; ++i)
+        limit += "<Node id=\"n\">";
+    for (int i = 0; i < 1000; ++i)
+        limit += "</Node>";
+    EXPECT_TRUE(store.parse(limit));
+    EXPECT_FALSE(store.parse("<r>" + limit + "</r>"));
 }
 
 TEST(PropertyStoreWriting, WritesTheDocumentFormat)
@@ -481,9 +498,9 @@ TEST_F(PropertyStoreFiles, CanLoadChecksWithoutChangingTheStoreOrSayingAnything)
         int mode;
         bool result;
     };
-    const Case cases[] = {{"good.xml", 0, true},  {"bad.xml", 0, false},    {"missing.xml", 0, false},
+    const Case cases[] = {{"good.xml", 0, true},    {"bad.xml", 0, false},  {"missing.xml", 0, false},
                           {"folder.xml", 0, false}, {"twin.xml", 0, false}, {"twin.xml", 4, true},
-                          {"good.xml", 4, false}, {"good.xml", 1, true}};
+                          {"good.xml", 4, false},   {"good.xml", 1, true}};
     for (const Case& c : cases) {
         PropertyStore store;
         store.setMode(c.mode);
