@@ -136,7 +136,7 @@ bool Application::runManifestCommands()
                 handleCommand(*command);
         }
     }
-    // The start cursor request is withdrawn with the start cursor's own issue.
+    // The start cursor request, once the game window makes one, is withdrawn here.
     return true;
 }
 
@@ -154,7 +154,7 @@ void Application::setupTasks()
             m_TaskManager->addTask(task);
     };
     if (m_SceneManager) {
-        // The scene manager joins the frame tasks and the message listeners with its own issue.
+        // The scene manager joins the frame tasks and the message listeners once it exists.
     }
     if (m_InputHandler) {
         addTask(m_InputHandler.get());

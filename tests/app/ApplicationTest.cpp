@@ -67,9 +67,9 @@ public:
     void search() { Application::locateDataDir(); }
 };
 
-const std::vector<std::string> kFullRun = {"locateDataDir", "initScripting", "loadEngineScripts",
-                                           "runManifestCommands", "setupTasks", "startGame",
-                                           "mainLoop", "shutdown", "teardown"};
+const std::vector<std::string> kFullRun = {"locateDataDir", "initScripting", "loadEngineScripts", "runManifestCommands",
+                                           "setupTasks",    "startGame",     "mainLoop",          "shutdown",
+                                           "teardown"};
 
 } // namespace
 
@@ -339,7 +339,8 @@ TEST(DataDirEndToEnd, FolderLayouts)
         ASSERT_TRUE(result.started) << c.what << "\n" << result.report;
         const std::string dataDir = *c.dataDir ? c.dataDir : canonical(bin);
         EXPECT_NE(result.report.find("exit=0\n"), std::string::npos) << c.what;
-        EXPECT_NE(result.report.find("\ndatadir=" + dataDir + "\n"), std::string::npos) << c.what << "\n" << result.report;
+        EXPECT_NE(result.report.find("\ndatadir=" + dataDir + "\n"), std::string::npos) << c.what << "\n"
+                                                                                        << result.report;
         if (c.found) {
             const std::string cwd = canonical(root.path() + "/" + c.cwd);
             EXPECT_NE(result.report.find("\ncwd=" + cwd + "\n"), std::string::npos) << c.what << "\n" << result.report;
@@ -350,7 +351,8 @@ TEST(DataDirEndToEnd, FolderLayouts)
             EXPECT_NE(result.report.find("Error: Couldn't find or failed to parse application manifest file "
                                          "properties/application.xml\n"),
                       std::string::npos)
-                << c.what << "\n" << result.report;
+                << c.what << "\n"
+                << result.report;
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "ImageFixtures.h"
 
+#include "app/Decipher.h"
 #include "render/ImageData.h"
 #include "render/MaskData.h"
-#include "app/Decipher.h"
 #include "resources/FileArchive.h"
 #include "resources/ImageLoader.h"
 #include "support/TestSupport.h"
