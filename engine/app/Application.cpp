@@ -9,6 +9,8 @@
 #include "app/InputHandler.h"
 #include "app/Log.h"
 #include "app/MessageSender.h"
+#include "app/PropertyStore.h"
+#include "app/PropertyVector.h"
 #include "app/TaskManager.h"
 #include "gui/SceneManager.h"
 #include "highscores/HighScoreManager.h"
@@ -28,8 +30,6 @@
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
-
-#include <tinyxml.h>
 
 #include <cstdlib>
 
@@ -109,22 +109,19 @@ std::string Application::executableDir() const
     return Platform::executableDir();
 }
 
-bool Application::manifestLoadsHere() const
-{
-    TiXmlDocument document;
-    return document.LoadFile(m_ManifestFile.c_str());
-}
-
 void Application::locateDataDir()
 {
     // Relative candidates resolve against wherever the previous candidate left the current
     // directory: a missing folder leaves it, an existing one becomes the base of the next.
     const std::string candidates[4] = {executableDir(), kDataDirCandidates[0], kDataDirCandidates[1],
                                        kDataDirCandidates[2]};
+    // Plain files only: the archive is not known yet.
+    PropertyStore scratch;
+    scratch.setMode(FileArchive::kModeFile);
     for (const std::string& candidate : candidates) {
         m_DataDir = candidate;
         Platform::setCurrentDirectory(candidate);
-        if (manifestLoadsHere())
+        if (scratch.canLoad(m_ManifestFile))
             return;
     }
     logFormat("Error: Couldn't find or failed to parse application manifest file %s\n", m_ManifestFile.c_str());
@@ -133,14 +130,26 @@ void Application::locateDataDir()
 
 bool Application::runManifestCommands()
 {
-    return false;
+    auto manifest = std::make_shared<PropertyStore>(m_ManifestFile);
+    manifest->setMode(FileArchive::kModeFile);
+    if (!manifest->loadAll())
+        return false;
+    if (const std::shared_ptr<PropertyVector> commands = manifest->getVector("commands")) {
+        for (int32_t i = 0; i < commands->size() && m_Running; ++i) {
+            const std::shared_ptr<PropertyNode> command = commands->getNodeAt(i);
+            if (command && acceptCommand(*command))
+                handleCommand(*command);
+        }
+    }
+    // The start cursor request, once the game window makes one, is withdrawn here.
+    return true;
 }
 
-void Application::handleCommand(const std::shared_ptr<PropertyNode>&) {}
+void Application::handleCommand(PropertyNode&) {}
 
-bool Application::acceptCommand(const std::shared_ptr<PropertyNode>&)
+bool Application::acceptCommand(const PropertyNode& command)
 {
-    return true;
+    return !command.getBool("onlyeditor");
 }
 
 void Application::setupTasks()

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-class TiXmlElement;
-
 namespace VQ2 {
 
 class AnimTree;
@@ -57,7 +55,8 @@ public:
     virtual void registerFactories();
     virtual void locateDataDir();
     virtual bool runManifestCommands();
-    virtual void handleCommand(const std::shared_ptr<PropertyNode>& command);
+    // Executes one command of the manifest, named by its value "name".
+    virtual void handleCommand(PropertyNode& command);
     virtual void setupTasks();
     virtual void loadEngineScripts();
     virtual void startGame();
@@ -71,7 +70,9 @@ public:
     virtual void createResourceManager();
     virtual void createLuaState();
     virtual void createGameSettings();
-    virtual bool acceptCommand(const std::shared_ptr<PropertyNode>& command);
+    // Whether a command (or a node of a list handled like one) runs: not when its "onlyeditor" is
+    // true.
+    virtual bool acceptCommand(const PropertyNode& command);
 
     // Whether another copy of the game runs (checked through a lock named after the game id). When
     // one does, it is asked to raise its window and the running flag is cleared; otherwise this
@@ -151,8 +152,6 @@ protected:
     bool m_WidescreenContent = false;
     bool m_Running = true;
 
-    // Whether the manifest in the current directory exists and parses.
-    virtual bool manifestLoadsHere() const;
     // Which folder is searched first: the executable's own.
     virtual std::string executableDir() const;
 };

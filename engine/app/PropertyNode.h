@@ -3,6 +3,7 @@
 #include "app/AbstractProperty.h"
 #include "app/VQVector.h"
 
+#include <functional>
 #include <unordered_map>
 
 namespace VQ2 {
@@ -18,7 +19,14 @@ public:
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;
+    // A "setup" entry names a setup node whose entries this node lacks; they are added (shared,
+    // not copied) and the entry is removed. An unknown setup ends the walk below this node.
     void applySetup() override;
+
+    // Finds a setup node by name (empty when there is none); the data manager installs it.
+    using SetupLookup = std::function<std::shared_ptr<PropertyNode>(const std::string& name)>;
+    // Installs the lookup of every node's setups and returns the previous one.
+    static SetupLookup setSetupLookup(SetupLookup lookup);
 
     const PropertyPtr& add(const PropertyPtr& entry);
     std::shared_ptr<PropertyVector> addVector(const std::string& name);

@@ -2,6 +2,9 @@
 
 #include "app/Conversions.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace VQ2 {
 
 // --- readers ---
@@ -196,13 +199,53 @@ void PropertyNode::assign(const AbstractProperty& source)
     }
 }
 
+namespace {
+
+PropertyNode::SetupLookup& setupLookup()
+{
+    static PropertyNode::SetupLookup lookup;
+    return lookup;
+}
+
+// The nodes whose setups are being applied on this thread: a node that a setup makes its own
+// descendant is not walked again.
+thread_local std::vector<const PropertyNode*> t_SetupPath;
+
+} // namespace
+
+PropertyNode::SetupLookup PropertyNode::setSetupLookup(SetupLookup lookup)
+{
+    SetupLookup previous = std::move(setupLookup());
+    setupLookup() = std::move(lookup);
+    return previous;
+}
+
 void PropertyNode::applySetup()
 {
-    // The data manager's setups are looked up by the XML side of the tree; here every entry
-    // gets its own turn.
+    if (std::find(t_SetupPath.begin(), t_SetupPath.end(), this) != t_SetupPath.end())
+        return;
+    auto found = m_Index.find("setup");
+    if (found != m_Index.end()) {
+        const std::string setupName = propertyToString(*found->second);
+        remove("setup");
+        if (!setupName.empty()) {
+            const std::shared_ptr<PropertyNode> setup = setupLookup() ? setupLookup()(setupName) : nullptr;
+            if (!setup)
+                return;
+            // The same entry objects, after the node's own; the node's own always win.
+            const VQVector<PropertyPtr> inherited = setup->m_Children;
+            for (const PropertyPtr& entry : inherited)
+                if (entry && !hasProperty(entry->getName()))
+                    add(entry);
+        }
+    }
+    t_SetupPath.push_back(this);
+    // A copy of the list: a setup may change the node it walks.
     const VQVector<PropertyPtr> children = m_Children;
     for (const PropertyPtr& child : children)
-        child->applySetup();
+        if (child)
+            child->applySetup();
+    t_SetupPath.pop_back();
 }
 
 const PropertyPtr& PropertyNode::add(const PropertyPtr& entry)
@@ -212,8 +255,13 @@ const PropertyPtr& PropertyNode::add(const PropertyPtr& entry)
         return kNone;
     // Keep the entry alive through the removal of an equal name that may be this very entry.
     PropertyPtr held = entry;
-    remove(held->getName());
-    m_Index[held->getName()] = held;
+    // One lookup: a new name is entered at once, a known one has its old entry taken out.
+    auto slot = m_Index.try_emplace(held->getName(), held);
+    if (!slot.second) {
+        const PropertyPtr old = slot.first->second;
+        slot.first->second = held;
+        m_Children.remove(old);
+    }
     return *m_Children.push_back(std::move(held));
 }
 

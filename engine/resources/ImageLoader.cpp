@@ -1,5 +1,9 @@
 #include "resources/ImageLoader.h"
 
+#include "app/Decipher.h"
+#include "app/Files.h"
+#include "resources/FileArchive.h"
+
 #include "render/ImageData.h"
 #include "render/MaskData.h"
 
@@ -172,13 +176,13 @@ ImageLoader::~ImageLoader()
 
 std::FILE* ImageLoader::openImageFile(const std::string& fileName)
 {
-    // Plain fopen until the file layer's VQ2::openFile takes over this one call.
-    return std::fopen(fileName.c_str(), "rb");
+    return openFile(fileName, "rb");
 }
 
-void ImageLoader::decipherHeader(uint8_t*, size_t)
+void ImageLoader::decipherHeader(uint8_t* bytes, size_t count)
 {
-    // To decipher the bytes in place with VQ2::cipherBuffer when the default archive mode has bit 4.
+    if (FileArchive::s_DefaultMode & FileArchive::kModeEnciphered)
+        cipherBuffer(bytes, static_cast<int64_t>(count));
 }
 
 int ImageLoader::detectFormat()

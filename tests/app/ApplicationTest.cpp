@@ -1,12 +1,16 @@
 #include "app/Application.h"
 #include "app/GameWindow.h"
+#include "app/Log.h"
+#include "app/PropertyStore.h"
 #include "app/TaskManager.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,9 +67,9 @@ public:
     void search() { Application::locateDataDir(); }
 };
 
-const std::vector<std::string> kFullRun = {"locateDataDir", "initScripting", "loadEngineScripts",
-                                           "runManifestCommands", "setupTasks", "startGame",
-                                           "mainLoop", "shutdown", "teardown"};
+const std::vector<std::string> kFullRun = {"locateDataDir", "initScripting", "loadEngineScripts", "runManifestCommands",
+                                           "setupTasks",    "startGame",     "mainLoop",          "shutdown",
+                                           "teardown"};
 
 } // namespace
 
@@ -157,6 +161,200 @@ TEST_F(DataDirSearch, AManifestThatDoesNotParseIsPassedOver)
     EXPECT_FALSE(app.isRunning());
     EXPECT_EQ(log, "Error: Couldn't find or failed to parse application manifest file properties/application.xml\n");
     EXPECT_EQ(app.getDataDir(), "../../data");
+}
+
+namespace {
+
+// Records the commands it is given.
+class CommandApp : public Application {
+public:
+    CommandApp() : Application(kManifest) {}
+    std::vector<std::string> handled;
+    std::string stopAt;
+    void handleCommand(PropertyNode& command) override
+    {
+        handled.push_back(command.getString("name"));
+        if (handled.back() == stopAt)
+            m_Running = false;
+    }
+};
+
+// Commands with every kind of "onlyeditor"; only "one", "four" and "five" run. An element that is
+// not a node is passed over.
+const char* kCommandsXml = "<Node><Vector id=\"commands\">"
+                           "<Node name=\"one\"/>"
+                           "<Node name=\"two\" onlyeditor=\"1\"/>"
+                           "<Node name=\"three\" onlyeditor=\"yes\"/>"
+                           "<Node name=\"four\" onlyeditor=\"false\"/>"
+                           "<Node name=\"five\" onlyeditor=\"\"/>"
+                           "<Node name=\"six\"><Boolean id=\"onlyeditor\">true</Boolean></Node>"
+                           "<Integer>7</Integer>"
+                           "</Vector></Node>";
+
+} // namespace
+
+TEST(ManifestCommands, AcceptCommandSkipsOnlyEditorCommands)
+{
+    struct Case {
+        const char* xml;
+        bool accepted;
+    };
+    const Case cases[] = {{"<r><Node id=\"c\"/></r>", true},
+                          {"<r><Node id=\"c\" onlyeditor=\"1\"/></r>", false},
+                          {"<r><Node id=\"c\" onlyeditor=\"yes\"/></r>", false},
+                          {"<r><Node id=\"c\" onlyeditor=\"False\"/></r>", false},
+                          {"<r><Node id=\"c\" onlyeditor=\"false\"/></r>", true},
+                          {"<r><Node id=\"c\" onlyeditor=\"\"/></r>", true}};
+    Application app(kManifest);
+    for (const Case& c : cases) {
+        PropertyStore store;
+        ASSERT_TRUE(store.parse(c.xml));
+        EXPECT_EQ(app.acceptCommand(*store.getNode("c")), c.accepted) << c.xml;
+    }
+}
+
+TEST(ManifestCommands, RunsTheAcceptedCommandsInOrderUntilTheRunningFlagClears)
+{
+    CurrentDirGuard guard;
+    TempDir root;
+    root.write(kManifest, kCommandsXml);
+    ASSERT_TRUE(Platform::setCurrentDirectory(root.path()));
+    CommandApp app;
+    EXPECT_TRUE(app.runManifestCommands());
+    EXPECT_EQ(app.handled, (std::vector<std::string>{"one", "four", "five"}));
+
+    CommandApp stopping;
+    stopping.stopAt = "four";
+    EXPECT_TRUE(stopping.runManifestCommands());
+    EXPECT_EQ(stopping.handled, (std::vector<std::string>{"one", "four"}));
+}
+
+TEST(ManifestCommands, AManifestThatDoesNotLoadGivesFalse)
+{
+    CurrentDirGuard guard;
+    TempDir root;
+    ASSERT_TRUE(Platform::setCurrentDirectory(root.path()));
+    CommandApp app;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app.runManifestCommands());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("XML file not found."), std::string::npos);
+    EXPECT_TRUE(app.handled.empty());
+}
+
+// The child side of the end-to-end search: started by the tests below from a copy of this program
+// placed in a folder layout, it runs a whole application and writes what it found to a file.
+TEST(DataDirProbe, DISABLED_RunsAWholeApplication)
+{
+    const char* out = std::getenv("VQ2_PROBE_OUT");
+    ASSERT_NE(out, nullptr);
+    std::string log;
+    LogCallback previous = setLogCallback([&](const std::string& text) { log += text; });
+    std::string dataDir;
+    std::vector<std::string> handled;
+    struct ProbeApp : CommandApp {
+        std::string* dataDir;
+        std::vector<std::string>* handled;
+        void run() override
+        {
+            CommandApp::run();
+            *dataDir = getDataDir();
+            *this->handled = CommandApp::handled;
+        }
+    };
+    const int code = runApplication([&] {
+        auto app = std::make_unique<ProbeApp>();
+        app->dataDir = &dataDir;
+        app->handled = &handled;
+        return std::unique_ptr<Application>(std::move(app));
+    });
+    setLogCallback(previous);
+    std::string commands;
+    for (const std::string& name : handled)
+        commands += name + ";";
+    std::ofstream(out) << "exit=" << code << "\ndatadir=" << dataDir << "\ncwd=" << Platform::currentDirectory()
+                       << "\ncommands=" << commands << "\nlog=" << log;
+}
+
+namespace {
+
+struct ProbeResult {
+    std::string report;
+    bool started = false;
+};
+
+// Starts a copy of this program placed at bin/app and returns its report.
+ProbeResult startFrom(const TempDir& root, const std::string& bin)
+{
+    namespace fs = std::filesystem;
+    const std::string exe = bin + "/app";
+    std::error_code error;
+    fs::create_hard_link("/proc/self/exe", exe, error);
+    if (error)
+        fs::copy_file(fs::read_symlink("/proc/self/exe"), exe, error);
+    ProbeResult result;
+    if (error)
+        return result;
+    const std::string out = root.path() + "/probe.txt";
+    const std::string command = "cd '" + bin + "' && VQ2_NONINTERACTIVE=1 VQ2_PROBE_OUT='" + out +
+                                "' ./app --gtest_also_run_disabled_tests"
+                                " --gtest_filter=DataDirProbe.DISABLED_RunsAWholeApplication >/dev/null 2>&1";
+    result.started = std::system(command.c_str()) == 0;
+    result.report = VQ2Test::readFileText(out);
+    fs::remove(exe);
+    return result;
+}
+
+std::string canonical(const std::string& path)
+{
+    return std::filesystem::canonical(path).string();
+}
+
+} // namespace
+
+TEST(DataDirEndToEnd, FolderLayouts)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> manifests; // folders below the root that hold the manifest
+        std::vector<const char*> folders;   // other folders to make
+        const char* dataDir;                // empty: the executable's folder
+        const char* cwd;                    // below the root
+        bool found;
+    };
+    const Case cases[] = {
+        {"the parent's data folder from bin", {"data"}, {}, "../data", "data", true},
+        {"bin/data moves the base, so ../../data is the parent's", {"data"}, {"bin/data"}, "../../data", "data", true},
+        {"the executable's own folder first", {"bin", "data"}, {}, "", "bin", true},
+        {"./data inside bin", {"bin/data", "data"}, {}, "./data", "bin/data", true},
+        {"no manifest anywhere", {}, {}, "../../data", "", false},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        const std::string bin = root.mkdir("bin");
+        for (const char* folder : c.folders)
+            root.mkdir(folder);
+        for (const char* folder : c.manifests)
+            root.write(std::string(folder) + "/" + kManifest, kCommandsXml);
+        const ProbeResult result = startFrom(root, bin);
+        ASSERT_TRUE(result.started) << c.what << "\n" << result.report;
+        const std::string dataDir = *c.dataDir ? c.dataDir : canonical(bin);
+        EXPECT_NE(result.report.find("exit=0\n"), std::string::npos) << c.what;
+        EXPECT_NE(result.report.find("\ndatadir=" + dataDir + "\n"), std::string::npos) << c.what << "\n"
+                                                                                        << result.report;
+        if (c.found) {
+            const std::string cwd = canonical(root.path() + "/" + c.cwd);
+            EXPECT_NE(result.report.find("\ncwd=" + cwd + "\n"), std::string::npos) << c.what << "\n" << result.report;
+            EXPECT_NE(result.report.find("\ncommands=one;four;five;\n"), std::string::npos) << c.what;
+            EXPECT_EQ(result.report.find("Couldn't find"), std::string::npos) << c.what;
+        } else {
+            EXPECT_NE(result.report.find("\ncommands=\n"), std::string::npos) << c.what;
+            EXPECT_NE(result.report.find("Error: Couldn't find or failed to parse application manifest file "
+                                         "properties/application.xml\n"),
+                      std::string::npos)
+                << c.what << "\n"
+                << result.report;
+        }
+    }
 }
 
 namespace {

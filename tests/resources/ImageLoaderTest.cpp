@@ -1,7 +1,9 @@
 #include "ImageFixtures.h"
 
+#include "app/Decipher.h"
 #include "render/ImageData.h"
 #include "render/MaskData.h"
+#include "resources/FileArchive.h"
 #include "resources/ImageLoader.h"
 #include "support/TestSupport.h"
 
@@ -552,3 +554,33 @@ TEST(ImageLoaderCopy, FailsWhenTheImageDataCannotBeLocked)
 }
 
 } // namespace
+
+TEST(ImageLoaderFiles, TheHeaderIsDecipheredWhenTheDefaultModeIsEnciphered)
+{
+    VQ2Test::TempDir dir;
+    std::string png = makePng(Rgba, 8, false).bytes;
+    const std::string plainPath = dir.write("plain.png", png);
+    cipherBuffer(&png[0], static_cast<int64_t>(png.size()));
+    const std::string cipherPath = dir.write("cipher.png", png);
+    struct Case {
+        const std::string& path;
+        int defaultMode;
+        int format;
+    };
+    const Case cases[] = {
+        {plainPath, 0, ImageLoader::FormatPng},
+        {cipherPath, 0, ImageLoader::FormatUnknown},
+        {cipherPath, FileArchive::kModeEnciphered, ImageLoader::FormatPng},
+        {cipherPath, FileArchive::kModeZip | FileArchive::kModeEnciphered, ImageLoader::FormatPng},
+        {plainPath, FileArchive::kModeEnciphered, ImageLoader::FormatUnknown},
+        {plainPath, FileArchive::kModeZip, ImageLoader::FormatPng},
+    };
+    for (const Case& c : cases) {
+        FileArchive::s_DefaultMode = c.defaultMode;
+        ImageLoader loader(c.path);
+        EXPECT_EQ(loader.detectFormat(), c.format) << c.path << " " << c.defaultMode;
+    }
+    FileArchive::s_DefaultMode = 0;
+    ImageLoader missing(dir.path() + "/missing.png");
+    EXPECT_EQ(missing.detectFormat(), ImageLoader::FormatUnknown);
+}

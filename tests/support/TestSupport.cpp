@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -38,6 +39,12 @@ std::string TempDir::mkdir(const std::string& relative) const
     fs::path full = fs::path(m_Path) / relative;
     fs::create_directories(full);
     return full.string();
+}
+
+std::string readFileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 CurrentDirGuard::CurrentDirGuard() : m_Saved(VQ2::Platform::currentDirectory()) {}

@@ -22,6 +22,9 @@ private:
     std::string m_Path;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string readFileText(const std::string& path);
+
 // Restores the process's current directory when it goes.
 class CurrentDirGuard {
 public:

@@ -1,0 +1,161 @@
+#include "app/Decipher.h"
+#include "resources/FileArchive.h"
+#include "support/TestSupport.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace VQ2;
+using VQ2Test::CurrentDirGuard;
+using VQ2Test::TempDir;
+using VQ2Test::writeZip;
+
+namespace {
+
+std::string enciphered(std::string text)
+{
+    cipherBuffer(text.data(), static_cast<int64_t>(text.size()));
+    return text;
+}
+
+std::string asText(const MemoryBuffer& buffer)
+{
+    return std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size));
+}
+
+// A data folder as the current directory, holding plain and enciphered files and a zip archive.
+class ArchiveFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data.write("plain/a.txt", "plain text");
+        data.write("secret/b.txt.!", enciphered("secret text"));
+        data.write("empty.txt", "");
+        ASSERT_TRUE(writeZip(data.path() + "/data.zip",
+                             {{"Images/Menu/bg.png", "zip member"},
+                              {"sec/c.txt.!", enciphered("enciphered member")},
+                              {"zero.bin", ""}}));
+        ASSERT_TRUE(Platform_setCwd(data.path()));
+        FileArchive::s_DefaultMode = 0;
+    }
+    void TearDown() override { FileArchive::s_DefaultMode = 0; }
+    static bool Platform_setCwd(const std::string& path) { return chdir(path.c_str()) == 0; }
+
+    CurrentDirGuard guard;
+    TempDir data;
+};
+
+} // namespace
+
+TEST_F(ArchiveFixture, ReadsEachOfTheFourModes)
+{
+    FileArchive archive("data.zip", FileArchive::kModeZip);
+    struct Case {
+        const char* name;
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain/a.txt", 0, "plain text"},
+        {"secret/b.txt", 4, "secret text"},
+        {"images\\menu\\BG.PNG", 2, "zip member"},
+        {"sec/c.txt", 6, "enciphered member"},
+        {"./plain//a.txt", 1, "plain text"}, // default mode 0: a plain file
+    };
+    for (const Case& c : cases) {
+        MemoryBuffer buffer;
+        ASSERT_TRUE(FileArchive::readFile(c.name, buffer, c.mode, &archive)) << c.name;
+        EXPECT_EQ(asText(buffer), c.expected) << c.name;
+    }
+}
+
+TEST_F(ArchiveFixture, FailuresAreReportedByTheResult)
+{
+    FileArchive archive("data.zip", FileArchive::kModeZip);
+    MemoryBuffer buffer;
+    EXPECT_FALSE(FileArchive::readFile("empty.txt", buffer, 0, &archive));        // empty disk file
+    EXPECT_FALSE(FileArchive::readFile("missing.txt", buffer, 0, &archive));      // no such file
+    EXPECT_FALSE(FileArchive::readFile("plain/a.txt", buffer, 4, &archive));      // no ".!" form
+    EXPECT_FALSE(FileArchive::readFile("Images/Menu/bg.png", buffer, 2, nullptr)); // no archive
+    EXPECT_FALSE(FileArchive::readFile(std::string(256, 'a'), buffer, 2, &archive));
+    ASSERT_TRUE(FileArchive::readFile("zero.bin", buffer, 2, &archive)); // an empty member is data
+    EXPECT_EQ(buffer.size, 0);
+}
+
+TEST_F(ArchiveFixture, AMissingZipFailsZipReadsButNotPlainOnes)
+{
+    FileArchive archive("nothere.zip", FileArchive::kModeZip);
+    MemoryBuffer buffer;
+    EXPECT_FALSE(FileArchive::readFile("zero.bin", buffer, 2, &archive));
+    EXPECT_TRUE(archive.isArchiveOpen()); // no retry until the path changes
+    EXPECT_TRUE(FileArchive::readFile("plain/a.txt", buffer, 0, &archive));
+    archive.setArchivePath("data.zip");
+    EXPECT_TRUE(FileArchive::readFile("zero.bin", buffer, 2, &archive));
+}
+
+TEST_F(ArchiveFixture, DataDatIsTakenWhenNoFileIsNamed)
+{
+    data.write("data.dat", VQ2Test::readFileText(data.path() + "/data.zip"));
+    FileArchive archive("", FileArchive::modeFromText("file"));
+    EXPECT_EQ(archive.getArchivePath(), "data.dat");
+    EXPECT_EQ(archive.getMode(), FileArchive::kModeZip);
+    FileArchive named("data.zip", FileArchive::modeFromText("encryptzip"));
+    EXPECT_EQ(named.getMode(), 6);
+}
+
+TEST_F(ArchiveFixture, DamagedZipsAreFailedReadsNotData)
+{
+    // A stored member whose bytes were changed: the checksum no longer matches.
+    ASSERT_TRUE(writeZip(data.path() + "/stored.zip", {{"m.txt", "original content"}}, true));
+    std::string bytes = VQ2Test::readFileText(data.path() + "/stored.zip");
+    const size_t at = bytes.find("original");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'O';
+    data.write("stored.zip", bytes);
+    FileArchive archive("stored.zip", FileArchive::kModeZip);
+    MemoryBuffer buffer;
+    EXPECT_FALSE(FileArchive::readFile("m.txt", buffer, 2, &archive));
+
+    // Truncated and garbage archives.
+    data.write("cut.zip", bytes.substr(0, bytes.size() / 2));
+    data.write("junk.zip", "this is not a zip file at all");
+    for (const char* name : {"cut.zip", "junk.zip"}) {
+        FileArchive broken(name, FileArchive::kModeZip);
+        EXPECT_FALSE(FileArchive::readFile("m.txt", buffer, 2, &broken)) << name;
+    }
+}
+
+TEST_F(ArchiveFixture, WalksTheMembersInDirectoryOrder)
+{
+    FileArchive archive("data.zip", FileArchive::kModeZip);
+    std::vector<std::string> names;
+    for (bool more = archive.goToFirstFile(); more; more = archive.goToNextFile())
+        names.push_back(archive.getCurrentFileInfo().name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Images/Menu/bg.png", "sec/c.txt.!", "zero.bin"}));
+}
+
+TEST_F(ArchiveFixture, LookupFoldsCaseFindsTheFirstMemberAndKeepsTheCurrentOneOnAMiss)
+{
+    ASSERT_TRUE(writeZip(data.path() + "/twins.zip",
+                         {{"Dir/Same.txt", "first"}, {"dir/same.TXT", "second"}, {"other.txt", "other"}}));
+    FileArchive archive("twins.zip", FileArchive::kModeZip);
+    MemoryBuffer buffer;
+    for (const char* name : {"dir/same.txt", "DIR\\\\SAME.TXT", "./Dir//same.txt"}) {
+        ASSERT_TRUE(FileArchive::readFile(name, buffer, 2, &archive)) << name;
+        EXPECT_EQ(asText(buffer), "first") << name;
+    }
+    ASSERT_TRUE(archive.locateFile("OTHER.txt"));
+    EXPECT_FALSE(archive.locateFile("nothing.txt"));
+    EXPECT_EQ(archive.getCurrentFileInfo().name, "other.txt");
+    // Reopening the archive (after a new path) finds members again.
+    archive.setArchivePath("data.zip");
+    EXPECT_TRUE(archive.locateFile("images/menu/BG.PNG"));
+    EXPECT_FALSE(archive.locateFile("other.txt"));
+}
+
+TEST_F(ArchiveFixture, AFolderIsNotAFile)
+{
+    MemoryBuffer buffer;
+    EXPECT_FALSE(FileArchive::readFile("plain", buffer, 0, nullptr));
+}
