@@ -55,7 +55,7 @@ int luaGet(lua_State* state)
 int luaAnimation(lua_State* state)
 {
     std::unique_ptr<LuaState> holder;
-    const LuaVar scene = LuaVar::fromStackIndex(stateFor(state, holder), 1);
+    const LuaVar scene = valueAt(state, stateFor(state, holder), 1);
     std::shared_ptr<ModifierRoot> root = AnimTree::sceneRootOf(scene);
     // Without a scene there is nowhere to add the group: nil.
     pushLuaObject(state, root ? addModifierGroupToRoot(root, nameAt(state, 2)).get() : nullptr);

@@ -71,7 +71,7 @@ ModifierPtr modifierArgument(lua_State* state, int index)
 {
     std::unique_ptr<LuaState> holder;
     LuaState* wrapped = stateFor(state, holder);
-    return Modifier::fromLuaValue(LuaVar::fromStackIndex(wrapped, index));
+    return Modifier::fromLuaValue(valueAt(state, wrapped, index));
 }
 
 int luaGetName(lua_State* state)
@@ -145,17 +145,9 @@ int luaSetOnTick(lua_State* state)
 {
     if (Modifier* m = selfOf(state, "setOnTick")) {
         std::unique_ptr<LuaState> holder;
-        m->setOnTick(LuaVar::fromStackIndex(stateFor(state, holder), 2));
+        m->setOnTick(valueAt(state, stateFor(state, holder), 2));
     }
     return 0;
-}
-
-int luaToString(lua_State* state)
-{
-    std::unique_ptr<LuaState> holder;
-    const std::string text = luaValueToString(LuaVar::fromStackIndex(stateFor(state, holder), 1));
-    lua_pushlstring(state, text.data(), text.size());
-    return 1;
 }
 
 uint32_t bitsArgument(lua_State* state, int index)
@@ -308,7 +300,7 @@ void Modifier::registerLuaMethods(LuaVar classTable)
     setGetter(classTable, "hasContents", "getHasContents", luaGetHasContents);
     setReadOnly(classTable, "hasContents");
     setSetter(classTable, "onTick", "setOnTick", luaSetOnTick);
-    setFunction(classTable, "__tostring", luaToString);
+    setFunction(classTable, "__tostring", toStringFunction);
     setFunction(classTable, "setStatus", luaSetStatus);
     setFunction(classTable, "clearStatus", luaClearStatus);
     setFunction(classTable, "add", luaAdd);

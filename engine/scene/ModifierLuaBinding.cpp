@@ -36,6 +36,14 @@ int invalidCall(lua_State* state)
     return 0;
 }
 
+int toStringFunction(lua_State* state)
+{
+    std::unique_ptr<LuaState> holder;
+    const std::string text = luaValueToString(valueAt(state, stateFor(state, holder), 1));
+    lua_pushlstring(state, text.data(), text.size());
+    return 1;
+}
+
 LuaState* stateFor(lua_State* state, std::unique_ptr<LuaState>& holder)
 {
     Application* application = getApplication();
@@ -60,7 +68,10 @@ LuaVar registerScriptClass(LuaState* state, const std::string& name, const std::
         setup.callWithString(name);
     else
         setup.call(name, base);
-    return state->getClass(name);
+    LuaVar classTable = state->getClass(name);
+    // Metamethods are not inherited through "__index": every class carries its own.
+    setFunction(classTable, "__tostring", toStringFunction);
+    return classTable;
 }
 
 bool scriptClassExists(LuaState* state, const std::string& name)
@@ -80,18 +91,47 @@ void setFunction(LuaVar& table, const char* name, lua_CFunction function)
     lua_rawset(state, -3);
 }
 
+namespace {
+
+// One function value under two names: the method and the property entry compare equal.
+void setTwice(LuaVar& first, const char* firstName, LuaVar& second, const char* secondName, lua_CFunction function)
+{
+    lua_State* state = first.rawState();
+    if (!state || !first.isTable() || !second.isTable())
+        return;
+    LuaStackGuard guard(state);
+    lua_pushcfunction(state, function);
+    const int value = lua_gettop(state);
+    first.pushValue();
+    lua_pushstring(state, firstName);
+    lua_pushvalue(state, value);
+    lua_rawset(state, -3);
+    second.pushValue();
+    lua_pushstring(state, secondName);
+    lua_pushvalue(state, value);
+    lua_rawset(state, -3);
+}
+
+} // namespace
+
 void setGetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function)
 {
-    setFunction(classTable, method, function);
     LuaVar getters = classTable.getGetters();
-    setFunction(getters, property, function);
+    setTwice(classTable, method, getters, property, function);
 }
 
 void setSetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function)
 {
-    setFunction(classTable, method, function);
     LuaVar setters = classTable.getSetters();
-    setFunction(setters, property, function);
+    setTwice(classTable, method, setters, property, function);
+}
+
+LuaVar valueAt(lua_State* state, LuaState* owner, int index)
+{
+    lua_pushvalue(state, index);
+    LuaVar value(owner);
+    value.popFromStack();
+    return value;
 }
 
 void setReadOnly(LuaVar& classTable, const char* property)

@@ -29,9 +29,15 @@ void reportMissingSelf(lua_State* state, const char* function);
 // The report of a setter that must not be called (read-only properties).
 int invalidCall(lua_State* state);
 
+// "__tostring" of the modifier classes: the debug text of the object behind a peer.
+int toStringFunction(lua_State* state);
+
 // The state that LuaVars of this interpreter are built on: the application's when it runs this
 // interpreter, else a wrapping state kept in holder.
 LuaState* stateFor(lua_State* state, std::unique_ptr<LuaState>& holder);
+
+// A copy of the value at the stack index (the stack is left as it is).
+LuaVar valueAt(lua_State* state, LuaState* owner, int index);
 
 // Creates a script class through the engine's class functions (createCppClass, then
 // setupMetatable with the base when there is one) and gives its class table; nil when the

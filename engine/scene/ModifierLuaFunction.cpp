@@ -17,8 +17,6 @@ ModifierLuaFunction::CallResult ModifierLuaFunction::callFunction()
     // Holds this modifier: the function may drop the last other reference to it.
     const ModifierPtr hold = self();
     LuaStackGuard guard(state);
-    LuaState::pushErrorHandler(m_Function.getState(), state);
-    const int handler = lua_gettop(state);
     m_Function.pushValue();
     int arguments = 0;
     SmartPtr<GameNode> client = lockClient();
@@ -28,8 +26,11 @@ ModifierLuaFunction::CallResult ModifierLuaFunction::callFunction()
             arguments = 1;
         }
     }
-    if (lua_pcall(state, arguments, 1, handler) != 0) {
-        logMessage("Modifier", "The Lua function step failed: " + LuaState::errorText(state));
+    if (lua_pcall(state, arguments, 1, 0) != 0) {
+        const char* message = lua_tostring(state, -1);
+        const std::string text = std::string("The Lua function step failed: ") + (message ? message : "(no message)");
+        logMessage("Modifier", text);
+        LuaState::report(text);
         return CallResult::kFailed;
     }
     return lua_toboolean(state, -1) ? CallResult::kTrue : CallResult::kFalse;
