@@ -195,8 +195,8 @@ ModifierPtr Modifier::findByName(const std::string& name)
 
 bool Modifier::removeChild(Modifier* child)
 {
-    auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                           [child](const ModifierPtr& c) { return c.get() == child; });
+    auto it =
+        std::find_if(m_Children.begin(), m_Children.end(), [child](const ModifierPtr& c) { return c.get() == child; });
     if (it == m_Children.end())
         return false;
     const ModifierPtr held = *it; // the child lives until its successors are in place
@@ -213,8 +213,8 @@ bool Modifier::removeChild(Modifier* child)
 
 bool Modifier::insertChildAfter(Modifier* after, const ModifierPtr& child)
 {
-    auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                           [after](const ModifierPtr& c) { return c.get() == after; });
+    auto it =
+        std::find_if(m_Children.begin(), m_Children.end(), [after](const ModifierPtr& c) { return c.get() == after; });
     if (it == m_Children.end())
         return false;
     m_Children.insert(it + 1, child);
@@ -223,8 +223,8 @@ bool Modifier::insertChildAfter(Modifier* after, const ModifierPtr& child)
 
 bool Modifier::unlinkChild(Modifier* child)
 {
-    auto it = std::find_if(m_Children.begin(), m_Children.end(),
-                           [child](const ModifierPtr& c) { return c.get() == child; });
+    auto it =
+        std::find_if(m_Children.begin(), m_Children.end(), [child](const ModifierPtr& c) { return c.get() == child; });
     if (it == m_Children.end())
         return false;
     m_Children.erase(it);

@@ -204,8 +204,8 @@ TEST_F(ModifierTree, CompleteFinishesContentsBeforeTheirSequels)
         content->addAtEnd(delay(std::string("s") + name, 1000));
     }
     completeModifier(findAnimation("intro"));
-    EXPECT_EQ(events, (std::vector<std::string>{"finish c1", "finish s1", "finish c2", "finish s2", "finish c3",
-                                                "finish s3"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"finish c1", "finish s1", "finish c2", "finish s2", "finish c3", "finish s3"}));
     EXPECT_FALSE(group->getState() & Modifier::kDone); // the group itself is not finished
     frame();
     frame();
