@@ -292,13 +292,12 @@ ModifierPtr Modifier::also(const ModifierPtr& m)
         return m;
     }
     // m must not be this modifier or one of its ancestors.
-    if (!m || parent->isWithin(m.get())) {
-        if (m)
-            logMessage("Modifier", "also: a modifier cannot be placed below itself; nothing changed.");
+    if (!m)
+        return m;
+    if (m.get() == this || parent->isWithin(m.get())) {
+        logMessage("Modifier", "also: a modifier cannot be placed beside or below itself; nothing changed.");
         return m;
     }
-    if (m.get() == this)
-        return m;
     if (ModifierPtr old = m->m_Parent.lock())
         old->unlinkChild(m.get());
     m->m_Parent.reset();

@@ -322,7 +322,8 @@ TEST_F(ModifierTree, ScriptReachableMisuseIsALoggedNoOp)
     bottom->add(top);
     middle->also(top);
     bottom->addAtEnd(middle);
-    EXPECT_EQ(logged.size(), 4u);
+    middle->also(middle);
+    EXPECT_EQ(logged.size(), 5u);
     EXPECT_EQ(top->getParent().get(), tree.get());
     EXPECT_EQ(middle->getParent(), top);
     EXPECT_EQ(bottom->getParent(), middle);
