@@ -1,0 +1,340 @@
+// The Lua face of Modifier: the classes "Modifier" and "ModifierRoot", their methods and
+// properties, and the rule that turns a Lua value into a modifier.
+#include "scene/Modifier.h"
+
+#include "app/Log.h"
+#include "scene/GameNode.h"
+#include "scene/ModifierDelay.h"
+#include "scene/ModifierGroup.h"
+#include "scene/ModifierLuaBinding.h"
+#include "script/LuaCall.h"
+
+#include <map>
+
+namespace VQ2 {
+
+using namespace ModifierLuaBinding;
+
+namespace {
+
+Modifier::TableFactory& tableFactory()
+{
+    static Modifier::TableFactory factory;
+    return factory;
+}
+
+// The kinds that scripts make by class name, until a class registry takes over.
+ModifierPtr createBuiltin(const LuaVar& table)
+{
+    std::string className;
+    if (!table.readStringField("class", className))
+        return ModifierPtr();
+    ModifierPtr m;
+    if (className == "Modifier")
+        m = std::make_shared<Modifier>();
+    else if (className == "ModifierGroup")
+        m = std::make_shared<ModifierGroup>();
+    else if (className == "ModifierDelay")
+        m = std::make_shared<ModifierDelay>();
+    if (m)
+        m->setup(table);
+    else
+        logMessage("Modifier", "Type not found: " + className);
+    return m;
+}
+
+// The modifier of a method call, or null after reporting the call.
+Modifier* selfOf(lua_State* state, const char* function)
+{
+    Modifier* m = objectAt<Modifier>(state, 1);
+    if (!m)
+        reportMissingSelf(state, function);
+    return m;
+}
+
+void pushModifier(lua_State* state, const ModifierPtr& m)
+{
+    pushLuaObject(state, m.get());
+}
+
+// A name argument: text, or the empty name for anything else.
+std::string nameArgument(lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TSTRING)
+        return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    return std::string(text, length);
+}
+
+ModifierPtr modifierArgument(lua_State* state, int index)
+{
+    std::unique_ptr<LuaState> holder;
+    LuaState* wrapped = stateFor(state, holder);
+    return Modifier::fromLuaValue(valueAt(state, wrapped, index));
+}
+
+int luaGetName(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getName");
+    if (!m)
+        return 0;
+    lua_pushlstring(state, m->getName().data(), m->getName().size());
+    return 1;
+}
+
+int luaSetName(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "setName")) {
+        size_t length = 0;
+        const char* text = lua_isstring(state, 2) ? lua_tolstring(state, 2, &length) : "";
+        m->setName(std::string(text, length));
+    }
+    return 0;
+}
+
+int luaGetClient(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getClient");
+    if (!m)
+        return 0;
+    pushNode(state, m->lockClient().get());
+    return 1;
+}
+
+int luaSetClient(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "setClient")) {
+        GameNode* node = objectAt<GameNode>(state, 2);
+        if (node)
+            m->setClientNode(SmartPtr<GameNode>(node));
+        else
+            m->clearClient();
+    }
+    return 0;
+}
+
+int luaGetIsDone(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getIsDone");
+    if (!m)
+        return 0;
+    lua_pushboolean(state, (m->getState() & Modifier::kDone) != 0);
+    return 1;
+}
+
+int luaGetHasChildren(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getHasChildren");
+    if (!m)
+        return 0;
+    lua_pushboolean(state, !m->getChildren().empty());
+    return 1;
+}
+
+int luaGetHasContents(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getHasContents");
+    if (!m)
+        return 0;
+    lua_pushboolean(state, m->getHasContents());
+    return 1;
+}
+
+int luaSetOnTick(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "setOnTick")) {
+        std::unique_ptr<LuaState> holder;
+        m->setOnTick(valueAt(state, stateFor(state, holder), 2));
+    }
+    return 0;
+}
+
+uint32_t bitsArgument(lua_State* state, int index)
+{
+    const double value = lua_tonumber(state, index);
+    if (!(value >= -2147483648.0 && value <= 4294967295.0))
+        return 0;
+    return value < 0 ? static_cast<uint32_t>(static_cast<int32_t>(value)) : static_cast<uint32_t>(value);
+}
+
+int luaSetStatus(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "setStatus"))
+        m->setStatus(bitsArgument(state, 2));
+    return 0;
+}
+
+int luaClearStatus(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "clearStatus"))
+        m->clearStatus(bitsArgument(state, 2));
+    return 0;
+}
+
+int luaAdd(lua_State* state)
+{
+    Modifier* m = selfOf(state, "add");
+    if (!m)
+        return 0;
+    const ModifierPtr hold = m->self();
+    pushModifier(state, m->add(modifierArgument(state, 2)));
+    return 1;
+}
+
+int luaAddGroup(lua_State* state)
+{
+    Modifier* m = selfOf(state, "addGroup");
+    if (!m)
+        return 0;
+    const ModifierPtr hold = m->self();
+    pushModifier(state, m->addGroup(nameArgument(state, 2)));
+    return 1;
+}
+
+int luaAtEnd(lua_State* state)
+{
+    Modifier* m = selfOf(state, "atEnd");
+    if (!m)
+        return 0;
+    const ModifierPtr hold = m->self();
+    pushModifier(state, m->addAtEnd(modifierArgument(state, 2)));
+    return 1;
+}
+
+int luaAtEndGroup(lua_State* state)
+{
+    Modifier* m = selfOf(state, "atEndGroup");
+    if (!m)
+        return 0;
+    const ModifierPtr hold = m->self();
+    pushModifier(state, m->atEndGroup(nameArgument(state, 2)));
+    return 1;
+}
+
+int luaAlso(lua_State* state)
+{
+    Modifier* m = selfOf(state, "also");
+    if (!m)
+        return 0;
+    const ModifierPtr hold = m->self();
+    pushModifier(state, m->also(modifierArgument(state, 2)));
+    return 1;
+}
+
+int luaFinish(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "finish")) {
+        const ModifierPtr hold = m->self();
+        m->finish();
+    }
+    return 0;
+}
+
+int luaRemove(lua_State* state)
+{
+    if (Modifier* m = selfOf(state, "remove"))
+        m->setRemoved(true);
+    return 0;
+}
+
+int luaGetChild(lua_State* state)
+{
+    Modifier* m = selfOf(state, "getChild");
+    if (!m)
+        return 0;
+    const double index = lua_tonumber(state, 2);
+    const ModifierList& children = m->getChildren();
+    if (!(index > -1.0 && index < static_cast<double>(children.size()))) {
+        lua_pushnil(state);
+        return 1;
+    }
+    pushModifier(state, children[static_cast<size_t>(index)]);
+    return 1;
+}
+
+} // namespace
+
+void Modifier::setTableFactory(TableFactory factory)
+{
+    tableFactory() = std::move(factory);
+}
+
+ModifierPtr Modifier::createFromTable(const LuaVar& table)
+{
+    if (!table.isTable())
+        return ModifierPtr();
+    const TableFactory& factory = tableFactory();
+    return factory ? factory(table) : createBuiltin(table);
+}
+
+ModifierPtr Modifier::fromLuaValue(const LuaVar& value)
+{
+    ModifierPtr m;
+    const bool carriesObject = value.isTable() ? value.getNativeField().isLightUserdata() : value.isLightUserdata();
+    if (carriesObject) {
+        if (auto* object = dynamic_cast<Modifier*>(value.getInterface()))
+            m = object->self();
+    } else if (value.isTable()) {
+        m = createFromTable(value);
+    }
+    if (!m && value.isCallable()) {
+        m = std::make_shared<Modifier>();
+        m->setOnTick(value);
+    }
+    if (!m)
+        m = std::make_shared<ModifierDelay>(0);
+    return m;
+}
+
+void Modifier::registerLuaMethods(LuaVar classTable)
+{
+    setGetter(classTable, "name", "getName", luaGetName);
+    setSetter(classTable, "name", "setName", luaSetName);
+    setGetter(classTable, "client", "getClient", luaGetClient);
+    setSetter(classTable, "client", "setClient", luaSetClient);
+    setGetter(classTable, "isDone", "getIsDone", luaGetIsDone);
+    setReadOnly(classTable, "isDone");
+    setGetter(classTable, "hasChildren", "getHasChildren", luaGetHasChildren);
+    setReadOnly(classTable, "hasChildren");
+    setGetter(classTable, "hasContents", "getHasContents", luaGetHasContents);
+    setReadOnly(classTable, "hasContents");
+    setSetter(classTable, "onTick", "setOnTick", luaSetOnTick);
+    setFunction(classTable, "__tostring", toStringFunction);
+    setFunction(classTable, "setStatus", luaSetStatus);
+    setFunction(classTable, "clearStatus", luaClearStatus);
+    setFunction(classTable, "add", luaAdd);
+    setFunction(classTable, "addGroup", luaAddGroup);
+    setFunction(classTable, "atEnd", luaAtEnd);
+    setFunction(classTable, "atEndGroup", luaAtEndGroup);
+    setFunction(classTable, "also", luaAlso);
+    setFunction(classTable, "finish", luaFinish);
+    setFunction(classTable, "remove", luaRemove);
+    setFunction(classTable, "getChild", luaGetChild);
+}
+
+void Modifier::registerLuaClass(LuaState* state)
+{
+    LuaVar classTable = registerScriptClass(state, "Modifier", std::string());
+    if (!classTable.isTable()) {
+        logMessage("Modifier", "The Lua class Modifier could not be made: the class functions are missing.");
+        return;
+    }
+    registerLuaMethods(classTable);
+}
+
+void Modifier::registerRootLuaClass(LuaState* state)
+{
+    if (!scriptClassExists(state, "Modifier"))
+        registerLuaClass(state);
+    registerScriptClass(state, "ModifierRoot", "Modifier");
+}
+
+void ModifierDelay::registerLuaClass(LuaState* state)
+{
+    if (!scriptClassExists(state, "Modifier"))
+        Modifier::registerLuaClass(state);
+    registerScriptClass(state, "ModifierDelay", "Modifier");
+}
+
+} // namespace VQ2

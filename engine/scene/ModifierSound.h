@@ -1,0 +1,66 @@
+#pragma once
+
+#include "scene/Modifier.h"
+
+namespace VQ2 {
+
+// What the sound step needs of a loaded sound resource.
+class iModifierSoundSource {
+public:
+    virtual ~iModifierSoundSource() = default;
+    // Starts the sound: the channel, or -1 when nothing plays.
+    virtual int play(float volume, float pan, float pitch, bool loop) = 0;
+    // Length in milliseconds; 0 without a sound system.
+    virtual int getLength() const = 0;
+    virtual std::string toString() const = 0;
+};
+
+// What the sound step needs of a sound node (a scene node that plays under its own rules).
+class iModifierSoundNode {
+public:
+    virtual ~iModifierSoundNode() = default;
+    virtual void play(float volume, float pan, float pitch, bool loop) = 0;
+    // With force stops at once; otherwise drops one user and stops at the last.
+    virtual void stop(bool force) = 0;
+    virtual int getLength() const = 0;
+};
+
+// Plays a sound: once (mode 0), looped (1), once waiting for its end (2), or looped until the
+// step is cancelled (3).
+class ModifierSound : public Modifier {
+public:
+    using SoundPtr = std::shared_ptr<iModifierSoundSource>;
+    // Finds a loaded sound by name and section; empty when there is none.
+    using SoundLookup = std::function<SoundPtr(const std::string& name, const std::string& section)>;
+
+    ModifierSound(const std::string& name, const std::string& section, int mode);
+    ModifierSound(SoundPtr sound, int mode);
+    ~ModifierSound() override;
+
+    int tick(int ms) override;
+    void finish() override;
+    void setRemoved(bool removed) override;
+    std::string describe() const override;
+
+    // Plays through the node, which also becomes the client. The node must be a sound node.
+    void setSoundNode(SmartPtr<GameNode> node);
+    bool hasPlayed() const { return m_Played; }
+
+    // The resource manager plugs its sound lookup in here.
+    static void setSoundLookup(SoundLookup lookup);
+
+private:
+    bool loops() const { return m_Mode == 1 || m_Mode == 3; }
+    void play();
+    iModifierSoundNode* soundNode() const;
+
+    SmartPtr<GameNode> m_SoundNode;
+    SoundPtr m_Sound;
+    bool m_Played = false;
+    int m_Mode;
+    int m_Remaining = 0;
+};
+
+ModifierPtr makeModifierSound(const std::string& name, const std::string& section, int mode);
+
+} // namespace VQ2

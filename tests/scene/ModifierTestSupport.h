@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/Application.h"
+#include "app/Log.h"
+#include "scene/AnimTree.h"
+#include "scene/GameNode.h"
+#include "scene/ModifierDelay.h"
+#include "scene/ModifierGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VQ2Test {
+
+// An application that only holds an animation tree (and, on request, a Lua state).
+class AnimApplication : public VQ2::Application {
+public:
+    AnimApplication() : VQ2::Application("no-manifest.xml") {}
+    void makeTree()
+    {
+        m_AnimTree = std::make_shared<VQ2::AnimTree>();
+        m_AnimTree->setRoot(m_AnimTree);
+    }
+    void dropTree() { m_AnimTree.reset(); }
+};
+
+// A node that tells the animation tree when it dies, as scene nodes do.
+class DyingNode : public VQ2::GameNode {
+public:
+    explicit DyingNode(const std::string& name = std::string()) : VQ2::GameNode(name) {}
+    ~DyingNode() override
+    {
+        VQ2::Application* application = VQ2::getApplication();
+        if (application && application->getAnimTree())
+            application->getAnimTree()->onNodeRemoved(this);
+    }
+};
+
+// A delay that writes what happens to it into a shared log.
+class RecordingDelay : public VQ2::ModifierDelay {
+public:
+    RecordingDelay(std::vector<std::string>& log, std::string tag, int ms)
+        : VQ2::ModifierDelay(ms), m_Log(log), m_Tag(std::move(tag))
+    {
+    }
+    void start() override
+    {
+        m_Log.push_back("start " + m_Tag);
+        VQ2::ModifierDelay::start();
+    }
+    int tick(int ms) override
+    {
+        const int left = VQ2::ModifierDelay::tick(ms);
+        m_Log.push_back(m_Tag + " " + std::to_string(ms) + "->" + std::to_string(left));
+        return left;
+    }
+    void finish() override
+    {
+        if (!getIsDone())
+            m_Log.push_back("finish " + m_Tag);
+        VQ2::ModifierDelay::finish();
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+    std::string m_Tag;
+};
+
+// Fixed milliseconds per frame: frame() runs the tick step and then the purge, as the frame
+// tasks do, and gives the tick pass's result.
+class AnimTreeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.reset(new AnimApplication());
+        VQ2::setApplication(app.get());
+        app->makeTree();
+        tree = app->getAnimTree();
+        previousLog = VQ2::setLogCallback([this](const std::string& text) { logged.push_back(text); });
+    }
+    void TearDown() override
+    {
+        VQ2::setLogCallback(previousLog);
+        tree.reset();
+        app.reset();
+        VQ2::setApplication(nullptr);
+    }
+
+    int frame(int ms = 100)
+    {
+        const int result = tree->frameStep(ms);
+        VQ2::purgeModifiers(tree);
+        return result;
+    }
+    std::shared_ptr<RecordingDelay> delay(const std::string& tag, int ms)
+    {
+        return std::make_shared<RecordingDelay>(events, tag, ms);
+    }
+    bool loggedSomething(const std::string& part) const
+    {
+        for (const std::string& text : logged) {
+            if (text.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<AnimApplication> app;
+    std::shared_ptr<VQ2::AnimTree> tree;
+    std::vector<std::string> events;
+    std::vector<std::string> logged;
+    VQ2::LogCallback previousLog;
+};
+
+} // namespace VQ2Test
