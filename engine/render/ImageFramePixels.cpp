@@ -47,9 +47,10 @@ bool ImageFrame::containsBlock(int x, int y, int width, int height) const
     if (!imageData || x < 0 || y < 0 || width < 0 || height < 0)
         return false;
     // In 64 bits: a huge block must not wrap round into range.
-    if (int64_t(x) + width > rect.width || int64_t(y) + height > rect.height)
+    if (int64_t(x) + width > rect.width || int64_t(y) + height > rect.height || rect.x < 0 || rect.y < 0)
         return false;
-    return imageData->containsRect(rect.x + x, rect.y + y, width, height);
+    return int64_t(rect.x) + x + width <= imageData->textureWidth &&
+           int64_t(rect.y) + y + height <= imageData->textureHeight;
 }
 
 bool ImageFrame::copyTo(ImageFrame& destination, int width, int height)

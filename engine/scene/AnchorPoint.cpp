@@ -4,8 +4,8 @@
 
 namespace VQ2 {
 
-const char* const AnchorPoint::kNames[10] = {"topleft",    "top",  "topright", "left",        "center",
-                                             "right",      "bottomleft", "bottom", "bottomright", nullptr};
+const char* const AnchorPoint::kNames[10] = {"topleft", "top",        "topright", "left",        "center",
+                                             "right",   "bottomleft", "bottom",   "bottomright", nullptr};
 
 void AnchorPoint::resolve(float width, float height)
 {

@@ -27,8 +27,8 @@ PointF frameOffset(const std::shared_ptr<ImageFrame>& frame)
 
 } // namespace
 
-const char* const GraphicsSettings::kBlendNames[7] = {"blend", "additive", "multiply", "copy",
-                                                      "copy_color", "buffer", nullptr};
+const char* const GraphicsSettings::kBlendNames[7] = {"blend",      "additive", "multiply", "copy",
+                                                      "copy_color", "buffer",   nullptr};
 const char* const GraphicsSettings::kDrawNames[4] = {"image", "color", "lines", nullptr};
 const char* const GraphicsSettings::kFlipNames[5] = {"none", "horizontal", "vertical", "both", nullptr};
 
@@ -157,8 +157,7 @@ void GraphicsSettings::updateTransform()
     const float x = getX(), y = getY();
     m_HasTransform = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance || std::fabs(m_SkewX) > kTolerance ||
                      std::fabs(m_SkewY) > kTolerance || std::fabs(m_ScaleX - 1.0f) > kTolerance ||
-                     std::fabs(m_ScaleY - 1.0f) > kTolerance ||
-                     std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance;
+                     std::fabs(m_ScaleY - 1.0f) > kTolerance || std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance;
     if (!m_HasTransform) {
         m_Transform.identity();
         m_InverseTransform.identity();

@@ -95,7 +95,8 @@ void GraphicsSettings::writeSettingsProperties(PropertyNode& node) const
     if (m_Color.a != 1.0f)
         writeFloat(node, "alpha", m_Color.a);
     if (m_Color.r != 1.0f || m_Color.g != 1.0f || m_Color.b != 1.0f)
-        node.addValue(new PropertyValue("color", "#" + intToHexString(6, static_cast<int32_t>(m_Color.packed & 0xFFFFFFu))));
+        node.addValue(
+            new PropertyValue("color", "#" + intToHexString(6, static_cast<int32_t>(m_Color.packed & 0xFFFFFFu))));
     if (m_Rotation != 0.0f)
         writeFloat(node, "rotation", m_Rotation);
     if (m_SkewX != 0.0f)

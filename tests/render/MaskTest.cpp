@@ -1,7 +1,7 @@
+#include "render/Mask.h"
 #include "app/PropertyTree.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
-#include "render/Mask.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "support/TestSupport.h"
@@ -58,10 +58,8 @@ TEST(HitMask, BitMaskThresholds)
         std::vector<bool> solid;
     };
     const Case cases[] = {
-        {0.5f, {false, false, false, true, true, true}},
-        {0.0f, {true, true, true, true, true, true}},
-        {1.0f, {false, false, false, false, false, true}},
-        {2.0f, {false, false, false, false, false, true}},
+        {0.5f, {false, false, false, true, true, true}},   {0.0f, {true, true, true, true, true, true}},
+        {1.0f, {false, false, false, false, false, true}}, {2.0f, {false, false, false, false, false, true}},
         {-1.0f, {true, true, true, true, true, true}},
     };
     for (const Case& c : cases) {

@@ -92,12 +92,10 @@ TEST(PixelBlend, WeightsFollowSourceAlphaAndFactor)
         // f = 128 (127.5 rounds to even), w = 127: 200 * 127 >> 8 = 99 up; down by floor(99.2) + 1.
         {"half towards", 0xFFC8C8C8u, 0xFF000000u, 0xFFC8C8C8u, 0xFF000000u, 0.5f, 0xFF636363u, 0xFF000000u,
          0xFF636363u},
-        {"half away", 0xFF000000u, 0xFF000000u, 0xFF000000u, 0x10C8C8C8u, 0.5f, 0x10646464u, 0x10646464u,
-         0x10646464u},
+        {"half away", 0xFF000000u, 0xFF000000u, 0xFF000000u, 0x10C8C8C8u, 0.5f, 0x10646464u, 0x10646464u, 0x10646464u},
         // One weight 0 in a pair: that pixel stays, the other blends with weight 254; the odd pixel
         // of alpha 2 weighs (256 x 2) >> 8 = 2.
-        {"mixed pair", 0x00FFFFFFu, 0xFFFFFFFFu, 0x02FFFFFFu, 0x00000000u, 1.0f, 0x00000000u, 0x00FDFDFDu,
-         0x00010101u},
+        {"mixed pair", 0x00FFFFFFu, 0xFFFFFFFFu, 0x02FFFFFFu, 0x00000000u, 1.0f, 0x00000000u, 0x00FDFDFDu, 0x00010101u},
         {"zero factor", 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u, 0.0f, 0xFF000000u, 0xFF000000u,
          0xFF000000u},
     };
@@ -239,4 +237,18 @@ TEST(PixelMask, MasksThatDoNotFitAreRefused)
     Mask bits(bitsSource.frame, Mask::kBitMask, 0.5f);
     EXPECT_FALSE(target.frame.applyMask(bits, 0, 0, 1, 1, 0, 0)); // only 8-bit masks cut alpha
     EXPECT_EQ(target.all(), before);
+}
+
+TEST(PixelOperations, HugeRectanglesCannotWrapIntoRange)
+{
+    Canvas canvas(4, 4, 0x11111111u);
+    const std::vector<uint32_t> before = canvas.all();
+    const int huge = 0x7FFFFFFF;
+    EXPECT_FALSE(canvas.data->containsRect(2, 0, huge, 1));
+    canvas.data->padEdges(1, 1, huge, huge);
+    EXPECT_FALSE(canvas.data->bleedTransparent(1, 1, huge, 2));
+    EXPECT_FALSE(canvas.frame.fillRect(0, huge, huge, huge, huge));
+    EXPECT_FALSE(canvas.frame.clearChannels(1, 1, huge, 1, 15));
+    EXPECT_EQ(canvas.all(), before);
+    EXPECT_EQ(canvas.data->getLockCount(), 0);
 }

@@ -36,7 +36,7 @@ TEST(AnchorPoint, ResolvesTheNineNamesAgainstABox)
         int type;
         float x, y;
     };
-    const Case cases[] = {{0, 0, 0},  {1, 50, 0},  {2, 101, 0},  {3, 0, 25},  {4, 50, 25},
+    const Case cases[] = {{0, 0, 0},    {1, 50, 0}, {2, 101, 0}, {3, 0, 25},  {4, 50, 25},
                           {5, 101, 25}, {6, 0, 51}, {7, 50, 51}, {8, 101, 51}};
     for (const Case& c : cases) {
         AnchorPoint p(c.type);

@@ -1,7 +1,7 @@
+#include "scene/GraphicsSettings.h"
 #include "app/PropertyTree.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
-#include "scene/GraphicsSettings.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 
@@ -197,7 +197,8 @@ TEST(GraphicsSettingsTransform, InverseUndoesEveryCombination)
                     for (const PointF& p : points) {
                         const double px = p.x - dx, py = p.y - dy;
                         const PointF mapped = forward.apply(p);
-                        expectNear(mapped, float(l00 * px + l01 * py + dx + 3.0), float(l10 * px + l11 * py + dy - 2.0));
+                        expectNear(mapped, float(l00 * px + l01 * py + dx + 3.0),
+                                   float(l10 * px + l11 * py + dy - 2.0));
                         expectNear(inverse.apply(mapped), p.x, p.y);
                     }
                 }
@@ -482,7 +483,7 @@ TEST(GraphicsSettingsProperties, ReadsThePropertyKeys)
     s.readSettingsProperties(node);
     EXPECT_EQ(s.getColor().packed, 0x80FF0000u);
     EXPECT_FLOAT_EQ(s.getRotation(), 1.5707963f); // radians, no conversion
-    EXPECT_EQ(s.getScaleX(), 2.0f);                // "scale" wins over "scalex"
+    EXPECT_EQ(s.getScaleX(), 2.0f);               // "scale" wins over "scalex"
     EXPECT_EQ(s.getScaleY(), 2.0f);
     EXPECT_EQ(s.getFlip(), 3u); // flips are only switched on
     EXPECT_EQ(s.getBlendMode(), kBlendAdditive);
