@@ -1,6 +1,7 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "render/Mask.h"
+#include "render/opengl/ImageDataOpenGL.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,22 @@ TEST(PixelOperations, HugeRectanglesCannotWrapIntoRange)
     EXPECT_FALSE(canvas.frame.clearChannels(1, 1, huge, 1, 15));
     EXPECT_EQ(canvas.all(), before);
     EXPECT_EQ(canvas.data->getLockCount(), 0);
+}
+
+TEST(PixelOperations, ReadingAFrameLeavesItsImageDataUntouched)
+{
+    // Only writes mark image data changed: resources that are only read from can be unloaded.
+    auto data = std::make_shared<ImageDataOpenGL>(nullptr, "gl", 4, 4, 4, 4, true);
+    ImageFrame source(0.0f, 0.0f, Rectangle_t<int>(0, 0, 4, 4), data);
+    data->dirty = false;
+    Canvas destination(4, 4, 0);
+    ASSERT_TRUE(source.copyTo(destination.frame, 4, 4));
+    ASSERT_TRUE(source.blendTo(destination.frame, 0, 0, 4, 4, 0.5f));
+    ASSERT_TRUE(source.mergeAlphaTo(destination.frame, 0, 0, 4, 4));
+    Mask fromAlpha(source, Mask::kBitMask, 0.5f);
+    EXPECT_TRUE(fromAlpha.isLoaded());
+    EXPECT_FALSE(data->dirty);
+    EXPECT_FALSE(data->touched);
+    ASSERT_TRUE(source.fillRect(0xFFFFFFFFu, 0, 0, 1, 1));
+    EXPECT_TRUE(data->dirty);
 }
