@@ -59,16 +59,16 @@ size_t Graphics::activeCount()
     return activeContexts().size();
 }
 
-void Graphics::copyFrom(const DrawAttributes& other)
+void Graphics::copyFrom(const GraphicsSettings& other)
 {
-    DrawAttributes::copyFrom(other);
+    GraphicsSettings::copyFrom(other);
     m_X = other.getX();
     m_Y = other.getY();
 }
 
 void Graphics::reset()
 {
-    DrawAttributes::reset();
+    GraphicsSettings::reset();
     m_X = m_Y = 0.0f;
 }
 
@@ -199,7 +199,7 @@ bool Graphics::applyFrameTransform(Matrix3x3& out)
         out = m_TransformStack.back();
         changed = true;
     }
-    if (DrawAttributes::applyFrameTransform(out))
+    if (GraphicsSettings::applyFrameTransform(out))
         changed = true;
     if (m_RenderFlags & kRoundPos) {
         out.m02 = std::ceil(out.m02 - 0.5f);

@@ -3,9 +3,9 @@
 #include "app/BaseObject.h"
 #include "render/BatchEntry.h"
 #include "render/ClipResult_t.h"
-#include "render/DrawAttributes.h"
 #include "render/Fans_t.h"
 #include "scene/Color.h"
+#include "scene/GraphicsSettings.h"
 #include "scene/Matrix3x3.h"
 #include "scene/Quad.h"
 #include "scene/Rectangle_t.h"
@@ -25,20 +25,24 @@ class iRenderTarget;
 // locked vertex and index buffers, records one batch entry per draw and, at the end of the frame,
 // merges runs of compatible entries into single draws. The attributes of the thing being drawn
 // are copied into the context before it draws.
-class Graphics : public DrawAttributes, public BaseObject {
+class Graphics : public GraphicsSettings, public BaseObject {
 public:
     Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target);
     ~Graphics() override;
 
-    void copyFrom(const DrawAttributes& other) override;
+    void copyFrom(const GraphicsSettings& other) override;
     void reset() override;
     float getX() const override { return m_X; }
     float getY() const override { return m_Y; }
     bool applyFrameTransform(Matrix3x3& out) override;
+    // The position is part of the settings' transform.
     void setPosition(float x, float y)
     {
-        m_X = x;
-        m_Y = y;
+        if (x != m_X || y != m_Y) {
+            m_X = x;
+            m_Y = y;
+            markTransformDirty();
+        }
     }
 
     // Shares an outside quad.

@@ -35,13 +35,15 @@ uint32_t* ImageData::getPixel(int x, int y)
 
 bool ImageData::containsRect(int x, int y, int w, int h) const
 {
-    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x + w <= textureWidth && y + h <= textureHeight;
+    // In 64 bits, so that a huge rectangle cannot wrap round into range.
+    return x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t(x) + w <= textureWidth && int64_t(y) + h <= textureHeight;
 }
 
 void ImageData::padEdges(int x, int y, int w, int h)
 {
     // The one-pixel border must exist, or the copies would land outside the pixels.
-    if (w <= 0 || h <= 0 || !containsRect(x - 1, y - 1, w + 2, h + 2) || !lock(kLockReadWrite))
+    if (w <= 0 || h <= 0 || x < 1 || y < 1 || int64_t(x) + w + 1 > textureWidth || int64_t(y) + h + 1 > textureHeight ||
+        !lock(kLockReadWrite))
         return;
     for (int i = 0; i < w; ++i) {
         *getPixel(x + i, y - 1) = *getPixel(x + i, y);

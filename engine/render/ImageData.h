@@ -53,7 +53,8 @@ public:
 
     int bytesPerPixel = 4;
     int pitch = 0;
-    // The pixels were changed at run time.
+    // The pixels were changed at run time. Only write locks may set it: image data that is only
+    // read stays unloadable.
     bool touched = false;
     // Made as a plain texture rather than a render target; informational.
     bool plainTexture = true;

@@ -24,6 +24,19 @@ public:
     int getBitsPerPixel() const { return m_BitsPerPixel; }
     size_t getByteSize() const { return m_ByteSize; }
 
+    // Whether the rectangle lies within the mask.
+    bool containsRect(int x, int y, int width, int height) const;
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_Width && y < m_Height; }
+    // The raw value at a point: the bit (0 or 1), the byte or the colour; 0 outside the mask.
+    uint32_t valueAt(int x, int y) const;
+    // The hit test: a set bit, a byte at or above the threshold, or a colour whose alpha is; false
+    // outside the mask.
+    bool isSolidAt(int x, int y, uint8_t threshold) const;
+
+    // Turns 8-bit data into one bit per pixel, set where the value is at least the threshold.
+    // False (nothing changed) for data of another depth.
+    bool makeBitMask(uint8_t threshold);
+
 protected:
     std::unique_ptr<uint8_t[]> m_Data;
     int m_Width;

@@ -194,9 +194,9 @@ TEST_F(GraphicsTest, TileRectAndFlipsMapTextureCoordinates)
     g->reset();
     g->setImageFrame(textureA);
     g->setOwnQuad(RectangleF(0, 0, 32, 32));
-    g->setFlip(kFlipHorizontal);
+    g->setFlipHorizontal(true);
     g->drawImage();
-    g->setFlip(0);
+    g->setFlipHorizontal(false);
     g->setTileRect(0.5f, 0.0f, 0.5f, 1.0f);
     g->drawImage();
     g->end();
