@@ -1,4 +1,6 @@
+#include "app/PropertyStore.h"
 #include "scene/GraphicsSettings.h"
+#include "support/TestSupport.h"
 #include "app/PropertyTree.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
@@ -558,5 +560,19 @@ TEST(GraphicsSettingsProperties, PropertyNodeRoundTrip)
             EXPECT_EQ(again.children()[i]->getName(), node.children()[i]->getName());
             EXPECT_EQ(propertyToString(*again.children()[i]), propertyToString(*node.children()[i]));
         }
+        // Through an XML file and back.
+        VQ2Test::TempDir dir;
+        PropertyStore store(dir.path() + "/sprite.xml");
+        store.setMode(0);
+        original.writeSettingsProperties(*store.addNode("sprite", "Sprite"));
+        ASSERT_TRUE(store.save());
+        PropertyStore loaded(dir.path() + "/sprite.xml");
+        loaded.setMode(0);
+        ASSERT_TRUE(loaded.loadAll());
+        ASSERT_TRUE(loaded.getNode("sprite"));
+        GraphicsSettings fromFile;
+        fromFile.setImageFrame(makeFrame(30, 20));
+        fromFile.readSettingsProperties(*loaded.getNode("sprite"));
+        expectSameAttributes(original, fromFile);
     }
 }
