@@ -12,7 +12,8 @@
 
 namespace VQ2 {
 
-const char* const BasicProperties::kTypeNames[7] = {"Integer", "Double", "Float", "Boolean", "String", "Node", "Vector"};
+const char* const BasicProperties::kTypeNames[7] = {"Integer", "Double", "Float", "Boolean",
+                                                    "String",  "Node",   "Vector"};
 
 namespace {
 

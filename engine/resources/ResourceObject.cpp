@@ -93,16 +93,26 @@ std::string ResourceObject::describe() const
 const char* ResourceObject::errorTextOf(int32_t code)
 {
     switch (code) {
-    case kErrorNone: return "None.";
-    case kErrorUnspecified: return "Unspecified.";
-    case kErrorOutOfMemory: return "Out of memory.";
-    case kErrorPrerequisites: return "Prerequisites not fulfilled.";
-    case kErrorFileNotFound: return "File not found.";
-    case kErrorFilenameEmpty: return "Filename is empty.";
-    case kErrorInvalidFormat: return "Invalid format.";
-    case kErrorSubResource: return "A sub-resource didn't load.";
-    case kErrorTooBig: return "The file or the dimensions is too big.";
-    default: return "Unknown.";
+    case kErrorNone:
+        return "None.";
+    case kErrorUnspecified:
+        return "Unspecified.";
+    case kErrorOutOfMemory:
+        return "Out of memory.";
+    case kErrorPrerequisites:
+        return "Prerequisites not fulfilled.";
+    case kErrorFileNotFound:
+        return "File not found.";
+    case kErrorFilenameEmpty:
+        return "Filename is empty.";
+    case kErrorInvalidFormat:
+        return "Invalid format.";
+    case kErrorSubResource:
+        return "A sub-resource didn't load.";
+    case kErrorTooBig:
+        return "The file or the dimensions is too big.";
+    default:
+        return "Unknown.";
     }
 }
 

@@ -1,9 +1,9 @@
 #include "ResourceFixtures.h"
 
 #include "app/PropertyStore.h"
-#include "scene/GameNode.h"
 #include "app/PropertyVector.h"
 #include "resources/BasicProperties.h"
+#include "scene/GameNode.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"
 

@@ -270,12 +270,14 @@ TEST_F(ResourceManagerTest, QueueingUnloadingAndClearing)
 
     // Queued again it reloads; clearing the progress stops the background loading.
     EXPECT_TRUE(manager->startLoading("slow", true));
-    ASSERT_TRUE(eventually([&] { return timed("slow", "s1")->isLoaded() || timed("slow", "s2")->isLoaded() ||
-                                        timed("slow", "s3")->isLoaded() || timed("slow", "s4")->isLoaded(); }));
+    ASSERT_TRUE(eventually([&] {
+        return timed("slow", "s1")->isLoaded() || timed("slow", "s2")->isLoaded() || timed("slow", "s3")->isLoaded() ||
+               timed("slow", "s4")->isLoaded();
+    }));
     manager->clearLoadProgress();
     const auto start = std::chrono::steady_clock::now();
     manager->waitForLoading();
-    EXPECT_LT(millisecondsSince(start), 200.0) << "nothing left to wait for";
+    EXPECT_LT(millisecondsSince(start), 300.0) << "nothing left to wait for but the load in progress";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int loaded = 0;
     for (const auto& item : manager->findSection("slow")->items())
@@ -296,16 +298,17 @@ TEST_F(ResourceManagerTest, AnUnknownSectionIsStillLoadingAndLoggedOnce)
 
 TEST_F(ResourceManagerTest, StoppingInTheMiddleOfALoadFinishesThatLoadAndNoMore)
 {
-    ASSERT_TRUE(manager->startLoading("slow", true));
-    ASSERT_TRUE(eventually([&] {
-        for (const auto& item : manager->findSection("slow")->items())
-            if (std::static_pointer_cast<TimedResource>(item.second)->loadStarted.load())
-                return true;
-        return false;
-    }));
+    // Taken before the loader starts: every manager call waits for the load in progress.
     std::vector<std::shared_ptr<TimedResource>> resources;
     for (const auto& item : manager->findSection("slow")->items())
         resources.push_back(std::static_pointer_cast<TimedResource>(item.second));
+    ASSERT_TRUE(manager->startLoading("slow", true));
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& resource : resources)
+            if (resource->loadStarted.load())
+                return true;
+        return false;
+    }));
     manager.reset();
     int started = 0, loaded = 0;
     for (const auto& resource : resources) {
@@ -313,7 +316,7 @@ TEST_F(ResourceManagerTest, StoppingInTheMiddleOfALoadFinishesThatLoadAndNoMore)
         loaded += resource->isLoaded();
     }
     EXPECT_EQ(started, loaded) << "every load that began also ended: nothing was cut off";
-    EXPECT_LE(started, 2);
+    EXPECT_EQ(started, 1) << "the stop request is seen before the next resource";
     EXPECT_EQ(logged("did not stop"), 0) << "the loader was not given up";
     // The Lua functions outlive the manager and do nothing.
     EXPECT_FALSE(eval("vqx.waitingFor('slow')").toBoolean());

@@ -20,7 +20,8 @@ protected:
         warnings = testing::internal::GetCapturedStderr();
         return made;
     }
-    static std::shared_ptr<TimedResource> timed(const std::shared_ptr<ResourceSection>& section, const std::string& name)
+    static std::shared_ptr<TimedResource> timed(const std::shared_ptr<ResourceSection>& section,
+                                                const std::string& name)
     {
         return std::dynamic_pointer_cast<TimedResource>(section->getResource(name));
     }
