@@ -127,10 +127,16 @@ TEST_F(ResourceManagerTest, ResourceFilesBecomeSections)
     dir.write("more.xml", "<R><Vector id='Sections'><Section name='game'><Timed id='villain'/></Section></Vector>"
                           "<Vector id='Other'/></R>");
     dir.write("none.xml", "<R><Node id='Sections'/></R>");
+    dir.write("broken.xml", "<R><Vector id='Sections'><Section name='menu'>");
     manager->addResourceFile("none.xml");
+    manager->addResourceFile("absent.xml");
+    manager->addResourceFile("broken.xml");
     manager->addResourceFile("more.xml");
+    testing::internal::CaptureStderr();
     manager->loadResourceFiles();
-    EXPECT_EQ(manager->getResourceFiles().size(), 3);
+    const std::string reports = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reports.find("broken.xml"), std::string::npos) << "the reader reports a file it cannot parse";
+    EXPECT_EQ(manager->getResourceFiles().size(), 5);
     EXPECT_TRUE(manager->sectionContains("game", "villain"));
     EXPECT_FALSE(manager->sectionContains("game", "hero"));
     EXPECT_TRUE(manager->sectionContains("menu", "bg"));
