@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/BaseObject.h"
+#include "resources/ResourceSection.h"
 #include "script/Factory.h"
 #include "script/ObjectFactory.h"
 
@@ -25,7 +26,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
     static const std::vector<EngineFactoryEntry> table = {
         {"AnimTree", true, kNoPlain, kNoShared},         // AnimTree::_Factory::make (holds the Lua state)
         {"Script", true, kNoPlain, kNoShared},           // ResourceScript::_Factory::make (holds the Lua state)
-        {"Section", true, kNoPlain, kNoShared},          // ResourceSection::_Factory::make (no Lua class)
+        {"Section", true, kNoPlain, &ResourceSection::_Factory::make}, // no Lua class
         {"Mask", true, kNoPlain, kNoShared},             // Mask::_Factory::make
         {"Sound", true, kNoPlain, kNoShared},            // ResourceSound::_Factory::make
         {"Stream", true, kNoPlain, kNoShared},           // ResourceStream::_Factory::make
