@@ -258,3 +258,27 @@ TEST_F(SampleRunTest, TheScreenSizeRuleOfTheWindow)
         setApplication(nullptr);
     }
 }
+
+TEST_F(SampleRunTest, ManagersMadeBeforeWhatTheyUseStillRun)
+{
+    // The input and cheat managers come before the tree and the window they use; there is no
+    // renderer, animation tree or settings.
+    data.write("properties/application.xml", "<root><Vector id=\"commands\">"
+                                             "<Node name=\"application\" gameid=\"OddOrder\"/>"
+                                             "<Node name=\"taskmanager\" max_fps=\"1000\"/>"
+                                             "<Node name=\"inputhandler\"/><Node name=\"cheatmanager\"/>"
+                                             "<Node name=\"gamewindow\" width=\"320\" height=\"200\"/>"
+                                             "</Vector></root>");
+    int frames = 0;
+    bool timedOut = false;
+    const int code = runSample(
+        [&](SampleApp& app, int frame) {
+            frames = frame;
+            if (frame == 5)
+                pushCloseBox(app.getGameWindow());
+        },
+        &timedOut);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_GE(frames, 5);
+}
