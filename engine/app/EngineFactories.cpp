@@ -58,14 +58,12 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Stream", true, kNoPlain, kNoShared},                  // ResourceStream::_Factory::make
         {"Particle", true, kNoPlain, kNoShared},                // ResourceParticle::_Factory::make
         {"DialogPainter", true, kNoPlain, kNoShared},           // DialogPainter::_Factory::make
-        {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make}, // Modifier through its own readers
-        {"ModifierGroup", true, kNoPlain,
-         ModifierFactory<ModifierGroup>::make},          // ModifierGroup through its own readers
+        {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
+        {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
         {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make
         {"ModifierFraction", true, kNoPlain, kNoShared}, // ModifierFraction::_Factory::make
         {"ModifierFrame", true, kNoPlain, kNoShared},    // ModifierFrame::_Factory::make
-        {"ModifierDelay", true, kNoPlain,
-         ModifierFactory<ModifierDelay>::make},                     // ModifierDelay through its own readers
+        {"ModifierDelay", true, kNoPlain, ModifierFactory<ModifierDelay>::make},
         {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
         {"GameNode", false, kNoPlain, kNoShared},                   // GameNode::_Factory::make
         {"SoundNode", false, kNoPlain, kNoShared},                  // SoundNode::_Factory::make
