@@ -72,6 +72,10 @@ Application::~Application()
     Application::shutdown();
     Application::teardown();
     m_DataDir.clear();
+    if (m_StartCursor.active) {
+        m_StartCursor.active = false;
+        m_StartCursor.deactivate();
+    }
 }
 
 const SmartPtr<GameTree>& Application::getGameTree() const
@@ -95,6 +99,8 @@ void Application::run()
         mainLoop();
         shutdown();
     }
+    if (m_ResourceManager)
+        m_ResourceManager->clearLoadProgress();
     teardown();
 }
 
@@ -141,11 +147,12 @@ bool Application::runManifestCommands()
                 handleCommand(*command);
         }
     }
-    // The start cursor request, once the game window makes one, is withdrawn here.
+    if (m_StartCursor.active) {
+        m_StartCursor.active = false;
+        m_StartCursor.deactivate();
+    }
     return true;
 }
-
-void Application::handleCommand(PropertyNode&) {}
 
 bool Application::acceptCommand(const PropertyNode& command)
 {
@@ -181,6 +188,10 @@ void Application::setupTasks()
     }
     if (m_GameWindow)
         m_GameWindow->applyFullscreen(m_Fullscreen);
+    if (m_ResourceManager && m_MessageSender)
+        m_MessageSender->addListener(m_ResourceManager.get());
+    if (m_LuaState && m_BasicProperties)
+        publishStringFunctions();
     setupExtraTasks();
 }
 
@@ -260,6 +271,8 @@ void Application::teardown()
     m_PlayerManager.reset();
     m_ResourceManager.reset();
     m_ObjectFactory.reset();
+    if (m_Renderer)
+        m_Renderer->releaseResources();
     m_ParticleManager.reset();
     m_TaskManager.reset();
     m_TaskRender.reset();
@@ -272,6 +285,8 @@ void Application::teardown()
     m_CheatManager.reset();
     m_SceneManager.reset();
     m_BasicProperties.reset();
+    if (m_FileArchive)
+        FileArchive::s_DefaultMode = 0;
     m_FileArchive.reset();
     m_AnimTree.reset();
     m_GameTree.reset();
@@ -284,7 +299,7 @@ void Application::teardown()
 
 void Application::createDataManager()
 {
-    m_DataManager.reset(new DataManager());
+    m_DataManager.reset(new DataManager(m_ObjectFactory.get()));
 }
 
 void Application::initScripting()
@@ -296,7 +311,7 @@ void Application::initScripting()
 
 void Application::createResourceManager()
 {
-    m_ResourceManager.reset(new ResourceManager());
+    m_ResourceManager.reset(new ResourceManager(m_LuaState.get()));
 }
 
 void Application::createLuaState()
@@ -309,16 +324,8 @@ void Application::createLuaState()
     LuaVar globals = m_LuaState->getGlobals();
     if (!globals.getField("vqx").isTable())
         globals["vqx"].setNewTable();
+    publishFolderFunctions();
     m_LuaState->doFile("engine/core.lua");
-}
-
-LuaVarProxy Application::getLuaGlobal(const std::string& name)
-{
-    if (!m_LuaState) {
-        logFormat("Assertion failed: the application has no Lua state (global '%s')\n", name.c_str());
-        return LuaVarProxy(LuaVar(), LuaVar());
-    }
-    return m_LuaState->getGlobal(name);
 }
 
 void Application::createGameSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CursorRequest.h"
 #include "app/SmartPtr.h"
 
 #include <functional>
@@ -26,6 +27,7 @@ class ObjectFactory;
 class ParticleManager;
 class PlayerManager;
 class PropertyNode;
+class PropertyVector;
 class Renderer;
 class ResourceManager;
 class SceneManager;
@@ -73,6 +75,14 @@ public:
     // Whether a command (or a node of a list handled like one) runs: not when its "onlyeditor" is
     // true.
     virtual bool acceptCommand(const PropertyNode& command);
+    // The "classproperties" command's file list; the framework has no use for it.
+    virtual void loadClassProperties(const std::shared_ptr<PropertyVector>& files);
+    virtual void createHighScoreManager(PropertyNode& command);
+    virtual void createPlayerManager(PropertyNode& command);
+
+    // Queues for background loading each accepted section named in the command's vector under
+    // the key.
+    void loadResourceSections(const std::string& key, PropertyNode& command);
 
     // Whether another copy of the game runs (checked through a lock named after the game id). When
     // one does, it is asked to raise its window and the running flag is cleared; otherwise this
@@ -114,6 +124,8 @@ public:
     void setWidescreenContent(bool widescreen) { m_WidescreenContent = widescreen; }
     bool isRunning() const { return m_Running; }
     void setRunning(bool running) { m_Running = running; }
+    // The application's own cursor request (the starting cursor while the manifest runs).
+    const CursorRequest& getStartCursor() const { return m_StartCursor; }
 
     // The candidate data folders, in search order: the executable's folder, "./data", "../data",
     // "../../data".
@@ -151,9 +163,53 @@ protected:
     bool m_Fullscreen = true;
     bool m_WidescreenContent = false;
     bool m_Running = true;
+    CursorRequest m_StartCursor{kStartCursorId, this};
 
     // Which folder is searched first: the executable's own.
     virtual std::string executableDir() const;
+
+    // The cursor shown while the manifest builds the managers: the arrow with an hourglass.
+    static constexpr int kStartCursorId = 5;
+
+    // One member per manifest command (ManifestCommands.cpp), in the handler's order.
+    void runApplicationCommand(PropertyNode& command);
+    void runCheckInstanceCommand();
+    void createBasicProperties();
+    // Registers the basic properties as the factory of the seven basic value types.
+    void registerBasicPropertyFactories();
+    void createGameTree();
+    // The "Tooltip" factory that holds the new game tree; left to the tooltip's own class.
+    void registerTooltipFactory();
+    void createAnimTree();
+    void createImageManager();
+    void createRandom(PropertyNode& command);
+    void createInputHandler();
+    void createSceneManager();
+    void createSettings();
+    void createCheatManager(PropertyNode& command);
+    void activateScene(PropertyNode& command);
+    void createTaskManager(PropertyNode& command);
+    void runHardwareCheck(PropertyNode& command);
+    void createFileArchive(PropertyNode& command);
+    void runDataManagerCommand(PropertyNode& command);
+    void runResourceManagerCommand(PropertyNode& command);
+    void createGameWindowFromCommand(PropertyNode& command);
+    void createRendererFromCommand(PropertyNode& command);
+    // The "Image" and "Font" resource factories, made with the started renderer.
+    void registerRendererFactories();
+    void createSoundManager();
+    void createParticleManager();
+    // The texts of the basic properties a command falls back to: the key itself only, no
+    // platform fallback; empty when missing.
+    std::string basicText(const std::string& key) const;
+    // The window title: GAME_TITLE when the basic properties hold it, else the framework's.
+    std::string windowTitle() const;
+
+    // Script functions (ApplicationLua.cpp): the two folders, published with the Lua state;
+    // the text lookups, published once the manifest has run.
+    void publishFolderFunctions();
+    void publishStringFunctions();
+    void publishSettings();
 };
 
 // The global application: set after the application is constructed, cleared after it is

@@ -1,11 +1,64 @@
 #pragma once
 
+#include "app/PropertyNode.h"
+#include "app/PropertyVector.h"
+#include "app/SmartPtr.h"
+#include "app/VQVector.h"
+
+#include <string>
+
 namespace VQ2 {
 
-// Index of the dialogs, scenes, blueprints and setups of the data files.
+class GameNode;
+class ObjectFactory;
+
+// Index of the game's declarative data. It loads the data files that the manifest names, hands
+// their free-standing entries to the class registry (which is how named values are published),
+// resolves every "setup" entry against the setups of all files, and keeps the setups, blueprints,
+// dialogs and scenes by name, from which objects are created through the class registry.
 class DataManager {
 public:
-    virtual ~DataManager() = default;
+    // The registry may be null: then nothing is handed over and nothing can be created.
+    explicit DataManager(ObjectFactory* factory);
+    virtual ~DataManager();
+
+    DataManager(const DataManager&) = delete;
+    DataManager& operator=(const DataManager&) = delete;
+
+    // Loads every listed file and rebuilds the blueprint, dialog and scene indexes; the setups
+    // of a second load are added to those of the first. A file that cannot be read adds nothing.
+    virtual void load();
+
+    void addFile(const std::string& name) { m_Files.push_back(name); }
+    const VQVector<std::string>& getFiles() const { return m_Files; }
+
+    // The entry of that name, when it is a node; null otherwise.
+    PropertyNode* getSetup(const std::string& name) const;
+    PropertyNode* getBlueprint(const std::string& name) const;
+    // A new object of the class the entry's type names, filled from the entry; empty when there
+    // is no such entry or the class cannot be made. Each index is searched alone.
+    SmartPtr<GameNode> createFromBlueprint(const std::string& name);
+    SmartPtr<GameNode> createDialog(const std::string& name);
+    SmartPtr<GameNode> createScene(const std::string& name);
+
+    const PropertyNode& getBlueprints() const { return m_Blueprints; }
+    const PropertyNode& getDialogs() const { return m_Dialogs; }
+    const PropertyNode& getScenes() const { return m_Scenes; }
+    const PropertyNode& getSetups() const { return m_Setups; }
+
+private:
+    SmartPtr<GameNode> createFrom(const PropertyNode& index, const std::string& name);
+    // Hands an entry to the class registry and lets the made object go at once.
+    void publish(const PropertyPtr& entry);
+    void publishEntriesOf(const PropertyNode& node);
+
+    VQVector<std::string> m_Files;
+    PropertyNode m_Blueprints;
+    PropertyNode m_Dialogs;
+    PropertyNode m_Scenes;
+    PropertyNode m_Setups;
+    PropertyVector m_Stores;
+    ObjectFactory* m_Factory;
 };
 
 } // namespace VQ2

@@ -2,7 +2,13 @@
 
 #include "app/Application.h"
 #include "app/BaseObject.h"
+#include "app/Blueprint.h"
+#include "app/PropertyNode.h"
 #include "resources/ResourceSection.h"
+#include "scene/AnimTree.h"
+#include "scene/Modifier.h"
+#include "scene/ModifierDelay.h"
+#include "scene/ModifierGroup.h"
 #include "script/Factory.h"
 #include "script/ObjectFactory.h"
 
@@ -16,6 +22,27 @@ using Shared = std::shared_ptr<SharedFactory> (*)(LuaState*);
 constexpr Plain kNoPlain = nullptr;
 constexpr Shared kNoShared = nullptr;
 
+// The factory of a modifier kind that takes its settings from its own readers: the property
+// node reader and the table set-up. The class publishes its Lua class itself, bases first.
+template <typename M> class ModifierFactory : public SharedFactory {
+public:
+    static std::shared_ptr<SharedFactory> make(LuaState*) { return std::make_shared<ModifierFactory<M>>(); }
+    void registerLuaClass(LuaState* state) override { M::registerLuaClass(state); }
+    std::shared_ptr<BaseObject> createFromTable(const LuaVar& table) override
+    {
+        auto m = std::make_shared<M>();
+        m->setup(table);
+        return m;
+    }
+    std::shared_ptr<BaseObject> createFromNode(AbstractProperty* property) override
+    {
+        auto m = std::make_shared<M>();
+        auto* node = dynamic_cast<PropertyNode*>(property);
+        m->loadFromProperties(node ? node->sharedFromThis() : std::shared_ptr<PropertyNode>());
+        return m;
+    }
+};
+
 } // namespace
 
 // The order matters: registering publishes each Lua class at once, and the later names
@@ -24,36 +51,36 @@ constexpr Shared kNoShared = nullptr;
 const std::vector<EngineFactoryEntry>& engineFactoryTable()
 {
     static const std::vector<EngineFactoryEntry> table = {
-        {"AnimTree", true, kNoPlain, kNoShared},         // AnimTree::_Factory::make (holds the Lua state)
-        {"Script", true, kNoPlain, kNoShared},           // ResourceScript::_Factory::make (holds the Lua state)
-        {"Section", true, kNoPlain, &ResourceSection::_Factory::make}, // no Lua class
-        {"Mask", true, kNoPlain, kNoShared},             // Mask::_Factory::make
-        {"Sound", true, kNoPlain, kNoShared},            // ResourceSound::_Factory::make
-        {"Stream", true, kNoPlain, kNoShared},           // ResourceStream::_Factory::make
-        {"Particle", true, kNoPlain, kNoShared},         // ResourceParticle::_Factory::make
-        {"DialogPainter", true, kNoPlain, kNoShared},    // DialogPainter::_Factory::make
-        {"Modifier", true, kNoPlain, kNoShared},         // Modifier::_Factory::make
-        {"ModifierGroup", true, kNoPlain, kNoShared},    // ModifierGroup::_Factory::make
+        {"AnimTree", true, kNoPlain, AnimTree::_Factory::make}, // AnimTree::_Factory::make (holds the Lua state)
+        {"Script", true, kNoPlain, kNoShared},                  // ResourceScript::_Factory::make (holds the Lua state)
+        {"Section", true, kNoPlain, &ResourceSection::_Factory::make},   // no Lua class
+        {"Mask", true, kNoPlain, kNoShared},                    // Mask::_Factory::make
+        {"Sound", true, kNoPlain, kNoShared},                   // ResourceSound::_Factory::make
+        {"Stream", true, kNoPlain, kNoShared},                  // ResourceStream::_Factory::make
+        {"Particle", true, kNoPlain, kNoShared},                // ResourceParticle::_Factory::make
+        {"DialogPainter", true, kNoPlain, kNoShared},           // DialogPainter::_Factory::make
+        {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
+        {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
         {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make
         {"ModifierFraction", true, kNoPlain, kNoShared}, // ModifierFraction::_Factory::make
         {"ModifierFrame", true, kNoPlain, kNoShared},    // ModifierFrame::_Factory::make
-        {"ModifierDelay", true, kNoPlain, kNoShared},    // ModifierDelay::_Factory::make
-        {"Blueprint", false, kNoPlain, kNoShared},       // Blueprint::_Factory::make (no Lua class)
-        {"GameNode", false, kNoPlain, kNoShared},        // GameNode::_Factory::make
-        {"SoundNode", false, kNoPlain, kNoShared},       // SoundNode::_Factory::make
-        {"Sprite", false, kNoPlain, kNoShared},          // Sprite::_Factory::make
-        {"Button", false, kNoPlain, kNoShared},          // Button::_Factory::make
-        {"ButtonURL", false, kNoPlain, kNoShared},       // ButtonURL::_Factory::make
-        {"ButtonText", false, kNoPlain, kNoShared},      // ButtonText::_Factory::make
-        {"Label", false, kNoPlain, kNoShared},           // Label::_Factory::make
-        {"LabelInput", false, kNoPlain, kNoShared},      // LabelInput::_Factory::make
-        {"LabelStyle", false, kNoPlain, kNoShared},      // LabelStyle::_Factory::make
-        {"LabelLetters", false, kNoPlain, kNoShared},    // LabelLetters::_Factory::make
-        {"ParticleEffect", false, kNoPlain, kNoShared},  // ParticleEffect::_Factory::make
-        {"ScrollPanel", false, kNoPlain, kNoShared},     // ScrollPanel::_Factory::make
-        {"Slider", false, kNoPlain, kNoShared},          // Slider::_Factory::make
-        {"Switch", false, kNoPlain, kNoShared},          // Switch::_Factory::make
-        {"ToolTipLabel", false, kNoPlain, kNoShared},    // ToolTipLabel::_Factory::make
+        {"ModifierDelay", true, kNoPlain, ModifierFactory<ModifierDelay>::make},
+        {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
+        {"GameNode", false, kNoPlain, kNoShared},                   // GameNode::_Factory::make
+        {"SoundNode", false, kNoPlain, kNoShared},                  // SoundNode::_Factory::make
+        {"Sprite", false, kNoPlain, kNoShared},                     // Sprite::_Factory::make
+        {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make
+        {"ButtonURL", false, kNoPlain, kNoShared},                  // ButtonURL::_Factory::make
+        {"ButtonText", false, kNoPlain, kNoShared},                 // ButtonText::_Factory::make
+        {"Label", false, kNoPlain, kNoShared},                      // Label::_Factory::make
+        {"LabelInput", false, kNoPlain, kNoShared},                 // LabelInput::_Factory::make
+        {"LabelStyle", false, kNoPlain, kNoShared},                 // LabelStyle::_Factory::make
+        {"LabelLetters", false, kNoPlain, kNoShared},               // LabelLetters::_Factory::make
+        {"ParticleEffect", false, kNoPlain, kNoShared},             // ParticleEffect::_Factory::make
+        {"ScrollPanel", false, kNoPlain, kNoShared},                // ScrollPanel::_Factory::make
+        {"Slider", false, kNoPlain, kNoShared},                     // Slider::_Factory::make
+        {"Switch", false, kNoPlain, kNoShared},                     // Switch::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared},               // ToolTipLabel::_Factory::make
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Log.h"
+#include "app/PropertyNode.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
@@ -25,6 +26,26 @@ std::shared_ptr<AnimTree> applicationTree()
 } // namespace
 
 AnimTree::AnimTree() : ModifierRoot("Animation Tree") {}
+
+std::shared_ptr<SharedFactory> AnimTree::_Factory::make(LuaState* state)
+{
+    return std::make_shared<_Factory>(state);
+}
+
+std::shared_ptr<BaseObject> AnimTree::_Factory::createFromTable(const LuaVar& table)
+{
+    auto tree = std::make_shared<AnimTree>();
+    tree->setup(table);
+    return tree;
+}
+
+std::shared_ptr<BaseObject> AnimTree::_Factory::createFromNode(AbstractProperty* property)
+{
+    auto tree = std::make_shared<AnimTree>();
+    auto* node = dynamic_cast<PropertyNode*>(property);
+    tree->loadFromProperties(node ? node->sharedFromThis() : std::shared_ptr<PropertyNode>());
+    return tree;
+}
 
 AnimTree::~AnimTree() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/ModifierRoot.h"
+#include "script/Factory.h"
 
 #include <functional>
 
@@ -45,6 +46,22 @@ public:
     using SceneRootLookup = std::function<std::shared_ptr<ModifierRoot>(const LuaVar& scene)>;
     static void setSceneRootLookup(SceneRootLookup lookup);
     static std::shared_ptr<ModifierRoot> sceneRootOf(const LuaVar& scene);
+
+    // Made by name through the class registry ("AnimTree"); the tree takes no settings from a
+    // node or a table.
+    class _Factory : public SharedFactory {
+    public:
+        explicit _Factory(LuaState* state) : m_LuaState(state) {}
+        static std::shared_ptr<SharedFactory> make(LuaState* state);
+        // The class's own registration: its bases first, then the class and its functions.
+        void registerLuaClass(LuaState* state) override { AnimTree::registerLuaClass(state); }
+        std::shared_ptr<BaseObject> createFromTable(const LuaVar& table) override;
+        std::shared_ptr<BaseObject> createFromNode(AbstractProperty* property) override;
+        LuaState* getLuaState() const { return m_LuaState; }
+
+    private:
+        LuaState* m_LuaState;
+    };
 
     // The Lua class "AnimTree" (with its bases) and the functions of `vqx` and `anim`.
     static void registerLuaClass(LuaState* state);

@@ -112,7 +112,7 @@ SmartPtr<GameNode> ObjectFactory::createFromNode(PropertyNode* node)
     return createFromNodeByName(node->getTypeName(), node);
 }
 
-SmartPtr<GameNode> ObjectFactory::createFromNodeByName(const std::string& className, PropertyNode* node)
+SmartPtr<GameNode> ObjectFactory::createFromNodeByName(const std::string& className, AbstractProperty* node)
 {
     if (m_CreateFromNodeHook)
         return m_CreateFromNodeHook(className, node, m_Factories);

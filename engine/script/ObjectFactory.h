@@ -54,7 +54,8 @@ public:
 
     // Nodes: by the node's type name, by a given name, from a table ("class", else "Sprite").
     SmartPtr<GameNode> createFromNode(PropertyNode* node);
-    SmartPtr<GameNode> createFromNodeByName(const std::string& className, PropertyNode* node);
+    // Any entry may be handed over by its class name: the value factories take values.
+    SmartPtr<GameNode> createFromNodeByName(const std::string& className, AbstractProperty* node);
     SmartPtr<GameNode> createFromTable(const LuaVar& table);
     SmartPtr<GameNode> create(const std::string& className, const LuaVar& table);
 

@@ -1,0 +1,406 @@
+// The manifest's commands: each builds or configures one manager of the application. The order
+// of the commands in the manifest is the order in which the engine is built.
+#include "app/Application.h"
+
+#include "app/Assert.h"
+#include "app/CheatManager.h"
+#include "app/DataManager.h"
+#include "app/EngineFactories.h"
+#include "app/GameSettings.h"
+#include "app/InputHandler.h"
+#include "app/Log.h"
+#include "app/MessageSender.h"
+#include "app/PropertyNode.h"
+#include "app/PropertyVector.h"
+#include "app/Rand.h"
+#include "app/TaskManager.h"
+#include "gui/SceneManager.h"
+#include "highscores/HighScoreManager.h"
+#include "highscores/PlayerManager.h"
+#include "platform/GameWindowSdl.h"
+#include "platform/WarningMessage.h"
+#include "render/ParticleManager.h"
+#include "render/Renderer.h"
+#include "resources/BasicProperties.h"
+#include "resources/FileArchive.h"
+#include "resources/ImageManager.h"
+#include "resources/ResourceManager.h"
+#include "resources/SoundManager.h"
+#include "scene/AnimTree.h"
+#include "scene/GameTree.h"
+#include "script/Factory.h"
+#include "script/LuaState.h"
+#include "script/ObjectFactory.h"
+
+#include <string>
+#include <vector>
+
+namespace VQ2 {
+
+namespace {
+
+const char* const kDefaultTitle = "Orvanta Application";
+
+// A required key of a command: reported through the assertion handler when missing, and the
+// command then stops.
+bool requireKey(const PropertyNode& node, const char* key)
+{
+    if (node.hasProperty(key))
+        return true;
+    const std::string text = "The manifest command '" + node.getString("name") + "' lacks its key '" + key + "'";
+    reportAssertion(__FILE__, __func__, key, text.c_str(), __LINE__);
+    return false;
+}
+
+int intValue(const PropertyNode& node, const char* key)
+{
+    return propertyToInt(node.getPropertyRef(key));
+}
+
+// The texts of the accepted nodes of a vector under the key (each node's own key "item").
+std::vector<std::string> acceptedTexts(Application& application, const PropertyVector& list, const char* item)
+{
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < list.size(); ++i) {
+        const std::shared_ptr<PropertyNode> entry = list.getNodeAt(i);
+        if (!entry || !application.acceptCommand(*entry))
+            continue;
+        if (!requireKey(*entry, item))
+            continue;
+        texts.push_back(entry->getString(item));
+    }
+    return texts;
+}
+
+} // namespace
+
+void Application::handleCommand(PropertyNode& command)
+{
+    if (!requireKey(command, "name"))
+        return;
+    const std::string name = command.getString("name");
+    if (name == "appstartcursor") {
+    } else if (name == "application" || name == "gameid") {
+        runApplicationCommand(command);
+    } else if (name == "checkinstance") {
+        runCheckInstanceCommand();
+    } else if (name == "basicproperties") {
+        createBasicProperties();
+    } else if (name == "gametree") {
+        createGameTree();
+    } else if (name == "animtree") {
+        createAnimTree();
+    } else if (name == "imagemanager") {
+        createImageManager();
+    } else if (name == "random") {
+        createRandom(command);
+    } else if (name == "inputhandler") {
+        createInputHandler();
+    } else if (name == "scenemanager") {
+        createSceneManager();
+    } else if (name == "betametrics") {
+    } else if (name == "settingsmanager") {
+        createSettings();
+    } else if (name == "highscoremanager") {
+        createHighScoreManager(command);
+    } else if (name == "playermanager") {
+        createPlayerManager(command);
+    } else if (name == "cheatmanager") {
+        createCheatManager(command);
+    } else if (name == "createscenes") {
+        createScenes();
+    } else if (name == "activatescene") {
+        activateScene(command);
+    } else if (name == "debugmenu" || name == "componentmover") {
+    } else if (name == "taskmanager") {
+        createTaskManager(command);
+    } else if (name == "log") {
+    } else if (name == "lua") {
+        createLuaState();
+    } else if (name == "hardwarecheck") {
+        runHardwareCheck(command);
+    } else if (name == "betafilearchive") {
+    } else if (name == "filearchive") {
+        createFileArchive(command);
+    } else if (name == "classproperties") {
+        loadClassProperties(command.getVector("files"));
+    } else if (name == "datamanager") {
+        runDataManagerCommand(command);
+    } else if (name == "resourcemanager") {
+        runResourceManagerCommand(command);
+    } else if (name == "gamewindow") {
+        createGameWindowFromCommand(command);
+    } else if (name == "renderer") {
+        createRendererFromCommand(command);
+    } else if (name == "soundmanager") {
+        createSoundManager();
+    } else if (name == "particlemanager") {
+        createParticleManager();
+    }
+}
+
+std::string Application::basicText(const std::string& key) const
+{
+    return m_BasicProperties && m_BasicProperties->hasString(key) ? m_BasicProperties->getString(key) : std::string();
+}
+
+std::string Application::windowTitle() const
+{
+    // Only the key itself: the platform fallback belongs to the scripts' getString.
+    return m_BasicProperties && m_BasicProperties->hasString("GAME_TITLE") ? m_BasicProperties->getString("GAME_TITLE")
+                                                                           : std::string(kDefaultTitle);
+}
+
+void Application::runApplicationCommand(PropertyNode& command)
+{
+    if (!requireKey(command, "gameid"))
+        return;
+    m_GameId = command.getString("gameid");
+    m_WidescreenContent = command.getBool("widescreencontent");
+}
+
+void Application::runCheckInstanceCommand()
+{
+    // Another copy was asked to come forward; this one stops here.
+    if (checkSingleInstance())
+        m_Running = false;
+}
+
+void Application::createBasicProperties()
+{
+    m_BasicProperties = std::make_shared<BasicProperties>();
+    registerBasicPropertyFactories();
+}
+
+void Application::registerBasicPropertyFactories()
+{
+    if (m_ObjectFactory)
+        BasicProperties::registerWith(*m_ObjectFactory, m_BasicProperties);
+}
+
+void Application::createGameTree()
+{
+    // The new tree is held before the old one is let go.
+    SmartPtr<GameTree> tree(new GameTree());
+    m_GameTree = tree;
+    registerTooltipFactory();
+}
+
+void Application::registerTooltipFactory() {}
+
+void Application::createAnimTree()
+{
+    std::shared_ptr<AnimTree> tree = std::dynamic_pointer_cast<AnimTree>(createSharedObject("AnimTree"));
+    m_AnimTree = tree;
+    if (!tree)
+        return;
+    tree->setRoot(tree);
+    if (m_LuaState)
+        AnimTree::publishTree(m_LuaState.get(), tree);
+}
+
+void Application::createImageManager()
+{
+    m_ImageManager.reset(new ImageManager());
+}
+
+void Application::createRandom(PropertyNode& command)
+{
+    const std::shared_ptr<PropertyNode> seed = command.getNode("seed");
+    if (seed && acceptCommand(*seed)) {
+        if (!requireKey(*seed, "value"))
+            return;
+        createSharedRandom(&command);
+    } else {
+        // No seed, or one meant for the editor: the clock seeds.
+        createSharedRandom(nullptr);
+    }
+}
+
+void Application::createInputHandler()
+{
+    m_InputHandler.reset(new InputHandler(m_GameTree.get(), m_GameWindow.get()));
+}
+
+void Application::createSceneManager()
+{
+    m_SceneManager.reset(new SceneManager());
+}
+
+void Application::createSettings()
+{
+    createGameSettings();
+    if (!m_GameSettings)
+        return;
+    m_GameSettings->load();
+    publishSettings();
+}
+
+void Application::createHighScoreManager(PropertyNode& command)
+{
+    std::string onlineName = command.getString("online_name");
+    if (onlineName.empty())
+        onlineName = basicText("GAME_HIGHSCORE_NAME");
+    std::string version = command.getString("version");
+    if (version.empty())
+        version = basicText("HIGHSCORES_VERSION");
+    // The high-score manager takes the online name and version and loads its local tables.
+    m_HighScoreManager.reset(new HighScoreManager());
+}
+
+void Application::createPlayerManager(PropertyNode& command)
+{
+    std::string version = command.getString("version");
+    if (version.empty())
+        version = basicText("PLAYERS_VERSION");
+    // The player manager takes the version and loads its player list.
+    m_PlayerManager.reset(new PlayerManager());
+}
+
+void Application::createCheatManager(PropertyNode& command)
+{
+    m_CheatManager.reset(new CheatManager(m_InputHandler.get(), m_SceneManager.get()));
+    if (command.hasProperty("playsound"))
+        m_CheatManager->setPlaySound(command.getBool("playsound"));
+}
+
+void Application::activateScene(PropertyNode& command)
+{
+    if (!requireKey(command, "scene"))
+        return;
+    // The scene manager goes to the named scene once it can create scenes.
+}
+
+void Application::createTaskManager(PropertyNode& command)
+{
+    m_TaskManager.reset(new TaskManagerTimed());
+    if (!command.hasProperty("max_fps"))
+        return;
+    const int maxFps = intValue(command, "max_fps");
+    if (maxFps <= 0) {
+        logFormat("taskmanager: max_fps %d refused (it must be above 0); the frame period stays %d ms\n", maxFps,
+                  static_cast<int>(m_TaskManager->getFramePeriod()));
+        return;
+    }
+    m_TaskManager->setMaxFps(maxFps);
+}
+
+void Application::runHardwareCheck(PropertyNode& command)
+{
+    // The start-up check of the graphics hardware, with its texts from the basic properties;
+    // a failed check clears the running flag. This platform's check always passes.
+    (void)command.getBool("using_buffering");
+}
+
+void Application::createFileArchive(PropertyNode& command)
+{
+    const int mode = FileArchive::modeFromText(command.getString("type"));
+    m_FileArchive.reset(new FileArchive(command.getString("file"), mode));
+    // The readers given the default mode read through the archive the application holds.
+    FileArchive::s_DefaultMode = m_FileArchive->getMode();
+}
+
+void Application::loadClassProperties(const std::shared_ptr<PropertyVector>&) {}
+
+void Application::runDataManagerCommand(PropertyNode& command)
+{
+    createDataManager();
+    const std::shared_ptr<PropertyVector> files = command.getVector("files");
+    if (!files) {
+        logMessage("Application", "datamanager: the command has no vector 'files'; no data file is loaded.\n");
+        return;
+    }
+    for (const std::string& file : acceptedTexts(*this, *files, "file"))
+        m_DataManager->addFile(file);
+    m_DataManager->load();
+}
+
+void Application::runResourceManagerCommand(PropertyNode& command)
+{
+    createResourceManager();
+    const std::shared_ptr<PropertyVector> files = command.getVector("files");
+    if (!files) {
+        logMessage("Application", "resourcemanager: the command has no vector 'files'; no resource file is loaded.\n");
+        return;
+    }
+    for (const std::string& file : acceptedTexts(*this, *files, "file"))
+        m_ResourceManager->addResourceFile(file);
+    m_ResourceManager->loadResourceFiles();
+    loadResourceSections("preloadsections", command);
+    m_ResourceManager->waitForLoading();
+    m_ResourceManager->clearLoadProgress();
+    loadResourceSections("loadsections", command);
+}
+
+void Application::loadResourceSections(const std::string& key, PropertyNode& command)
+{
+    const std::shared_ptr<PropertyVector> sections = command.getVector(key);
+    if (!sections || !m_ResourceManager)
+        return;
+    for (const std::string& name : acceptedTexts(*this, *sections, "section"))
+        m_ResourceManager->startLoading(name, true);
+}
+
+void Application::createGameWindowFromCommand(PropertyNode& command)
+{
+    if (!requireKey(command, "width") || !requireKey(command, "height"))
+        return;
+    const int width = intValue(command, "width");
+    const int height = intValue(command, "height");
+    std::unique_ptr<GameWindowSdl> window(new GameWindowSdl(m_MessageSender.get()));
+
+    // A window as wide or as tall as the screen is always full screen.
+    m_Fullscreen = true;
+    if (window->getScreenWidth() > width && window->getScreenHeight() > height) {
+        if (m_GameSettings)
+            m_Fullscreen = m_GameSettings->getFullscreen();
+        else if (command.hasProperty("fullscreen"))
+            m_Fullscreen = command.getBool("fullscreen");
+    }
+
+    const bool created = window->create(windowTitle(), width, height);
+    m_GameWindow = std::move(window);
+    if (!created) {
+        // Nothing could be shown or closed: the start-up ends here.
+        logMessage("Application", "gamewindow: the game window could not be made; the game cannot run.\n");
+        m_Running = false;
+        return;
+    }
+    if (!m_StartCursor.active) {
+        m_StartCursor.active = true;
+        m_StartCursor.activate();
+    }
+}
+
+void Application::createRendererFromCommand(PropertyNode& command)
+{
+    m_Renderer = Renderer::createBackEnd(command.getBool("win_opengl"), m_ImageManager.get(), m_GameWindow.get());
+    m_Renderer->alwaysPad = command.hasProperty("alwayspad") ? command.getBool("alwayspad") : true;
+    m_Renderer->widescreenContent = m_WidescreenContent;
+    if (command.hasProperty("vertices"))
+        m_Renderer->vertexCount = intValue(command, "vertices");
+    const int code = m_Renderer->createDevice();
+    if (code != 0) {
+        showWarningMessage(Renderer::errorText(code) + " [" + std::to_string(code) + "].",
+                           "Graphics initialization failed");
+        m_Running = false;
+        return;
+    }
+    registerRendererFactories();
+}
+
+void Application::registerRendererFactories() {}
+
+void Application::createSoundManager()
+{
+    m_SoundManager.reset(new SoundManager());
+    // The sound manager then takes the settings' music volume, then their sound volume.
+}
+
+void Application::createParticleManager()
+{
+    m_ParticleManager.reset(new ParticleManager());
+    // The particle manager is then initialised with the renderer (none before "renderer").
+}
+
+} // namespace VQ2

@@ -1,0 +1,323 @@
+// The manifest's commands one by one, without a window (the window commands are in
+// SampleRunTest.cpp).
+#include "AppTestSupport.h"
+
+#include "app/Application.h"
+#include "app/CheatManager.h"
+#include "app/DataManager.h"
+#include "app/GameSettings.h"
+#include "app/PropertyNode.h"
+#include "app/PropertyStore.h"
+#include "app/Rand.h"
+#include "app/TaskManager.h"
+#include "platform/Platform.h"
+#include "resources/BasicProperties.h"
+#include "resources/FileArchive.h"
+#include "scene/AnimTree.h"
+#include "scene/GameTree.h"
+#include "scene/ModifierDelay.h"
+#include "script/LuaState.h"
+#include "script/LuaVar.h"
+#include "script/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace VQ2;
+using VQ2Test::CurrentDirGuard;
+using VQ2Test::SampleDataCopy;
+using VQ2Test::UserFoldersGuard;
+
+namespace {
+
+class CommandApp : public Application {
+public:
+    CommandApp() : Application("properties/application.xml") {}
+    int scenesCreated = 0;
+    std::vector<std::string> handled;
+    void createScenes() override { ++scenesCreated; }
+    void handleCommand(PropertyNode& command) override
+    {
+        handled.push_back(command.getString("name"));
+        Application::handleCommand(command);
+    }
+    bool startCursorActive() const { return m_StartCursor.active; }
+    std::string text(const std::string& key) const { return basicText(key); }
+    std::string title() const { return windowTitle(); }
+};
+
+class ManifestCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Platform::setCurrentDirectory(data.dataDir()));
+        app.reset(new CommandApp());
+        setApplication(app.get());
+        app->initScripting();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        setApplication(nullptr);
+        FileArchive::s_DefaultMode = 0;
+    }
+
+    // Runs a manifest of these command elements; the log and message text it wrote.
+    std::string run(const std::string& commands)
+    {
+        data.write("properties/application.xml", "<root><Vector id=\"commands\">" + commands + "</Vector></root>");
+        testing::internal::CaptureStderr();
+        app->runManifestCommands();
+        return testing::internal::GetCapturedStderr();
+    }
+    LuaVar eval(const std::string& expression) { return app->getLuaState()->doString("return " + expression); }
+
+    UserFoldersGuard folders;
+    CurrentDirGuard guard;
+    SampleDataCopy data{false};
+    std::unique_ptr<CommandApp> app;
+};
+
+// Every manager the application holds, to see that a command changed none.
+std::vector<const void*> managers(const Application& app)
+{
+    return {app.getDataManager(),     app.getHighScoreManager(), app.getPlayerManager(), app.getResourceManager(),
+            app.getImageManager(),    app.getTaskManager(),      app.getGameWindow(),    app.getInputHandler(),
+            app.getSoundManager(),    app.getGameSettings(),     app.getRenderer(),      app.getCheatManager(),
+            app.getParticleManager(), app.getSceneManager(),     app.getFileArchive(),   app.getBasicProperties().get(),
+            app.getAnimTree().get(),  app.getGameTree().get(),   app.getObjectFactory(), app.getLuaState()};
+}
+
+} // namespace
+
+TEST_F(ManifestCommandTest, UnknownSkippedAndDoNothingCommandsChangeNothing)
+{
+    const std::vector<const void*> before = managers(*app);
+    const std::string log =
+        run("<Node name=\"nosuchcommand\"/>"
+            "<Node name=\"Taskmanager\"/>"
+            "<Node name=\"taskmanager\" onlyeditor=\"true\"/>"
+            "<Node name=\"gamewindow\" onlyeditor=\"1\" width=\"10\" height=\"10\"/>"
+            "<Node name=\"appstartcursor\"/><Node name=\"betametrics\"/>"
+            "<Node name=\"debugmenu\"/><Node name=\"componentmover\"/>"
+            "<Node name=\"log\"/><Node name=\"betafilearchive\"/><Node name=\"lua\"/>"
+            "<Node name=\"classproperties\"><Vector id=\"files\"><Node file=\"x.xml\"/></Vector></Node>");
+    EXPECT_EQ(managers(*app), before);
+    EXPECT_EQ(app->handled.size(), 10u) << "the two editor-only commands are not handed over";
+    EXPECT_EQ(app->getGameId(), "<untitled>");
+    EXPECT_TRUE(app->isRunning());
+    EXPECT_EQ(log, "");
+}
+
+TEST_F(ManifestCommandTest, ACommandWithoutANameIsReportedAndSkipped)
+{
+    const std::string log = run("<Node gameid=\"x\"/><Node name=\"gameid\" gameid=\"after\"/>");
+    EXPECT_NE(log.find("lacks its key 'name'"), std::string::npos) << log;
+    EXPECT_EQ(app->getGameId(), "after");
+}
+
+TEST_F(ManifestCommandTest, ApplicationAndGameId)
+{
+    run("<Node name=\"application\" gameid=\"First\" widescreencontent=\"1\"/>");
+    EXPECT_EQ(app->getGameId(), "First");
+    EXPECT_TRUE(app->isWidescreenContent());
+    run("<Node name=\"gameid\" gameid=\"Second\"/>");
+    EXPECT_EQ(app->getGameId(), "Second");
+    EXPECT_FALSE(app->isWidescreenContent());
+    const std::string log = run("<Node name=\"application\"/>");
+    EXPECT_NE(log.find("lacks its key 'gameid'"), std::string::npos) << log;
+    EXPECT_EQ(app->getGameId(), "Second");
+}
+
+TEST_F(ManifestCommandTest, BasicPropertiesAreTheFactoryOfTheSevenValueTypes)
+{
+    run("<Node name=\"basicproperties\"/>");
+    const std::shared_ptr<BasicProperties> first = app->getBasicProperties();
+    ASSERT_TRUE(first);
+    for (const char* type : {"Integer", "Double", "Float", "Boolean", "String", "Node", "Vector"})
+        EXPECT_TRUE(app->getObjectFactory()->hasFactory(type)) << type;
+    // A text handed to the registry lands in the text table.
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<root><String id=\"GAME_TITLE\">Title</String></root>"));
+    app->getObjectFactory()->createFromNodeByName("String", store.getProperty("GAME_TITLE").get());
+    EXPECT_EQ(first->getString("GAME_TITLE"), "Title");
+    // A second command replaces the object, and the factories with it.
+    run("<Node name=\"basicproperties\"/>");
+    EXPECT_NE(app->getBasicProperties(), first);
+    app->getObjectFactory()->createFromNodeByName("String", store.getProperty("GAME_TITLE").get());
+    EXPECT_TRUE(app->getBasicProperties()->hasString("GAME_TITLE"));
+}
+
+TEST_F(ManifestCommandTest, GameTreeAndAnimationTree)
+{
+    run("<Node name=\"gametree\"/><Node name=\"animtree\"/>");
+    ASSERT_TRUE(app->getGameTree());
+    const std::shared_ptr<AnimTree> tree = app->getAnimTree();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->getRoot(), tree) << "the tree is its own root";
+    EXPECT_TRUE(eval("anim.animtree ~= nil and anim.animtree.__cpp ~= nil").toBoolean());
+    EXPECT_TRUE(eval("getClass('AnimTree') ~= nil and getClass('ModifierRoot') ~= nil").toBoolean());
+    // A second command replaces the tree and its script face.
+    run("<Node name=\"animtree\"/>");
+    EXPECT_NE(app->getAnimTree(), tree);
+    EXPECT_TRUE(app->getAnimTree()->getLuaVar() == eval("anim.animtree"));
+}
+
+TEST_F(ManifestCommandTest, TheRegistryMakesTheModifierKindsByName)
+{
+    for (const char* name : {"AnimTree", "Modifier", "ModifierGroup", "ModifierDelay"})
+        EXPECT_TRUE(app->getObjectFactory()->hasSharedFactory(name)) << name;
+    EXPECT_TRUE(app->getObjectFactory()->hasFactory("Blueprint"));
+    // Made from a Lua description, the delay reads its settings.
+    const LuaVar delay = eval("{ class = 'ModifierDelay', name = 'wait' }");
+    std::shared_ptr<BaseObject> made = app->getObjectFactory()->createSharedFromTable(delay);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ModifierDelay>(made));
+    EXPECT_TRUE(eval("getClass('ModifierGroup') ~= nil and getClass('ModifierDelay') ~= nil").toBoolean());
+}
+
+TEST_F(ManifestCommandTest, RandomSeeds)
+{
+    run("<Node name=\"random\"><Node id=\"seed\" value=\"-1\"/></Node>");
+    ASSERT_TRUE(getRandom());
+    EXPECT_EQ(getRandom()->getState(), Rand(static_cast<uint64_t>(-1)).getState());
+    // A seed meant for the editor: the clock seeds, so two such generators differ from the
+    // seeded one.
+    run("<Node name=\"random\"><Node id=\"seed\" value=\"-1\" onlyeditor=\"true\"/></Node>");
+    EXPECT_NE(getRandom()->getState(), Rand(static_cast<uint64_t>(-1)).getState());
+    const std::string log = run("<Node name=\"random\"><Node id=\"seed\"/></Node>");
+    EXPECT_NE(log.find("lacks its key 'value'"), std::string::npos) << log;
+}
+
+TEST_F(ManifestCommandTest, TaskManagerFramePeriods)
+{
+    struct Case {
+        const char* attribute;
+        uint64_t period;
+        bool refused;
+    };
+    const Case cases[] = {{"", 16, false},
+                          {" max_fps=\"60\"", 16, false},
+                          {" max_fps=\"30\"", 33, false},
+                          {" max_fps=\"1000\"", 1, false},
+                          {" max_fps=\"2000\"", 0, false},
+                          {" max_fps=\"0\"", 16, true},
+                          {" max_fps=\"-5\"", 16, true}};
+    for (const Case& c : cases) {
+        const std::string log = run(std::string("<Node name=\"taskmanager\"") + c.attribute + "/>");
+        ASSERT_NE(app->getTaskManager(), nullptr);
+        EXPECT_NE(dynamic_cast<TaskManagerTimed*>(app->getTaskManager()), nullptr);
+        EXPECT_EQ(app->getTaskManager()->getFramePeriod(), c.period) << c.attribute;
+        EXPECT_EQ(log.find("refused") != std::string::npos, c.refused) << c.attribute << ": " << log;
+    }
+}
+
+TEST_F(ManifestCommandTest, FileArchiveModesAndTheDefaultMode)
+{
+    struct Case {
+        const char* type;
+        int mode;
+    };
+    const Case cases[] = {{"", 0}, {"file", 0}, {"zip", 2}, {"encryptfile", 4}, {"encryptzip", 6}, {"ZIP", 0}};
+    for (const Case& c : cases) {
+        run(std::string("<Node name=\"filearchive\" file=\"pack.zip\" type=\"") + c.type + "\"/>");
+        ASSERT_NE(app->getFileArchive(), nullptr);
+        EXPECT_EQ(app->getFileArchive()->getMode(), c.mode) << c.type;
+        EXPECT_EQ(FileArchive::s_DefaultMode, c.mode) << c.type;
+    }
+    // Without a file name, a "data.dat" in the data folder is the zip archive whatever the type.
+    data.write("data.dat", "");
+    run("<Node name=\"filearchive\" type=\"file\"/>");
+    EXPECT_EQ(app->getFileArchive()->getArchivePath(), "data.dat");
+    EXPECT_EQ(FileArchive::s_DefaultMode, 2);
+}
+
+TEST_F(ManifestCommandTest, SettingsArePublishedAndMarkedRunning)
+{
+    run("<Node name=\"application\" gameid=\"SettingsGame\"/><Node name=\"settingsmanager\"/>");
+    ASSERT_NE(app->getGameSettings(), nullptr);
+    EXPECT_TRUE(app->getGameSettings()->getTable() == eval("vqx.settings"));
+    EXPECT_TRUE(eval("vqx.settings.fullscreen == true").toBoolean());
+    const std::string stored = VQ2Test::readFileText(UserFoldersGuard::settingsFile("SettingsGame"));
+    EXPECT_NE(stored.find("shutdowncorrect=boolean:false"), std::string::npos) << stored;
+}
+
+TEST_F(ManifestCommandTest, ManagersMadeFromEarlierOnes)
+{
+    run("<Node name=\"gametree\"/><Node name=\"inputhandler\"/><Node name=\"scenemanager\"/>"
+        "<Node name=\"cheatmanager\" playsound=\"true\"/><Node name=\"imagemanager\"/>"
+        "<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/><Node name=\"soundmanager\"/>"
+        "<Node name=\"particlemanager\"/><Node name=\"hardwarecheck\"/><Node name=\"createscenes\"/>"
+        "<Node name=\"createscenes\"/>");
+    EXPECT_NE(app->getInputHandler(), nullptr);
+    EXPECT_NE(app->getSceneManager(), nullptr);
+    ASSERT_NE(app->getCheatManager(), nullptr);
+    EXPECT_TRUE(app->getCheatManager()->getPlaySound());
+    EXPECT_NE(app->getImageManager(), nullptr);
+    EXPECT_NE(app->getHighScoreManager(), nullptr);
+    EXPECT_NE(app->getPlayerManager(), nullptr);
+    EXPECT_NE(app->getSoundManager(), nullptr);
+    EXPECT_NE(app->getParticleManager(), nullptr);
+    EXPECT_EQ(app->scenesCreated, 2);
+    EXPECT_TRUE(app->isRunning());
+    // Without "playsound" the flag stays as the cheat manager made it.
+    run("<Node name=\"cheatmanager\"/>");
+    EXPECT_FALSE(app->getCheatManager()->getPlaySound());
+}
+
+TEST_F(ManifestCommandTest, DataManagerLoadsTheAcceptedFiles)
+{
+    data.write("a.xml", "<root><Node id=\"blueprints\"><GameNode id=\"A\"/></Node></root>");
+    data.write("b.xml", "<root><Node id=\"blueprints\"><GameNode id=\"B\"/></Node></root>");
+    run("<Node name=\"datamanager\"><Vector id=\"files\">"
+        "<Node file=\"a.xml\"/><Node file=\"b.xml\" onlyeditor=\"true\"/></Vector></Node>");
+    ASSERT_NE(app->getDataManager(), nullptr);
+    EXPECT_EQ(app->getDataManager()->getFiles().size(), 1);
+    EXPECT_NE(app->getDataManager()->getBlueprint("A"), nullptr);
+    EXPECT_EQ(app->getDataManager()->getBlueprint("B"), nullptr);
+}
+
+TEST_F(ManifestCommandTest, FileListsThatAreMissingAreRefusedWithALogLine)
+{
+    const std::string log = run("<Node name=\"datamanager\"/><Node name=\"resourcemanager\"/>"
+                                "<Node name=\"datamanager\"><Vector id=\"files\"><Node/></Vector></Node>");
+    EXPECT_NE(log.find("datamanager: the command has no vector 'files'"), std::string::npos) << log;
+    EXPECT_NE(log.find("resourcemanager: the command has no vector 'files'"), std::string::npos) << log;
+    EXPECT_NE(log.find("lacks its key 'file'"), std::string::npos) << log;
+    EXPECT_NE(app->getDataManager(), nullptr);
+    EXPECT_NE(app->getResourceManager(), nullptr);
+    EXPECT_TRUE(app->isRunning());
+}
+
+TEST_F(ManifestCommandTest, ARendererWithoutAWindowFailsAndEndsTheManifest)
+{
+    const std::string log = run("<Node name=\"renderer\" win_opengl=\"true\"/><Node name=\"taskmanager\"/>");
+    EXPECT_NE(log.find("Graphics initialization failed: No window handle. [3]."), std::string::npos) << log;
+    EXPECT_FALSE(app->isRunning());
+    EXPECT_EQ(app->getTaskManager(), nullptr) << "no later command runs";
+    EXPECT_EQ(app->handled, std::vector<std::string>{"renderer"});
+}
+
+TEST_F(ManifestCommandTest, RequiredKeysOfTheWindowAndSceneCommands)
+{
+    const std::string log = run("<Node name=\"gamewindow\" width=\"800\"/><Node name=\"activatescene\"/>");
+    EXPECT_NE(log.find("lacks its key 'height'"), std::string::npos) << log;
+    EXPECT_NE(log.find("lacks its key 'scene'"), std::string::npos) << log;
+    EXPECT_EQ(app->getGameWindow(), nullptr);
+    EXPECT_FALSE(app->startCursorActive());
+}
+
+TEST_F(ManifestCommandTest, TitleAndFallbackTextsUseOnlyTheKeyItself)
+{
+    EXPECT_EQ(app->title(), "Orvanta Application") << "no basic properties";
+    run("<Node name=\"basicproperties\"/>");
+    app->getBasicProperties()->setString("GAME_TITLE_WIN", "platform title");
+    app->getBasicProperties()->setString("GAME_HIGHSCORE_NAME_WIN", "platform");
+    EXPECT_EQ(app->title(), "Orvanta Application");
+    EXPECT_EQ(app->text("GAME_HIGHSCORE_NAME"), "");
+    app->getBasicProperties()->setString("GAME_TITLE", "general title");
+    app->getBasicProperties()->setString("GAME_HIGHSCORE_NAME", "general");
+    EXPECT_EQ(app->title(), "general title");
+    EXPECT_EQ(app->text("GAME_HIGHSCORE_NAME"), "general");
+}
