@@ -96,10 +96,14 @@ int main()
     std::vector<std::shared_ptr<ResourceImage>> shared;
     for (int i = 0; i < kResources; ++i) {
         PropertyNode node("part", "Image");
-        const std::pair<const char*, std::string> keys[] = {
-            {"file", "sheet.png"},  {"x", std::to_string(i % 4 * 256)}, {"y", std::to_string(i / 4 * 256)},
-            {"width", "256"},       {"height", "256"},                  {"columncount", "2"},
-            {"framecount", "4"},    {"padding", "true"}};
+        const std::pair<const char*, std::string> keys[] = {{"file", "sheet.png"},
+                                                            {"x", std::to_string(i % 4 * 256)},
+                                                            {"y", std::to_string(i / 4 * 256)},
+                                                            {"width", "256"},
+                                                            {"height", "256"},
+                                                            {"columncount", "2"},
+                                                            {"framecount", "4"},
+                                                            {"padding", "true"}};
         for (const auto& key : keys)
             node.addValue(new PropertyValue(key.first, key.second));
         auto resource = std::make_shared<ResourceImage>(&renderer);
@@ -115,7 +119,8 @@ int main()
 
     std::printf("image resources: %d resources of one %dx%d sheet\n", kResources, kSide, kSide);
     std::printf("  decodes of the shared sheet:        %d (must be 1)\n", sharedResult.decodes);
-    std::printf("  load time per resource, shared:     %.2f ms (2 x 2 padded frames each)\n", sharedResult.msPerResource);
+    std::printf("  load time per resource, shared:     %.2f ms (2 x 2 padded frames each)\n",
+                sharedResult.msPerResource);
     std::printf("  load time per resource, own file:   %.2f ms (decode included, %d decodes)\n",
                 ownResult.msPerResource, ownResult.decodes);
     std::printf("  failed loads:                       %d\n", sharedResult.failed + ownResult.failed);

@@ -28,7 +28,7 @@ constexpr Shared kNoShared = nullptr;
 const std::vector<EngineFactoryEntry>& engineFactoryTable()
 {
     static const std::vector<EngineFactoryEntry> table = {
-        {"AnimTree", true, kNoPlain, kNoShared},         // AnimTree::_Factory::make (holds the Lua state)
+        {"AnimTree", true, kNoPlain, kNoShared}, // AnimTree::_Factory::make (holds the Lua state)
         {"Script", true, kNoPlain, &ResourceScript::_Factory::make},
         {"Section", true, kNoPlain, &ResourceSection::_Factory::make}, // no Lua class
         {"Mask", true, kNoPlain, &Mask::_Factory::make},

@@ -26,9 +26,9 @@ uint64_t ImageManager::getCurrentTime() const
 
 void ImageManager::dropExpired(std::vector<Entry>& entries)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const Entry& entry) { return entry.imageData.expired(); }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const Entry& entry) { return entry.imageData.expired(); }),
+        entries.end());
 }
 
 void ImageManager::registerImageData(const std::shared_ptr<ImageData>& imageData, bool fixed)

@@ -274,10 +274,10 @@ int32_t ResourceImage::build(ResourceManager* manager)
         if (fits) {
             m_Loader->copyToImageData(*imageData, placeX, placeY, sourceX, sourceY, frameWidth, frameHeight, pad,
                                       maskOnly, kMaskColour, transparent, bleed);
-            cut.push_back(CutFrame{std::make_shared<ImageFrame>(0.0f, 0.0f,
-                                                                Rectangle_t<int>(placeX, placeY, frameWidth, frameHeight),
-                                                                imageData),
-                                   sourceX, sourceY});
+            cut.push_back(
+                CutFrame{std::make_shared<ImageFrame>(
+                             0.0f, 0.0f, Rectangle_t<int>(placeX, placeY, frameWidth, frameHeight), imageData),
+                         sourceX, sourceY});
         }
         anyTransparent = anyTransparent || transparent;
         if (separate) {
@@ -328,7 +328,8 @@ int32_t ResourceImage::build(ResourceManager* manager)
         if (!imageData.lock(kLockWrite))
             return kErrorSubResource;
         for (int y = 0; y < frame.rect.height; ++y) {
-            const uint8_t* alpha = data->getData() + size_t(entry.sourceY + y) * size_t(data->getWidth()) + entry.sourceX;
+            const uint8_t* alpha =
+                data->getData() + size_t(entry.sourceY + y) * size_t(data->getWidth()) + entry.sourceX;
             uint32_t* pixel = frame.getPixel(0, y);
             for (int x = 0; x < frame.rect.width; ++x)
                 pixel[x] = (pixel[x] & 0x00FFFFFFu) | (uint32_t(alpha[x]) << 24);

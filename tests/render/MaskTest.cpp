@@ -10,8 +10,8 @@
 #include <png.h>
 
 #include <cstring>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace VQ2;

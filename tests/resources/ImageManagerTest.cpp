@@ -1,6 +1,6 @@
+#include "resources/ImageManager.h"
 #include "app/TaskManager.h"
 #include "render/ImageData.h"
-#include "resources/ImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ public:
 
 class ImageManagerTest : public ::testing::Test {
 protected:
-    ImageManagerTest()
-        : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}}), manager(&tasks)
+    ImageManagerTest() : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}}), manager(&tasks)
     {
         frameAt(10000);
     }

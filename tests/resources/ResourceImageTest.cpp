@@ -64,8 +64,7 @@ protected:
         ResourceFixture::TearDown();
     }
 
-    void writeImage(const std::string& name, int w, int h,
-                    const std::function<uint32_t(int, int)>& pixel = filePixel)
+    void writeImage(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& pixel = filePixel)
     {
         dir.write(name, ImageFixtures::writeRgbaPng(w, h, pixels(w, h, pixel)));
     }
@@ -198,8 +197,12 @@ TEST_F(ResourceImageTest, RectanglesOutsideTheFileAreRefused)
 {
     writeImage("small.png", 32, 16);
     const char* rectangles[] = {
-        "x='20' width='20'", "y='10' height='7'", "x='-1' width='8'", "y='-4' height='4'",
-        "x='2000000000' width='2000000000'", "x='1' columncount='2'", // the whole width from x = 1
+        "x='20' width='20'",
+        "y='10' height='7'",
+        "x='-1' width='8'",
+        "y='-4' height='4'",
+        "x='2000000000' width='2000000000'",
+        "x='1' columncount='2'", // the whole width from x = 1
     };
     for (const char* rectangle : rectangles) {
         auto image = loaded(std::string("file='small.png' ") + rectangle);
