@@ -180,6 +180,13 @@ void Application::setupTasks()
         m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
         addTask(m_TaskPurge.get());
     }
+    if (m_Renderer) {
+        // The image manager the renderer was made with runs last; the manifest makes it first.
+        if (m_ImageManager)
+            addTask(m_ImageManager.get());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_Renderer.get());
+    }
     if (m_GameSettings) {
         if (m_GameWindow)
             m_GameWindow->setCustomCursorsEnabled(m_GameSettings->getCustomCursors());
@@ -273,6 +280,8 @@ void Application::teardown()
     m_ObjectFactory.reset();
     if (m_Renderer)
         m_Renderer->releaseResources();
+    if (m_ImageManager)
+        m_ImageManager->releaseAllLists();
     m_ParticleManager.reset();
     m_TaskManager.reset();
     m_TaskRender.reset();

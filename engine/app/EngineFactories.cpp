@@ -4,6 +4,10 @@
 #include "app/BaseObject.h"
 #include "app/Blueprint.h"
 #include "app/PropertyNode.h"
+#include "render/Mask.h"
+#include "resources/ResourceFont.h"
+#include "resources/ResourceImage.h"
+#include "resources/ResourceScript.h"
 #include "resources/ResourceSection.h"
 #include "scene/AnimTree.h"
 #include "scene/Modifier.h"
@@ -52,9 +56,9 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
 {
     static const std::vector<EngineFactoryEntry> table = {
         {"AnimTree", true, kNoPlain, AnimTree::_Factory::make}, // AnimTree::_Factory::make (holds the Lua state)
-        {"Script", true, kNoPlain, kNoShared},                  // ResourceScript::_Factory::make (holds the Lua state)
+        {"Script", true, kNoPlain, &ResourceScript::_Factory::make},
         {"Section", true, kNoPlain, &ResourceSection::_Factory::make},   // no Lua class
-        {"Mask", true, kNoPlain, kNoShared},                    // Mask::_Factory::make
+        {"Mask", true, kNoPlain, &Mask::_Factory::make},
         {"Sound", true, kNoPlain, kNoShared},                   // ResourceSound::_Factory::make
         {"Stream", true, kNoPlain, kNoShared},                  // ResourceStream::_Factory::make
         {"Particle", true, kNoPlain, kNoShared},                // ResourceParticle::_Factory::make
@@ -99,6 +103,12 @@ std::vector<std::string> registerEngineFactories(ObjectFactory& registry)
         }
     }
     return registered;
+}
+
+void registerRendererFactories(ObjectFactory& registry, Renderer* renderer)
+{
+    registry.registerSharedFactory("Image", std::make_shared<ResourceImage::_Factory>(renderer));
+    registry.registerSharedFactory("Font", std::make_shared<ResourceFont::_Factory>(renderer));
 }
 
 std::shared_ptr<BaseObject> createSharedObject(const std::string& className)

@@ -10,6 +10,7 @@ class BaseObject;
 class Factory;
 class LuaState;
 class ObjectFactory;
+class Renderer;
 class SharedFactory;
 
 // One registration of the engine's class factories.
@@ -27,6 +28,10 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable();
 
 // Registers the factories of the table that exist, in its order; the names registered.
 std::vector<std::string> registerEngineFactories(ObjectFactory& registry);
+
+// The factories that hand the renderer to what they make: "Image" (ResourceImage) and "Font"
+// (ResourceFont). Registered once the renderer's device exists.
+void registerRendererFactories(ObjectFactory& registry, Renderer* renderer);
 
 // A shared object of the registered class, made with no property node through the
 // application's registry; empty without one (the manifest's "AnimTree" comes this way).

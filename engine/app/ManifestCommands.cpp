@@ -201,7 +201,7 @@ void Application::createAnimTree()
 
 void Application::createImageManager()
 {
-    m_ImageManager.reset(new ImageManager());
+    m_ImageManager.reset(new ImageManager(m_TaskManager.get()));
 }
 
 void Application::createRandom(PropertyNode& command)
@@ -389,7 +389,11 @@ void Application::createRendererFromCommand(PropertyNode& command)
     registerRendererFactories();
 }
 
-void Application::registerRendererFactories() {}
+void Application::registerRendererFactories()
+{
+    if (m_ObjectFactory && m_Renderer)
+        VQ2::registerRendererFactories(*m_ObjectFactory, m_Renderer.get());
+}
 
 void Application::createSoundManager()
 {

@@ -1,26 +1,13 @@
 #include "render/Mask.h"
 
+#include "app/PropertyNode.h"
 #include "app/PropertyTree.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "resources/ImageLoader.h"
-
-#include <cstdio>
+#include "resources/ResourceImage.h"
 
 namespace VQ2 {
-
-namespace {
-
-bool fileExists(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
-
-} // namespace
 
 Mask::Mask() = default;
 
@@ -40,63 +27,71 @@ Mask::Mask(ImageFrame& frame, int kind, float threshold) : m_Kind(kind), m_Hitma
     frame.imageData->unlock();
     if (m_Kind == kBitMask)
         makeBitMask();
-    m_Loaded = true;
+    setLoaded();
 }
 
 Mask::~Mask() = default;
 
-void Mask::readProperties(const PropertyNode& node)
+void Mask::readProperties(PropertyNode* node)
 {
-    if (node.hasProperty("file"))
-        m_FileName = node.getString("file");
-    if (node.hasProperty("archive"))
-        m_ArchiveMode = propertyToInt(node.getPropertyRef("archive"));
+    ResourceObject::readProperties(node);
+    if (!node)
+        return;
     static const struct {
         const char* key;
         int kind;
     } kFiles[] = {{"alphamask", kAlphaMask}, {"bitmask", kBitMask}, {"colorlut", kColorLUT}};
     for (const auto& entry : kFiles) {
-        if (node.hasProperty(entry.key)) {
-            m_FileName = node.getString(entry.key);
+        if (node->hasProperty(entry.key)) {
+            setFile(propertyToString(node->getPropertyRef(entry.key)));
             m_Kind = entry.kind;
         }
     }
-    if (node.hasProperty("hitmaskthreshold"))
-        m_HitmaskThreshold = propertyToFloat(node.getPropertyRef("hitmaskthreshold"));
+    if (node->hasProperty("hitmaskthreshold"))
+        m_HitmaskThreshold = propertyToFloat(node->getPropertyRef("hitmaskthreshold"));
 }
 
-void Mask::load()
+void Mask::load(ResourceManager*)
 {
-    if (m_FileName.empty()) {
-        m_Error = kErrorFilenameEmpty;
-        m_Loaded = true;
+    if (m_File.empty()) {
+        setError(kErrorFilenameEmpty);
+        setLoaded();
         return;
     }
-    if (!fileExists(m_FileName)) {
-        m_Error = kErrorFileNotFound;
-        m_Loaded = true;
+    std::shared_ptr<ImageLoader> loader = ResourceImage::makeLoader(m_File, m_ArchiveMode);
+    if (!loader) {
+        setError(kErrorFileNotFound);
+        setLoaded();
         return;
     }
-    ImageLoader loader(m_FileName);
-    if (loader.load()) {
-        if (std::unique_ptr<MaskData> data = loader.createMaskData(m_Kind))
+    if (loader->load()) {
+        if (std::unique_ptr<MaskData> data = loader->createMaskData(m_Kind))
             m_MaskData = std::move(data);
     }
     if (!m_MaskData) {
-        m_Error = kErrorUnspecified;
-        m_Loaded = true;
+        setError(kErrorUnspecified);
+        setLoaded();
         return;
     }
     if (m_Kind == kBitMask)
         makeBitMask();
-    m_Loaded = true;
+    setLoaded();
+}
+
+std::shared_ptr<BaseObject> Mask::getObject()
+{
+    return sharedFromThis<BaseObject>();
 }
 
 void Mask::unload()
 {
-    m_Loaded = false;
-    m_Error = kErrorNone;
+    ResourceObject::unload();
     m_MaskData.reset();
+}
+
+std::string Mask::describe() const
+{
+    return ResourceObject::describe() + " Mask";
 }
 
 uint8_t Mask::getThresholdByte() const
@@ -118,6 +113,13 @@ void Mask::makeBitMask()
 bool Mask::isSolidAt(int x, int y) const
 {
     return m_MaskData && m_MaskData->isSolidAt(x, y, getThresholdByte());
+}
+
+std::shared_ptr<BaseObject> Mask::_Factory::createFromNode(AbstractProperty* property)
+{
+    auto mask = std::make_shared<Mask>();
+    mask->readProperties(dynamic_cast<PropertyNode*>(property));
+    return mask;
 }
 
 } // namespace VQ2

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "render/MaskData.h"
+#include "resources/ResourceObject.h"
+#include "script/Factory.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,37 +15,33 @@ class LuaVar;
 class PropertyNode;
 
 // A hit mask: where an image counts as solid for mouse hits, as an alpha mask (8 bits), a bit
-// mask (1 bit, what hit tests read) or a colour look-up table (32 bits). Loaded from a mask image
-// file named in a resource description, or made from a frame's alpha channel.
-//
-// The file name, archive mode, loaded flag and error code are the fields a resource carries; they
-// live here until masks join the resource manager's resources.
-class Mask {
+// mask (1 bit, what hit tests read) or a colour look-up table (32 bits). A resource ("Mask")
+// loaded from a mask image file named in a resource description, or made from a frame's alpha
+// channel.
+class Mask : public ResourceObject {
 public:
     enum Kind { kAlphaMask = 0, kBitMask = 1, kColorLUT = 2 };
-    enum Error { kErrorNone = -1, kErrorUnspecified = 0, kErrorFileNotFound = 3, kErrorFilenameEmpty = 4 };
 
     Mask();
     // The frame's alpha, row by row from its origin; a bit mask is converted with the threshold.
     // Loaded at once, unless the frame's pixels cannot be locked (or its rectangle lies outside
     // them): then the mask stays empty and not loaded.
     Mask(ImageFrame& frame, int kind, float threshold);
-    virtual ~Mask();
-
-    Mask(const Mask&) = delete;
-    Mask& operator=(const Mask&) = delete;
+    ~Mask() override;
 
     // "file" and "archive", then "alphamask", "bitmask", "colorlut" (the file, and the kind; the
-    // later wins) and "hitmaskthreshold".
-    void readProperties(const PropertyNode& node);
+    // later wins) and "hitmaskthreshold". A null node does nothing.
+    void readProperties(PropertyNode* node) override;
+    void readProperties(const PropertyNode& node) { readProperties(const_cast<PropertyNode*>(&node)); }
     // The same with the Lua keys "file", "archive", "alphaMask", "bitMask", "colorLUT",
     // "hitmaskThreshold".
-    void readTable(const LuaVar& table);
+    void readTable(const LuaVar& table) override;
     // Reads and decodes the file and builds the mask data of the kind. The loaded flag is set even
     // on failure; the error code tells the outcome.
-    void load();
-    void unload();
-    void setLoaded(bool loaded) { m_Loaded = loaded; }
+    void load(ResourceManager* manager = nullptr) override;
+    std::shared_ptr<BaseObject> getObject() override;
+    void unload() override;
+    std::string describe() const override;
 
     // Converts 8-bit data to one bit per pixel with the threshold; nothing for other data.
     void makeBitMask();
@@ -55,19 +53,22 @@ public:
 
     const MaskData* getMaskData() const { return m_MaskData.get(); }
     int getKind() const { return m_Kind; }
+    void setKind(int kind) { m_Kind = kind; }
     float getThreshold() const { return m_HitmaskThreshold; }
     void setThreshold(float threshold) { m_HitmaskThreshold = threshold; }
-    const std::string& getFileName() const { return m_FileName; }
-    void setFileName(const std::string& fileName) { m_FileName = fileName; }
-    int getArchiveMode() const { return m_ArchiveMode; }
-    bool isLoaded() const { return m_Loaded; }
-    int getError() const { return m_Error; }
+
+    // The Lua class "Mask", base "ResourceObject".
+    static void registerLuaClass(LuaState* state);
+
+    class _Factory : public SharedFactory {
+    public:
+        static std::shared_ptr<SharedFactory> make(LuaState*) { return std::make_shared<_Factory>(); }
+        void registerLuaClass(LuaState* state) override;
+        std::shared_ptr<BaseObject> createFromTable(const LuaVar& table) override;
+        std::shared_ptr<BaseObject> createFromNode(AbstractProperty* property) override;
+    };
 
 private:
-    std::string m_FileName;
-    int m_ArchiveMode = 1;
-    bool m_Loaded = false;
-    int m_Error = kErrorNone;
     std::unique_ptr<MaskData> m_MaskData;
     int m_Kind = kAlphaMask;
     float m_HitmaskThreshold = 0.5f;

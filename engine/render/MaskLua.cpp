@@ -5,17 +5,38 @@ namespace VQ2 {
 
 void Mask::readTable(const LuaVar& table)
 {
-    table.readStringField("file", m_FileName);
-    table.readIntField("archive", m_ArchiveMode);
+    ResourceObject::readTable(table);
+    if (!table.isTable())
+        return;
     static const struct {
         const char* key;
         int kind;
     } kFiles[] = {{"alphaMask", kAlphaMask}, {"bitMask", kBitMask}, {"colorLUT", kColorLUT}};
     for (const auto& entry : kFiles) {
-        if (table.readStringField(entry.key, m_FileName))
+        std::string file;
+        if (table.readStringField(entry.key, file)) {
+            setFile(file);
             m_Kind = entry.kind;
+        }
     }
     table.readNumberField("hitmaskThreshold", m_HitmaskThreshold);
+}
+
+void Mask::registerLuaClass(LuaState* state)
+{
+    ResourceObject::registerKindLuaClass(state, "Mask");
+}
+
+void Mask::_Factory::registerLuaClass(LuaState* state)
+{
+    Mask::registerLuaClass(state);
+}
+
+std::shared_ptr<BaseObject> Mask::_Factory::createFromTable(const LuaVar& table)
+{
+    auto mask = std::make_shared<Mask>();
+    mask->readTable(table);
+    return mask;
 }
 
 } // namespace VQ2

@@ -1,5 +1,7 @@
 #include "render/Renderer.h"
 
+#include "app/Message.h"
+
 #include "app/GameWindow.h"
 #include "app/Log.h"
 #include "render/Graphics.h"
@@ -134,6 +136,11 @@ void Renderer::releaseResources()
     windowGraphics.reset();
     texture.reset();
     renderTarget.reset();
+}
+
+void Renderer::onMessage(const Message& message)
+{
+    handleMessage(message.id);
 }
 
 void Renderer::handleMessage(int messageId)

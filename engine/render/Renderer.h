@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/iMessageListener.h"
 #include "scene/Color.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ enum RendererMessage {
 // context writes into, the window's target and its drawing context, the current target and
 // texture, and the capability flags that decide texture sizes. Everything else draws through
 // Graphics.
-class Renderer : public BaseObject {
+class Renderer : public BaseObject, public iMessageListener {
 public:
     // Largest texture side that image and render-target requests may ask for.
     static constexpr int kMaxTextureSize = 1024;
@@ -88,6 +89,7 @@ public:
 
     // Engine message by id (display change, minimised, restored, cursor).
     void handleMessage(int messageId);
+    void onMessage(const Message& message) override;
 
     bool isDeviceReady() const { return deviceReady; }
     GameWindow* getWindow() const { return window; }

@@ -1,12 +1,17 @@
 #include "resources/ResourceManager.h"
 
 #include "app/Application.h"
+#include "app/Assert.h"
 #include "app/Log.h"
 #include "app/MutexLock.h"
 #include "app/PropertyStore.h"
 #include "app/PropertyVector.h"
+#include "gui/BitmapFont.h"
 #include "platform/Platform.h"
+#include "render/Image.h"
+#include "render/Mask.h"
 #include "resources/Loader.h"
+#include "resources/ResourceImage.h"
 #include "resources/ResourceObject.h"
 #include "resources/ResourceSection.h"
 #include "script/ObjectFactory.h"
@@ -300,6 +305,48 @@ std::shared_ptr<BaseObject> ResourceManager::getObjectByName(const std::string& 
 {
     std::shared_ptr<ResourceObject> resource = findResourceByName(name);
     return resource ? resource->getObject() : std::shared_ptr<BaseObject>();
+}
+
+namespace {
+
+std::shared_ptr<Image> imageOf(const std::shared_ptr<ResourceObject>& resource, const std::string& name)
+{
+    if (!resource)
+        return std::shared_ptr<Image>();
+    auto image = std::dynamic_pointer_cast<ResourceImage>(resource);
+    if (!image) {
+        reportAssertion(__FILE__, __func__, "image resource", ("\"" + name + "\" is not an image resource").c_str(),
+                        __LINE__);
+        return std::shared_ptr<Image>();
+    }
+    return image->getImage();
+}
+
+} // namespace
+
+std::shared_ptr<Image> ResourceManager::getImage(const std::string& name, const std::string& section)
+{
+    return imageOf(findResource(name, section), name);
+}
+
+std::shared_ptr<Image> ResourceManager::getImageByName(const std::string& name)
+{
+    return imageOf(findResourceByName(name), name);
+}
+
+std::shared_ptr<BitmapFont> ResourceManager::getFont(const std::string& name, const std::string& section)
+{
+    return getPayload<BitmapFont>(name, section);
+}
+
+std::shared_ptr<BitmapFont> ResourceManager::getFontByName(const std::string& name)
+{
+    return getPayloadByName<BitmapFont>(name);
+}
+
+std::shared_ptr<Mask> ResourceManager::getMask(const std::string& name, const std::string& section)
+{
+    return getPayload<Mask>(name, section);
 }
 
 std::shared_ptr<Loader> ResourceManager::shareLoader(const std::shared_ptr<Loader>& loader)

@@ -15,7 +15,10 @@
 namespace VQ2 {
 
 class BaseObject;
+class BitmapFont;
+class Image;
 class Loader;
+class Mask;
 class LuaState;
 class ResourceObject;
 class ResourceSection;
@@ -92,6 +95,14 @@ public:
     {
         return std::dynamic_pointer_cast<T>(getObjectByName(name));
     }
+
+    // The first image of an image resource; empty when missing, failed or of another kind (a
+    // resource of another kind is also reported as a failed check).
+    std::shared_ptr<Image> getImage(const std::string& name, const std::string& section);
+    std::shared_ptr<Image> getImageByName(const std::string& name);
+    std::shared_ptr<BitmapFont> getFont(const std::string& name, const std::string& section);
+    std::shared_ptr<BitmapFont> getFontByName(const std::string& name);
+    std::shared_ptr<Mask> getMask(const std::string& name, const std::string& section);
 
     // A live registered loader that reads the same thing, else the given one, registered.
     std::shared_ptr<Loader> shareLoader(const std::shared_ptr<Loader>& loader);

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace VQ2;
@@ -135,35 +136,38 @@ TEST(HitMask, DescriptionKeysPickFileAndKind)
     Mask fromNode;
     fromNode.readProperties(node);
     EXPECT_EQ(fromNode.getKind(), Mask::kBitMask); // the later key of the list wins
-    EXPECT_EQ(fromNode.getFileName(), "bits.png");
+    EXPECT_EQ(fromNode.getFile(), "bits.png");
     EXPECT_FLOAT_EQ(fromNode.getThreshold(), 0.25f);
 
     LuaState lua;
-    lua.doString("_value = {file = 'x.png', archive = 2, colorLUT = 'lut.png', alphaMask = 'a.png',"
+    lua.doString("_value = {file = 'x.png', archive = 'zip', colorLUT = 'lut.png', alphaMask = 'a.png',"
                  " hitmaskThreshold = 0.75}");
     Mask fromTable;
     fromTable.readTable(LuaVar::globalsOf(&lua).getField("_value"));
     EXPECT_EQ(fromTable.getKind(), Mask::kColorLUT);
-    EXPECT_EQ(fromTable.getFileName(), "lut.png");
+    EXPECT_EQ(fromTable.getFile(), "lut.png");
     EXPECT_EQ(fromTable.getArchiveMode(), 2);
     EXPECT_FLOAT_EQ(fromTable.getThreshold(), 0.75f);
 }
 
 TEST(HitMask, LoadingReportsMissingAndBrokenFiles)
 {
+    VQ2Test::CurrentDirGuard dirGuard;
     VQ2Test::TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    dir.write("broken.png", "not an image");
     struct Case {
         std::string file;
         int error;
     };
     const Case cases[] = {
         {"", Mask::kErrorFilenameEmpty},
-        {dir.path() + "/missing.png", Mask::kErrorFileNotFound},
-        {dir.write("broken.png", "not an image"), Mask::kErrorUnspecified},
+        {"missing.png", Mask::kErrorFileNotFound},
+        {"broken.png", Mask::kErrorUnspecified},
     };
     for (const Case& c : cases) {
         Mask mask;
-        mask.setFileName(c.file);
+        mask.setFile(c.file);
         mask.load();
         EXPECT_TRUE(mask.isLoaded()) << c.file;
         EXPECT_EQ(mask.getError(), c.error) << c.file;
@@ -173,14 +177,17 @@ TEST(HitMask, LoadingReportsMissingAndBrokenFiles)
 
 TEST(HitMask, LoadsABitMaskFromAnImageFileAndUnloads)
 {
+    VQ2Test::CurrentDirGuard dirGuard;
     VQ2Test::TempDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     // Two pixels: alpha 200 and alpha 20.
-    const std::string path = writePng(dir, 2, 1, {255, 255, 255, 200, 0, 0, 0, 20});
+    writePng(dir, 2, 1, {255, 255, 255, 200, 0, 0, 0, 20});
     PropertyNode node("mask", "Mask");
-    node.addValue(new PropertyValue("bitmask", path));
+    node.addValue(new PropertyValue("bitmask", "mask.png"));
     Mask mask;
     mask.readProperties(node);
     mask.load();
+    EXPECT_NE(mask.describe().find("\"mask.png\" Loaded. Mask"), std::string::npos) << mask.describe();
     ASSERT_EQ(mask.getError(), Mask::kErrorNone);
     ASSERT_NE(mask.getMaskData(), nullptr);
     EXPECT_EQ(mask.getMaskData()->getBitsPerPixel(), 1);

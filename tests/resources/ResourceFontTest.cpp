@@ -1,0 +1,174 @@
+#include "ImageFixtures.h"
+#include "ResourceFixtures.h"
+
+#include "app/EngineFactories.h"
+#include "app/PropertyNode.h"
+#include "app/PropertyValue.h"
+#include "gui/BitmapFont.h"
+#include "gui/FontLayer.h"
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "render/recording/RecordingRenderer.h"
+#include "resources/ResourceFont.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceScript.h"
+#include "resources/ResourceSection.h"
+#include "script/LuaVar.h"
+#include "script/ObjectFactory.h"
+
+#include <vector>
+
+using namespace VQ2;
+using namespace VQ2Test;
+
+namespace {
+
+std::string png(int w, int h, uint32_t argb)
+{
+    return ImageFixtures::writeRgbaPng(w, h, std::vector<uint32_t>(size_t(w * h), argb));
+}
+
+const char* kFontXml = "<R><Node id='font' size='12'>"
+                       "  <Node id='image' image='big.png'/>"
+                       "  <Vector id='layers'>"
+                       "    <Node color='#FF112233' padding='2' image='big_outline.png'>"
+                       "      <Vector id='chars'>"
+                       "        <Node c='A' sx='1.5' sy='-2'/><Node c='#42' sx='3' sy='4'/><Node c='A' sx='7' sy='8'/>"
+                       "      </Vector>"
+                       "    </Node>"
+                       "    <Node color='4279312947' padding='5'/>"
+                       "  </Vector>"
+                       "</Node></R>";
+
+} // namespace
+
+class ResourceFontTest : public ResourceFixture {
+protected:
+    void SetUp() override
+    {
+        ResourceFixture::SetUp();
+        registerRendererFactories(*registry(), &renderer);
+        dir.write("fonts/big.png", png(16, 8, 0xFFFFFFFFu));
+        dir.write("fonts/big_outline.png", png(18, 10, 0x80000000u));
+        dir.write("fonts/big.xml", kFontXml);
+        dir.write("fonts/bare.xml", "<R><Node id='font' size='9'/></R>");
+        dir.write("fonts/lost.xml", "<R><Node id='font'><Node id='image' image='gone.png'/></Node></R>");
+        dir.write("resources.xml", "<R><Vector id='Sections'><Section name='text'>"
+                                   "<Font id='big' file='fonts/big.xml'/>"
+                                   "<Font id='bare' file='fonts/bare.xml'/>"
+                                   "<Font id='lost' file='fonts/lost.xml'/>"
+                                   "<Font id='nofile' file='fonts/none.xml'/>"
+                                   "<Script id='intro' file='scripts/intro.lua' reloadable='false'/>"
+                                   "<Script id='menu' file='scripts/menu.lua'/>"
+                                   "</Section></Vector></R>");
+        manager.reset(new ResourceManager(lua));
+        manager->addResourceFile("resources.xml");
+        manager->loadResourceFiles();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ResourceFixture::TearDown();
+    }
+    std::shared_ptr<ResourceObject> resource(const std::string& name)
+    {
+        return manager->findSection("text")->getResource(name);
+    }
+
+    RecordingRenderer renderer;
+    std::unique_ptr<ResourceManager> manager;
+};
+
+TEST_F(ResourceFontTest, FontWithTwoLayersLoadsItsImagesFromItsFolder)
+{
+    EXPECT_TRUE(manager->startLoading("text", true));
+    manager->waitForLoading();
+    std::shared_ptr<BitmapFont> font = manager->getFont("big", "text");
+    ASSERT_TRUE(font) << resource("big")->describe();
+    EXPECT_EQ(font, manager->getFontByName("big"));
+    ASSERT_TRUE(font->getDefinition());
+    EXPECT_EQ(font->getDefinition()->getString("size"), "12");
+    ASSERT_TRUE(font->getBaseImage());
+    const ImageFrame& base = *font->getBaseImage()->getFirstFrame();
+    EXPECT_EQ(base.rect.width, 16);
+    EXPECT_EQ(base.rect.x, 0) << "font images are not padded";
+
+    ASSERT_EQ(font->layers.size(), 2);
+    const FontLayer& outline = *font->layers[0];
+    ASSERT_TRUE(outline.image);
+    EXPECT_EQ(outline.image->getFirstFrame()->rect.width, 18);
+    EXPECT_EQ(outline.color.packed, 0xFF112233u);
+    EXPECT_FLOAT_EQ(outline.padding, 2.0f);
+    ASSERT_EQ(outline.offsets.size(), 2u);
+    EXPECT_EQ(outline.getOffset('A'), std::make_pair(7.0f, 8.0f)) << "a later entry replaces the earlier";
+    EXPECT_EQ(outline.getOffset(0x42), std::make_pair(3.0f, 4.0f));
+    const FontLayer& plain = *font->layers[1];
+    EXPECT_FALSE(plain.image);
+    EXPECT_EQ(plain.color.packed, 0xFF112233u) << "decimal and hexadecimal colours agree";
+    EXPECT_FLOAT_EQ(font->maxLayerPadding, 5.0f);
+    EXPECT_EQ(resource("big")->describe().find(" Object: not 0; "), 0u);
+
+    // A font with neither base image nor layers.
+    std::shared_ptr<BitmapFont> bare = manager->getFontByName("bare");
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->getBaseImage());
+    EXPECT_EQ(bare->layers.size(), 0);
+
+    // Unloading drops the font; the next lookup loads it again from the file.
+    manager->unloadSection("text");
+    EXPECT_FALSE(resource("big")->isLoaded());
+    EXPECT_EQ(resource("big")->describe().find(" Object: NULL; "), 0u);
+    std::shared_ptr<BitmapFont> again = manager->getFont("big", "text");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, font);
+}
+
+TEST_F(ResourceFontTest, FailedImagesOrDefinitionsGiveNoFont)
+{
+    EXPECT_FALSE(manager->getFont("lost", "text"));
+    EXPECT_EQ(resource("lost")->getError(), ResourceObject::kErrorFileNotFound);
+    EXPECT_TRUE(resource("lost")->isLoaded());
+    EXPECT_FALSE(manager->getFont("nofile", "text"));
+    EXPECT_EQ(resource("nofile")->getError(), ResourceObject::kErrorSubResource);
+    EXPECT_FALSE(manager->getFont("intro", "text")) << "a script is no font";
+}
+
+TEST_F(ResourceFontTest, ScriptResourcesAreLoadedFromTheStart)
+{
+    auto intro = std::dynamic_pointer_cast<ResourceScript>(resource("intro"));
+    ASSERT_TRUE(intro);
+    EXPECT_TRUE(intro->isLoaded()) << "loaded before any lookup";
+    EXPECT_FALSE(intro->isReloadable());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ResourceScript>(resource("menu"))->isReloadable());
+    // Its file does not exist: the lookup reads nothing.
+    EXPECT_EQ(manager->getResourceObject("intro", "text"), intro);
+    intro->unload();
+    EXPECT_FALSE(intro->isLoaded());
+    EXPECT_EQ(manager->findResource("intro", "text"), intro);
+    EXPECT_TRUE(intro->isLoaded());
+
+    auto fromLua = std::dynamic_pointer_cast<ResourceScript>(
+        registry()->createSharedFromTable(eval("{class = 'Script', file = 'a.lua', reloadable = false}")));
+    ASSERT_TRUE(fromLua);
+    EXPECT_TRUE(fromLua->isLoaded());
+    EXPECT_FALSE(fromLua->isReloadable());
+    EXPECT_TRUE(eval("getClass('ResourceScript') ~= nil and getClass('ResourceFont') ~= nil and "
+                     "getClass('ResourceImage') ~= nil and getClass('Mask') ~= nil")
+                    .toBoolean());
+}
+
+TEST(BitmapFontGlyphCodes, FromTextOrNumber)
+{
+    struct Case {
+        const char* text;
+        uint32_t code;
+    };
+    const Case cases[] = {{"A", 'A'}, {"#41", 0x41}, {"0x41", '0'}, {"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", 0x20AC},
+                          {"#", '#'}, {"", 0},       {"\xC3", 0xC3}};
+    for (const Case& c : cases) {
+        PropertyNode node("c", "Node");
+        node.addValue(new PropertyValue("c", c.text));
+        EXPECT_EQ(BitmapFont::readGlyphCode(node), c.code) << c.text;
+    }
+}
