@@ -3,6 +3,9 @@
 #include "app/Application.h"
 #include "app/BaseObject.h"
 #include "resources/ResourceSection.h"
+#include "resources/ResourceSound.h"
+#include "resources/ResourceStream.h"
+#include "resources/SoundNode.h"
 #include "script/Factory.h"
 #include "script/ObjectFactory.h"
 
@@ -28,8 +31,8 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Script", true, kNoPlain, kNoShared},           // ResourceScript::_Factory::make (holds the Lua state)
         {"Section", true, kNoPlain, &ResourceSection::_Factory::make}, // no Lua class
         {"Mask", true, kNoPlain, kNoShared},             // Mask::_Factory::make
-        {"Sound", true, kNoPlain, kNoShared},            // ResourceSound::_Factory::make
-        {"Stream", true, kNoPlain, kNoShared},           // ResourceStream::_Factory::make
+        {"Sound", true, kNoPlain, &ResourceSound::_Factory::make},
+        {"Stream", true, kNoPlain, &ResourceStream::_Factory::make},
         {"Particle", true, kNoPlain, kNoShared},         // ResourceParticle::_Factory::make
         {"DialogPainter", true, kNoPlain, kNoShared},    // DialogPainter::_Factory::make
         {"Modifier", true, kNoPlain, kNoShared},         // Modifier::_Factory::make
@@ -40,7 +43,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"ModifierDelay", true, kNoPlain, kNoShared},    // ModifierDelay::_Factory::make
         {"Blueprint", false, kNoPlain, kNoShared},       // Blueprint::_Factory::make (no Lua class)
         {"GameNode", false, kNoPlain, kNoShared},        // GameNode::_Factory::make
-        {"SoundNode", false, kNoPlain, kNoShared},       // SoundNode::_Factory::make
+        {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, kNoPlain, kNoShared},          // Sprite::_Factory::make
         {"Button", false, kNoPlain, kNoShared},          // Button::_Factory::make
         {"ButtonURL", false, kNoPlain, kNoShared},       // ButtonURL::_Factory::make
