@@ -5,6 +5,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "resources/ResourceSound.h"
 #include "resources/SoundManager.h"
+#include "resources/ResourceManager.h"
 #include "resources/SoundStream.h"
 
 #include <cstdlib>
