@@ -65,7 +65,7 @@ int Sound::play(float volume, float pan, float pitch, bool loop)
     if (std::fabs(volume - 1.0f) > 0.001f || std::fabs(pan) > 0.001f || std::fabs(pitch - 1.0f) > 0.001f) {
         // In double so that a huge pitch cannot overflow before the clamp.
         const double hz = std::trunc(static_cast<double>(mixer->sampleRate(m_Sample)) * pitch);
-        const int frequency = hz <= kAudioMinFrequency   ? kAudioMinFrequency
+        const int frequency = hz <= kAudioMinFrequency  ? kAudioMinFrequency
                               : hz > kAudioMaxFrequency ? kAudioMaxFrequency
                                                         : static_cast<int>(hz);
         mixer->setVolume(channel, static_cast<int>(volume * 255.0f));

@@ -103,7 +103,8 @@ void SoundManager::setStreamVolume(SoundStream& stream, float volume)
     if (silent() || !stream.isOpen())
         return;
     if (std::shared_ptr<AudioMixer> mixer = stream.ownMixer())
-        mixer->setVolumeAbsolute(stream.channel, static_cast<int>(stream.fadeVolume * stream.volume * m_MusicVolume * 255.0f));
+        mixer->setVolumeAbsolute(stream.channel,
+                                 static_cast<int>(stream.fadeVolume * stream.volume * m_MusicVolume * 255.0f));
 }
 
 void SoundManager::setStreamFade(SoundStream& stream, float from, float to, int ms)
@@ -223,8 +224,8 @@ bool SoundManager::playMusic(const std::shared_ptr<SoundStream>& believedCurrent
     return channel >= 0;
 }
 
-void SoundManager::crossFadeMusic(const std::shared_ptr<SoundStream>& stream, int fadeOutMs, float target,
-                                  int fadeInMs, int delayMs, int mode)
+void SoundManager::crossFadeMusic(const std::shared_ptr<SoundStream>& stream, int fadeOutMs, float target, int fadeInMs,
+                                  int delayMs, int mode)
 {
     if (!m_Mixer || !stream)
         return;

@@ -91,7 +91,8 @@ void SoundNode::loadFromProperties(PropertyNode* node)
     readBool("forcedstop", m_ForcedStop);
     readInt("maxusers", m_MaxUsers);
     if (node->hasProperty("minstartinterval"))
-        m_MinStartInterval = static_cast<uint32_t>(static_cast<int64_t>(propertyToFloat(node->getPropertyRef("minstartinterval"))));
+        m_MinStartInterval =
+            static_cast<uint32_t>(static_cast<int64_t>(propertyToFloat(node->getPropertyRef("minstartinterval"))));
 }
 
 void SoundNode::set(const LuaVar& table)

@@ -29,7 +29,8 @@ public:
     bool loadSyncPoints();
 
     // --- the layer's stream (used by the sound manager)
-    bool isOpen() const { return handle != kNoAudioStream; }
+    // A handle of a sound layer that has since stopped counts as closed.
+    bool isOpen() const { return handle != kNoAudioStream && !m_Owner.expired(); }
     // Opens fileName (a plain file in the data folder), looping or once, adding the sync points
     // when asked. False when sound is not running or the file does not open.
     bool open(bool loop, bool addSyncPoints);

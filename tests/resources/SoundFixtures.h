@@ -3,9 +3,9 @@
 #include "ResourceFixtures.h"
 
 #include "platform/audio/AudioMixer.h"
+#include "resources/ResourceManager.h"
 #include "resources/ResourceSound.h"
 #include "resources/SoundManager.h"
-#include "resources/ResourceManager.h"
 #include "resources/SoundStream.h"
 
 #include <cstdlib>
@@ -41,7 +41,7 @@ protected:
                          double hz = 0.0);
     // A sound resource for the file, filed under name in the section (made when missing).
     std::shared_ptr<VQ2::ResourceSound> addSound(const std::string& name, const std::string& section,
-                                                       const std::string& file);
+                                                 const std::string& file);
     std::shared_ptr<VQ2::SoundStream> makeStream(const std::string& file, float volume = 1.0f);
     // Renders ms of output (stereo frames).
     std::vector<int16_t> render(int ms);

@@ -72,8 +72,11 @@ TEST_F(SoundManagerTest, MinimiseAndFocusSilenceEverythingAndRestoreIt)
         bool value;
         bool silent;
     };
-    const Step steps[] = {{MSG_MINIMIZED, true, true},  {MSG_MINIMIZED, false, false}, {MSG_ACTIVATE, false, true},
-                          {MSG_ACTIVATE, true, false},  {MSG_RESTORED, false, false}};
+    const Step steps[] = {{MSG_MINIMIZED, true, true},
+                          {MSG_MINIMIZED, false, false},
+                          {MSG_ACTIVATE, false, true},
+                          {MSG_ACTIVATE, true, false},
+                          {MSG_RESTORED, false, false}};
     for (const Step& step : steps) {
         if (step.id == MSG_RESTORED)
             sender.send(Message(MSG_RESTORED));

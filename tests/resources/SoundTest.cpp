@@ -59,19 +59,19 @@ TEST_P(SoundPlayTest, ChannelTakesTheProductOfOwnAndCallersFactors)
     EXPECT_FALSE(mixer->isPaused(channel));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Factors, SoundPlayTest,
-    ::testing::Values(PlayCase{"plain", 1, 1, 1, 1, 0, 1, 255, 128, 44100},
-                      PlayCase{"louderThanFullIsFull", 1, 1, 1, 2, 0, 1, 255, 128, 44100},
-                      PlayCase{"ownVolumeHalves", 0.5f, 1, 1, 1, 0, 1, 127, 128, 44100},
-                      PlayCase{"negativeVolumeIsMusicVolume", 0.5f, 1, 1, -1, 0, 1, 51, 128, 44100},
-                      PlayCase{"panLeftIsOne", 1, 1, 1, 1, -1, 1, 255, 1, 44100},
-                      PlayCase{"panRight", 1, 1, 1, 1, 1, 1, 255, 255, 44100},
-                      PlayCase{"ownPanScales", 1, 0.5f, 1, 1, 1, 1, 255, 191, 44100},
-                      PlayCase{"pitchAboveLimit", 1, 1, 1, 1, 0, 20, 255, 128, 705600},
-                      PlayCase{"pitchZeroIsLowest", 1, 1, 1, 1, 0, 0, 255, 128, 100},
-                      PlayCase{"ownPitchDoubles", 1, 1, 2, 1, 0, 1, 255, 128, 88200}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Factors, SoundPlayTest,
+                         ::testing::Values(PlayCase{"plain", 1, 1, 1, 1, 0, 1, 255, 128, 44100},
+                                           PlayCase{"louderThanFullIsFull", 1, 1, 1, 2, 0, 1, 255, 128, 44100},
+                                           PlayCase{"ownVolumeHalves", 0.5f, 1, 1, 1, 0, 1, 127, 128, 44100},
+                                           PlayCase{"negativeVolumeIsMusicVolume", 0.5f, 1, 1, -1, 0, 1, 51, 128,
+                                                    44100},
+                                           PlayCase{"panLeftIsOne", 1, 1, 1, 1, -1, 1, 255, 1, 44100},
+                                           PlayCase{"panRight", 1, 1, 1, 1, 1, 1, 255, 255, 44100},
+                                           PlayCase{"ownPanScales", 1, 0.5f, 1, 1, 1, 1, 255, 191, 44100},
+                                           PlayCase{"pitchAboveLimit", 1, 1, 1, 1, 0, 20, 255, 128, 705600},
+                                           PlayCase{"pitchZeroIsLowest", 1, 1, 1, 1, 0, 0, 255, 128, 100},
+                                           PlayCase{"ownPitchDoubles", 1, 1, 2, 1, 0, 1, 255, 128, 88200}),
+                         [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SoundTest, OutputFollowsLevelPanAndRate)
 {
@@ -162,8 +162,9 @@ TEST_F(SoundTest, SoundsOfAStoppedLayerAreDeadHandles)
     auto fresh = std::make_shared<AudioMixer>();
     fresh->openManual();
     sound.reset(new SoundManager(lua, fresh));
-    const AudioSampleId other = fresh->loadSample(AudioTest::wavBytes(AudioTest::constant(0.1f, 100, 1), 1, kRate).data(),
-                                                  AudioTest::wavBytes(AudioTest::constant(0.1f, 100, 1), 1, kRate).size());
+    const AudioSampleId other =
+        fresh->loadSample(AudioTest::wavBytes(AudioTest::constant(0.1f, 100, 1), 1, kRate).data(),
+                          AudioTest::wavBytes(AudioTest::constant(0.1f, 100, 1), 1, kRate).size());
     ASSERT_EQ(other, played->getSample());
     EXPECT_EQ(played->play(1, 0, 1, false), -1);
     EXPECT_EQ(played->getLengthMs(), 0u);
