@@ -176,6 +176,11 @@ void Application::setupTasks()
         m_TaskRender.reset(new TaskRender(m_GameTree, m_Renderer.get()));
         addTask(m_TaskRender.get());
     }
+    if (m_SoundManager) {
+        addTask(m_SoundManager.get());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_SoundManager.get());
+    }
     if (m_TaskManager) {
         m_TaskPurge.reset(new TaskPurge(m_GameTree, m_AnimTree));
         addTask(m_TaskPurge.get());

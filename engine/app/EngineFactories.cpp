@@ -9,6 +9,9 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceScript.h"
 #include "resources/ResourceSection.h"
+#include "resources/ResourceSound.h"
+#include "resources/ResourceStream.h"
+#include "resources/SoundNode.h"
 #include "scene/AnimTree.h"
 #include "scene/Modifier.h"
 #include "scene/ModifierDelay.h"
@@ -59,8 +62,8 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Script", true, kNoPlain, &ResourceScript::_Factory::make},
         {"Section", true, kNoPlain, &ResourceSection::_Factory::make},   // no Lua class
         {"Mask", true, kNoPlain, &Mask::_Factory::make},
-        {"Sound", true, kNoPlain, kNoShared},                   // ResourceSound::_Factory::make
-        {"Stream", true, kNoPlain, kNoShared},                  // ResourceStream::_Factory::make
+        {"Sound", true, kNoPlain, &ResourceSound::_Factory::make},
+        {"Stream", true, kNoPlain, &ResourceStream::_Factory::make},
         {"Particle", true, kNoPlain, kNoShared},                // ResourceParticle::_Factory::make
         {"DialogPainter", true, kNoPlain, kNoShared},           // DialogPainter::_Factory::make
         {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
@@ -71,7 +74,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"ModifierDelay", true, kNoPlain, ModifierFactory<ModifierDelay>::make},
         {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
         {"GameNode", false, kNoPlain, kNoShared},                   // GameNode::_Factory::make
-        {"SoundNode", false, kNoPlain, kNoShared},                  // SoundNode::_Factory::make
+        {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, kNoPlain, kNoShared},                     // Sprite::_Factory::make
         {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make
         {"ButtonURL", false, kNoPlain, kNoShared},                  // ButtonURL::_Factory::make

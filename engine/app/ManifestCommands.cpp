@@ -397,8 +397,11 @@ void Application::registerRendererFactories()
 
 void Application::createSoundManager()
 {
-    m_SoundManager.reset(new SoundManager());
-    // The sound manager then takes the settings' music volume, then their sound volume.
+    m_SoundManager.reset(new SoundManager(m_LuaState.get()));
+    if (m_GameSettings) {
+        m_SoundManager->setMusicVolume(m_GameSettings->getMusicVolume());
+        m_SoundManager->setSoundVolume(m_GameSettings->getSoundVolume());
+    }
 }
 
 void Application::createParticleManager()

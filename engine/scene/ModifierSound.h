@@ -19,9 +19,11 @@ public:
 class iModifierSoundNode {
 public:
     virtual ~iModifierSoundNode() = default;
-    virtual void play(float volume, float pan, float pitch, bool loop) = 0;
-    // With force stops at once; otherwise drops one user and stops at the last.
-    virtual void stop(bool force) = 0;
+    // The channel started (or still playing), or -1.
+    virtual int play(float volume, float pan, float pitch, bool loop) = 0;
+    // With force stops at once; otherwise drops one user and stops at the last. True when a
+    // channel was stopped.
+    virtual bool stop(bool force) = 0;
     virtual int getLength() const = 0;
 };
 

@@ -25,8 +25,16 @@ private:
 
 class FakeSoundNode : public DyingNode, public iModifierSoundNode {
 public:
-    void play(float, float, float, bool loop) override { calls.push_back(loop ? "play loop" : "play"); }
-    void stop(bool force) override { calls.push_back(force ? "stop forced" : "stop"); }
+    int play(float, float, float, bool loop) override
+    {
+        calls.push_back(loop ? "play loop" : "play");
+        return 0;
+    }
+    bool stop(bool force) override
+    {
+        calls.push_back(force ? "stop forced" : "stop");
+        return true;
+    }
     int getLength() const override { return 700; }
     std::vector<std::string> calls;
 };
