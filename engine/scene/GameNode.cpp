@@ -52,6 +52,11 @@ GameNode::~GameNode()
     detachFromLua();
 }
 
+void GameNode::release()
+{
+    iRefCountImpl::release();
+}
+
 void GameNode::createLuaPeer()
 {
     makeLuaPeer();

@@ -97,6 +97,9 @@ public:
     std::string describe() const override;
     std::string toString() const override;
 
+    // Out of line, so that callers never see the destruction inlined at a base's offset.
+    void release() override;
+
     // LuaObject.
     LuaVar& getLuaVar() override { return m_LuaPeer; }
     void createLuaPeer() override;
