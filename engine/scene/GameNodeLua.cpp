@@ -197,6 +197,11 @@ int toStringEntry(lua_State* state)
     auto* owner = static_cast<LuaState*>(lua_touserdata(state, lua_upvalueindex(1)));
     if (!owner)
         return 0;
+    std::unique_ptr<LuaState> thread;
+    if (state != owner->rawState()) {
+        thread.reset(LuaState::create(state));
+        owner = thread.get();
+    }
     LuaVar value(owner);
     if (lua_gettop(state) >= 1) {
         lua_pushvalue(state, 1);

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -135,6 +136,12 @@ struct Bind<Function, NamedXY> {
         auto* owner = static_cast<LuaState*>(lua_touserdata(state, lua_upvalueindex(1)));
         if (!owner)
             return 0;
+        // Called from a coroutine: its arguments are on its own stack, not the main one.
+        std::unique_ptr<LuaState> thread;
+        if (state != owner->rawState()) {
+            thread.reset(LuaState::create(state));
+            owner = thread.get();
+        }
         Arguments arguments{owner, state, lua_gettop(state)};
         GameNode* self = toNode(arguments.at(1));
         LuaVar values[kCount > 0 ? kCount : 1];

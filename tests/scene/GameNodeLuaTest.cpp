@@ -306,3 +306,14 @@ TEST_F(NodeLuaTest, GameTreeIsPublishedAsTheGlobalGameTree)
     EXPECT_EQ(eval("tostring(gameTree)").toString(), "<deleted>");
     run("gameTree = nil");
 }
+
+TEST_F(NodeLuaTest, MethodsWorkInsideCoroutines)
+{
+    run("co = coroutine.wrap(function() root:setLocation(3, 4); coroutine.yield(root:getX()); root:setTag(5) end)"
+        " first = co() co()");
+    EXPECT_EQ(eval("first").toNumber(), 3.0);
+    EXPECT_FLOAT_EQ(root->getY(), 4.0f);
+    EXPECT_EQ(root->getTag(), 5);
+    EXPECT_EQ(eval("coroutine.wrap(function() return tostring(root) end)()").toString(), root->describe());
+    run("co = nil");
+}
