@@ -254,8 +254,10 @@ TEST_F(NodeTest, DescriptionsShowClassAddressAndName)
 
 TEST_F(NodeTest, LongChildListsAreReleasedWithoutDeepRecursion)
 {
-    for (int i = 0; i < 200000; ++i)
-        GameNode::addChild(new CountedNode(), root.get());
+    // Linked at the front, which costs no walk along the list.
+    GameNode::addChild(new CountedNode(), root.get());
+    for (int i = 1; i < 200000; ++i)
+        GameNode::insertBefore(new CountedNode(), root->getFirstChild());
     // A chain in depth is released child by child too.
     GameNode* deep = root.get();
     for (int i = 0; i < 1000; ++i) {
