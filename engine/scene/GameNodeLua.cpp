@@ -70,28 +70,94 @@ namespace adapt {
 namespace {
 
 // Setters and getters.
-void setX(GameNode* n, float x) { n->setX(x); }
-void setY(GameNode* n, float y) { n->setY(y); }
-void setName(GameNode* n, std::string name) { n->setName(name); }
-void setLocation(GameNode* n, float x, float y) { n->setLocation(x, y); }
-void setSuspended(GameNode* n, bool flag) { n->setSuspended(flag); }
-void setVisible(GameNode* n, bool flag) { n->setVisible(flag); }
-void setTag(GameNode* n, int tag) { n->setTag(tag); }
-void setOnTick(GameNode* n, LuaVar handler) { n->setOnTick(handler); }
-float getX(GameNode* n) { return n->getX(); }
-float getY(GameNode* n) { return n->getY(); }
-std::string getName(GameNode* n) { return n->getName(); }
-float getParentX(GameNode* n) { return n->getParentX(); }
-float getParentY(GameNode* n) { return n->getParentY(); }
-float getScreenX(GameNode* n) { return n->getScreenX(); }
-float getScreenY(GameNode* n) { return n->getScreenY(); }
-LuaVar getLocation(GameNode* n) { return pointTable(n, PointF(n->getX(), n->getY())); }
-LuaVar getScreenLocation(GameNode* n) { return pointTable(n, n->getScreenPoint()); }
-bool isSuspended(GameNode* n) { return n->isSuspended(); }
-bool isVisible(GameNode* n) { return n->isVisible(); }
-int getTag(GameNode* n) { return n->getTag(); }
-GameNode* getParent(GameNode* n) { return n->getParent(); }
-GameNode* getSibling(GameNode* n) { return n->getSibling(); }
+void setX(GameNode* n, float x)
+{
+    n->setX(x);
+}
+void setY(GameNode* n, float y)
+{
+    n->setY(y);
+}
+void setName(GameNode* n, std::string name)
+{
+    n->setName(name);
+}
+void setLocation(GameNode* n, float x, float y)
+{
+    n->setLocation(x, y);
+}
+void setSuspended(GameNode* n, bool flag)
+{
+    n->setSuspended(flag);
+}
+void setVisible(GameNode* n, bool flag)
+{
+    n->setVisible(flag);
+}
+void setTag(GameNode* n, int tag)
+{
+    n->setTag(tag);
+}
+void setOnTick(GameNode* n, LuaVar handler)
+{
+    n->setOnTick(handler);
+}
+float getX(GameNode* n)
+{
+    return n->getX();
+}
+float getY(GameNode* n)
+{
+    return n->getY();
+}
+std::string getName(GameNode* n)
+{
+    return n->getName();
+}
+float getParentX(GameNode* n)
+{
+    return n->getParentX();
+}
+float getParentY(GameNode* n)
+{
+    return n->getParentY();
+}
+float getScreenX(GameNode* n)
+{
+    return n->getScreenX();
+}
+float getScreenY(GameNode* n)
+{
+    return n->getScreenY();
+}
+LuaVar getLocation(GameNode* n)
+{
+    return pointTable(n, PointF(n->getX(), n->getY()));
+}
+LuaVar getScreenLocation(GameNode* n)
+{
+    return pointTable(n, n->getScreenPoint());
+}
+bool isSuspended(GameNode* n)
+{
+    return n->isSuspended();
+}
+bool isVisible(GameNode* n)
+{
+    return n->isVisible();
+}
+int getTag(GameNode* n)
+{
+    return n->getTag();
+}
+GameNode* getParent(GameNode* n)
+{
+    return n->getParent();
+}
+GameNode* getSibling(GameNode* n)
+{
+    return n->getSibling();
+}
 
 int getTooltip(lua_State*)
 {
@@ -99,10 +165,22 @@ int getTooltip(lua_State*)
 }
 
 // The other entries.
-void reset(GameNode* n) { n->reset(); }
-void set(GameNode* n, LuaVar table) { n->set(table); }
-void tick(GameNode* n, int ms) { n->tick(ms); }
-void removeFromParent(GameNode* n) { n->setRemoved(true); }
+void reset(GameNode* n)
+{
+    n->reset();
+}
+void set(GameNode* n, LuaVar table)
+{
+    n->set(table);
+}
+void tick(GameNode* n, int ms)
+{
+    n->tick(ms);
+}
+void removeFromParent(GameNode* n)
+{
+    n->setRemoved(true);
+}
 
 GameNode* newChild(GameNode* n, LuaVar description)
 {
@@ -166,9 +244,18 @@ void cancelAnimations(GameNode* n, LuaVar keyword)
     n->cancelAnimations();
 }
 
-LuaVar toLocal(GameNode* n, float x, float y) { return pointTable(n, n->globalToLocal(x, y)); }
-LuaVar toGlobal(GameNode* n, float x, float y) { return pointTable(n, n->localToGlobal(x, y)); }
-bool isInside(GameNode* n, float x, float y) { return n->isInside(x, y); }
+LuaVar toLocal(GameNode* n, float x, float y)
+{
+    return pointTable(n, n->globalToLocal(x, y));
+}
+LuaVar toGlobal(GameNode* n, float x, float y)
+{
+    return pointTable(n, n->localToGlobal(x, y));
+}
+bool isInside(GameNode* n, float x, float y)
+{
+    return n->isInside(x, y);
+}
 
 GameNode* getChild(GameNode* n, LuaVar argument)
 {
@@ -185,7 +272,10 @@ GameNode* getChild(GameNode* n, LuaVar argument)
     return nullptr;
 }
 
-GameNode* firstChild(GameNode* n) { return n->getFirstChild(); }
+GameNode* firstChild(GameNode* n)
+{
+    return n->getFirstChild();
+}
 
 } // namespace
 } // namespace adapt

@@ -127,8 +127,7 @@ struct Arguments {
 template <auto Function, bool NamedXY = false> struct Bind;
 
 // A function whose first parameter is the node (self).
-template <typename R, typename... A, R (*Function)(GameNode*, A...), bool NamedXY>
-struct Bind<Function, NamedXY> {
+template <typename R, typename... A, R (*Function)(GameNode*, A...), bool NamedXY> struct Bind<Function, NamedXY> {
     static constexpr size_t kCount = sizeof...(A);
 
     static int call(lua_State* state)

@@ -187,12 +187,12 @@ TEST_F(FrameTasksTest, DrawingAttributesPassOnWhatTheirFlagsSay)
     const Color white;
     const Color tinted(0.5f, 0.25f, 1.0f, 1.0f);
     const Case cases[] = {
-        {0x2C00, white, false, false, false, white},                      // defaults, nothing to pass
-        {0x2C00, tinted, true, true, true, Color(0.5f, 1, 1, 1)},         // alpha alone
-        {0x2E00, tinted, false, false, true, tinted},                     // colour and alpha
-        {0x2A00, tinted, false, false, true, Color(1, 0.25f, 1, 1)},      // colour without alpha
-        {0x2A00, Color(0.5f, 1, 1, 1), false, false, false, white},       // only alpha differs
-        {0x2000, tinted, true, false, false, white},                      // nothing passed on
+        {0x2C00, white, false, false, false, white},                 // defaults, nothing to pass
+        {0x2C00, tinted, true, true, true, Color(0.5f, 1, 1, 1)},    // alpha alone
+        {0x2E00, tinted, false, false, true, tinted},                // colour and alpha
+        {0x2A00, tinted, false, false, true, Color(1, 0.25f, 1, 1)}, // colour without alpha
+        {0x2A00, Color(0.5f, 1, 1, 1), false, false, false, white},  // only alpha differs
+        {0x2000, tinted, true, false, false, white},                 // nothing passed on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.flags);

@@ -87,9 +87,10 @@ protected:
 TEST_F(NodeLuaTest, TablesSetNodesAndAddChildren)
 {
     CountedNode* existing = child(root.get(), "existing");
-    LuaVar table = eval("{ name = 'door', x = 4, y = -2, suspended = true, visible = false, tag = 3.9,"
-                        "  children = { { name = 'a' }, 'skipped', { class = 'Nope', name = 'b' }, { name = 'c', tag = -3.9 } },"
-                        "  onTick = function(self, ms) self.seen = ms end }");
+    LuaVar table =
+        eval("{ name = 'door', x = 4, y = -2, suspended = true, visible = false, tag = 3.9,"
+             "  children = { { name = 'a' }, 'skipped', { class = 'Nope', name = 'b' }, { name = 'c', tag = -3.9 } },"
+             "  onTick = function(self, ms) self.seen = ms end }");
     root->set(table);
     EXPECT_EQ(root->getName(), "door");
     EXPECT_FLOAT_EQ(root->getX(), 4.0f);
@@ -179,8 +180,8 @@ TEST_F(NodeLuaTest, MethodTableHoldsOneFunctionPerPropertyEntry)
     EXPECT_TRUE(eval("classes.GameNode.__setters.onTick == classes.GameNode.setOnTick").toBoolean());
     EXPECT_TRUE(eval("classes.GameNode.child == classes.GameNode.getChild").toBoolean());
     EXPECT_TRUE(eval("type(classes.GameNode.child) == 'function'").toBoolean());
-    EXPECT_TRUE(eval("classes.GameNode.__getters.child == nil and classes.GameNode.__setters.screenX == nil")
-                    .toBoolean());
+    EXPECT_TRUE(
+        eval("classes.GameNode.__getters.child == nil and classes.GameNode.__setters.screenX == nil").toBoolean());
     int setters = 0, getters = 0;
     for (const auto& entry : eval("classes.GameNode.__setters"))
         setters += entry.value().isFunction() ? 1 : 0;

@@ -115,10 +115,10 @@ TEST_F(NodeTest, MovesThatWouldBreakTheTreeAreRefused)
     CountedNode* c = child(b, "c");
     SmartPtr<GameNode> loose(new CountedNode("loose"));
 
-    EXPECT_FALSE(GameNode::addChild(a, c));       // into its own subtree
-    EXPECT_FALSE(GameNode::addChild(a, a));       // under itself
-    EXPECT_FALSE(GameNode::insertBefore(a, a));   // before itself
-    EXPECT_FALSE(GameNode::insertAfter(a, c));    // beside its own descendant
+    EXPECT_FALSE(GameNode::addChild(a, c));               // into its own subtree
+    EXPECT_FALSE(GameNode::addChild(a, a));               // under itself
+    EXPECT_FALSE(GameNode::insertBefore(a, a));           // before itself
+    EXPECT_FALSE(GameNode::insertAfter(a, c));            // beside its own descendant
     EXPECT_FALSE(GameNode::insertBefore(b, loose.get())); // beside a node without a parent
     EXPECT_FALSE(GameNode::reparentKeepingScreenPosition(c, a));
     EXPECT_EQ(names(root.get()), (Names{"a"}));
