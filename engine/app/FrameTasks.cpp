@@ -1,8 +1,13 @@
 #include "app/FrameTasks.h"
 
+#include "render/Fans_t.h"
 #include "render/Renderer.h"
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
+
+#include "scene/GraphicsSettings.h"
+
+#include <cmath>
 
 namespace VQ2 {
 
@@ -15,13 +20,16 @@ TaskTickUpdate::~TaskTickUpdate() = default;
 
 void TaskTickUpdate::tickChildren(GameNode* node, int elapsedMs)
 {
-    for (GameNode* child = node->getFirstChild(); child; child = child->getSibling()) {
-        if (child->isSuspended() || child->isRemoved())
-            continue;
-        // Keep the child alive while its hook runs: a hook may unlink it.
+    for (GameNode* child = node->getFirstChild(); child;) {
+        // Keep the child alive while its hook runs: a hook may unlink it or drop its holders.
         SmartPtr<GameNode> hold(child);
-        child->callOnTick(elapsedMs);
-        tickChildren(child, elapsedMs);
+        if (!child->isSuspended() && !child->isRemoved()) {
+            child->callOnTick(elapsedMs);
+            tickChildren(child, elapsedMs);
+        }
+        // A child that a hook moved elsewhere ends this list's walk for the frame, rather than
+        // walking on in another parent's list.
+        child = child->getParent() == node ? child->getSibling() : nullptr;
     }
 }
 
@@ -31,6 +39,9 @@ void TaskTickUpdate::run(int elapsedMs)
         m_GameTree->callOnTick(elapsedMs);
         tickChildren(m_GameTree.get(), elapsedMs);
     }
+    // A paused tree does nothing; otherwise its tick counter goes up and its children tick.
+    if (m_AnimTree)
+        m_AnimTree->frameStep(elapsedMs);
 }
 
 TaskRender::TaskRender(SmartPtr<GameTree> gameTree, Renderer* renderer)
@@ -40,10 +51,57 @@ TaskRender::TaskRender(SmartPtr<GameTree> gameTree, Renderer* renderer)
 
 TaskRender::~TaskRender() = default;
 
+TaskRender::ChildPushes TaskRender::pushForChildren(Graphics& graphics, GameNode* node)
+{
+    if (GraphicsSettings* settings = node->getGraphicsSettings()) {
+        return pushSettingsForChildren(graphics, *settings);
+    }
+    ChildPushes pushed;
+    const float x = node->getX();
+    const float y = node->getY();
+    if (std::fabs(x) > 0.001f || std::fabs(y) > 0.001f) {
+        graphics.pushTranslation(x, y);
+        pushed.transform = true;
+    }
+    return pushed;
+}
+
+void TaskRender::drawNode(Graphics& graphics, GameNode* node)
+{
+    if (!node->isVisible() || node->isRemoved())
+        return;
+    const std::shared_ptr<Fans_t>& clip = node->getClipShape();
+    if (clip)
+        graphics.pushClipShape(*clip);
+    node->draw(graphics);
+    if (node->getFirstChild()) {
+        const ChildPushes pushed = pushForChildren(graphics, node);
+        for (GameNode* child = node->getFirstChild(); child; child = child->getSibling())
+            drawNode(graphics, child);
+        if (pushed.color)
+            graphics.popColor();
+        if (pushed.transform)
+            graphics.popTransform();
+    }
+    if (clip)
+        graphics.popClip();
+}
+
 void TaskRender::run(int)
 {
     if (!m_Renderer)
         return;
+    if (m_Renderer->isDeviceLost())
+        m_Renderer->resetDevice();
+    // Held for the frame: the renderer may replace its context while the frame is drawn.
+    const std::shared_ptr<Graphics> graphics = m_Renderer->getWindowGraphics();
+    if (!graphics)
+        return;
+    graphics->begin();
+    if (m_GameTree)
+        drawNode(*graphics, m_GameTree.get());
+    if (graphics->end())
+        m_Renderer->present();
 }
 
 TaskPurge::TaskPurge(SmartPtr<GameTree> gameTree, std::shared_ptr<AnimTree> animTree)
@@ -53,6 +111,12 @@ TaskPurge::TaskPurge(SmartPtr<GameTree> gameTree, std::shared_ptr<AnimTree> anim
 
 TaskPurge::~TaskPurge() = default;
 
-void TaskPurge::run(int) {}
+void TaskPurge::run(int)
+{
+    if (m_GameTree)
+        GameNode::purgeRemovedNodes(m_GameTree.get());
+    if (m_AnimTree)
+        purgeModifiers(m_AnimTree);
+}
 
 } // namespace VQ2

@@ -56,8 +56,13 @@ void SoundNode::setScreenXSource(ScreenXSource source)
 
 bool SoundNode::parentScreenX(float& screenX) const
 {
+    if (!m_Parent)
+        return false;
     const ScreenXSource& source = screenXSource();
-    return m_Parent && source && source(*m_Parent, screenX);
+    if (source)
+        return source(*m_Parent, screenX);
+    screenX = m_Parent->getScreenX();
+    return true;
 }
 
 void SoundNode::loadFromProperties(PropertyNode* node)

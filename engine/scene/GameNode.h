@@ -1,40 +1,178 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/SmartPtr.h"
 #include "app/ToStringable.h"
+#include "scene/Box_t.h"
+#include "scene/Matrix3x3.h"
+#include "scene/Point_t.h"
 #include "scene/RefCountable.h"
+#include "script/LuaObject.h"
+#include "script/LuaVar.h"
 
+#include <memory>
 #include <string>
 
 namespace VQ2 {
 
-// A node of the scene tree. Owned through its reference count: a parent holds one reference
-// of each child; SmartPtr holds further ones.
-class GameNode : public BaseObject, public ToStringable, public iRefCountImpl {
+class Graphics;
+class GraphicsSettings;
+class GameNode;
+class LuaState;
+class PropertyNode;
+struct Fans_t;
+
+// Makes nodes by class name for the "children" of a description. The class registry is the
+// maker in the running game; without one no child is made.
+class NodeMaker {
 public:
-    explicit GameNode(const std::string& name = std::string()) : m_Name(name) {}
-    ~GameNode() override = default;
+    virtual ~NodeMaker() = default;
+    // The class is the table's "class" ("Sprite" when absent).
+    virtual SmartPtr<GameNode> createFromTable(const LuaVar& table) = 0;
+    // The class is the node's type name (its element name).
+    virtual SmartPtr<GameNode> createFromNode(const PropertyNode& node) = 0;
+};
 
+// A node of the scene tree. Owned through its reference count: a parent holds one reference
+// of each child (taken when a parentless node is first linked, kept while it moves between
+// parents, given back by the purge or when the parent dies); SmartPtr holds further ones.
+class GameNode : public BaseObject, public ToStringable, public iRefCountImpl, public LuaObject {
+public:
+    explicit GameNode(const std::string& name = std::string());
+    // Copies position, tag, the suspended and visible flags and the name; the copy is unlinked
+    // and has a peer of its own.
+    GameNode(const GameNode& other);
+    GameNode& operator=(const GameNode&) = delete;
+    // Releases the children (a child nobody else holds dies with it), then detaches the peer.
+    ~GameNode() override;
+
+    // Description forms: a property node of a property file, and Lua tables.
+    virtual void loadFromProperties(const PropertyNode* node);
+    virtual void set(const LuaVar& table);
+    // Defaults back, links unchanged; the peer's "onTick" is cleared.
+    virtual void reset();
+    // Writes what differs from the defaults; the value becomes a table when it is not one.
+    virtual void writeProperties(LuaVar& table);
+
+    // The region the node and its subtree are clipped to; always empty for a plain node.
+    virtual const std::shared_ptr<Fans_t>& getClipShape() const;
+    virtual void draw(Graphics& graphics);
+    // The drawing attributes of nodes that have them; null for a plain node.
+    virtual GraphicsSettings* getGraphicsSettings() { return nullptr; }
+
+    virtual float getX() const { return m_X; }
+    virtual void setX(float x) { m_X = x; }
+    virtual float getY() const { return m_Y; }
+    virtual void setY(float y) { m_Y = y; }
+    virtual void setLocation(float x, float y);
+    virtual PointF getLocationPoint() const;
+
+    // A screen point in the node's own coordinates, and back.
+    virtual PointF globalToLocal(float x, float y);
+    virtual PointF localToGlobal(float x, float y);
+    // The node's own transform (local to parent) and its inverse; false (and out untouched)
+    // when it is the identity. A plain node is a translation by its position.
+    virtual bool getTransform(Matrix3x3& out);
+    virtual bool getInverseTransform(Matrix3x3& out);
+    // The node's extent under the transform; empty for a plain node.
+    virtual BoxF getBounds(const Matrix3x3& m);
+    // Whether a screen point lies on the node.
+    virtual bool isInside(float x, float y);
+
+    virtual int getTag() const { return m_Tag; }
+    virtual void setTag(int tag) { m_Tag = tag; }
+    virtual void setRemoved(bool removed) { m_Removed = removed; }
+    virtual void setVisible(bool visible) { m_Visible = visible; }
+    virtual bool hasTooltip() const { return false; }
+    // Whether the input walk takes the node as an input listener (nodes that are also listeners).
+    virtual bool acceptsInput() const { return false; }
+    // Drops any hover or press state; the input walk calls it on the nodes it skips.
+    virtual void resetInput() {}
+    // Commands sent to the node (scenes and dialogs dispatch them).
+    virtual void handleEvent(const std::string& command, void* data);
     // The node's native per-frame work; nothing for a plain node.
-    virtual void tick(int ms) { (void)ms; }
-    // The per-frame hook of the tick walk.
-    void callOnTick(int ms) { tick(ms); }
+    virtual void tick(int ms);
 
+    // ToStringable: the default text, then the name in quotes when there is one.
+    std::string describe() const override;
+    std::string toString() const override;
+
+    // Out of line, so that callers never see the destruction inlined at a base's offset.
+    void release() override;
+
+    // LuaObject.
+    LuaVar& getLuaVar() override { return m_LuaPeer; }
+    void createLuaPeer() override;
+
+    // The tick walk's hook: the peer's Lua "onTick" (peer, ms) when there is one, else tick.
+    // A node whose peer has no handler stops looking until a handler is installed again.
+    void callOnTick(int ms);
+    // Installs a Lua handler (nil removes it).
+    void setOnTick(const LuaVar& handler);
+    bool isOnTickEnabled() const { return m_OnTickEnabled; }
+    // Tells the animation tree that the node goes away: the modifiers acting on it let go.
+    void cancelAnimations();
+
+    const std::string& getName() const { return m_Name; }
+    void setName(const std::string& name) { m_Name = name; }
     GameNode* getParent() const { return m_Parent; }
     GameNode* getSibling() const { return m_Sibling; }
     GameNode* getFirstChild() const { return m_FirstChild; }
-    const std::string& getName() const { return m_Name; }
     bool isRemoved() const { return m_Removed; }
     bool isSuspended() const { return m_Suspended; }
-    bool isVisible() const { return m_Visible; }
-    void setRemoved(bool removed) { m_Removed = removed; }
     void setSuspended(bool suspended) { m_Suspended = suspended; }
-    void setVisible(bool visible) { m_Visible = visible; }
+    bool isVisible() const { return m_Visible; }
 
-    // Whether the input walk takes the node as an input listener (nodes that are also listeners).
-    virtual bool acceptsInput() const { return false; }
-    // Drops any hover or press state.
-    virtual void resetInput() {}
+    // The first child of that name, in list order, skipping removed nodes with their subtrees;
+    // recursive searches a child's subtree before its next sibling.
+    GameNode* findChild(const std::string& name, bool recursive) const;
+
+    // Tree operations. A move that would put a node inside its own subtree, before or after
+    // itself, or beside a node without a parent is refused and changes nothing.
+    // Appends the node as the parent's last child (drawn on top); true when linked.
+    static bool addChild(GameNode* node, GameNode* parent);
+    // Links the node directly before / after the sibling (drawn behind / in front of it).
+    static bool insertBefore(GameNode* node, GameNode* sibling);
+    static bool insertAfter(GameNode* node, GameNode* sibling);
+    // Takes the node out of its parent's list, keeping the reference for whoever links it next;
+    // a parentless node gets the tree's reference here instead.
+    static void unlinkFromParent(GameNode* node);
+    // Moves the node under the new parent, keeping where its origin lies on the screen.
+    static bool reparentKeepingScreenPosition(GameNode* newParent, GameNode* node);
+    static GameNode* findCommonAncestor(GameNode* a, GameNode* b);
+    // Releases every child, last first; the list's length does not matter.
+    static void removeAllChildren(GameNode* node);
+    // Whether the node is the ancestor or the node itself.
+    static bool isInSubtree(const GameNode* node, const GameNode* ancestor);
+
+    // Coordinates. out must hold the transform to start from (normally the identity); the
+    // walk goes up from the node (or its parent) to stopAt, excluded. True when any node
+    // contributed.
+    static bool getLocalToGlobalTransform(GameNode* node, Matrix3x3& out, GameNode* stopAt, bool includeSelf);
+    static bool getGlobalToLocalTransform(GameNode* node, Matrix3x3& out, GameNode* stopAt, bool includeSelf);
+    float getScreenX();
+    float getScreenY();
+    PointF getScreenPoint();
+    float getParentX();
+    float getParentY();
+    // The node's bounds under m, grown by its children's (removed and invisible ones too).
+    static BoxF getSubtreeBounds(GameNode* node, bool includeChildren, const Matrix3x3& m);
+    static BoxF getScreenBounds(GameNode* node, bool includeChildren);
+
+    // Unlinks and releases removed nodes below the node, children before their parents. A
+    // removed node without a parent (the root) only has its flag cleared: whoever holds the
+    // root keeps it.
+    static void purgeRemovedNodes(GameNode* node);
+
+    // The maker of nodes by class name that "children" use; null makes no children.
+    static void setNodeMaker(NodeMaker* maker);
+    static NodeMaker* getNodeMaker();
+    static SmartPtr<GameNode> createChild(const LuaVar& table);
+    static SmartPtr<GameNode> createChild(const PropertyNode& node);
+
+    // The Lua class "GameNode": registers it (root class) and fills its method table.
+    static LuaVar registerLuaClass(LuaState* state);
+    static void registerLuaMethods(LuaVar classTable);
 
 protected:
     GameNode* m_Parent = nullptr;
@@ -47,6 +185,13 @@ protected:
     bool m_Suspended = false;
     bool m_Visible = true;
     std::string m_Name;
+    LuaVar m_LuaPeer;
+    bool m_OnTickEnabled = true;
+
+private:
+    // The link (parent's first-child field or a sibling's next field) that points at the node.
+    static GameNode** linkTo(GameNode* node);
+    static void releaseChain(GameNode* first);
 };
 
 } // namespace VQ2

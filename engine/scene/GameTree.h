@@ -4,10 +4,17 @@
 
 namespace VQ2 {
 
-// The root node of the scene graph.
+class LuaState;
+
+// The root node of the scene graph. With a Lua state, scripts reach it as the global "gameTree".
 class GameTree : public GameNode {
 public:
-    GameTree() = default;
+    // With a state, the tree's peer becomes the global "gameTree" and gets the two functions
+    // "logVisibleSprites" and "logAll" (both take self and do nothing).
+    explicit GameTree(LuaState* state = nullptr);
+
+private:
+    void publish(LuaState* state);
 };
 
 } // namespace VQ2

@@ -24,28 +24,10 @@ public:
         : GameNode(name), m_Journal(journal), m_Listens(listens)
     {
     }
-    ~ListenerNode() override
-    {
-        for (GameNode* child = m_FirstChild; child;) {
-            GameNode* next = child->getSibling();
-            child->release();
-            child = next;
-        }
-    }
-
     // Links a child as the last one (drawn on top); the parent keeps a reference.
     ListenerNode* add(ListenerNode* child)
     {
-        child->retain();
-        child->m_Parent = this;
-        if (!m_FirstChild) {
-            m_FirstChild = child;
-        } else {
-            GameNode* last = m_FirstChild;
-            while (last->getSibling())
-                last = last->getSibling();
-            static_cast<ListenerNode*>(last)->m_Sibling = child;
-        }
+        GameNode::addChild(child, this);
         return child;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
+#include "app/GameWindow.h"
 #include "resources/ResourceObject.h"
 #include "script/Factory.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,12 @@ class ResourceApplication : public VQ2::Application {
 public:
     ResourceApplication() : VQ2::Application("no-manifest.xml") {}
     using VQ2::Application::initScripting;
+    // A window of the given game size, without a system window.
+    void makeWindow(int width, int height)
+    {
+        m_GameWindow.reset(new VQ2::GameWindow());
+        m_GameWindow->setGameSize(width, height);
+    }
 };
 
 // An application with its Lua state (the repository's engine scripts), the class registry with

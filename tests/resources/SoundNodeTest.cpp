@@ -24,15 +24,6 @@ public:
     float screenX = 0.0f;
 };
 
-class WindowApplication : public ResourceApplication {
-public:
-    void makeWindow(int width, int height)
-    {
-        m_GameWindow.reset(new GameWindow());
-        m_GameWindow->setGameSize(width, height);
-    }
-};
-
 class SoundNodeTest : public SoundFixture {
 protected:
     void SetUp() override
@@ -41,6 +32,13 @@ protected:
         addSound("second", "sfx", writeWav("second.wav", 1.0));
         addSound("half", "sfx", writeWav("half.wav", 0.5));
         node = SmartPtr<SoundNode>(new SoundNode(app->getResourceManager()->getPayload<Sound>("second", "sfx")));
+    }
+
+    // Nodes go before the application that made their Lua peers.
+    void TearDown() override
+    {
+        node.reset();
+        SoundFixture::TearDown();
     }
 
     int play() { return node->play(1, 0, 1, false); }
@@ -118,10 +116,7 @@ TEST_F(SoundNodeTest, DestroyingTheNodeStopsItsSound)
 
 TEST_F(SoundNodeTest, PansWithItsParentsScreenPosition)
 {
-    auto* windowed = new WindowApplication();
-    app.reset(windowed);
-    setApplication(app.get());
-    windowed->makeWindow(800, 600);
+    app->makeWindow(800, 600);
     SoundNode::setScreenXSource([](const GameNode& parent, float& x) {
         auto* placed = dynamic_cast<const PlacedNode*>(&parent);
         if (placed)

@@ -11,16 +11,10 @@ using namespace VQ2Test;
 
 namespace {
 
-// A node with a Lua peer, as scene nodes have.
-class ScriptNode : public DyingNode, public LuaObject {
+// A scene node; it has its Lua peer as every node made while a Lua state exists.
+class ScriptNode : public DyingNode {
 public:
-    explicit ScriptNode(const std::string& name) : DyingNode(name) { createLuaPeer(); }
-    ~ScriptNode() override { detachFromLua(); }
-    LuaVar& getLuaVar() override { return m_Peer; }
-    void createLuaPeer() override { makeLuaPeer(); }
-
-private:
-    LuaVar m_Peer;
+    explicit ScriptNode(const std::string& name) : DyingNode(name) {}
 };
 
 class LuaAnimation : public AnimTreeFixture {

@@ -27,16 +27,10 @@ public:
     void dropTree() { m_AnimTree.reset(); }
 };
 
-// A node that tells the animation tree when it dies, as scene nodes do.
+// A plain scene node: its destructor tells the animation tree that it dies.
 class DyingNode : public VQ2::GameNode {
 public:
     explicit DyingNode(const std::string& name = std::string()) : VQ2::GameNode(name) {}
-    ~DyingNode() override
-    {
-        VQ2::Application* application = VQ2::getApplication();
-        if (application && application->getAnimTree())
-            application->getAnimTree()->onNodeRemoved(this);
-    }
 };
 
 // A delay that writes what happens to it into a shared log.

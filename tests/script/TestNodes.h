@@ -20,24 +20,17 @@ namespace VQ2Test {
 
 // Small stand-ins for the engine's node and modifier classes: a peer made in the constructor,
 // the Lua class of the most derived class, set-up from property nodes and tables, a _Factory.
-class TestSprite : public VQ2::GameNode, public VQ2::LuaObject {
+class TestSprite : public VQ2::GameNode {
 public:
-    TestSprite()
-    {
-        createLuaPeer();
-        setLuaClass("TestSprite");
-    }
-    ~TestSprite() override { detachFromLua(); }
-    VQ2::LuaVar& getLuaVar() override { return m_Peer; }
-    void createLuaPeer() override { makeLuaPeer(); }
+    TestSprite() { setLuaClass("TestSprite"); }
 
-    virtual void loadFromProperties(VQ2::PropertyNode* node)
+    void loadFromProperties(const VQ2::PropertyNode* node) override
     {
         loadedFrom = node ? node->getName() : "<null>";
         if (node)
             label = node->getString("label");
     }
-    virtual void set(const VQ2::LuaVar& table)
+    void set(const VQ2::LuaVar& table) override
     {
         setupFromTable(table);
         setFromTable = true;
@@ -80,9 +73,6 @@ public:
     std::string loadedFrom;
     bool setFromTable = false;
     std::string label;
-
-private:
-    VQ2::LuaVar m_Peer;
 };
 
 class TestButton : public TestSprite {

@@ -1,0 +1,564 @@
+#include "scene/GameNode.h"
+
+#include "app/Application.h"
+#include "scene/AnimTree.h"
+
+#include "app/PropertyTree.h"
+#include "render/Fans_t.h"
+#include "script/LuaCall.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VQ2 {
+
+namespace {
+
+// Positions within this of zero count as zero: no matrix, no push.
+constexpr float kZeroTolerance = 0.001f;
+
+NodeMaker* g_NodeMaker = nullptr;
+
+bool isZeroOffset(float x, float y)
+{
+    return std::fabs(x) <= kZeroTolerance && std::fabs(y) <= kZeroTolerance;
+}
+
+void unionBounds(BoxF& box, const BoxF& other)
+{
+    box.minX = std::min(box.minX, other.minX);
+    box.minY = std::min(box.minY, other.minY);
+    box.maxX = std::max(box.maxX, other.maxX);
+    box.maxY = std::max(box.maxY, other.maxY);
+}
+
+} // namespace
+
+GameNode::GameNode(const std::string& name) : m_Name(name)
+{
+    createLuaPeer();
+    setLuaClass("GameNode");
+}
+
+GameNode::GameNode(const GameNode& other)
+    : BaseObject(), ToStringable(), iRefCountImpl(), LuaObject(), m_X(other.m_X), m_Y(other.m_Y), m_Tag(other.m_Tag),
+      m_Suspended(other.m_Suspended), m_Visible(other.m_Visible), m_Name(other.m_Name)
+{
+    createLuaPeer();
+    setLuaClass("GameNode");
+}
+
+GameNode::~GameNode()
+{
+    removeAllChildren(this);
+    cancelAnimations();
+    detachFromLua();
+}
+
+void GameNode::release()
+{
+    iRefCountImpl::release();
+}
+
+void GameNode::createLuaPeer()
+{
+    makeLuaPeer();
+}
+
+// --- virtual operations ---------------------------------------------------------------------
+
+const std::shared_ptr<Fans_t>& GameNode::getClipShape() const
+{
+    static const std::shared_ptr<Fans_t> none;
+    return none;
+}
+
+void GameNode::draw(Graphics&) {}
+
+void GameNode::setLocation(float x, float y)
+{
+    setX(x);
+    setY(y);
+}
+
+PointF GameNode::getLocationPoint() const
+{
+    return PointF(getX(), getY());
+}
+
+PointF GameNode::globalToLocal(float x, float y)
+{
+    Matrix3x3 m;
+    if (getGlobalToLocalTransform(this, m, nullptr, true))
+        m.apply(x, y);
+    return PointF(x, y);
+}
+
+PointF GameNode::localToGlobal(float x, float y)
+{
+    Matrix3x3 m;
+    if (getLocalToGlobalTransform(this, m, nullptr, true))
+        m.apply(x, y);
+    return PointF(x, y);
+}
+
+bool GameNode::getTransform(Matrix3x3& out)
+{
+    if (isZeroOffset(m_X, m_Y))
+        return false;
+    out.identity();
+    out.m02 = m_X;
+    out.m12 = m_Y;
+    return true;
+}
+
+bool GameNode::getInverseTransform(Matrix3x3& out)
+{
+    if (isZeroOffset(m_X, m_Y))
+        return false;
+    out.identity();
+    out.m02 = -m_X;
+    out.m12 = -m_Y;
+    return true;
+}
+
+BoxF GameNode::getBounds(const Matrix3x3&)
+{
+    return BoxF::empty();
+}
+
+bool GameNode::isInside(float, float)
+{
+    return false;
+}
+
+void GameNode::cancelAnimations()
+{
+    // Modifiers driving this node let go of it and are cancelled.
+    const Application* application = getApplication();
+    if (application && application->getAnimTree())
+        application->getAnimTree()->onNodeRemoved(this);
+}
+
+void GameNode::handleEvent(const std::string&, void*) {}
+
+void GameNode::tick(int) {}
+
+void GameNode::reset()
+{
+    m_Name.clear();
+    m_X = 0.0f;
+    m_Y = 0.0f;
+    m_Visible = true;
+    m_OnTickEnabled = true;
+    m_Removed = false;
+    m_Suspended = false;
+    m_Tag = 0;
+    if (m_LuaPeer.isTable())
+        m_LuaPeer["onTick"].setNil();
+}
+
+// --- descriptions ---------------------------------------------------------------------------
+
+std::string GameNode::describe() const
+{
+    std::string text = ToStringable::describe();
+    if (!m_Name.empty())
+        text += "\"" + m_Name + "\" ";
+    return text;
+}
+
+std::string GameNode::toString() const
+{
+    std::string text = ToStringable::toString();
+    if (!m_Name.empty())
+        text += " \"" + m_Name + "\"";
+    return text;
+}
+
+// --- properties -----------------------------------------------------------------------------
+
+void GameNode::set(const LuaVar& table)
+{
+    setupFromTable(table);
+    if (!table.isTable())
+        return;
+    table.readStringField("name", m_Name);
+    float number = 0.0f;
+    if (table.readNumberField("x", number))
+        setX(number);
+    if (table.readNumberField("y", number))
+        setY(number);
+    table.readBoolField("suspended", m_Suspended);
+    bool flag = false;
+    if (table.readBoolField("visible", flag))
+        setVisible(flag);
+    int tag = 0;
+    if (table.readIntField("tag", tag))
+        setTag(tag);
+    const LuaVar children = table.getField("children");
+    if (children.isTable()) {
+        for (const auto& entry : children) {
+            const LuaVar description = entry.value();
+            if (!description.isTable())
+                continue;
+            if (SmartPtr<GameNode> child = createChild(description))
+                addChild(child.get(), this);
+        }
+    }
+    const LuaVar onTick = table.getField("onTick");
+    if (onTick.isCallable() && m_LuaPeer.isTable()) {
+        m_OnTickEnabled = true;
+        m_LuaPeer["onTick"] = onTick;
+    }
+}
+
+void GameNode::loadFromProperties(const PropertyNode* node)
+{
+    if (!node)
+        return;
+    if (node->hasProperty("name"))
+        m_Name = propertyToString(node->getPropertyRef("name"));
+    if (node->hasProperty("tag"))
+        setTag(propertyToInt(node->getPropertyRef("tag")));
+    if (node->hasProperty("x"))
+        setX(propertyToFloat(node->getPropertyRef("x")));
+    if (node->hasProperty("y"))
+        setY(propertyToFloat(node->getPropertyRef("y")));
+    if (node->hasProperty("suspended"))
+        m_Suspended = propertyToBool(node->getPropertyRef("suspended"));
+    if (node->hasProperty("visible"))
+        setVisible(propertyToBool(node->getPropertyRef("visible")));
+    if (node->hasProperty("children")) {
+        const std::shared_ptr<PropertyVector> children = node->getVector("children");
+        if (!children)
+            return;
+        removeAllChildren(this);
+        for (int32_t i = 0; i < children->size(); ++i) {
+            const std::shared_ptr<PropertyNode> description = children->getNodeAt(i);
+            if (!description)
+                continue;
+            if (SmartPtr<GameNode> child = createChild(*description))
+                addChild(child.get(), this);
+        }
+    }
+}
+
+void GameNode::writeProperties(LuaVar& table)
+{
+    table.ensureTable();
+    if (m_LuaPeer.isTable()) {
+        const LuaVar classTable = m_LuaPeer.getField("class");
+        if (classTable.isTable())
+            table["class"] = classTable.getField("classname");
+    }
+    if (!m_Name.empty())
+        table["name"] = m_Name;
+    if (getX() != 0.0f)
+        table["x"] = static_cast<double>(getX());
+    if (getY() != 0.0f)
+        table["y"] = static_cast<double>(getY());
+    if (m_Suspended)
+        table["suspended"] = true;
+    if (!m_Visible)
+        table["visible"] = false;
+    if (getTag() != 0)
+        table["tag"] = getTag();
+}
+
+// --- the onTick hook ------------------------------------------------------------------------
+
+void GameNode::callOnTick(int ms)
+{
+    if (m_OnTickEnabled) {
+        const LuaVar handler = m_LuaPeer.isBound() ? m_LuaPeer.getField("onTick") : LuaVar();
+        if (handler.isBound() && !handler.isNil()) {
+            handler.callWith(m_LuaPeer, ms);
+            return;
+        }
+        m_OnTickEnabled = false;
+    }
+    tick(ms);
+}
+
+void GameNode::setOnTick(const LuaVar& handler)
+{
+    m_OnTickEnabled = handler.isBound() && !handler.isNil();
+    if (m_LuaPeer.isTable())
+        m_LuaPeer["onTick"] = handler;
+}
+
+// --- tree operations ------------------------------------------------------------------------
+
+GameNode** GameNode::linkTo(GameNode* node)
+{
+    GameNode* parent = node->m_Parent;
+    if (!parent)
+        return nullptr;
+    GameNode** link = &parent->m_FirstChild;
+    while (*link && *link != node)
+        link = &(*link)->m_Sibling;
+    return *link ? link : nullptr;
+}
+
+bool GameNode::isInSubtree(const GameNode* node, const GameNode* ancestor)
+{
+    for (; node; node = node->m_Parent) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void GameNode::unlinkFromParent(GameNode* node)
+{
+    if (!node)
+        return;
+    node->setRemoved(false);
+    if (!node->m_Parent) {
+        node->retain();
+        return;
+    }
+    if (GameNode** link = linkTo(node))
+        *link = node->m_Sibling;
+    node->m_Parent = nullptr;
+    node->m_Sibling = nullptr;
+}
+
+bool GameNode::addChild(GameNode* node, GameNode* parent)
+{
+    if (!node || !parent || isInSubtree(parent, node))
+        return false;
+    unlinkFromParent(node);
+    node->m_Parent = parent;
+    GameNode** link = &parent->m_FirstChild;
+    while (*link)
+        link = &(*link)->m_Sibling;
+    *link = node;
+    node->setRemoved(false);
+    return true;
+}
+
+bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
+{
+    if (!node || !sibling || node == sibling || !sibling->m_Parent || isInSubtree(sibling->m_Parent, node))
+        return false;
+    if (node->m_Sibling == sibling)
+        return true;
+    unlinkFromParent(node);
+    GameNode* parent = sibling->m_Parent;
+    node->m_Parent = parent;
+    node->m_Sibling = sibling;
+    node->setRemoved(false);
+    GameNode** link = &parent->m_FirstChild;
+    while (*link != sibling)
+        link = &(*link)->m_Sibling;
+    *link = node;
+    return true;
+}
+
+bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
+{
+    if (!node || !sibling || node == sibling || !sibling->m_Parent || isInSubtree(sibling->m_Parent, node))
+        return false;
+    if (sibling->m_Sibling == node)
+        return true;
+    unlinkFromParent(node);
+    node->m_Parent = sibling->m_Parent;
+    node->m_Sibling = sibling->m_Sibling;
+    sibling->m_Sibling = node;
+    node->setRemoved(false);
+    return true;
+}
+
+bool GameNode::reparentKeepingScreenPosition(GameNode* newParent, GameNode* node)
+{
+    if (!node || !newParent || isInSubtree(newParent, node))
+        return false;
+    node->setX(node->getScreenX() - newParent->getScreenX());
+    node->setY(node->getScreenY() - newParent->getScreenY());
+    return addChild(node, newParent);
+}
+
+GameNode* GameNode::findCommonAncestor(GameNode* a, GameNode* b)
+{
+    for (GameNode* p = a; p; p = p->m_Parent) {
+        for (GameNode* q = b; q; q = q->m_Parent) {
+            if (q == p)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+void GameNode::releaseChain(GameNode* first)
+{
+    // Reverse the chain in place so that it is released last child first, without recursion
+    // over its length and without allocating.
+    GameNode* reversed = nullptr;
+    while (first) {
+        GameNode* next = first->m_Sibling;
+        first->m_Sibling = reversed;
+        reversed = first;
+        first = next;
+    }
+    while (reversed) {
+        GameNode* next = reversed->m_Sibling;
+        reversed->m_Parent = nullptr;
+        reversed->m_Sibling = nullptr;
+        reversed->release();
+        reversed = next;
+    }
+}
+
+void GameNode::removeAllChildren(GameNode* node)
+{
+    if (!node)
+        return;
+    GameNode* first = node->m_FirstChild;
+    node->m_FirstChild = nullptr;
+    releaseChain(first);
+}
+
+GameNode* GameNode::findChild(const std::string& name, bool recursive) const
+{
+    for (GameNode* child = m_FirstChild; child; child = child->m_Sibling) {
+        if (child->m_Removed)
+            continue;
+        if (child->m_Name == name)
+            return child;
+        if (recursive) {
+            if (GameNode* found = child->findChild(name, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+void GameNode::purgeRemovedNodes(GameNode* node)
+{
+    if (!node)
+        return;
+    GameNode** link = &node->m_FirstChild;
+    while (GameNode* child = *link) {
+        purgeRemovedNodes(child);
+        if (*link != child)
+            continue; // the list changed under the child's purge: look again at this place
+        if (!child->m_Removed) {
+            link = &child->m_Sibling;
+            continue;
+        }
+        *link = child->m_Sibling;
+        child->m_Parent = nullptr;
+        child->m_Sibling = nullptr;
+        child->setRemoved(false);
+        child->release();
+    }
+    if (node->m_Removed && !node->m_Parent)
+        node->setRemoved(false);
+}
+
+// --- coordinates ----------------------------------------------------------------------------
+
+bool GameNode::getLocalToGlobalTransform(GameNode* node, Matrix3x3& out, GameNode* stopAt, bool includeSelf)
+{
+    bool any = false;
+    Matrix3x3 m;
+    for (GameNode* n = includeSelf ? node : (node ? node->m_Parent : nullptr); n && n != stopAt; n = n->m_Parent) {
+        m.identity();
+        if (n->getTransform(m)) {
+            out = m * out;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool GameNode::getGlobalToLocalTransform(GameNode* node, Matrix3x3& out, GameNode* stopAt, bool includeSelf)
+{
+    bool any = false;
+    Matrix3x3 m;
+    for (GameNode* n = includeSelf ? node : (node ? node->m_Parent : nullptr); n && n != stopAt; n = n->m_Parent) {
+        m.identity();
+        if (n->getInverseTransform(m)) {
+            out.multiply(m);
+            any = true;
+        }
+    }
+    return any;
+}
+
+PointF GameNode::getScreenPoint()
+{
+    Matrix3x3 m;
+    getLocalToGlobalTransform(this, m, nullptr, true);
+    return PointF(m.m02, m.m12);
+}
+
+float GameNode::getScreenX()
+{
+    return getScreenPoint().x;
+}
+
+float GameNode::getScreenY()
+{
+    return getScreenPoint().y;
+}
+
+float GameNode::getParentX()
+{
+    return m_Parent ? m_Parent->getScreenX() : 0.0f;
+}
+
+float GameNode::getParentY()
+{
+    return m_Parent ? m_Parent->getScreenY() : 0.0f;
+}
+
+BoxF GameNode::getSubtreeBounds(GameNode* node, bool includeChildren, const Matrix3x3& m)
+{
+    if (!node)
+        return BoxF::empty();
+    BoxF box = node->getBounds(m);
+    if (includeChildren && node->m_FirstChild) {
+        Matrix3x3 own;
+        Matrix3x3 childMatrix = m;
+        if (node->getTransform(own))
+            childMatrix.multiply(own);
+        for (GameNode* child = node->m_FirstChild; child; child = child->m_Sibling)
+            unionBounds(box, getSubtreeBounds(child, true, childMatrix));
+    }
+    return box;
+}
+
+BoxF GameNode::getScreenBounds(GameNode* node, bool includeChildren)
+{
+    Matrix3x3 m;
+    if (node)
+        getLocalToGlobalTransform(node, m, nullptr, false);
+    return getSubtreeBounds(node, includeChildren, m);
+}
+
+// --- children by class name -----------------------------------------------------------------
+
+void GameNode::setNodeMaker(NodeMaker* maker)
+{
+    g_NodeMaker = maker;
+}
+
+NodeMaker* GameNode::getNodeMaker()
+{
+    return g_NodeMaker;
+}
+
+SmartPtr<GameNode> GameNode::createChild(const LuaVar& table)
+{
+    return g_NodeMaker ? g_NodeMaker->createFromTable(table) : SmartPtr<GameNode>();
+}
+
+SmartPtr<GameNode> GameNode::createChild(const PropertyNode& node)
+{
+    return g_NodeMaker ? g_NodeMaker->createFromNode(node) : SmartPtr<GameNode>();
+}
+
+} // namespace VQ2

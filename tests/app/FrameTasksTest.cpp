@@ -1,0 +1,239 @@
+#include "app/FrameTasks.h"
+#include "render/Fans_t.h"
+#include "render/Graphics.h"
+#include "render/recording/RecordingRenderer.h"
+#include "scene/GameTree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace VQ2;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// A node that notes its ticks and draws, and what the drawing context held when it drew.
+class WalkNode : public GameNode {
+public:
+    WalkNode(const std::string& name, Journal& journal) : GameNode(name), m_Journal(journal) {}
+
+    void tick(int ms) override
+    {
+        m_Journal.push_back("tick " + getName() + " " + std::to_string(ms));
+        if (onTick)
+            onTick();
+    }
+    void draw(Graphics& graphics) override
+    {
+        m_Journal.push_back("draw " + getName());
+        const Matrix3x3* top = graphics.getTopTransform();
+        drawnAt = top ? PointF(top->m02, top->m12) : PointF(0.0f, 0.0f);
+        hadTransform = top != nullptr;
+        clipDepth = graphics.getClipDepth();
+        if (fill)
+            graphics.fillRect(RectangleF(0.0f, 0.0f, 10.0f, 10.0f));
+    }
+    const std::shared_ptr<Fans_t>& getClipShape() const override { return clip; }
+
+    std::function<void()> onTick;
+    std::shared_ptr<Fans_t> clip;
+    bool fill = false;
+    PointF drawnAt;
+    bool hadTransform = false;
+    size_t clipDepth = 0;
+
+private:
+    Journal& m_Journal;
+};
+
+class FrameTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(renderer.createDevice(), 0); }
+
+    WalkNode* node(GameNode* parent, const std::string& name, float x = 0.0f, float y = 0.0f)
+    {
+        auto* n = new WalkNode(name, journal);
+        n->setLocation(x, y);
+        GameNode::addChild(n, parent);
+        return n;
+    }
+
+    Journal journal;
+    SmartPtr<GameTree> tree{new GameTree()};
+    RecordingRenderer renderer;
+};
+
+// Stands in for drawing attributes: the render flags, the colour and a transform.
+struct FakeSettings {
+    uint32_t m_RenderFlags = 0x2C00;
+    Color m_Color;
+    Matrix3x3 m_Transform;
+    bool transformed = false;
+    bool hasTransform() const { return transformed; }
+    uint32_t getRenderFlags() const { return m_RenderFlags; }
+    const Color& getColor() const { return m_Color; }
+    const Matrix3x3& getTransformMatrix() const { return m_Transform; }
+};
+
+} // namespace
+
+TEST_F(FrameTasksTest, TickWalkVisitsParentsFirstAndSkipsSuspendedAndRemovedSubtrees)
+{
+    WalkNode* a = node(tree.get(), "a");
+    node(a, "a1");
+    WalkNode* b = node(tree.get(), "b");
+    node(b, "b1");
+    WalkNode* c = node(tree.get(), "c");
+    node(c, "c1");
+    node(tree.get(), "d");
+    b->setSuspended(true);
+    c->setRemoved(true);
+    c->setVisible(false);
+    TaskTickUpdate task(nullptr, tree);
+    task.run(16);
+    EXPECT_EQ(journal, (Journal{"tick a 16", "tick a1 16", "tick d 16"}));
+
+    journal.clear();
+    tree->setSuspended(true);
+    task.run(16);
+    EXPECT_TRUE(journal.empty()) << "a suspended root stops the whole walk";
+}
+
+TEST_F(FrameTasksTest, HooksMayUnlinkOrDropTheirOwnNode)
+{
+    WalkNode* a = node(tree.get(), "a");
+    WalkNode* b = node(tree.get(), "b");
+    node(b, "b1");
+    node(tree.get(), "c");
+    // b takes itself out of the tree and lets go of the tree's reference: the walk's own hold
+    // keeps it alive to the end of its turn.
+    b->onTick = [b] {
+        GameNode::unlinkFromParent(b);
+        b->release();
+    };
+    a->onTick = [a] { a->setRemoved(true); };
+    TaskTickUpdate task(nullptr, tree);
+    task.run(10);
+    EXPECT_EQ(journal, (Journal{"tick a 10", "tick b 10", "tick b1 10"}));
+    journal.clear();
+    task.run(10);
+    EXPECT_EQ(journal, (Journal{"tick c 10"}));
+
+    TaskPurge purge(tree, nullptr);
+    purge.run(10);
+    EXPECT_EQ(tree->getFirstChild()->getName(), "c");
+    EXPECT_EQ(tree->getFirstChild()->getSibling(), nullptr);
+}
+
+TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)
+{
+    WalkNode* parent = node(tree.get(), "parent", 100.0f, 50.0f);
+    WalkNode* kid = node(parent, "kid", 5.0f, 0.0f);
+    WalkNode* grandkid = node(kid, "grandkid");
+    WalkNode* tiny = node(tree.get(), "tiny", 0.0005f, 0.0f);
+    WalkNode* tinyKid = node(tiny, "tinyKid");
+    WalkNode* moved = node(tree.get(), "moved", 0.0f, 0.002f);
+    WalkNode* movedKid = node(moved, "movedKid");
+    WalkNode* hidden = node(tree.get(), "hidden");
+    node(hidden, "hiddenKid");
+    hidden->setVisible(false);
+    node(tree.get(), "removed")->setRemoved(true);
+    parent->clip = std::make_shared<Fans_t>();
+    parent->clip->setRectangle(RectangleF(0.0f, 0.0f, 300.0f, 300.0f));
+    grandkid->fill = true;
+
+    TaskRender task(tree, &renderer);
+    task.run(16);
+    EXPECT_EQ(journal, (Journal{"draw parent", "draw kid", "draw grandkid", "draw tiny", "draw tinyKid", "draw moved",
+                                "draw movedKid"}));
+    EXPECT_FALSE(parent->hadTransform) << "a node's own push is for its children only";
+    EXPECT_FLOAT_EQ(kid->drawnAt.x, 100.0f);
+    EXPECT_FLOAT_EQ(grandkid->drawnAt.x, 105.0f);
+    EXPECT_FLOAT_EQ(grandkid->drawnAt.y, 50.0f);
+    EXPECT_EQ(parent->clipDepth, tiny->clipDepth + 1) << "the clip covers the node itself";
+    EXPECT_EQ(kid->clipDepth, parent->clipDepth) << "and its subtree";
+    EXPECT_FALSE(tinyKid->hadTransform) << "offsets within 0.001 push nothing";
+    EXPECT_TRUE(movedKid->hadTransform);
+    EXPECT_FALSE(tiny->hadTransform) << "the translation was popped after the subtree";
+    EXPECT_EQ(renderer.presents, 1);
+    EXPECT_FALSE(renderer.draws.empty());
+}
+
+TEST_F(FrameTasksTest, RenderTaskResetsALostDeviceAndPresentsOnlyWhatWasDrawn)
+{
+    node(tree.get(), "empty");
+    renderer.deviceLost = true;
+    const int resets = renderer.resets;
+    TaskRender task(tree, &renderer);
+    task.run(16);
+    EXPECT_GT(renderer.resets, resets);
+    EXPECT_EQ(renderer.presents, 0) << "nothing drawn, nothing presented";
+
+    TaskRender without(tree, nullptr);
+    without.run(16);
+}
+
+TEST_F(FrameTasksTest, DrawingAttributesPassOnWhatTheirFlagsSay)
+{
+    struct Case {
+        uint32_t flags;
+        Color color;
+        bool transformed;
+        bool pushesTransform;
+        bool pushesColor;
+        Color expected; // the colour the children inherit
+    };
+    const Color white;
+    const Color tinted(0.5f, 0.25f, 1.0f, 1.0f);
+    const Case cases[] = {
+        {0x2C00, white, false, false, false, white},                 // defaults, nothing to pass
+        {0x2C00, tinted, true, true, true, Color(0.5f, 1, 1, 1)},    // alpha alone
+        {0x2E00, tinted, false, false, true, tinted},                // colour and alpha
+        {0x2A00, tinted, false, false, true, Color(1, 0.25f, 1, 1)}, // colour without alpha
+        {0x2A00, Color(0.5f, 1, 1, 1), false, false, false, white},  // only alpha differs
+        {0x2000, tinted, true, false, false, white},                 // nothing passed on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.flags);
+        std::shared_ptr<Graphics> g = renderer.getWindowGraphics();
+        g->begin();
+        g->reset();
+        FakeSettings settings;
+        settings.m_RenderFlags = c.flags;
+        settings.m_Color = c.color;
+        settings.transformed = c.transformed;
+        settings.m_Transform.m02 = 7.0f;
+        const TaskRender::ChildPushes pushed = TaskRender::pushSettingsForChildren(*g, settings);
+        EXPECT_EQ(pushed.transform, c.pushesTransform);
+        EXPECT_EQ(pushed.color, c.pushesColor);
+        EXPECT_EQ(g->getTopTransform() != nullptr, c.pushesTransform);
+        const Color inherited = g->getCurrentColor();
+        EXPECT_FLOAT_EQ(inherited.a, c.expected.a);
+        EXPECT_FLOAT_EQ(inherited.r, c.expected.r);
+        EXPECT_FLOAT_EQ(inherited.g, c.expected.g);
+        if (pushed.color)
+            g->popColor();
+        if (pushed.transform)
+            g->popTransform();
+        g->end();
+    }
+}
+
+TEST_F(FrameTasksTest, PurgeTaskTakesRemovedNodesOut)
+{
+    WalkNode* a = node(tree.get(), "a");
+    node(tree.get(), "b")->setRemoved(true);
+    a->setRemoved(true);
+    node(tree.get(), "c");
+    TaskPurge task(tree, nullptr);
+    task.run(16);
+    ASSERT_NE(tree->getFirstChild(), nullptr);
+    EXPECT_EQ(tree->getFirstChild()->getName(), "c");
+    EXPECT_EQ(tree->getFirstChild()->getSibling(), nullptr);
+    TaskPurge empty(nullptr, nullptr);
+    empty.run(16);
+}
