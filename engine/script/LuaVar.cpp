@@ -10,6 +10,16 @@
 
 namespace VQ2 {
 
+template <typename T, typename Read> T LuaVar::withPushedValue(T fallback, Read&& read) const
+{
+    lua_State* state = rawState();
+    if (!state)
+        return fallback;
+    LuaStackGuard guard(state);
+    pushValue();
+    return read(state);
+}
+
 namespace {
 
 // Beyond this depth a table's debug text is cut short: the description recurses in native
@@ -471,22 +481,16 @@ bool LuaVar::isFunction() const
 
 bool LuaVar::isCFunction() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return false;
-    LuaStackGuard guard(state);
-    pushValue();
-    return lua_iscfunction(state, -1) != 0;
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
+        return lua_iscfunction(state, -1) != 0;
+    });
 }
 
 bool LuaVar::isCallable() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return false;
-    LuaStackGuard guard(state);
-    pushValue();
-    return callable(state, lua_gettop(state), 0);
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
+        return callable(state, lua_gettop(state), 0);
+    });
 }
 
 std::string LuaVar::typeName() const
@@ -496,101 +500,83 @@ std::string LuaVar::typeName() const
 
 int LuaVar::length() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return 0;
-    LuaStackGuard guard(state);
-    pushValue();
-    // lua_objlen would measure a number as the length of its text.
-    const int type = lua_type(state, -1);
-    if (type != LUA_TSTRING && type != LUA_TTABLE && type != LUA_TUSERDATA)
-        return 0;
-    return static_cast<int>(lua_objlen(state, -1));
+    return withPushedValue<int>(0, [&](lua_State* state) -> int {
+        // lua_objlen would measure a number as the length of its text.
+        const int type = lua_type(state, -1);
+        if (type != LUA_TSTRING && type != LUA_TTABLE && type != LUA_TUSERDATA)
+            return 0;
+        return static_cast<int>(lua_objlen(state, -1));
+    });
 }
 
 // --- conversions ----------------------------------------------------------------------------
 
 bool LuaVar::toBoolean() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return false;
-    LuaStackGuard guard(state);
-    pushValue();
-    return lua_toboolean(state, -1) != 0;
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
+        return lua_toboolean(state, -1) != 0;
+    });
 }
 
 bool LuaVar::toBool() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return false;
-    LuaStackGuard guard(state);
-    pushValue();
-    switch (lua_type(state, -1)) {
-    case LUA_TBOOLEAN:
-        return lua_toboolean(state, -1) != 0;
-    case LUA_TNUMBER:
-        return lua_tonumber(state, -1) != 0;
-    case LUA_TSTRING: {
-        size_t length = 0;
-        const char* text = lua_tolstring(state, -1, &length);
-        return length == 4 && std::memcmp(text, "true", 4) == 0;
-    }
-    default:
-        return false;
-    }
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
+        switch (lua_type(state, -1)) {
+        case LUA_TBOOLEAN:
+            return lua_toboolean(state, -1) != 0;
+        case LUA_TNUMBER:
+            return lua_tonumber(state, -1) != 0;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(state, -1, &length);
+            return length == 4 && std::memcmp(text, "true", 4) == 0;
+        }
+        default:
+            return false;
+        }
+    });
 }
 
 double LuaVar::toNumber() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return 0.0;
-    LuaStackGuard guard(state);
-    pushValue();
-    const int type = lua_type(state, -1);
-    if (type != LUA_TNUMBER && type != LUA_TSTRING)
-        return 0.0;
-    return lua_tonumber(state, -1);
+    return withPushedValue<double>(0.0, [&](lua_State* state) -> double {
+        const int type = lua_type(state, -1);
+        if (type != LUA_TNUMBER && type != LUA_TSTRING)
+            return 0.0;
+        return lua_tonumber(state, -1);
+    });
 }
 
 float LuaVar::toFloat() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return 0.0f;
-    LuaStackGuard guard(state);
-    pushValue();
-    switch (lua_type(state, -1)) {
-    case LUA_TBOOLEAN:
-        return lua_toboolean(state, -1) ? 1.0f : 0.0f;
-    case LUA_TNUMBER:
-        return static_cast<float>(lua_tonumber(state, -1));
-    case LUA_TSTRING: {
-        double number = 0.0;
-        if (std::sscanf(lua_tostring(state, -1), "%lf", &number) != 1)
+    return withPushedValue<float>(0.0f, [&](lua_State* state) -> float {
+        switch (lua_type(state, -1)) {
+        case LUA_TBOOLEAN:
+            return lua_toboolean(state, -1) ? 1.0f : 0.0f;
+        case LUA_TNUMBER:
+            return static_cast<float>(lua_tonumber(state, -1));
+        case LUA_TSTRING: {
+            double number = 0.0;
+            if (std::sscanf(lua_tostring(state, -1), "%lf", &number) != 1)
+                return 0.0f;
+            return static_cast<float>(number);
+        }
+        default:
             return 0.0f;
-        return static_cast<float>(number);
-    }
-    default:
-        return 0.0f;
-    }
+        }
+    });
 }
 
 std::string LuaVar::toString() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return std::string();
-    LuaStackGuard guard(state);
-    pushValue();
-    const int type = lua_type(state, -1);
-    if (type != LUA_TNUMBER && type != LUA_TSTRING)
-        return std::string();
-    size_t length = 0;
-    const char* text = lua_tolstring(state, -1, &length);
-    return std::string(text, length);
+    return withPushedValue<std::string>(std::string(), [&](lua_State* state) -> std::string {
+        const int type = lua_type(state, -1);
+        if (type != LUA_TNUMBER && type != LUA_TSTRING)
+            return std::string();
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        return std::string(text, length);
+    });
 }
 
 std::string LuaVar::toUTF8String() const
@@ -625,15 +611,12 @@ std::string LuaVar::asUTF8String() const
 
 std::string LuaVar::toDebugString(const std::string& indent) const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return "<" + LuaState::typeName(LUA_TNONE) + ">";
-    LuaStackGuard guard(state);
-    pushValue();
-    std::vector<const void*> open;
-    std::string out;
-    describe(state, lua_gettop(state), indent, open, out);
-    return out;
+    return withPushedValue<std::string>("<" + LuaState::typeName(LUA_TNONE) + ">", [&](lua_State* state) -> std::string {
+        std::vector<const void*> open;
+        std::string out;
+        describe(state, lua_gettop(state), indent, open, out);
+        return out;
+    });
 }
 
 bool LuaVar::operator==(const LuaVar& other) const
@@ -756,50 +739,44 @@ void LuaVar::setTable(lua_State* state, int tableIndex)
 
 LuaVar LuaVar::getField(const std::string& key) const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return LuaVar();
-    LuaStackGuard guard(state);
-    pushValue();
-    const int table = lua_gettop(state);
-    LuaVar result(m_State);
-    getField(state, table, key.data(), key.size());
-    if (!lua_isnil(state, -1) || key.find('|') == std::string::npos) {
-        result.popFromStack();
-        return result;
-    }
-    lua_pop(state, 1);
-    std::string::size_type start = 0;
-    while (start <= key.size()) {
-        std::string::size_type end = key.find('|', start);
-        if (end == std::string::npos)
-            end = key.size();
-        if (end > start) {
-            getField(state, table, key.data() + start, end - start);
-            if (!lua_isnil(state, -1)) {
-                result.popFromStack();
-                return result;
-            }
-            lua_pop(state, 1);
+    return withPushedValue<LuaVar>(LuaVar(), [&](lua_State* state) -> LuaVar {
+        const int table = lua_gettop(state);
+        LuaVar result(m_State);
+        getField(state, table, key.data(), key.size());
+        if (!lua_isnil(state, -1) || key.find('|') == std::string::npos) {
+            result.popFromStack();
+            return result;
         }
-        start = end + 1;
-    }
-    result.setNil();
-    return result;
+        lua_pop(state, 1);
+        std::string::size_type start = 0;
+        while (start <= key.size()) {
+            std::string::size_type end = key.find('|', start);
+            if (end == std::string::npos)
+                end = key.size();
+            if (end > start) {
+                getField(state, table, key.data() + start, end - start);
+                if (!lua_isnil(state, -1)) {
+                    result.popFromStack();
+                    return result;
+                }
+                lua_pop(state, 1);
+            }
+            start = end + 1;
+        }
+        result.setNil();
+        return result;
+    });
 }
 
 LuaVar LuaVar::get(int index) const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return LuaVar();
-    LuaStackGuard guard(state);
-    pushValue();
-    lua_pushinteger(state, index);
-    getTable(state, -2);
-    LuaVar result(m_State);
-    result.popFromStack();
-    return result;
+    return withPushedValue<LuaVar>(LuaVar(), [&](lua_State* state) -> LuaVar {
+        lua_pushinteger(state, index);
+        getTable(state, -2);
+        LuaVar result(m_State);
+        result.popFromStack();
+        return result;
+    });
 }
 
 LuaVarProxy LuaVar::operator[](const LuaVar& key)
@@ -853,17 +830,14 @@ LuaVarProxy LuaVar::operator[](int key) const
 
 LuaVar LuaVar::getMetatable() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return LuaVar();
-    LuaStackGuard guard(state);
-    pushValue();
-    LuaVar result(m_State);
-    if (lua_getmetatable(state, -1))
-        result.popFromStack();
-    else
-        result.setNil();
-    return result;
+    return withPushedValue<LuaVar>(LuaVar(), [&](lua_State* state) -> LuaVar {
+        LuaVar result(m_State);
+        if (lua_getmetatable(state, -1))
+            result.popFromStack();
+        else
+            result.setNil();
+        return result;
+    });
 }
 
 void LuaVar::setMetatable(const LuaVar& metatable)
@@ -1017,27 +991,21 @@ void pushNativeCandidate(lua_State* state)
 
 void* LuaVar::getNativeObject() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return nullptr;
-    LuaStackGuard guard(state);
-    pushValue();
-    pushNativeCandidate(state);
-    return addressOf(state, -1);
+    return withPushedValue<void*>(nullptr, [&](lua_State* state) -> void* {
+        pushNativeCandidate(state);
+        return addressOf(state, -1);
+    });
 }
 
 bool LuaVar::toNativeObject(void*& out) const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return false;
-    LuaStackGuard guard(state);
-    pushValue();
-    pushNativeCandidate(state);
-    if (!lua_islightuserdata(state, -1))
-        return false;
-    out = lua_touserdata(state, -1);
-    return true;
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
+        pushNativeCandidate(state);
+        if (!lua_islightuserdata(state, -1))
+            return false;
+        out = lua_touserdata(state, -1);
+        return true;
+    });
 }
 
 Interface* LuaVar::getInterface() const
@@ -1048,34 +1016,28 @@ Interface* LuaVar::getInterface() const
 
 LuaVar LuaVar::getNativeField() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return LuaVar();
-    LuaStackGuard guard(state);
-    pushValue();
-    LuaVar result(m_State);
-    if (!lua_istable(state, -1)) {
-        result.setNil();
+    return withPushedValue<LuaVar>(LuaVar(), [&](lua_State* state) -> LuaVar {
+        LuaVar result(m_State);
+        if (!lua_istable(state, -1)) {
+            result.setNil();
+            return result;
+        }
+        lua_pushstring(state, "__cpp");
+        lua_rawget(state, -2);
+        result.popFromStack();
         return result;
-    }
-    lua_pushstring(state, "__cpp");
-    lua_rawget(state, -2);
-    result.popFromStack();
-    return result;
+    });
 }
 
 void* LuaVar::getUpvalueUserdata() const
 {
-    lua_State* state = rawState();
-    if (!state)
-        return nullptr;
-    LuaStackGuard guard(state);
-    pushValue();
-    if (lua_isfunction(state, -1)) {
-        if (!lua_getupvalue(state, -1, 1))
-            return nullptr;
-    }
-    return addressOf(state, -1);
+    return withPushedValue<void*>(nullptr, [&](lua_State* state) -> void* {
+        if (lua_isfunction(state, -1)) {
+            if (!lua_getupvalue(state, -1, 1))
+                return nullptr;
+        }
+        return addressOf(state, -1);
+    });
 }
 
 } // namespace VQ2

@@ -210,6 +210,9 @@ private:
     void assignFrom(const LuaVar& other);
     // Pushes a copy of the value onto this state; false (nothing pushed) when unbound.
     bool pushIfBound() const;
+    // Runs read(state) with the value pushed (the stack restored afterwards); the fallback when
+    // the value is unbound.
+    template <typename T, typename Read> T withPushedValue(T fallback, Read&& read) const;
 
     LuaState* m_State = nullptr;
     int m_Ref = kEmptyRef;

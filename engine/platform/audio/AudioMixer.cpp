@@ -495,29 +495,39 @@ void AudioMixer::stopAll()
         stopStream(stream);
 }
 
-bool AudioMixer::setPaused(AudioChannelId id, bool paused)
+template <typename Edit> bool AudioMixer::editChannel(AudioChannelId id, Edit&& edit)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     Channel* channel = channelLocked(id);
-    if (!channel) {
+    if (!channel || !edit(*channel)) {
         fail(AudioError::InvalidHandle);
         return false;
     }
-    channel->paused = paused;
     return true;
+}
+
+template <typename T, typename Read> T AudioMixer::readChannel(AudioChannelId id, T missing, Read&& read) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const Channel* channel = channelLocked(id);
+    return channel ? read(*channel) : missing;
+}
+
+bool AudioMixer::setPaused(AudioChannelId id, bool paused)
+{
+    return editChannel(id, [&](Channel& c) {
+        c.paused = paused;
+        return true;
+    });
 }
 
 bool AudioMixer::setChannelVolume(AudioChannelId id, int volume, bool absolute)
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    Channel* channel = channelLocked(id);
-    if (!channel) {
-        fail(AudioError::InvalidHandle);
-        return false;
-    }
-    channel->volume = clampInt(volume, 0, kAudioVolumeMax);
-    channel->absolute = absolute;
-    return true;
+    return editChannel(id, [&](Channel& c) {
+        c.volume = clampInt(volume, 0, kAudioVolumeMax);
+        c.absolute = absolute;
+        return true;
+    });
 }
 
 bool AudioMixer::setVolume(AudioChannelId id, int volume)
@@ -532,38 +542,28 @@ bool AudioMixer::setVolumeAbsolute(AudioChannelId id, int volume)
 
 bool AudioMixer::setPan(AudioChannelId id, int pan)
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    Channel* channel = channelLocked(id);
-    if (!channel) {
-        fail(AudioError::InvalidHandle);
-        return false;
-    }
-    channel->pan = clampInt(pan, kAudioPanLeft, kAudioPanRight);
-    return true;
+    return editChannel(id, [&](Channel& c) {
+        c.pan = clampInt(pan, kAudioPanLeft, kAudioPanRight);
+        return true;
+    });
 }
 
 bool AudioMixer::setFrequency(AudioChannelId id, int hz)
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    Channel* channel = channelLocked(id);
-    if (!channel) {
-        fail(AudioError::InvalidHandle);
-        return false;
-    }
-    channel->frequency = clampInt(hz, kAudioMinFrequency, kAudioMaxFrequency);
-    return true;
+    return editChannel(id, [&](Channel& c) {
+        c.frequency = clampInt(hz, kAudioMinFrequency, kAudioMaxFrequency);
+        return true;
+    });
 }
 
 bool AudioMixer::setLoop(AudioChannelId id, bool loop)
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    Channel* channel = channelLocked(id);
-    if (!channel || channel->stream) {
-        fail(AudioError::InvalidHandle);
-        return false;
-    }
-    channel->loop = loop;
-    return true;
+    return editChannel(id, [&](Channel& c) {
+        if (c.stream)
+            return false;
+        c.loop = loop;
+        return true;
+    });
 }
 
 bool AudioMixer::isPlaying(AudioChannelId id) const
@@ -574,30 +574,22 @@ bool AudioMixer::isPlaying(AudioChannelId id) const
 
 bool AudioMixer::isPaused(AudioChannelId id) const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    const Channel* channel = channelLocked(id);
-    return channel && channel->paused;
+    return readChannel(id, false, [](const Channel& c) { return c.paused; });
 }
 
 int AudioMixer::volume(AudioChannelId id) const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    const Channel* channel = channelLocked(id);
-    return channel ? channel->volume : -1;
+    return readChannel(id, -1, [](const Channel& c) { return c.volume; });
 }
 
 int AudioMixer::pan(AudioChannelId id) const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    const Channel* channel = channelLocked(id);
-    return channel ? channel->pan : -1;
+    return readChannel(id, -1, [](const Channel& c) { return c.pan; });
 }
 
 int AudioMixer::frequency(AudioChannelId id) const
 {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    const Channel* channel = channelLocked(id);
-    return channel ? channel->frequency : 0;
+    return readChannel(id, 0, [](const Channel& c) { return c.frequency; });
 }
 
 int AudioMixer::playingChannels() const

@@ -173,6 +173,11 @@ private:
 
     Channel* channelLocked(AudioChannelId id);
     const Channel* channelLocked(AudioChannelId id) const;
+    // Changes a live channel under the lock; false (and the invalid-handle error) when the id
+    // addresses none, or when the edit refuses the channel.
+    template <typename Edit> bool editChannel(AudioChannelId id, Edit&& edit);
+    // Reads a live channel under the lock; `missing` when the id addresses none.
+    template <typename T, typename Read> T readChannel(AudioChannelId id, T missing, Read&& read) const;
     SampleSlot* sampleLocked(AudioSampleId id);
     const SampleSlot* sampleLocked(AudioSampleId id) const;
     std::shared_ptr<Stream> streamLocked(AudioStreamId id) const;
