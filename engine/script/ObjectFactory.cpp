@@ -105,6 +105,21 @@ void ObjectFactory::adopt(BaseObject* object, const std::string& className, bool
 
 // --- nodes -----------------------------------------------------------------------------------
 
+template <typename Map>
+typename Map::mapped_type ObjectFactory::findFactory(const Map& factories, const std::string& className,
+                                                    bool& scriptClass) const
+{
+    scriptClass = false;
+    auto found = factories.find(className);
+    if (found == factories.end()) {
+        // A class of the scripts: made as the native class it stands on.
+        const std::string native = topMostCppClassName(className);
+        found = native.empty() ? factories.end() : factories.find(native);
+        scriptClass = true;
+    }
+    return found == factories.end() ? typename Map::mapped_type() : found->second;
+}
+
 SmartPtr<GameNode> ObjectFactory::createFromNode(PropertyNode* node)
 {
     if (!node)
@@ -118,18 +133,12 @@ SmartPtr<GameNode> ObjectFactory::createFromNodeByName(const std::string& classN
         return m_CreateFromNodeHook(className, node, m_Factories);
     SmartPtr<GameNode> object;
     bool scriptClass = false;
-    auto found = m_Factories.find(className);
-    if (found == m_Factories.end()) {
-        // A class of the scripts: made as the native class it stands on.
-        const std::string native = topMostCppClassName(className);
-        found = native.empty() ? m_Factories.end() : m_Factories.find(native);
-        scriptClass = true;
-    }
-    if (found == m_Factories.end() || !found->second) {
+    const auto factory = findFactory(m_Factories, className, scriptClass);
+    if (!factory) {
         showWarningMessage("Type not found: " + className + "\n", std::string());
         return object;
     }
-    object = found->second->createFromNode(node);
+    object = factory->createFromNode(node);
     if (object)
         adopt(object.get(), className, scriptClass, nullptr);
     return object;
@@ -147,18 +156,13 @@ SmartPtr<GameNode> ObjectFactory::create(const std::string& className, const Lua
         return m_CreateFromTableHook(className, table, m_Factories);
     SmartPtr<GameNode> object;
     bool scriptClass = false;
-    auto found = m_Factories.find(className);
-    if (found == m_Factories.end()) {
-        const std::string native = topMostCppClassName(className);
-        found = native.empty() ? m_Factories.end() : m_Factories.find(native);
-        scriptClass = true;
-    }
-    if (found == m_Factories.end() || !found->second) {
+    const auto factory = findFactory(m_Factories, className, scriptClass);
+    if (!factory) {
         showWarningMessage("Type not found: " + className + " in Lua " + table.toDebugString(std::string()) + "\n",
                            std::string());
         return object;
     }
-    object = found->second->createFromTable(table);
+    object = factory->createFromTable(table);
     if (object)
         adopt(object.get(), className, scriptClass, &table);
     return object;
@@ -179,20 +183,15 @@ std::shared_ptr<BaseObject> ObjectFactory::createShared(const std::string& class
         return m_CreateSharedFromNodeHook(className, node, m_SharedFactories);
     std::shared_ptr<BaseObject> object;
     bool scriptClass = false;
-    auto found = m_SharedFactories.find(className);
-    if (found == m_SharedFactories.end()) {
-        const std::string native = topMostCppClassName(className);
-        found = native.empty() ? m_SharedFactories.end() : m_SharedFactories.find(native);
-        scriptClass = true;
-    }
-    if (found == m_SharedFactories.end() || !found->second) {
+    const auto factory = findFactory(m_SharedFactories, className, scriptClass);
+    if (!factory) {
         std::string text = "Type not found: " + className;
         if (node)
             text += " in " + node->getName() + " (Check: " + node->getTypeName() + ")";
         showWarningMessage(text, std::string());
         return object;
     }
-    object = found->second->createFromNode(node);
+    object = factory->createFromNode(node);
     if (object)
         adopt(object.get(), className, scriptClass, nullptr);
     return object;
@@ -212,18 +211,13 @@ std::shared_ptr<BaseObject> ObjectFactory::createSharedByName(const std::string&
         return m_CreateSharedFromTableHook(className, table, m_SharedFactories);
     std::shared_ptr<BaseObject> object;
     bool scriptClass = false;
-    auto found = m_SharedFactories.find(className);
-    if (found == m_SharedFactories.end()) {
-        const std::string native = topMostCppClassName(className);
-        found = native.empty() ? m_SharedFactories.end() : m_SharedFactories.find(native);
-        scriptClass = true;
-    }
-    if (found == m_SharedFactories.end() || !found->second) {
+    const auto factory = findFactory(m_SharedFactories, className, scriptClass);
+    if (!factory) {
         showWarningMessage("Type not found: " + className + " in Lua " + table.toDebugString(std::string()) + "\n",
                            std::string());
         return object;
     }
-    object = found->second->createFromTable(table);
+    object = factory->createFromTable(table);
     if (object)
         adopt(object.get(), className, scriptClass, &table);
     return object;

@@ -68,6 +68,10 @@ public:
 private:
     // The native class a script class stands on; empty when there is none.
     std::string topMostCppClassName(const std::string& className) const;
+    // The factory of a class, or of the native class a script class stands on (scriptClass then
+    // set); null when neither is registered.
+    template <typename Map>
+    typename Map::mapped_type findFactory(const Map& factories, const std::string& className, bool& scriptClass) const;
     // Gives a script-class object its class and runs its init.
     void adopt(BaseObject* object, const std::string& className, bool scriptClass, const LuaVar* table) const;
 
