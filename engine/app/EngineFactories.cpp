@@ -13,6 +13,7 @@
 #include "resources/ResourceStream.h"
 #include "resources/SoundNode.h"
 #include "scene/AnimTree.h"
+#include "scene/GameNode.h"
 #include "scene/Modifier.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
@@ -73,7 +74,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"ModifierFrame", true, kNoPlain, kNoShared},    // ModifierFrame::_Factory::make
         {"ModifierDelay", true, kNoPlain, ModifierFactory<ModifierDelay>::make},
         {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
-        {"GameNode", false, kNoPlain, kNoShared},                   // GameNode::_Factory::make
+        {"GameNode", false, &GameNode::_Factory::make, kNoShared},
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, kNoPlain, kNoShared},                     // Sprite::_Factory::make
         {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make

@@ -6,6 +6,9 @@
 #include "app/PropertyTree.h"
 #include "render/Fans_t.h"
 #include "script/LuaCall.h"
+#include "script/ObjectFactory.h"
+
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +20,33 @@ namespace {
 // Positions within this of zero count as zero: no matrix, no push.
 constexpr float kZeroTolerance = 0.001f;
 
-NodeMaker* g_NodeMaker = nullptr;
+// The default maker: the application's class registry, looked up on each use because the
+// application and its registry come and go.
+class RegistryNodeMaker : public NodeMaker {
+public:
+    SmartPtr<GameNode> createFromTable(const LuaVar& table) override
+    {
+        ObjectFactory* registry = applicationRegistry();
+        return registry ? registry->createFromTable(table) : SmartPtr<GameNode>();
+    }
+    SmartPtr<GameNode> createFromNode(const PropertyNode& node) override
+    {
+        ObjectFactory* registry = applicationRegistry();
+        // The registry takes the node as its loader's argument and does not change it.
+        return registry ? registry->createFromNodeByName(node.getTypeName(), const_cast<PropertyNode*>(&node))
+                        : SmartPtr<GameNode>();
+    }
+
+private:
+    static ObjectFactory* applicationRegistry()
+    {
+        const Application* application = getApplication();
+        return application ? application->getObjectFactory() : nullptr;
+    }
+};
+
+RegistryNodeMaker g_RegistryNodeMaker;
+NodeMaker* g_NodeMaker = &g_RegistryNodeMaker;
 
 bool isZeroOffset(float x, float y)
 {
@@ -30,6 +59,23 @@ void unionBounds(BoxF& box, const BoxF& other)
     box.minY = std::min(box.minY, other.minY);
     box.maxX = std::max(box.maxX, other.maxX);
     box.maxY = std::max(box.maxY, other.maxY);
+}
+
+// Writes the peer's own field "onTick" raw: an ordinary write would go through the class's
+// property setter for "onTick", which is setOnTick itself.
+void setPeerOnTick(const LuaVar& peer, const LuaVar& handler)
+{
+    lua_State* state = peer.rawState();
+    if (!state || !peer.isTable())
+        return;
+    peer.pushValue();
+    lua_pushliteral(state, "onTick");
+    if (handler.isBound())
+        LuaVar::pushReference(state, handler.getRef());
+    else
+        lua_pushnil(state);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
 }
 
 } // namespace
@@ -154,8 +200,7 @@ void GameNode::reset()
     m_Removed = false;
     m_Suspended = false;
     m_Tag = 0;
-    if (m_LuaPeer.isTable())
-        m_LuaPeer["onTick"].setNil();
+    setPeerOnTick(m_LuaPeer, LuaVar());
 }
 
 // --- descriptions ---------------------------------------------------------------------------
@@ -209,7 +254,7 @@ void GameNode::set(const LuaVar& table)
     const LuaVar onTick = table.getField("onTick");
     if (onTick.isCallable() && m_LuaPeer.isTable()) {
         m_OnTickEnabled = true;
-        m_LuaPeer["onTick"] = onTick;
+        setPeerOnTick(m_LuaPeer, onTick);
     }
 }
 
@@ -284,8 +329,7 @@ void GameNode::callOnTick(int ms)
 void GameNode::setOnTick(const LuaVar& handler)
 {
     m_OnTickEnabled = handler.isBound() && !handler.isNil();
-    if (m_LuaPeer.isTable())
-        m_LuaPeer["onTick"] = handler;
+    setPeerOnTick(m_LuaPeer, handler);
 }
 
 // --- tree operations ------------------------------------------------------------------------
@@ -543,7 +587,7 @@ BoxF GameNode::getScreenBounds(GameNode* node, bool includeChildren)
 
 void GameNode::setNodeMaker(NodeMaker* maker)
 {
-    g_NodeMaker = maker;
+    g_NodeMaker = maker ? maker : &g_RegistryNodeMaker;
 }
 
 NodeMaker* GameNode::getNodeMaker()
@@ -553,12 +597,38 @@ NodeMaker* GameNode::getNodeMaker()
 
 SmartPtr<GameNode> GameNode::createChild(const LuaVar& table)
 {
-    return g_NodeMaker ? g_NodeMaker->createFromTable(table) : SmartPtr<GameNode>();
+    return g_NodeMaker->createFromTable(table);
 }
 
 SmartPtr<GameNode> GameNode::createChild(const PropertyNode& node)
 {
-    return g_NodeMaker ? g_NodeMaker->createFromNode(node) : SmartPtr<GameNode>();
+    return g_NodeMaker->createFromNode(node);
+}
+
+// --- the class registry's factory -----------------------------------------------------------
+
+std::shared_ptr<Factory> GameNode::_Factory::make(LuaState*)
+{
+    return std::make_shared<_Factory>();
+}
+
+void GameNode::_Factory::registerLuaClass(LuaState* state)
+{
+    GameNode::registerLuaClass(state);
+}
+
+SmartPtr<GameNode> GameNode::_Factory::createFromTable(const LuaVar& table)
+{
+    SmartPtr<GameNode> node(new GameNode());
+    node->set(table);
+    return node;
+}
+
+SmartPtr<GameNode> GameNode::_Factory::createFromNode(AbstractProperty* property)
+{
+    SmartPtr<GameNode> node(new GameNode());
+    node->loadFromProperties(dynamic_cast<PropertyNode*>(property));
+    return node;
 }
 
 } // namespace VQ2

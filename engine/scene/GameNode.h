@@ -7,6 +7,7 @@
 #include "scene/Matrix3x3.h"
 #include "scene/Point_t.h"
 #include "scene/RefCountable.h"
+#include "script/Factory.h"
 #include "script/LuaObject.h"
 #include "script/LuaVar.h"
 
@@ -15,6 +16,7 @@
 
 namespace VQ2 {
 
+class AbstractProperty;
 class Graphics;
 class GraphicsSettings;
 class GameNode;
@@ -22,8 +24,9 @@ class LuaState;
 class PropertyNode;
 struct Fans_t;
 
-// Makes nodes by class name for the "children" of a description. The class registry is the
-// maker in the running game; without one no child is made.
+// Makes nodes by class name for the "children" of a description and for newChild. By default
+// the application's class registry makes them; without an application or registry no child is
+// made.
 class NodeMaker {
 public:
     virtual ~NodeMaker() = default;
@@ -164,7 +167,8 @@ public:
     // root keeps it.
     static void purgeRemovedNodes(GameNode* node);
 
-    // The maker of nodes by class name that "children" use; null makes no children.
+    // The maker of nodes by class name that "children" use; null restores the default, the
+    // application's class registry.
     static void setNodeMaker(NodeMaker* maker);
     static NodeMaker* getNodeMaker();
     static SmartPtr<GameNode> createChild(const LuaVar& table);
@@ -173,6 +177,15 @@ public:
     // The Lua class "GameNode": registers it (root class) and fills its method table.
     static LuaVar registerLuaClass(LuaState* state);
     static void registerLuaMethods(LuaVar classTable);
+
+    // Makes plain nodes by the class name "GameNode" for the class registry.
+    class _Factory : public Factory {
+    public:
+        static std::shared_ptr<Factory> make(LuaState* state);
+        void registerLuaClass(LuaState* state) override;
+        SmartPtr<GameNode> createFromTable(const LuaVar& table) override;
+        SmartPtr<GameNode> createFromNode(AbstractProperty* property) override;
+    };
 
 protected:
     GameNode* m_Parent = nullptr;

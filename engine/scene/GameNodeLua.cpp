@@ -2,49 +2,31 @@
 
 #include "app/Application.h"
 #include "scene/GameNode.h"
-#include "scene/NodeBinding.h"
 #include "script/LuaCall.h"
 #include "script/LuaObject.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
+#include "script/LuaWrapper.h"
+#include "script/ObjectFactory.h"
 
 namespace VQ2 {
 
-namespace NodeBinding {
-
-void reportArgumentError(int code, const std::string& detail)
-{
-    std::string text;
-    if (code == -100)
-        text = "'self' was not provided: call methods with ':' in Lua, or through Invoke from native code. ";
-    if (code < 1)
-        text += "Wrong parameter(s). ";
-    else
-        text += "Parameter " + std::to_string(code) + " is wrong. ";
-    text += detail + "\n";
-    Application* application = getApplication();
-    if (LuaState* state = application ? application->getLuaState() : nullptr)
-        text += state->stackDump();
-    LuaState::report(text);
-}
-
-int invalidCall(lua_State* state)
-{
-    LuaState::report("Invalid call. You shouldn't be calling this function.\n" + LuaState::stackDump(state));
-    return 0;
-}
-
-void pushResult(lua_State* state, GameNode* node)
-{
-    pushLuaObject(state, node);
-}
-
-} // namespace NodeBinding
-
 namespace {
 
-using NodeBinding::Bind;
-using NodeBinding::reportArgumentError;
+// The adaptors below are bound as free functions, so they check their node themselves, with
+// the report and the zero result of a method called without its object.
+bool hasSelf(const GameNode* node)
+{
+    if (node)
+        return true;
+    LuaWrapperBase::reportArgumentError(LuaWrapperBase::kNoObject, std::string());
+    return false;
+}
+
+void argumentError(int position, const std::string& detail)
+{
+    LuaWrapperBase::reportArgumentError(position, detail);
+}
 
 // A point as a new table {x, y} in the node's Lua state.
 LuaVar pointTable(GameNode* node, const PointF& point)
@@ -65,127 +47,35 @@ LuaVar pointTable(GameNode* node, const PointF& point)
 
 } // namespace
 
-// The adaptors, named apart from the node's own members.
-namespace adapt {
+// The Lua-facing operations, apart from the node's own members of the same names.
+namespace Lua {
 namespace {
 
-// Setters and getters.
-void setX(GameNode* n, float x)
-{
-    n->setX(x);
-}
-void setY(GameNode* n, float y)
-{
-    n->setY(y);
-}
-void setName(GameNode* n, std::string name)
-{
-    n->setName(name);
-}
-void setLocation(GameNode* n, float x, float y)
-{
-    n->setLocation(x, y);
-}
-void setSuspended(GameNode* n, bool flag)
-{
-    n->setSuspended(flag);
-}
-void setVisible(GameNode* n, bool flag)
-{
-    n->setVisible(flag);
-}
-void setTag(GameNode* n, int tag)
-{
-    n->setTag(tag);
-}
-void setOnTick(GameNode* n, LuaVar handler)
-{
-    n->setOnTick(handler);
-}
-float getX(GameNode* n)
-{
-    return n->getX();
-}
-float getY(GameNode* n)
-{
-    return n->getY();
-}
-std::string getName(GameNode* n)
-{
-    return n->getName();
-}
-float getParentX(GameNode* n)
-{
-    return n->getParentX();
-}
-float getParentY(GameNode* n)
-{
-    return n->getParentY();
-}
-float getScreenX(GameNode* n)
-{
-    return n->getScreenX();
-}
-float getScreenY(GameNode* n)
-{
-    return n->getScreenY();
-}
 LuaVar getLocation(GameNode* n)
 {
-    return pointTable(n, PointF(n->getX(), n->getY()));
+    return hasSelf(n) ? pointTable(n, PointF(n->getX(), n->getY())) : LuaVar();
 }
+
 LuaVar getScreenLocation(GameNode* n)
 {
-    return pointTable(n, n->getScreenPoint());
-}
-bool isSuspended(GameNode* n)
-{
-    return n->isSuspended();
-}
-bool isVisible(GameNode* n)
-{
-    return n->isVisible();
-}
-int getTag(GameNode* n)
-{
-    return n->getTag();
-}
-GameNode* getParent(GameNode* n)
-{
-    return n->getParent();
-}
-GameNode* getSibling(GameNode* n)
-{
-    return n->getSibling();
+    return hasSelf(n) ? pointTable(n, n->getScreenPoint()) : LuaVar();
 }
 
-int getTooltip(lua_State*)
-{
-    return 0;
-}
+// Nodes have no tooltip of their own; sprites publish theirs.
+void getTooltip() {}
 
-// The other entries.
-void reset(GameNode* n)
-{
-    n->reset();
-}
-void set(GameNode* n, LuaVar table)
-{
-    n->set(table);
-}
-void tick(GameNode* n, int ms)
-{
-    n->tick(ms);
-}
 void removeFromParent(GameNode* n)
 {
-    n->setRemoved(true);
+    if (hasSelf(n))
+        n->setRemoved(true);
 }
 
-GameNode* newChild(GameNode* n, LuaVar description)
+GameNode* newChild(GameNode* n, const LuaVar& description)
 {
+    if (!hasSelf(n))
+        return nullptr;
     if (!description.isTable()) {
-        reportArgumentError(2, "Missing new child description.");
+        argumentError(2, "Missing new child description.");
         return nullptr;
     }
     SmartPtr<GameNode> child = GameNode::createChild(description);
@@ -197,8 +87,10 @@ GameNode* newChild(GameNode* n, LuaVar description)
 
 void becomeChildOf(GameNode* n, GameNode* parent)
 {
+    if (!hasSelf(n))
+        return;
     if (!parent) {
-        reportArgumentError(2, "Missing 'parent'.");
+        argumentError(2, "Missing 'parent'.");
         return;
     }
     GameNode::reparentKeepingScreenPosition(parent, n);
@@ -206,8 +98,10 @@ void becomeChildOf(GameNode* n, GameNode* parent)
 
 void bringToFront(GameNode* n)
 {
+    if (!hasSelf(n))
+        return;
     if (!n->getParent()) {
-        reportArgumentError(1, "This node doesn't have a parent.");
+        argumentError(1, "This node doesn't have a parent.");
         return;
     }
     GameNode::addChild(n, n->getParent());
@@ -215,8 +109,10 @@ void bringToFront(GameNode* n)
 
 void moveBehind(GameNode* n, GameNode* sibling)
 {
+    if (!hasSelf(n))
+        return;
     if (!sibling) {
-        reportArgumentError(2, "Missing 'sibling'.");
+        argumentError(2, "Missing 'sibling'.");
         return;
     }
     GameNode::insertBefore(n, sibling);
@@ -224,21 +120,25 @@ void moveBehind(GameNode* n, GameNode* sibling)
 
 void moveInFrontOf(GameNode* n, GameNode* sibling)
 {
+    if (!hasSelf(n))
+        return;
     if (!sibling) {
-        reportArgumentError(2, "Missing 'sibling'.");
+        argumentError(2, "Missing 'sibling'.");
         return;
     }
     GameNode::insertAfter(n, sibling);
 }
 
-void cancelAnimations(GameNode* n, LuaVar keyword)
+void cancelAnimations(GameNode* n, const LuaVar& keyword)
 {
+    if (!hasSelf(n))
+        return;
     Application* application = getApplication();
     if (!application || !application->getAnimTree())
         return;
     if (keyword.isString() && !keyword.equalsString("all") && !keyword.equalsString("tree") &&
         !keyword.equalsString("node")) {
-        reportArgumentError(2, "Unrecognized keyword.");
+        argumentError(2, "Unrecognized keyword.");
         return;
     }
     n->cancelAnimations();
@@ -246,19 +146,20 @@ void cancelAnimations(GameNode* n, LuaVar keyword)
 
 LuaVar toLocal(GameNode* n, float x, float y)
 {
-    return pointTable(n, n->globalToLocal(x, y));
-}
-LuaVar toGlobal(GameNode* n, float x, float y)
-{
-    return pointTable(n, n->localToGlobal(x, y));
-}
-bool isInside(GameNode* n, float x, float y)
-{
-    return n->isInside(x, y);
+    return hasSelf(n) ? pointTable(n, n->globalToLocal(x, y)) : LuaVar();
 }
 
-GameNode* getChild(GameNode* n, LuaVar argument)
+LuaVar toGlobal(GameNode* n, float x, float y)
 {
+    return hasSelf(n) ? pointTable(n, n->localToGlobal(x, y)) : LuaVar();
+}
+
+// A name (searched recursively) or a table {name, recursive}; extra arguments arrive packed
+// into such a table.
+GameNode* getChild(GameNode* n, const LuaVar& argument)
+{
+    if (!hasSelf(n))
+        return nullptr;
     if (argument.isString())
         return n->findChild(argument.toString(), true);
     if (argument.isTable()) {
@@ -268,50 +169,24 @@ GameNode* getChild(GameNode* n, LuaVar argument)
             return n->findChild(name.toString(), recursive);
         }
     }
-    reportArgumentError(2, std::string());
+    argumentError(2, std::string());
     return nullptr;
 }
 
-GameNode* firstChild(GameNode* n)
-{
-    return n->getFirstChild();
-}
-
 } // namespace
-} // namespace adapt
+} // namespace Lua
 
 namespace {
 
-int toStringEntry(lua_State* state)
+// Stores the closure on top of the stack under the method name, and the same value under the
+// property name in the setter or getter table when one is given.
+LuaVarProxy store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property = nullptr)
 {
-    auto* owner = static_cast<LuaState*>(lua_touserdata(state, lua_upvalueindex(1)));
-    if (!owner)
-        return 0;
-    std::unique_ptr<LuaState> thread;
-    if (state != owner->rawState()) {
-        thread.reset(LuaState::create(state));
-        owner = thread.get();
-    }
-    LuaVar value(owner);
-    if (lua_gettop(state) >= 1) {
-        lua_pushvalue(state, 1);
-        value.popFromStack();
-    } else {
-        value.setNil();
-    }
-    const std::string text = luaValueToString(value);
-    lua_pushlstring(state, text.data(), text.size());
-    return 1;
-}
-
-// Stores a closure under the method name, and the same value under the property name in the
-// setter or getter table when one is given.
-void store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property, lua_CFunction function)
-{
-    const LuaVar closure = NodeBinding::makeClosure(classTable.getState(), function);
-    classTable[method] = closure;
+    LuaVarProxy slot = classTable[method];
+    slot.assignFromStack();
     if (properties)
-        (*properties)[property] = closure;
+        (*properties)[property] = slot.get();
+    return slot;
 }
 
 } // namespace
@@ -320,11 +195,9 @@ LuaVar GameNode::registerLuaClass(LuaState* state)
 {
     if (!state || !state->rawState())
         return LuaVar();
-    LuaVar globals = state->getGlobals();
-    globals.getField("createCppClass").callWithString("GameNode");
-    LuaVar classTable = globals.getField("setupMetatable").callWithString("GameNode");
+    LuaVar classTable = ObjectFactory::registerLuaClass(state, "GameNode", std::string());
     if (!classTable.isTable()) {
-        // The methods then reach no class, as with the bridge's registration.
+        // The methods then reach no class, as with any class the scripts do not know.
         classTable = LuaVar(state);
         classTable.setNewTable();
     }
@@ -334,56 +207,99 @@ LuaVar GameNode::registerLuaClass(LuaState* state)
 
 void GameNode::registerLuaMethods(LuaVar classTable)
 {
-    if (!classTable.isTable())
+    LuaState* state = classTable.getState();
+    if (!classTable.isTable() || !state)
         return;
+
     LuaVar setters = classTable.getSetters();
-    store(classTable, &setters, "setX", "x", &Bind<&adapt::setX>::call);
-    store(classTable, &setters, "setY", "y", &Bind<&adapt::setY>::call);
-    store(classTable, &setters, "setName", "name", &Bind<&adapt::setName>::call);
-    store(classTable, &setters, "setLocation", "location", &Bind<&adapt::setLocation, true>::call);
-    store(classTable, &setters, "setSuspended", "suspended", &Bind<&adapt::setSuspended>::call);
-    store(classTable, &setters, "setVisible", "visible", &Bind<&adapt::setVisible>::call);
-    store(classTable, &setters, "setTag", "tag", &Bind<&adapt::setTag>::call);
-    store(classTable, &setters, "setParent", "parent", &NodeBinding::invalidCall);
-    store(classTable, &setters, "setChild", "child", &NodeBinding::invalidCall);
-    store(classTable, &setters, "setSibling", "sibling", &NodeBinding::invalidCall);
-    store(classTable, &setters, "setTooltip", "tooltip", &NodeBinding::invalidCall);
-    store(classTable, &setters, "setOnTick", "onTick", &Bind<&adapt::setOnTick>::call);
+    LuaState::pushMethod(state, &GameNode::setX);
+    store(classTable, &setters, "setX", "x");
+    LuaState::pushMethod(state, &GameNode::setY);
+    store(classTable, &setters, "setY", "y");
+    LuaState::pushMethod(state, &GameNode::setName);
+    store(classTable, &setters, "setName", "name");
+    LuaState::pushMethod(state, &GameNode::setLocation);
+    store(classTable, &setters, "setLocation", "location").addParameter().addParameter("x").addParameter("y");
+    LuaState::pushMethod(state, &GameNode::setSuspended);
+    store(classTable, &setters, "setSuspended", "suspended");
+    LuaState::pushMethod(state, &GameNode::setVisible);
+    store(classTable, &setters, "setVisible", "visible");
+    LuaState::pushMethod(state, &GameNode::setTag);
+    store(classTable, &setters, "setTag", "tag");
+    for (const char* readOnly : {"parent", "child", "sibling", "tooltip"}) {
+        std::string method = std::string("set") + readOnly;
+        method[3] = static_cast<char>(method[3] - 'a' + 'A');
+        LuaState::pushFunction(state, &LuaWrapperBase::invalidCall);
+        store(classTable, &setters, method.c_str(), readOnly);
+    }
+    LuaState::pushMethod(state, &GameNode::setOnTick);
+    store(classTable, &setters, "setOnTick", "onTick");
 
     LuaVar getters = classTable.getGetters();
-    store(classTable, &getters, "getX", "x", &Bind<&adapt::getX>::call);
-    store(classTable, &getters, "getY", "y", &Bind<&adapt::getY>::call);
-    store(classTable, &getters, "getName", "name", &Bind<&adapt::getName>::call);
-    store(classTable, &getters, "getParentX", "parentX", &Bind<&adapt::getParentX>::call);
-    store(classTable, &getters, "getParentY", "parentY", &Bind<&adapt::getParentY>::call);
-    store(classTable, &getters, "getScreenX", "screenX", &Bind<&adapt::getScreenX>::call);
-    store(classTable, &getters, "getScreenY", "screenY", &Bind<&adapt::getScreenY>::call);
-    store(classTable, &getters, "getLocation", "location", &Bind<&adapt::getLocation>::call);
-    store(classTable, &getters, "getScreenLocation", "screenLocation", &Bind<&adapt::getScreenLocation>::call);
-    store(classTable, &getters, "isSuspended", "suspended", &Bind<&adapt::isSuspended>::call);
-    store(classTable, &getters, "isVisible", "visible", &Bind<&adapt::isVisible>::call);
-    store(classTable, &getters, "getTag", "tag", &Bind<&adapt::getTag>::call);
-    store(classTable, &getters, "getParent", "parent", &Bind<&adapt::getParent>::call);
-    store(classTable, &getters, "getSibling", "sibling", &Bind<&adapt::getSibling>::call);
-    store(classTable, &getters, "getTooltip", "tooltip", &adapt::getTooltip);
+    LuaState::pushMethod(state, &GameNode::getX);
+    store(classTable, &getters, "getX", "x");
+    LuaState::pushMethod(state, &GameNode::getY);
+    store(classTable, &getters, "getY", "y");
+    LuaState::pushMethod(state, &GameNode::getName);
+    store(classTable, &getters, "getName", "name");
+    LuaState::pushMethod(state, &GameNode::getParentX);
+    store(classTable, &getters, "getParentX", "parentX");
+    LuaState::pushMethod(state, &GameNode::getParentY);
+    store(classTable, &getters, "getParentY", "parentY");
+    LuaState::pushMethod(state, &GameNode::getScreenX);
+    store(classTable, &getters, "getScreenX", "screenX");
+    LuaState::pushMethod(state, &GameNode::getScreenY);
+    store(classTable, &getters, "getScreenY", "screenY");
+    LuaState::pushFunction(state, &Lua::getLocation);
+    store(classTable, &getters, "getLocation", "location");
+    LuaState::pushFunction(state, &Lua::getScreenLocation);
+    store(classTable, &getters, "getScreenLocation", "screenLocation");
+    LuaState::pushMethod(state, &GameNode::isSuspended);
+    store(classTable, &getters, "isSuspended", "suspended");
+    LuaState::pushMethod(state, &GameNode::isVisible);
+    store(classTable, &getters, "isVisible", "visible");
+    LuaState::pushMethod(state, &GameNode::getTag);
+    store(classTable, &getters, "getTag", "tag");
+    LuaState::pushMethod(state, &GameNode::getParent);
+    store(classTable, &getters, "getParent", "parent");
+    LuaState::pushMethod(state, &GameNode::getSibling);
+    store(classTable, &getters, "getSibling", "sibling");
+    LuaState::pushFunction(state, &Lua::getTooltip);
+    store(classTable, &getters, "getTooltip", "tooltip");
 
-    store(classTable, nullptr, "__tostring", nullptr, &toStringEntry);
-    store(classTable, nullptr, "reset", nullptr, &Bind<&adapt::reset>::call);
-    store(classTable, nullptr, "set", nullptr, &Bind<&adapt::set>::call);
-    store(classTable, nullptr, "tick", nullptr, &Bind<&adapt::tick>::call);
-    store(classTable, nullptr, "removeFromParent", nullptr, &Bind<&adapt::removeFromParent>::call);
-    store(classTable, nullptr, "newChild", nullptr, &Bind<&adapt::newChild>::call);
-    store(classTable, nullptr, "becomeChildOf", nullptr, &Bind<&adapt::becomeChildOf>::call);
-    store(classTable, nullptr, "bringToFront", nullptr, &Bind<&adapt::bringToFront>::call);
-    store(classTable, nullptr, "moveBehind", nullptr, &Bind<&adapt::moveBehind>::call);
-    store(classTable, nullptr, "moveInFrontOf", nullptr, &Bind<&adapt::moveInFrontOf>::call);
-    store(classTable, nullptr, "cancelAnimations", nullptr, &Bind<&adapt::cancelAnimations>::call);
-    store(classTable, nullptr, "toLocal", nullptr, &Bind<&adapt::toLocal, true>::call);
-    store(classTable, nullptr, "toGlobal", nullptr, &Bind<&adapt::toGlobal, true>::call);
-    store(classTable, nullptr, "isInside", nullptr, &Bind<&adapt::isInside, true>::call);
-    store(classTable, nullptr, "getChild", nullptr, &Bind<&adapt::getChild>::call);
+    LuaState::pushFunction(state, &luaValueToString);
+    store(classTable, nullptr, "__tostring");
+    LuaState::pushMethod(state, &GameNode::reset);
+    store(classTable, nullptr, "reset");
+    LuaState::pushMethod(state, &GameNode::set);
+    store(classTable, nullptr, "set");
+    LuaState::pushMethod(state, &GameNode::tick);
+    store(classTable, nullptr, "tick");
+    LuaState::pushFunction(state, &Lua::removeFromParent);
+    store(classTable, nullptr, "removeFromParent");
+    LuaState::pushFunction(state, &Lua::newChild);
+    store(classTable, nullptr, "newChild");
+    LuaState::pushFunction(state, &Lua::becomeChildOf);
+    store(classTable, nullptr, "becomeChildOf");
+    LuaState::pushFunction(state, &Lua::bringToFront);
+    store(classTable, nullptr, "bringToFront");
+    LuaState::pushFunction(state, &Lua::moveBehind);
+    store(classTable, nullptr, "moveBehind");
+    LuaState::pushFunction(state, &Lua::moveInFrontOf);
+    store(classTable, nullptr, "moveInFrontOf");
+    LuaState::pushFunction(state, &Lua::cancelAnimations);
+    store(classTable, nullptr, "cancelAnimations");
+    LuaState::pushFunction(state, &Lua::toLocal);
+    store(classTable, nullptr, "toLocal").addParameter().addParameter("x").addParameter("y");
+    LuaState::pushFunction(state, &Lua::toGlobal);
+    store(classTable, nullptr, "toGlobal").addParameter().addParameter("x").addParameter("y");
+    LuaState::pushMethod(state, &GameNode::isInside);
+    store(classTable, nullptr, "isInside").addParameter().addParameter("x").addParameter("y");
+    LuaState::pushFunction(state, &Lua::getChild);
+    store(classTable, nullptr, "getChild");
     classTable["child"] = classTable.getField("getChild");
-    store(classTable, nullptr, "firstChild", nullptr, &Bind<&adapt::firstChild>::call);
+    LuaState::pushMethod(state, &GameNode::getFirstChild);
+    store(classTable, nullptr, "firstChild");
 }
 
 } // namespace VQ2

@@ -13,6 +13,9 @@ public:
     // "logVisibleSprites" and "logAll" (both take self and do nothing).
     explicit GameTree(LuaState* state = nullptr);
 
+    // Scripts may ask the tree to log itself; there is nothing to log.
+    void logAll();
+
 private:
     void publish(LuaState* state);
 };

@@ -1,26 +1,20 @@
 // The game tree's face in Lua: the global "gameTree" and its two logging entries.
 
 #include "scene/GameTree.h"
-#include "scene/NodeBinding.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
+#include "script/LuaWrapper.h"
 
 namespace VQ2 {
 
 namespace {
 
-// Kept for scripts that call it; there is nothing to log.
-int logVisibleSprites(lua_State*)
-{
-    return 0;
-}
-
-void logAll(GameNode* tree)
-{
-    (void)tree;
-}
+// Kept for scripts that call it; there is nothing to log, and it needs no tree.
+void logVisibleSprites(GameTree*) {}
 
 } // namespace
+
+void GameTree::logAll() {}
 
 void GameTree::publish(LuaState* state)
 {
@@ -33,8 +27,11 @@ void GameTree::publish(LuaState* state)
         setLuaClass("GameNode");
     }
     state->getGlobal("gameTree") = m_LuaPeer;
-    m_LuaPeer["logVisibleSprites"] = NodeBinding::makeClosure(state, &logVisibleSprites);
-    m_LuaPeer["logAll"] = NodeBinding::makeClosure(state, &NodeBinding::Bind<&logAll>::call);
+    LuaState::pushFunction(state, &logVisibleSprites);
+    m_LuaPeer["logVisibleSprites"].assignFromStack();
+    // A method: called without its tree it reports the missing self.
+    LuaState::pushMethod(state, &GameTree::logAll);
+    m_LuaPeer["logAll"].assignFromStack();
 }
 
 } // namespace VQ2

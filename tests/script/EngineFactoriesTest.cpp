@@ -1,5 +1,6 @@
 #include "app/EngineFactories.h"
 #include "BindingFixture.h"
+#include "scene/GameNode.h"
 #include "script/ObjectFactory.h"
 
 #include <iterator>
@@ -60,4 +61,24 @@ TEST_F(EngineFactoriesTest, ApplicationMakesTheRegistryWithItsState)
     ASSERT_NE(registry, nullptr);
     EXPECT_EQ(registry->getLuaState(), lua);
     EXPECT_TRUE(eval("type(vqx.getCppClassNames()) == 'table'").toBoolean());
+}
+
+TEST_F(EngineFactoriesTest, GameNodeIsMadeByNameAndPublishedWithItsMethods)
+{
+    ObjectFactory registry(lua);
+    registerEngineFactories(registry);
+    ASSERT_TRUE(registry.hasFactory("GameNode"));
+    EXPECT_TRUE(eval("type(getClass('GameNode').setLocation) == 'function'").toBoolean());
+    EXPECT_TRUE(eval("getClass('GameNode').__getters.x == getClass('GameNode').getX").toBoolean());
+    // Classes registered later find their base with its methods.
+    EXPECT_TRUE(eval("getClass('SoundNode').getChild == getClass('GameNode').getChild").toBoolean());
+
+    SmartPtr<GameNode> node = registry.createFromTable(eval("{ class = 'GameNode', name = 'made', x = 4 }"));
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getName(), "made");
+    EXPECT_FLOAT_EQ(node->getX(), 4.0f);
+    EXPECT_EQ(node->refCount(), 1);
+    setGlobal("made", node->getLuaVar());
+    EXPECT_EQ(eval("made:getX()").toNumber(), 4.0);
+    run("made = nil");
 }
