@@ -2,12 +2,14 @@
 // properties, and the rule that turns a Lua value into a modifier.
 #include "scene/Modifier.h"
 
+#include "app/Application.h"
 #include "app/Log.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
 #include "scene/ModifierLuaBinding.h"
 #include "script/LuaCall.h"
+#include "script/ObjectFactory.h"
 
 #include <map>
 
@@ -265,7 +267,19 @@ ModifierPtr Modifier::createFromTable(const LuaVar& table)
     if (!table.isTable())
         return ModifierPtr();
     const TableFactory& factory = tableFactory();
-    return factory ? factory(table) : createBuiltin(table);
+    if (factory)
+        return factory(table);
+    // The class registry knows every modifier kind and script classes standing on them; the
+    // built-in kinds only serve where no application with a registry runs.
+    Application* application = getApplication();
+    if (ObjectFactory* registry = application ? application->getObjectFactory() : nullptr) {
+        std::shared_ptr<BaseObject> object = registry->createSharedFromTable(table);
+        ModifierPtr m = std::dynamic_pointer_cast<Modifier>(object);
+        if (object && !m)
+            logMessage("Modifier", "Not a modifier class: " + table.getField("class").toString());
+        return m;
+    }
+    return createBuiltin(table);
 }
 
 ModifierPtr Modifier::fromLuaValue(const LuaVar& value)
