@@ -8,6 +8,8 @@
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/GameTree.h"
+#include "scene/ModifierDelay.h"
+#include "scene/ModifierGroup.h"
 #include "scene/ModifierLuaFunction.h"
 #include "scene/ModifierLuaNewChild.h"
 #include "scene/ModifierLuaSendCommand.h"
@@ -259,4 +261,52 @@ TEST_F(ScriptedAnimation, CompletingAndADyingClientThroughScripts)
     frame(2000);
     EXPECT_FALSE(tree->findByName("b"));
     EXPECT_TRUE(lua->doString("return anim.get('b') == nil").toBoolean());
+}
+
+TEST_F(ScriptedAnimation, ScriptTablesAreMadeByTheClassRegistry)
+{
+    // A script class standing on a native modifier class: only the registry knows it.
+    run("setupMetatable('SlowDelay', 'ModifierDelay')"
+        " getClass('SlowDelay').init = function(self, t) self.made = t.duration end"
+        " slow = anim.animtree:add({ class = 'SlowDelay', duration = 250, name = 'slow' })"
+        " group = anim.animtree:add({ class = 'ModifierGroup', name = 'g' })");
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    auto* slow = dynamic_cast<ModifierDelay*>(LuaVar(lua->getGlobal("slow")).getInterface());
+    ASSERT_NE(slow, nullptr);
+    EXPECT_NE(slow->describe().find("250 ms to go"), std::string::npos) << slow->describe();
+    EXPECT_TRUE(lua->doString("return getmetatable(slow) == getClass('SlowDelay') and slow.made == 250").toBoolean());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ModifierGroup>(tree->findByName("g")));
+
+    // A registered class that is not a modifier: logged, and the step becomes an empty wait.
+    logged.clear();
+    run("other = anim.animtree:add({ class = 'Section', name = 'x' })");
+    EXPECT_TRUE(anyLogged("Not a modifier class: Section"));
+    EXPECT_TRUE(lua->doString("return other ~= nil and other.name == ''").toBoolean());
+}
+
+TEST_F(ScriptedAnimation, EachModifierClassHasOneClassTable)
+{
+    const char* chain = "return getClass('ModifierDelay').__base == getClass('Modifier')"
+                        " and getClass('ModifierGroup').__base == getClass('Modifier')"
+                        " and getClass('ModifierRoot').__base == getClass('Modifier')"
+                        " and getClass('AnimTree').__base == getClass('ModifierRoot')";
+    ASSERT_TRUE(lua->doString(chain).toBoolean());
+    run("before = { getClass('Modifier'), getClass('ModifierGroup'), getClass('ModifierDelay'),"
+        " getClass('ModifierRoot'), getClass('AnimTree') }");
+    // Each class's own registration, as a second registry would run it, keeps the tables.
+    Modifier::registerLuaClass(lua);
+    ModifierGroup::registerLuaClass(lua);
+    ModifierDelay::registerLuaClass(lua);
+    Modifier::registerRootLuaClass(lua);
+    AnimTree::registerLuaClass(lua);
+    EXPECT_TRUE(lua->doString(chain).toBoolean());
+    EXPECT_TRUE(lua->doString("return before[1] == getClass('Modifier') and before[2] == getClass('ModifierGroup')"
+                              " and before[3] == getClass('ModifierDelay') and before[4] == getClass('ModifierRoot')"
+                              " and before[5] == getClass('AnimTree')")
+                    .toBoolean());
+    // The methods are found through every class.
+    EXPECT_TRUE(lua->doString("return type(getClass('ModifierDelay').atEnd) == 'function'"
+                              " and type(getClass('AnimTree').addGroup) == 'function'"
+                              " and type(getClass('ModifierGroup').also) == 'function'")
+                    .toBoolean());
 }
