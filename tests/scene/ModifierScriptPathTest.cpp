@@ -310,3 +310,27 @@ TEST_F(ScriptedAnimation, EachModifierClassHasOneClassTable)
                               " and type(getClass('ModifierGroup').also) == 'function'")
                     .toBoolean());
 }
+
+TEST_F(ScriptedAnimation, WrappedFunctionsAndMethodsAreLoggedNoOpsOnMisuse)
+{
+    run("g = anim.animtree:addGroup('g')"
+        " first = g:add({ class = 'ModifierDelay', duration = 100 })"
+        " g.name = 'renamed'");
+    EXPECT_TRUE(lua->doString("return g:getChild(0) == nil and g:atEnd(first) == first and g:getChild(0) == first"
+                              " and g:getChild(1) == nil and g:getChild(-1) == nil and anim.get('renamed') == g")
+                    .toBoolean());
+    reports.clear();
+    // Calls without their object, bad names and read-only properties change nothing.
+    run("g.getName(nil) g.finish('x') g.client = 'nobody' g.isDone = true"
+        " vqx.cancelAnimation() vqx.pauseAnimation(nil, true) vqx.completeAnimation({})"
+        " missing = anim.get(42)");
+    EXPECT_FALSE(reports.empty()) << "a call without its object is reported";
+    EXPECT_TRUE(lua->doString("return missing == nil and g.isDone == false and g.client == nil").toBoolean());
+    frame(60);
+    EXPECT_TRUE(lua->doString("return not first.isDone").toBoolean());
+    run("vqx.pauseAnimation('renamed', 1)");
+    frame(100);
+    EXPECT_TRUE(lua->doString("return not first.isDone").toBoolean());
+    run("vqx.pauseAnimation('renamed', false) vqx.completeAnimations()");
+    EXPECT_TRUE(lua->doString("return first.isDone").toBoolean());
+}
