@@ -209,33 +209,33 @@ void Modifier::registerLuaMethods(LuaVar classTable)
     using Self = Modifier*;
     // Through the bridge's wrappers; a call without its object is reported there.
     setGetter(classTable, "name", "getName",
-              wrapped(state, std::function<UTF8String(Self)>([](Self m) { return UTF8String(m->getName()); })));
+              wrappedMethod(state, std::function<UTF8String(Self)>([](Self m) { return UTF8String(m->getName()); })));
     setSetter(classTable, "name", "setName",
-              wrapped(state, std::function<void(Self, std::string)>([](Self m, std::string name) { m->setName(name); })));
+              wrappedMethod(state, std::function<void(Self, std::string)>([](Self m, std::string name) { m->setName(name); })));
     setGetter(classTable, "client", "getClient",
-              wrapped(state, std::function<GameNode*(Self)>([](Self m) { return m->lockClient().get(); })));
-    setSetter(classTable, "client", "setClient", wrapped(state, std::function<void(Self, GameNode*)>([](Self m, GameNode* node) {
+              wrappedMethod(state, std::function<GameNode*(Self)>([](Self m) { return m->lockClient().get(); })));
+    setSetter(classTable, "client", "setClient", wrappedMethod(state, std::function<void(Self, GameNode*)>([](Self m, GameNode* node) {
                   if (node)
                       m->setClientNode(SmartPtr<GameNode>(node));
                   else
                       m->clearClient();
               })));
     setGetter(classTable, "isDone", "getIsDone",
-              wrapped(state, std::function<bool(Self)>([](Self m) { return (m->getState() & Modifier::kDone) != 0; })));
+              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return (m->getState() & Modifier::kDone) != 0; })));
     setReadOnly(classTable, "isDone");
     setGetter(classTable, "hasChildren", "getHasChildren",
-              wrapped(state, std::function<bool(Self)>([](Self m) { return !m->getChildren().empty(); })));
+              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return !m->getChildren().empty(); })));
     setReadOnly(classTable, "hasChildren");
     setGetter(classTable, "hasContents", "getHasContents",
-              wrapped(state, std::function<bool(Self)>([](Self m) { return m->getHasContents(); })));
+              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return m->getHasContents(); })));
     setReadOnly(classTable, "hasContents");
-    setFunction(classTable, "finish", wrapped(state, std::function<void(Self)>([](Self m) {
+    setFunction(classTable, "finish", wrappedMethod(state, std::function<void(Self)>([](Self m) {
                     const ModifierPtr hold = m->self();
                     m->finish();
                 })));
-    setFunction(classTable, "remove", wrapped(state, std::function<void(Self)>([](Self m) { m->setRemoved(true); })));
+    setFunction(classTable, "remove", wrappedMethod(state, std::function<void(Self)>([](Self m) { m->setRemoved(true); })));
     // The child lives in the list: the pointer outlasts the call.
-    setFunction(classTable, "getChild", wrapped(state, std::function<Modifier*(Self, double)>([](Self m, double index) {
+    setFunction(classTable, "getChild", wrappedMethod(state, std::function<Modifier*(Self, double)>([](Self m, double index) {
                     const ModifierList& children = m->getChildren();
                     if (!(index > -1.0 && index < static_cast<double>(children.size())))
                         return static_cast<Modifier*>(nullptr);

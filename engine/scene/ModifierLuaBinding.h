@@ -57,14 +57,21 @@ void setGetter(LuaVar& classTable, const char* property, const char* method, con
 void setSetter(LuaVar& classTable, const char* property, const char* method, const LuaVar& function);
 
 // The bridge's wrapper of a native function as a Lua value of the state (nil without one).
-template <typename R, typename... Args> LuaVar wrapped(LuaState* state, std::function<R(Args...)> function)
+// A method's first parameter is its object: a call without it is reported and does nothing.
+template <typename R, typename... Args>
+LuaVar wrapped(LuaState* state, std::function<R(Args...)> function, bool isMethod = false)
 {
     LuaVar value(state);
     if (!state || !state->rawState())
         return value;
-    LuaState::pushWrapper(state, std::move(function));
+    LuaBind::pushWrapper<R, Args...>(state, std::move(function), isMethod);
     value.popFromStack();
     return value;
+}
+template <typename R, typename C, typename... Args>
+LuaVar wrappedMethod(LuaState* state, std::function<R(C*, Args...)> function)
+{
+    return wrapped<R, C*, Args...>(state, std::move(function), true);
 }
 // A read-only property: its setter entry changes nothing.
 void setReadOnly(LuaVar& classTable, const char* property);

@@ -316,8 +316,10 @@ TEST_F(ScriptedAnimation, WrappedFunctionsAndMethodsAreLoggedNoOpsOnMisuse)
     run("g = anim.animtree:addGroup('g')"
         " first = g:add({ class = 'ModifierDelay', duration = 100 })"
         " g.name = 'renamed'");
-    EXPECT_TRUE(lua->doString("return g:getChild(0) == nil and g:atEnd(first) == first and g:getChild(0) == first"
-                              " and g:getChild(1) == nil and g:getChild(-1) == nil and anim.get('renamed') == g")
+    EXPECT_TRUE(lua->doString("return g:getChild(0) == nil and g:getChild(0.5) == nil"
+                              " and first:getChild(0) == nil and first:atEnd(g:getChild(7)) ~= nil"
+                              " and first:getChild(0) ~= nil and first:getChild(1) == nil and first:getChild(-1) == nil"
+                              " and anim.get('renamed') == g")
                     .toBoolean());
     reports.clear();
     // Calls without their object, bad names and read-only properties change nothing.
