@@ -37,25 +37,26 @@ void AnimTree::registerLuaFunctions(LuaState* state)
     if (!state || !state->rawState())
         return;
     LuaVar vqx = globalTable(state, "vqx");
-    setFunction(vqx, "pauseAnimation", wrapped(state, std::function<void(std::string, bool)>([](std::string name, bool paused) {
-                    setModifierPaused(findAnimation(name), paused);
-                })));
+    setFunction(vqx, "pauseAnimation",
+                wrapped(state, std::function<void(std::string, bool)>([](std::string name, bool paused) {
+                            setModifierPaused(findAnimation(name), paused);
+                        })));
     setFunction(vqx, "cancelAnimation", wrapped(state, std::function<void(std::string)>([](std::string name) {
-                    cancelModifier(findAnimation(name));
-                })));
+                                                    cancelModifier(findAnimation(name));
+                                                })));
     setFunction(vqx, "completeAnimation", wrapped(state, std::function<void(std::string)>([](std::string name) {
-                    completeModifier(findAnimation(name));
-                })));
+                                                      completeModifier(findAnimation(name));
+                                                  })));
     setFunction(vqx, "completeAnimations", wrapped(state, std::function<void()>([] {
-                    Application* application = getApplication();
-                    if (application && application->getAnimTree())
-                        application->getAnimTree()->completeAll();
-                })));
+                                                       Application* application = getApplication();
+                                                       if (application && application->getAnimTree())
+                                                           application->getAnimTree()->completeAll();
+                                                   })));
     LuaVar anim = globalTable(state, "anim");
     // The found modifier lives in the tree: the pointer outlasts the call.
     setFunction(anim, "get", wrapped(state, std::function<Modifier*(std::string)>([](std::string name) {
-                    return findAnimation(name).get();
-                })));
+                                         return findAnimation(name).get();
+                                     })));
     // Kept native: a scene is a table, and called without a name the wrapper would take the
     // scene apart as named arguments instead of handing it on.
     setFunction(anim, "animation", luaAnimation);

@@ -211,17 +211,20 @@ void Modifier::registerLuaMethods(LuaVar classTable)
     setGetter(classTable, "name", "getName",
               wrappedMethod(state, std::function<UTF8String(Self)>([](Self m) { return UTF8String(m->getName()); })));
     setSetter(classTable, "name", "setName",
-              wrappedMethod(state, std::function<void(Self, std::string)>([](Self m, std::string name) { m->setName(name); })));
+              wrappedMethod(
+                  state, std::function<void(Self, std::string)>([](Self m, std::string name) { m->setName(name); })));
     setGetter(classTable, "client", "getClient",
               wrappedMethod(state, std::function<GameNode*(Self)>([](Self m) { return m->lockClient().get(); })));
-    setSetter(classTable, "client", "setClient", wrappedMethod(state, std::function<void(Self, GameNode*)>([](Self m, GameNode* node) {
-                  if (node)
-                      m->setClientNode(SmartPtr<GameNode>(node));
-                  else
-                      m->clearClient();
-              })));
-    setGetter(classTable, "isDone", "getIsDone",
-              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return (m->getState() & Modifier::kDone) != 0; })));
+    setSetter(classTable, "client", "setClient",
+              wrappedMethod(state, std::function<void(Self, GameNode*)>([](Self m, GameNode* node) {
+                                if (node)
+                                    m->setClientNode(SmartPtr<GameNode>(node));
+                                else
+                                    m->clearClient();
+                            })));
+    setGetter(classTable, "isDone", "getIsDone", wrappedMethod(state, std::function<bool(Self)>([](Self m) {
+                                                                   return (m->getState() & Modifier::kDone) != 0;
+                                                               })));
     setReadOnly(classTable, "isDone");
     setGetter(classTable, "hasChildren", "getHasChildren",
               wrappedMethod(state, std::function<bool(Self)>([](Self m) { return !m->getChildren().empty(); })));
@@ -230,17 +233,19 @@ void Modifier::registerLuaMethods(LuaVar classTable)
               wrappedMethod(state, std::function<bool(Self)>([](Self m) { return m->getHasContents(); })));
     setReadOnly(classTable, "hasContents");
     setFunction(classTable, "finish", wrappedMethod(state, std::function<void(Self)>([](Self m) {
-                    const ModifierPtr hold = m->self();
-                    m->finish();
-                })));
-    setFunction(classTable, "remove", wrappedMethod(state, std::function<void(Self)>([](Self m) { m->setRemoved(true); })));
+                                                        const ModifierPtr hold = m->self();
+                                                        m->finish();
+                                                    })));
+    setFunction(classTable, "remove",
+                wrappedMethod(state, std::function<void(Self)>([](Self m) { m->setRemoved(true); })));
     // The child lives in the list: the pointer outlasts the call.
-    setFunction(classTable, "getChild", wrappedMethod(state, std::function<Modifier*(Self, double)>([](Self m, double index) {
-                    const ModifierList& children = m->getChildren();
-                    if (!(index > -1.0 && index < static_cast<double>(children.size())))
-                        return static_cast<Modifier*>(nullptr);
-                    return children[static_cast<size_t>(index)].get();
-                })));
+    setFunction(classTable, "getChild",
+                wrappedMethod(state, std::function<Modifier*(Self, double)>([](Self m, double index) {
+                                  const ModifierList& children = m->getChildren();
+                                  if (!(index > -1.0 && index < static_cast<double>(children.size())))
+                                      return static_cast<Modifier*>(nullptr);
+                                  return children[static_cast<size_t>(index)].get();
+                              })));
 
     // Kept native. The wrappers take a table argument apart as named arguments, while these
     // take a description table, a peer or a callable table whole; status bits above the

@@ -34,8 +34,7 @@ std::string ModifierLuaNewChild::describe() const
     // The description as a number: a table counts as 0.
     const double number = m_Description.isNumber() ? m_Description.toNumber() : 0.0;
     char text[32];
-    std::snprintf(text, sizeof text, "%X",
-                  number >= 0.0 && number < 4294967296.0 ? static_cast<unsigned>(number) : 0u);
+    std::snprintf(text, sizeof text, "%X", number >= 0.0 && number < 4294967296.0 ? static_cast<unsigned>(number) : 0u);
     return Modifier::describe() + text + "; ";
 }
 

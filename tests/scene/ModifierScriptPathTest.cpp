@@ -139,12 +139,13 @@ protected:
             lua->doString(std::string("steps.") + name + " = stepsTemp stepsTemp = nil");
         };
         publish("visible", std::function<Modifier*(int)>([keep](int v) { return keep(makeModifierVisible(v)); }));
-        publish("call", std::function<Modifier*(LuaVar)>(
-                            [keep](LuaVar f) { return keep(makeModifierLuaFunction(f)); }));
-        publish("newChild", std::function<Modifier*(LuaVar)>(
-                                [keep](LuaVar d) { return keep(makeModifierLuaNewChild(d)); }));
-        publish("send", std::function<Modifier*(std::string)>(
-                            [keep](std::string c) { return keep(makeModifierLuaSendCommand(UTF8String(c), nullptr)); }));
+        publish("call",
+                std::function<Modifier*(LuaVar)>([keep](LuaVar f) { return keep(makeModifierLuaFunction(f)); }));
+        publish("newChild",
+                std::function<Modifier*(LuaVar)>([keep](LuaVar d) { return keep(makeModifierLuaNewChild(d)); }));
+        publish("send", std::function<Modifier*(std::string)>([keep](std::string c) {
+                    return keep(makeModifierLuaSendCommand(UTF8String(c), nullptr));
+                }));
         publish("note", std::function<void(std::string)>([](std::string text) { note(text); }));
         lua->getGlobals()["hero"] = hero->getLuaVar();
     }
