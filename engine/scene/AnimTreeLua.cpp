@@ -20,38 +20,6 @@ std::string nameAt(lua_State* state, int index)
     return std::string(text, length);
 }
 
-int luaPauseAnimation(lua_State* state)
-{
-    setModifierPaused(findAnimation(nameAt(state, 1)), lua_toboolean(state, 2) != 0);
-    return 0;
-}
-
-int luaCancelAnimation(lua_State* state)
-{
-    cancelModifier(findAnimation(nameAt(state, 1)));
-    return 0;
-}
-
-int luaCompleteAnimation(lua_State* state)
-{
-    completeModifier(findAnimation(nameAt(state, 1)));
-    return 0;
-}
-
-int luaCompleteAnimations(lua_State*)
-{
-    Application* application = getApplication();
-    if (application && application->getAnimTree())
-        application->getAnimTree()->completeAll();
-    return 0;
-}
-
-int luaGet(lua_State* state)
-{
-    pushLuaObject(state, findAnimation(nameAt(state, 1)).get());
-    return 1;
-}
-
 int luaAnimation(lua_State* state)
 {
     std::unique_ptr<LuaState> holder;
@@ -69,12 +37,28 @@ void AnimTree::registerLuaFunctions(LuaState* state)
     if (!state || !state->rawState())
         return;
     LuaVar vqx = globalTable(state, "vqx");
-    setFunction(vqx, "pauseAnimation", luaPauseAnimation);
-    setFunction(vqx, "cancelAnimation", luaCancelAnimation);
-    setFunction(vqx, "completeAnimation", luaCompleteAnimation);
-    setFunction(vqx, "completeAnimations", luaCompleteAnimations);
+    setFunction(vqx, "pauseAnimation",
+                wrapped(state, std::function<void(std::string, bool)>([](std::string name, bool paused) {
+                            setModifierPaused(findAnimation(name), paused);
+                        })));
+    setFunction(vqx, "cancelAnimation", wrapped(state, std::function<void(std::string)>([](std::string name) {
+                                                    cancelModifier(findAnimation(name));
+                                                })));
+    setFunction(vqx, "completeAnimation", wrapped(state, std::function<void(std::string)>([](std::string name) {
+                                                      completeModifier(findAnimation(name));
+                                                  })));
+    setFunction(vqx, "completeAnimations", wrapped(state, std::function<void()>([] {
+                                                       Application* application = getApplication();
+                                                       if (application && application->getAnimTree())
+                                                           application->getAnimTree()->completeAll();
+                                                   })));
     LuaVar anim = globalTable(state, "anim");
-    setFunction(anim, "get", luaGet);
+    // The found modifier lives in the tree: the pointer outlasts the call.
+    setFunction(anim, "get", wrapped(state, std::function<Modifier*(std::string)>([](std::string name) {
+                                         return findAnimation(name).get();
+                                     })));
+    // Kept native: a scene is a table, and called without a name the wrapper would take the
+    // scene apart as named arguments instead of handing it on.
     setFunction(anim, "animation", luaAnimation);
 }
 

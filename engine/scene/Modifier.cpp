@@ -47,8 +47,8 @@ void Modifier::setup(const LuaVar& table)
         m_Name = name;
     m_OnTickEnabled = true;
     const LuaVar onTick = table["onTick"];
-    if (onTick.isCallable() && m_Peer.toBoolean())
-        m_Peer["onTick"] = onTick;
+    if (onTick.isCallable())
+        setOnTick(onTick);
 }
 
 int Modifier::tick(int ms)
@@ -374,8 +374,18 @@ ModifierPtr Modifier::self()
 void Modifier::setOnTick(const LuaVar& handler)
 {
     m_OnTickEnabled = handler.isBound() && !handler.isNil();
-    if (m_Peer.toBoolean())
-        m_Peer["onTick"] = handler;
+    lua_State* state = m_Peer.rawState();
+    if (!m_Peer.isTable() || !state)
+        return;
+    // A raw write: "onTick" is also a property whose setter ends up here.
+    LuaStackGuard guard(state);
+    m_Peer.pushValue();
+    lua_pushliteral(state, "onTick");
+    if (handler.isBound() && handler.rawState() == state)
+        handler.pushValue();
+    else
+        lua_pushnil(state);
+    lua_rawset(state, -3);
 }
 
 void setModifierPaused(const ModifierPtr& m, bool paused)

@@ -131,8 +131,9 @@ public:
     // A Lua value as a modifier: the object behind a peer, a new modifier made from a table by
     // its "class", a plain modifier running a callable value, else a delay of 0 ms.
     static ModifierPtr fromLuaValue(const LuaVar& value);
-    // Makes a modifier from a description table with a "class"; empty when the class is missing
-    // or unknown. Replaceable, so the application's class registry can take over.
+    // Makes a modifier from a description table with a "class"; empty when the class is missing,
+    // unknown or not a modifier. An installed factory decides first, then the running
+    // application's class registry; the built-in kinds serve only where neither exists.
     using TableFactory = std::function<ModifierPtr(const LuaVar& table)>;
     static void setTableFactory(TableFactory factory);
     static ModifierPtr createFromTable(const LuaVar& table);

@@ -2,12 +2,14 @@
 // properties, and the rule that turns a Lua value into a modifier.
 #include "scene/Modifier.h"
 
+#include "app/Application.h"
 #include "app/Log.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
 #include "scene/ModifierLuaBinding.h"
 #include "script/LuaCall.h"
+#include "script/ObjectFactory.h"
 
 #include <map>
 
@@ -72,73 +74,6 @@ ModifierPtr modifierArgument(lua_State* state, int index)
     std::unique_ptr<LuaState> holder;
     LuaState* wrapped = stateFor(state, holder);
     return Modifier::fromLuaValue(valueAt(state, wrapped, index));
-}
-
-int luaGetName(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getName");
-    if (!m)
-        return 0;
-    lua_pushlstring(state, m->getName().data(), m->getName().size());
-    return 1;
-}
-
-int luaSetName(lua_State* state)
-{
-    if (Modifier* m = selfOf(state, "setName")) {
-        size_t length = 0;
-        const char* text = lua_isstring(state, 2) ? lua_tolstring(state, 2, &length) : "";
-        m->setName(std::string(text, length));
-    }
-    return 0;
-}
-
-int luaGetClient(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getClient");
-    if (!m)
-        return 0;
-    pushNode(state, m->lockClient().get());
-    return 1;
-}
-
-int luaSetClient(lua_State* state)
-{
-    if (Modifier* m = selfOf(state, "setClient")) {
-        GameNode* node = objectAt<GameNode>(state, 2);
-        if (node)
-            m->setClientNode(SmartPtr<GameNode>(node));
-        else
-            m->clearClient();
-    }
-    return 0;
-}
-
-int luaGetIsDone(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getIsDone");
-    if (!m)
-        return 0;
-    lua_pushboolean(state, (m->getState() & Modifier::kDone) != 0);
-    return 1;
-}
-
-int luaGetHasChildren(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getHasChildren");
-    if (!m)
-        return 0;
-    lua_pushboolean(state, !m->getChildren().empty());
-    return 1;
-}
-
-int luaGetHasContents(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getHasContents");
-    if (!m)
-        return 0;
-    lua_pushboolean(state, m->getHasContents());
-    return 1;
 }
 
 int luaSetOnTick(lua_State* state)
@@ -222,37 +157,6 @@ int luaAlso(lua_State* state)
     return 1;
 }
 
-int luaFinish(lua_State* state)
-{
-    if (Modifier* m = selfOf(state, "finish")) {
-        const ModifierPtr hold = m->self();
-        m->finish();
-    }
-    return 0;
-}
-
-int luaRemove(lua_State* state)
-{
-    if (Modifier* m = selfOf(state, "remove"))
-        m->setRemoved(true);
-    return 0;
-}
-
-int luaGetChild(lua_State* state)
-{
-    Modifier* m = selfOf(state, "getChild");
-    if (!m)
-        return 0;
-    const double index = lua_tonumber(state, 2);
-    const ModifierList& children = m->getChildren();
-    if (!(index > -1.0 && index < static_cast<double>(children.size()))) {
-        lua_pushnil(state);
-        return 1;
-    }
-    pushModifier(state, children[static_cast<size_t>(index)]);
-    return 1;
-}
-
 } // namespace
 
 void Modifier::setTableFactory(TableFactory factory)
@@ -265,7 +169,19 @@ ModifierPtr Modifier::createFromTable(const LuaVar& table)
     if (!table.isTable())
         return ModifierPtr();
     const TableFactory& factory = tableFactory();
-    return factory ? factory(table) : createBuiltin(table);
+    if (factory)
+        return factory(table);
+    // The class registry knows every modifier kind and script classes standing on them; the
+    // built-in kinds only serve where no application with a registry runs.
+    Application* application = getApplication();
+    if (ObjectFactory* registry = application ? application->getObjectFactory() : nullptr) {
+        std::shared_ptr<BaseObject> object = registry->createSharedFromTable(table);
+        ModifierPtr m = std::dynamic_pointer_cast<Modifier>(object);
+        if (object && !m)
+            logMessage("Modifier", "Not a modifier class: " + table.getField("class").toString());
+        return m;
+    }
+    return createBuiltin(table);
 }
 
 ModifierPtr Modifier::fromLuaValue(const LuaVar& value)
@@ -289,16 +205,51 @@ ModifierPtr Modifier::fromLuaValue(const LuaVar& value)
 
 void Modifier::registerLuaMethods(LuaVar classTable)
 {
-    setGetter(classTable, "name", "getName", luaGetName);
-    setSetter(classTable, "name", "setName", luaSetName);
-    setGetter(classTable, "client", "getClient", luaGetClient);
-    setSetter(classTable, "client", "setClient", luaSetClient);
-    setGetter(classTable, "isDone", "getIsDone", luaGetIsDone);
+    LuaState* state = classTable.getState();
+    using Self = Modifier*;
+    // Through the bridge's wrappers; a call without its object is reported there.
+    setGetter(classTable, "name", "getName",
+              wrappedMethod(state, std::function<UTF8String(Self)>([](Self m) { return UTF8String(m->getName()); })));
+    setSetter(classTable, "name", "setName",
+              wrappedMethod(
+                  state, std::function<void(Self, std::string)>([](Self m, std::string name) { m->setName(name); })));
+    setGetter(classTable, "client", "getClient",
+              wrappedMethod(state, std::function<GameNode*(Self)>([](Self m) { return m->lockClient().get(); })));
+    setSetter(classTable, "client", "setClient",
+              wrappedMethod(state, std::function<void(Self, GameNode*)>([](Self m, GameNode* node) {
+                                if (node)
+                                    m->setClientNode(SmartPtr<GameNode>(node));
+                                else
+                                    m->clearClient();
+                            })));
+    setGetter(classTable, "isDone", "getIsDone", wrappedMethod(state, std::function<bool(Self)>([](Self m) {
+                                                                   return (m->getState() & Modifier::kDone) != 0;
+                                                               })));
     setReadOnly(classTable, "isDone");
-    setGetter(classTable, "hasChildren", "getHasChildren", luaGetHasChildren);
+    setGetter(classTable, "hasChildren", "getHasChildren",
+              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return !m->getChildren().empty(); })));
     setReadOnly(classTable, "hasChildren");
-    setGetter(classTable, "hasContents", "getHasContents", luaGetHasContents);
+    setGetter(classTable, "hasContents", "getHasContents",
+              wrappedMethod(state, std::function<bool(Self)>([](Self m) { return m->getHasContents(); })));
     setReadOnly(classTable, "hasContents");
+    setFunction(classTable, "finish", wrappedMethod(state, std::function<void(Self)>([](Self m) {
+                                                        const ModifierPtr hold = m->self();
+                                                        m->finish();
+                                                    })));
+    setFunction(classTable, "remove",
+                wrappedMethod(state, std::function<void(Self)>([](Self m) { m->setRemoved(true); })));
+    // The child lives in the list: the pointer outlasts the call.
+    setFunction(classTable, "getChild",
+                wrappedMethod(state, std::function<Modifier*(Self, double)>([](Self m, double index) {
+                                  const ModifierList& children = m->getChildren();
+                                  if (!(index > -1.0 && index < static_cast<double>(children.size())))
+                                      return static_cast<Modifier*>(nullptr);
+                                  return children[static_cast<size_t>(index)].get();
+                              })));
+
+    // Kept native. The wrappers take a table argument apart as named arguments, while these
+    // take a description table, a peer or a callable table whole; status bits above the
+    // range of an int would be clamped; a number is no group name.
     setSetter(classTable, "onTick", "setOnTick", luaSetOnTick);
     setFunction(classTable, "__tostring", toStringFunction);
     setFunction(classTable, "setStatus", luaSetStatus);
@@ -308,9 +259,6 @@ void Modifier::registerLuaMethods(LuaVar classTable)
     setFunction(classTable, "atEnd", luaAtEnd);
     setFunction(classTable, "atEndGroup", luaAtEndGroup);
     setFunction(classTable, "also", luaAlso);
-    setFunction(classTable, "finish", luaFinish);
-    setFunction(classTable, "remove", luaRemove);
-    setFunction(classTable, "getChild", luaGetChild);
 }
 
 void Modifier::registerLuaClass(LuaState* state)

@@ -79,28 +79,38 @@ bool scriptClassExists(LuaState* state, const std::string& name)
     return state && state->rawState() && state->getClass(name).toBoolean();
 }
 
-void setFunction(LuaVar& table, const char* name, lua_CFunction function)
+namespace {
+
+// Pushes the function value: a plain C function or a value the bridge made.
+void pushFunctionValue(lua_State* state, lua_CFunction function, const LuaVar* value)
+{
+    if (value)
+        value->pushValue();
+    else
+        lua_pushcfunction(state, function);
+}
+
+void rawSetFunction(LuaVar& table, const char* name, lua_CFunction function, const LuaVar* value)
 {
     lua_State* state = table.rawState();
-    if (!state || !table.isTable())
+    if (!state || !table.isTable() || (value && value->rawState() != state))
         return;
     LuaStackGuard guard(state);
     table.pushValue();
     lua_pushstring(state, name);
-    lua_pushcfunction(state, function);
+    pushFunctionValue(state, function, value);
     lua_rawset(state, -3);
 }
 
-namespace {
-
 // One function value under two names: the method and the property entry compare equal.
-void setTwice(LuaVar& first, const char* firstName, LuaVar& second, const char* secondName, lua_CFunction function)
+void setTwice(LuaVar& first, const char* firstName, LuaVar& second, const char* secondName, lua_CFunction function,
+              const LuaVar* wrapped)
 {
     lua_State* state = first.rawState();
-    if (!state || !first.isTable() || !second.isTable())
+    if (!state || !first.isTable() || !second.isTable() || (wrapped && wrapped->rawState() != state))
         return;
     LuaStackGuard guard(state);
-    lua_pushcfunction(state, function);
+    pushFunctionValue(state, function, wrapped);
     const int value = lua_gettop(state);
     first.pushValue();
     lua_pushstring(state, firstName);
@@ -114,16 +124,38 @@ void setTwice(LuaVar& first, const char* firstName, LuaVar& second, const char* 
 
 } // namespace
 
+void setFunction(LuaVar& table, const char* name, lua_CFunction function)
+{
+    rawSetFunction(table, name, function, nullptr);
+}
+
+void setFunction(LuaVar& table, const char* name, const LuaVar& function)
+{
+    rawSetFunction(table, name, nullptr, &function);
+}
+
 void setGetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function)
 {
     LuaVar getters = classTable.getGetters();
-    setTwice(classTable, method, getters, property, function);
+    setTwice(classTable, method, getters, property, function, nullptr);
+}
+
+void setGetter(LuaVar& classTable, const char* property, const char* method, const LuaVar& function)
+{
+    LuaVar getters = classTable.getGetters();
+    setTwice(classTable, method, getters, property, nullptr, &function);
+}
+
+void setSetter(LuaVar& classTable, const char* property, const char* method, const LuaVar& function)
+{
+    LuaVar setters = classTable.getSetters();
+    setTwice(classTable, method, setters, property, nullptr, &function);
 }
 
 void setSetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function)
 {
     LuaVar setters = classTable.getSetters();
-    setTwice(classTable, method, setters, property, function);
+    setTwice(classTable, method, setters, property, function, nullptr);
 }
 
 LuaVar valueAt(lua_State* state, LuaState* owner, int index)

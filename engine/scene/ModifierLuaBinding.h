@@ -3,9 +3,11 @@
 #include "app/Interface.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
+#include "script/LuaWrapper.h"
 
 #include <lua.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,11 +47,32 @@ LuaVar valueAt(lua_State* state, LuaState* owner, int index);
 LuaVar registerScriptClass(LuaState* state, const std::string& name, const std::string& base);
 bool scriptClassExists(LuaState* state, const std::string& name);
 
-// Stores a native function under the name in a table.
+// Stores a native function, or a function value of the table's interpreter, under the name.
 void setFunction(LuaVar& table, const char* name, lua_CFunction function);
+void setFunction(LuaVar& table, const char* name, const LuaVar& function);
 // The same function as the method and as the property's getter or setter entry.
 void setGetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function);
 void setSetter(LuaVar& classTable, const char* property, const char* method, lua_CFunction function);
+void setGetter(LuaVar& classTable, const char* property, const char* method, const LuaVar& function);
+void setSetter(LuaVar& classTable, const char* property, const char* method, const LuaVar& function);
+
+// The bridge's wrapper of a native function as a Lua value of the state (nil without one).
+// A method's first parameter is its object: a call without it is reported and does nothing.
+template <typename R, typename... Args>
+LuaVar wrapped(LuaState* state, std::function<R(Args...)> function, bool isMethod = false)
+{
+    LuaVar value(state);
+    if (!state || !state->rawState())
+        return value;
+    LuaBind::pushWrapper<R, Args...>(state, std::move(function), isMethod);
+    value.popFromStack();
+    return value;
+}
+template <typename R, typename C, typename... Args>
+LuaVar wrappedMethod(LuaState* state, std::function<R(C*, Args...)> function)
+{
+    return wrapped<R, C*, Args...>(state, std::move(function), true);
+}
 // A read-only property: its setter entry changes nothing.
 void setReadOnly(LuaVar& classTable, const char* property);
 
