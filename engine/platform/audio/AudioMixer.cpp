@@ -304,18 +304,33 @@ std::shared_ptr<AudioMixer::Stream> AudioMixer::streamLocked(AudioStreamId id) c
 // ---------------------------------------------------------------------------------------------
 // Samples
 
+namespace {
+
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+// The first slot not in use, or a new one at the end; kNoSlot once ids would run out.
+template <typename Slots, typename InUse> size_t takeFreeSlot(Slots& slots, InUse inUse)
+{
+    size_t index = 0;
+    while (index < slots.size() && inUse(slots[index]))
+        ++index;
+    if (index == slots.size()) {
+        if (index >= kSlotIndexMask)
+            return kNoSlot;
+        slots.emplace_back();
+    }
+    return index;
+}
+
+} // namespace
+
 AudioSampleId AudioMixer::addSample(std::unique_ptr<AudioSampleData> data)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
-    size_t index = 0;
-    while (index < m_Samples.size() && m_Samples[index].data)
-        ++index;
-    if (index == m_Samples.size()) {
-        if (index >= kSlotIndexMask) {
-            fail(AudioError::InvalidArgument);
-            return kNoAudioSample;
-        }
-        m_Samples.emplace_back();
+    const size_t index = takeFreeSlot(m_Samples, [](const SampleSlot& slot) { return slot.data != nullptr; });
+    if (index == kNoSlot) {
+        fail(AudioError::InvalidArgument);
+        return kNoAudioSample;
     }
     SampleSlot& slot = m_Samples[index];
     slot.data = std::move(data);
@@ -630,15 +645,10 @@ AudioStreamId AudioMixer::addStream(std::unique_ptr<AudioDecoder> decoder, bool 
         feedStream(*stream, kPrefillFrames);
     }
     std::lock_guard<std::mutex> lock(m_Lock);
-    size_t index = 0;
-    while (index < m_Streams.size() && m_Streams[index].stream)
-        ++index;
-    if (index == m_Streams.size()) {
-        if (index >= kSlotIndexMask) {
-            fail(AudioError::InvalidArgument);
-            return kNoAudioStream;
-        }
-        m_Streams.emplace_back();
+    const size_t index = takeFreeSlot(m_Streams, [](const StreamSlot& slot) { return slot.stream != nullptr; });
+    if (index == kNoSlot) {
+        fail(AudioError::InvalidArgument);
+        return kNoAudioStream;
     }
     StreamSlot& slot = m_Streams[index];
     stream->id = makeSlotId(index, slot.generation);
