@@ -109,7 +109,6 @@ TEST_F(SpriteTest, RelocatingTheAnchorKeepsThePicture)
     const PointF after = child->getScreenPoint();
     EXPECT_FLOAT_EQ(after.x, before.x);
     EXPECT_FLOAT_EQ(after.y, before.y);
-    GameNode::unlinkFromParent(child.get());
 }
 
 TEST_F(SpriteTest, BoundsFollowTheMatrixAndTheAnchor)
