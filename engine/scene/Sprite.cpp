@@ -378,8 +378,6 @@ void Sprite::loadFromProperties(const PropertyNode* node)
             if (m_AutoSize)
                 sizeToFrame();
         }
-        // Named points resolve against the new size.
-        setAnchorPoint(AnchorPoint(m_Anchor));
     }
     if (node->hasProperty("currentframe"))
         setFrame(propertyToInt(node->getPropertyRef("currentframe")));

@@ -200,6 +200,147 @@ void setImage(GameNode* n, LuaVar value)
         reportArgumentError(2, "Missing image.");
     }
 }
+void setScaleX(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setScaleX(v);
+}
+void setScaleY(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setScaleY(v);
+}
+float getScaleX(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getScaleX() : 0.0f;
+}
+float getScaleY(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getScaleY() : 0.0f;
+}
+void setSkew(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (value.isTable()) {
+        float x = 0.0f, y = 0.0f;
+        if (value.readNumberField("x", x) || value.readIndexedNumberField(1, x))
+            s->setSkewX(x);
+        if (value.readNumberField("y", y) || value.readIndexedNumberField(2, y))
+            s->setSkewY(y);
+    } else if (value.isNumber() && value.toNumber() == 0.0) {
+        s->setSkewX(0.0f);
+        s->setSkewY(0.0f);
+    } else {
+        reportArgumentError(-1, std::string());
+    }
+}
+void setSkewX(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setSkewX(v);
+}
+void setSkewY(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setSkewY(v);
+}
+float getSkewX(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getSkewX() : 0.0f;
+}
+float getSkewY(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getSkewY() : 0.0f;
+}
+LuaVar getSkew(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    LuaVar table = newTable(n);
+    if (s && table.isTable()) {
+        table["x"] = static_cast<double>(s->getSkewX());
+        table["y"] = static_cast<double>(s->getSkewY());
+    }
+    return table;
+}
+void setColor(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        reportArgumentError(0, std::string());
+        return;
+    }
+    Color color = s->getColor();
+    Color::fromLua(value, color);
+    s->setColor(color);
+}
+LuaVar getColor(GameNode* n)
+{
+    LuaVar table = newTable(n);
+    if (Sprite* s = spriteOf(n))
+        Color::toLua(table, s->getColor());
+    return table;
+}
+LuaVar getPivot(GameNode* n)
+{
+    LuaVar out = newTable(n);
+    if (Sprite* s = spriteOf(n))
+        AnchorPoint::toLua(out, s->getPivot());
+    return out;
+}
+void relocateAnchor(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocateAnchorPoint(AnchorPoint::fromLua(value));
+}
+void relocateAnchorWithChildren(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocateAnchorKindWithChildren(AnchorPoint::fromLua(value).type);
+}
+void relocatePivot(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocatePivotPoint(AnchorPoint::fromLua(value));
+}
+void setClipRect(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isTable()) {
+        reportArgumentError(2, "Expected table.");
+        return;
+    }
+    RectangleF rect(0.0f, 0.0f, 0.0f, 0.0f);
+    value.toRect(rect);
+    s->setClipRect(rect.x, rect.y, rect.width, rect.height);
+}
 void setTooltip(GameNode* n, std::string text)
 {
     if (Sprite* s = spriteOf(n))
@@ -261,6 +402,13 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     store(classTable, &setters, "setFlipHorizontal", "flipHorizontal", &Bind<&adapt::setFlipHorizontal>::call);
     store(classTable, &setters, "setFlipVertical", "flipVertical", &Bind<&adapt::setFlipVertical>::call);
     store(classTable, &setters, "setImage", "image", &Bind<&adapt::setImage>::call);
+    store(classTable, &setters, "setScaleX", "scaleX", &Bind<&adapt::setScaleX>::call);
+    store(classTable, &setters, "setScaleY", "scaleY", &Bind<&adapt::setScaleY>::call);
+    store(classTable, &setters, "setSkew", "skew", &Bind<&adapt::setSkew>::call);
+    store(classTable, &setters, "setSkewX", "skewX", &Bind<&adapt::setSkewX>::call);
+    store(classTable, &setters, "setSkewY", "skewY", &Bind<&adapt::setSkewY>::call);
+    store(classTable, &setters, "setColor", "color", &Bind<&adapt::setColor>::call);
+    store(classTable, &setters, "setClipRect", "clipRect", &Bind<&adapt::setClipRect>::call);
     store(classTable, &setters, "setTooltip", "tooltip", &Bind<&adapt::setTooltip>::call);
     LuaVar getters = classTable.getGetters();
     store(classTable, &getters, "getAlpha", "alpha", &Bind<&adapt::getAlpha>::call);
@@ -275,9 +423,19 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     store(classTable, &getters, "getAnchor", "anchor", &Bind<&adapt::getAnchor>::call);
     store(classTable, &getters, "isFlipHorizontal", "flipHorizontal", &Bind<&adapt::isFlipHorizontal>::call);
     store(classTable, &getters, "isFlipVertical", "flipVertical", &Bind<&adapt::isFlipVertical>::call);
+    store(classTable, &getters, "getScaleX", "scaleX", &Bind<&adapt::getScaleX>::call);
+    store(classTable, &getters, "getScaleY", "scaleY", &Bind<&adapt::getScaleY>::call);
+    store(classTable, &getters, "getSkew", "skew", &Bind<&adapt::getSkew>::call);
+    store(classTable, &getters, "getSkewX", "skewX", &Bind<&adapt::getSkewX>::call);
+    store(classTable, &getters, "getSkewY", "skewY", &Bind<&adapt::getSkewY>::call);
+    store(classTable, &getters, "getPivot", "pivot", &Bind<&adapt::getPivot>::call);
+    store(classTable, &getters, "getColor", "color", &Bind<&adapt::getColor>::call);
     store(classTable, &getters, "getTooltip", "tooltip", &Bind<&adapt::getTooltip>::call);
     store(classTable, nullptr, "showFirstFrame", nullptr, &Bind<&adapt::showFirstFrame>::call);
     store(classTable, nullptr, "showLastFrame", nullptr, &Bind<&adapt::showLastFrame>::call);
+    store(classTable, nullptr, "relocateAnchor", nullptr, &Bind<&adapt::relocateAnchor>::call);
+    store(classTable, nullptr, "relocateAnchorWithChildren", nullptr, &Bind<&adapt::relocateAnchorWithChildren>::call);
+    store(classTable, nullptr, "relocatePivot", nullptr, &Bind<&adapt::relocatePivot>::call);
 }
 
 std::shared_ptr<Factory> Sprite::_Factory::make(LuaState*)

@@ -164,6 +164,16 @@ TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
     EXPECT_FLOAT_EQ(s->getAnchor().x, 32.0f);
     EXPECT_EQ(s->getFrame(), 0);
     EXPECT_NEAR(lua->doString("return s:getRotation()").toNumber(), 90.0, 1e-3);
+    // Adaptor cases: a non-zero number is no skew, a table is; a one-element scale sets x only.
+    lua->doString("s:setSkew(0.5)");
+    EXPECT_FLOAT_EQ(s->getSkewX(), 0.0f);
+    lua->doString("s:setSkew({0.5, 0}) s:setScale({3}) s:setScale('big')");
+    EXPECT_FLOAT_EQ(s->getSkewX(), 0.5f);
+    EXPECT_FLOAT_EQ(s->getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(s->getScaleY(), 1.0f);
+    EXPECT_TRUE(lua->doString("return next(s:getColor()) == nil").toBoolean()) << "opaque white is an empty table";
+    lua->doString("s:setClipRect({1, 2, 30, 40})");
+    ASSERT_TRUE(s->getClipShape());
     lua->doString("s:setImage(nil)");
     EXPECT_FALSE(s->getImageRef());
     EXPECT_FLOAT_EQ(s->getWidth(), 0.0f);
