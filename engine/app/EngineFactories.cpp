@@ -17,6 +17,7 @@
 #include "scene/Modifier.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
+#include "scene/Sprite.h"
 #include "script/Factory.h"
 #include "script/ObjectFactory.h"
 
@@ -76,7 +77,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
         {"GameNode", false, &GameNode::_Factory::make, kNoShared},
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
-        {"Sprite", false, kNoPlain, kNoShared},                     // Sprite::_Factory::make
+        {"Sprite", false, &Sprite::_Factory::make, kNoShared},
         {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make
         {"ButtonURL", false, kNoPlain, kNoShared},                  // ButtonURL::_Factory::make
         {"ButtonText", false, kNoPlain, kNoShared},                 // ButtonText::_Factory::make

@@ -182,12 +182,12 @@ TEST_F(TreeFileTest, ChildrenFromAPropertyNodeReplaceAndFromATableAdd)
     EXPECT_EQ(names(box.get()), (Names{"one", "two"}));
     EXPECT_EQ(CountedNode::live(), 2);
 
-    // A table made by the registry, with no class given to a child: "Sprite", which is not
-    // registered here, makes none.
+    // A table made by the registry, with no class given to a child: a "Sprite".
     SmartPtr<GameNode> made = registry->createFromTable(
         eval("{ class = 'GameNode', name = 'made', children = { { name = 'classless' }, { class = 'Counted' } } }"));
     ASSERT_TRUE(made);
-    EXPECT_EQ(names(made.get()), (Names{""}));
+    EXPECT_EQ(names(made.get()), (Names{"classless", ""}));
+    EXPECT_STREQ(made->getFirstChild()->className().c_str(), "Sprite");
 }
 
 TEST_F(TreeFileTest, NodesRemovedDuringAWalkAreSkippedAndPurgedAfterIt)

@@ -1,0 +1,491 @@
+#include "scene/Sprite.h"
+
+#include "app/Application.h"
+#include "app/Conversions.h"
+#include "app/PropertyTree.h"
+#include "app/UTF8String.h"
+#include "render/Fans_t.h"
+#include "render/Graphics.h"
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "render/Mask.h"
+#include "resources/ResourceManager.h"
+#include "scene/AnimTree.h"
+#include "scene/SpriteFrameAnimation.h"
+
+#include <cmath>
+
+namespace VQ2 {
+
+namespace {
+
+constexpr float kMinSize = 0.001f;
+const char* const kFrameDirections[] = {"forward", "backward", nullptr};
+
+ResourceManager* resourceManager()
+{
+    Application* application = getApplication();
+    return application ? application->getResourceManager() : nullptr;
+}
+
+} // namespace
+
+Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(std::make_shared<Quad>())
+{
+    setX(x);
+    setY(y);
+    assignImage(image);
+    setLuaClass("Sprite");
+}
+
+Sprite::Sprite(float x, float y, float width, float height) : m_Quad(std::make_shared<Quad>())
+{
+    setX(x);
+    setY(y);
+    setSize(width, height);
+    setLuaClass("Sprite");
+}
+
+Sprite::Sprite(const Sprite& other)
+    : GameNode(other), GraphicsSettings(other), m_Quad(std::make_shared<Quad>(*other.m_Quad)),
+      m_ClipShape(other.m_ClipShape), m_FrameIndex(other.m_FrameIndex), m_Image(other.m_Image),
+      m_Tooltip(other.m_Tooltip), m_HitMask(other.m_HitMask)
+{
+    markTransformDirty();
+    setLuaClass("Sprite");
+}
+
+Sprite::~Sprite()
+{
+    // Modifiers let go of the sprite before its parts go.
+    cancelAnimations();
+    if (m_FrameAnimation)
+        m_FrameAnimation->setRemoved(true);
+}
+
+void Sprite::setX(float x)
+{
+    if (x != m_X) {
+        m_X = x;
+        markTransformDirty();
+    }
+}
+
+void Sprite::setY(float y)
+{
+    if (y != m_Y) {
+        m_Y = y;
+        markTransformDirty();
+    }
+}
+
+float Sprite::getWidth()
+{
+    return m_Quad->getBounds().width;
+}
+
+float Sprite::getHeight()
+{
+    return m_Quad->getBounds().height;
+}
+
+void Sprite::setWidth(float w)
+{
+    setSize(w, getHeight());
+}
+
+void Sprite::setHeight(float h)
+{
+    setSize(getWidth(), h);
+}
+
+void Sprite::setQuadRect(float x, float y, float w, float h)
+{
+    *m_Quad = Quad::fromRect(RectangleF(x, y, w, h));
+    m_Quad->rebuildFromBounds();
+}
+
+void Sprite::resolvePointsAgainst(float w, float h)
+{
+    m_Anchor.resolve(w, h);
+    m_Pivot.resolve(w, h);
+    markTransformDirty();
+}
+
+void Sprite::setSize(float w, float h)
+{
+    if (w == getWidth() && h == getHeight())
+        return;
+    if (w > kMinSize || h > kMinSize)
+        setQuadRect(0.0f, 0.0f, w, h);
+    else
+        m_Quad->reset();
+    resolvePointsAgainst(getWidth(), getHeight());
+}
+
+void Sprite::sizeToFrame()
+{
+    const std::shared_ptr<ImageFrame>& frame = getImageFrame();
+    if (!frame) {
+        setSize(0.0f, 0.0f);
+        return;
+    }
+    const float fw = static_cast<float>(frame->getWidth()), fh = static_cast<float>(frame->getHeight());
+    setQuadRect(0.0f, 0.0f, fw, fh);
+    resolvePointsAgainst(fw + 2.0f * frame->offsetX, fh + 2.0f * frame->offsetY);
+}
+
+void Sprite::setAnchorKind(int type)
+{
+    GraphicsSettings::setAnchorKind(type);
+    markTransformDirty();
+    m_Anchor.resolve(getWidth(), getHeight());
+    if (getLinkPivot())
+        m_Pivot.resolve(getWidth(), getHeight());
+}
+
+void Sprite::setAnchorPoint(const AnchorPoint& point)
+{
+    GraphicsSettings::setAnchorPoint(point);
+    markTransformDirty();
+    m_Anchor.resolve(getWidth(), getHeight());
+    if (getLinkPivot())
+        m_Pivot.resolve(getWidth(), getHeight());
+}
+
+void Sprite::setPivotKind(int type)
+{
+    GraphicsSettings::setPivotKind(type);
+    m_Pivot.resolve(getWidth(), getHeight());
+    markTransformDirty();
+}
+
+void Sprite::setPivotPoint(const AnchorPoint& point)
+{
+    GraphicsSettings::setPivotPoint(point);
+    m_Pivot.resolve(getWidth(), getHeight());
+    markTransformDirty();
+}
+
+void Sprite::relocateAnchorKind(int type)
+{
+    const float ox = m_Anchor.x, oy = m_Anchor.y;
+    setAnchorKind(type);
+    setX(getX() + m_Anchor.x - ox);
+    setY(getY() + m_Anchor.y - oy);
+}
+
+void Sprite::relocateAnchorPoint(const AnchorPoint& point)
+{
+    const float ox = m_Anchor.x, oy = m_Anchor.y;
+    setAnchorPoint(point);
+    setX(getX() + m_Anchor.x - ox);
+    setY(getY() + m_Anchor.y - oy);
+}
+
+void Sprite::relocateAnchorKindWithChildren(int type)
+{
+    const float ox = m_Anchor.x, oy = m_Anchor.y;
+    relocateAnchorKind(type);
+    const float dx = m_Anchor.x - ox, dy = m_Anchor.y - oy;
+    for (GameNode* c = getFirstChild(); c; c = c->getSibling()) {
+        c->setX(c->getX() - dx);
+        c->setY(c->getY() - dy);
+    }
+}
+
+void Sprite::relocatePivotKind(int type)
+{
+    updateTransform();
+    const float tx = m_Transform.m02, ty = m_Transform.m12;
+    setPivotKind(type);
+    updateTransform();
+    setLocation(getX() + tx - m_Transform.m02, getY() + ty - m_Transform.m12);
+}
+
+void Sprite::relocatePivotPoint(const AnchorPoint& point)
+{
+    updateTransform();
+    const float tx = m_Transform.m02, ty = m_Transform.m12;
+    setPivotPoint(point);
+    updateTransform();
+    setLocation(getX() + tx - m_Transform.m02, getY() + ty - m_Transform.m12);
+}
+
+void Sprite::assignImage(const std::shared_ptr<Image>& image)
+{
+    if (image == m_Image)
+        return;
+    m_Image = image;
+    assignImageFrame(image ? image->getFirstFrame() : std::shared_ptr<ImageFrame>());
+    if (m_AutoSize)
+        sizeToFrame();
+    // Index 0 is shown now whatever index was stored before.
+    m_FrameIndex = -1;
+    setFrame(0);
+}
+
+void Sprite::assignImageFrame(const std::shared_ptr<ImageFrame>& frame)
+{
+    if (frame == getImageFrame())
+        return;
+    setImageFrame(frame);
+    if (m_AutoSize)
+        sizeToFrame();
+}
+
+void Sprite::setFrame(int index)
+{
+    if (index == m_FrameIndex)
+        return;
+    m_FrameIndex = index;
+    if (m_Image)
+        assignImageFrame(m_Image->getFrame(index));
+}
+
+int Sprite::getFrameCount() const
+{
+    return m_Image ? m_Image->getFrameCount() : 1;
+}
+
+void Sprite::showLastFrame()
+{
+    setFrame(m_Image ? getFrameCount() - 1 : 0);
+}
+
+void Sprite::setTooltip(const std::string& text)
+{
+    if (text.empty()) {
+        m_Tooltip.reset();
+    } else if (m_Tooltip) {
+        *m_Tooltip = UTF8String(text);
+    } else {
+        m_Tooltip = std::make_shared<UTF8String>(text);
+    }
+}
+
+std::string Sprite::getTooltip() const
+{
+    return m_Tooltip ? m_Tooltip->bytes() : std::string();
+}
+
+void Sprite::setClipRect(float x, float y, float w, float h)
+{
+    if (!m_ClipShape)
+        m_ClipShape = std::make_shared<Fans_t>();
+    m_ClipShape->setRectangle(RectangleF(x, y, w, h));
+}
+
+PointF Sprite::globalToLocal(float x, float y)
+{
+    PointF p = GameNode::globalToLocal(x, y);
+    p.x += m_Anchor.x;
+    p.y += m_Anchor.y;
+    return p;
+}
+
+PointF Sprite::localToGlobal(float x, float y)
+{
+    return GameNode::localToGlobal(x - m_Anchor.x, y - m_Anchor.y);
+}
+
+bool Sprite::getTransform(Matrix3x3& out)
+{
+    updateTransform();
+    if (!m_HasTransform)
+        return false;
+    out = m_Transform;
+    return true;
+}
+
+bool Sprite::getInverseTransform(Matrix3x3& out)
+{
+    updateTransform();
+    if (!m_HasTransform)
+        return false;
+    out = m_InverseTransform;
+    return true;
+}
+
+bool Sprite::isInside(float x, float y)
+{
+    if (!(getWidth() > 0.0f) || !(getHeight() > 0.0f))
+        return false;
+    const PointF p = globalToLocal(x, y);
+    if (!m_Quad->contains(p))
+        return false;
+    if (!m_HitMask)
+        return true;
+    // The mask lies on the frame; a point outside it is never solid.
+    const float px = std::floor(p.x), py = std::floor(p.y);
+    return m_HitMask->isSolidAt(static_cast<int>(px), static_cast<int>(py));
+}
+
+BoxF Sprite::getBounds(const Matrix3x3& m)
+{
+    if (!(getWidth() > 0.0f) || !(getHeight() > 0.0f))
+        return BoxF::empty();
+    Matrix3x3 t = m;
+    applyFrameTransform(t);
+    Quad q = *m_Quad;
+    q.transform(t);
+    BoxF box = BoxF::empty();
+    for (const QuadVertex& v : q.vertex)
+        extendBounds(PointF(v.x, v.y), box);
+    return box;
+}
+
+void Sprite::draw(Graphics& graphics)
+{
+    graphics.copyFrom(*this);
+    graphics.setQuad(m_Quad);
+    graphics.setPosition(getX(), getY());
+    graphics.drawImage();
+}
+
+void Sprite::startFrameAnimation(int frameTime, int direction)
+{
+    if (m_FrameAnimation)
+        m_FrameAnimation->setRemoved(true);
+    auto animation = std::make_shared<SpriteFrameAnimation>(frameTime, direction);
+    animation->setClientNode(SmartPtr<GameNode>(this));
+    m_FrameAnimation = animation;
+    Application* application = getApplication();
+    if (application && application->getAnimTree())
+        application->getAnimTree()->add(animation);
+}
+
+void Sprite::loadFromProperties(const PropertyNode* node)
+{
+    GameNode::loadFromProperties(node);
+    if (!node)
+        return;
+    if (node->hasProperty("width"))
+        setWidth(propertyToFloat(node->getPropertyRef("width")));
+    if (node->hasProperty("height"))
+        setHeight(propertyToFloat(node->getPropertyRef("height")));
+    // Alpha, colour, rotation, skew, flags, scale, flip, blend mode, anchor and pivot.
+    readSettingsProperties(*node);
+    if (node->hasProperty("image")) {
+        // The format requires a section; without one any section is searched.
+        const std::string name = node->getString("image");
+        const std::string section = node->getString("section");
+        ResourceManager* manager = resourceManager();
+        if (manager)
+            assignImage(section.empty() ? manager->getImageByName(name) : manager->getImage(name, section));
+        if (m_Image) {
+            setFrame(0);
+            if (m_AutoSize)
+                sizeToFrame();
+        }
+    }
+    if (node->hasProperty("currentframe"))
+        setFrame(propertyToInt(node->getPropertyRef("currentframe")));
+    if (node->hasProperty("frametime")) {
+        const int frameTime = propertyToInt(node->getPropertyRef("frametime"));
+        if (frameTime > 0) {
+            startFrameAnimation(frameTime, node->getEnumIndex("framedirection", kFrameDirections, 0));
+        }
+    }
+    if (node->hasProperty("hitmask")) {
+        ResourceManager* manager = resourceManager();
+        if (manager)
+            m_HitMask = manager->getMask(node->getString("hitmask"), node->getString("section"));
+    }
+    if (node->hasProperty("tooltip"))
+        setTooltip(node->getString("tooltip"));
+    if (node->hasProperty("command"))
+        m_Command = node->getString("command");
+}
+
+void Sprite::set(const LuaVar& table)
+{
+    GameNode::set(table);
+    GraphicsSettings::set(table);
+    if (!table.isTable())
+        return;
+    const LuaVar image = table.getField("image");
+    if (image.isString()) {
+        const std::string name = image.toString();
+        ResourceManager* manager = resourceManager();
+        std::string section;
+        if (name.find(':') != std::string::npos) {
+            if (manager)
+                assignImage(manager->getImageByName(name));
+        } else if (table.readStringField("section", section)) {
+            if (manager)
+                assignImage(manager->getImage(name, section));
+        }
+    } else if (!image.isNil() && image.isBound()) {
+        auto* object = dynamic_cast<BaseObject*>(image.getInterface());
+        assignImage(object ? object->sharedFromThis<Image>() : std::shared_ptr<Image>());
+    }
+    float number = 0.0f;
+    if (table.readNumberField("currentFrame", number))
+        setFrame(static_cast<int>(number));
+    table.readStringField("command", m_Command);
+    table.readBoolField("autoSize", m_AutoSize);
+    std::string tooltip;
+    if (table.readStringField("tooltip", tooltip))
+        setTooltip(tooltip);
+    if (table.readNumberField("width", number))
+        setWidth(number);
+    if (table.readNumberField("height", number))
+        setHeight(number);
+    const LuaVar shape = table.getField("shape");
+    if (shape.isTable())
+        *m_Quad = Quad::fromLua(shape);
+    int frameTime = 0;
+    if (table.readIntField("frameTime", frameTime) && frameTime > 0) {
+        int direction = table.readEnumField("frameDirection", kFrameDirections);
+        startFrameAnimation(frameTime, direction < 0 ? 0 : direction);
+    }
+}
+
+void Sprite::reset()
+{
+    GameNode::reset();
+    GraphicsSettings::reset();
+    m_Quad->reset();
+    m_ClipShape.reset();
+    m_Image.reset();
+    m_Tooltip.reset();
+    m_HitMask.reset();
+    m_FrameIndex = 0;
+    m_Command.clear();
+    m_AutoSize = true;
+    if (m_FrameAnimation) {
+        m_FrameAnimation->setRemoved(true);
+        m_FrameAnimation.reset();
+    }
+}
+
+void Sprite::writeProperties(LuaVar& table)
+{
+    GameNode::writeProperties(table);
+    GraphicsSettings::writeProperties(table);
+    if (m_Image)
+        table["image"] = static_cast<const void*>(static_cast<Interface*>(m_Image.get()));
+    if (m_FrameIndex != 0)
+        table["currentFrame"] = m_FrameIndex;
+    if (!m_Command.empty())
+        table["command"] = m_Command;
+    if (!m_AutoSize)
+        table["autoSize"] = false;
+    if (m_Tooltip && !m_Tooltip->bytes().empty())
+        table["tooltip"] = m_Tooltip->bytes();
+}
+
+std::string Sprite::describe() const
+{
+    auto* self = const_cast<Sprite*>(this);
+    const int w = static_cast<int>(self->getWidth()), h = static_cast<int>(self->getHeight());
+    const bool whole = std::floor(m_X) == m_X && std::floor(m_Y) == m_Y;
+    const std::string tail = whole ? formatString("%d,%d %dx%d %s=%.1f ", static_cast<int>(m_X), static_cast<int>(m_Y),
+                                                  w, h, "a", static_cast<double>(getAlpha()))
+                                   : formatString("%.1f,%.1f %dx%d %s=%.1f ", static_cast<double>(m_X),
+                                                  static_cast<double>(m_Y), w, h, "a", static_cast<double>(getAlpha()));
+    return GameNode::describe() + tail;
+}
+
+} // namespace VQ2

@@ -1,0 +1,508 @@
+#include "app/Application.h"
+#include "app/PropertyNode.h"
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "resources/ResourceManager.h"
+#include "scene/Sprite.h"
+#include "script/LuaState.h"
+#include "script/LuaVarProxy.h"
+#include "script/LuaWrapper.h"
+#include "script/ObjectFactory.h"
+
+namespace VQ2 {
+
+namespace {
+
+
+constexpr double kDegreesToRadians = 0.01745329238474369;
+
+// A non-sprite self is a call on a missing object: reported, and nothing changes.
+Sprite* spriteOf(GameNode* n)
+{
+    auto* sprite = dynamic_cast<Sprite*>(n);
+    if (!sprite)
+        LuaWrapperBase::reportArgumentError(-100, std::string());
+    return sprite;
+}
+
+LuaVar newTable(GameNode* n)
+{
+    LuaState* state = n->getLuaVar().getState();
+    if (!state) {
+        Application* application = getApplication();
+        state = application ? application->getLuaState() : nullptr;
+    }
+    LuaVar table(state);
+    if (table.isBound())
+        table.setNewTable();
+    return table;
+}
+
+namespace adapt {
+
+void setAlpha(GameNode* n, float a)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setAlpha(a);
+}
+float getAlpha(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getAlpha() : 0.0f;
+}
+void setFrame(GameNode* n, int index)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setFrame(index);
+}
+int getFrame(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getFrame() : 0;
+}
+int getFrameCount(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getFrameCount() : 1;
+}
+void setWidth(GameNode* n, float w)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setWidth(w);
+}
+void setHeight(GameNode* n, float h)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setHeight(h);
+}
+float getWidth(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getWidth() : 0.0f;
+}
+float getHeight(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getHeight() : 0.0f;
+}
+float getLeft(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getLeft() : 0.0f;
+}
+float getTop(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getTop() : 0.0f;
+}
+void setScale(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (value.isNumber()) {
+        s->setScaleUniform(static_cast<float>(value.toNumber()));
+    } else if (value.isTable()) {
+        float x = 0.0f, y = 0.0f;
+        if (value.readNumberField("x", x) || value.readIndexedNumberField(1, x))
+            s->setScaleX(x);
+        if (value.readNumberField("y", y) || value.readIndexedNumberField(2, y))
+            s->setScaleY(y);
+    } else {
+        LuaWrapperBase::reportArgumentError(-1, std::string());
+    }
+}
+LuaVar getScale(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    LuaVar table = newTable(n);
+    if (s && table.isTable()) {
+        table["x"] = static_cast<double>(s->getScaleX());
+        table["y"] = static_cast<double>(s->getScaleY());
+    }
+    return table;
+}
+void setRotation(GameNode* n, float degrees)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setRotation(static_cast<float>(degrees * kDegreesToRadians));
+}
+float getRotation(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? static_cast<float>(s->getRotation() / kDegreesToRadians) : 0.0f;
+}
+void setAnchor(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    s->setAnchorPoint(AnchorPoint::fromLua(value));
+}
+LuaVar getAnchor(GameNode* n)
+{
+    LuaVar out = newTable(n);
+    if (Sprite* s = spriteOf(n))
+        AnchorPoint::toLua(out, s->getAnchor());
+    return out;
+}
+void setPivot(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    s->setPivotPoint(AnchorPoint::fromLua(value));
+}
+void setFlipHorizontal(GameNode* n, bool on)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setFlipHorizontal(on);
+}
+void setFlipVertical(GameNode* n, bool on)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setFlipVertical(on);
+}
+bool isFlipHorizontal(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s && s->isFlipHorizontal();
+}
+bool isFlipVertical(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s && s->isFlipVertical();
+}
+void setImage(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (value.isString()) {
+        Application* application = getApplication();
+        ResourceManager* manager = application ? application->getResourceManager() : nullptr;
+        s->assignImage(manager ? manager->getImageByName(value.toString()) : std::shared_ptr<Image>());
+    } else if (!value.isBound() || value.isNil()) {
+        s->assignImage(std::shared_ptr<Image>());
+    } else if (value.isLightUserdata()) {
+        auto* object = dynamic_cast<BaseObject*>(value.getInterface());
+        s->assignImage(object ? object->sharedFromThis<Image>() : std::shared_ptr<Image>());
+    } else {
+        LuaWrapperBase::reportArgumentError(2, "Missing image.");
+    }
+}
+void setScaleX(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setScaleX(v);
+}
+void setScaleY(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setScaleY(v);
+}
+float getScaleX(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getScaleX() : 0.0f;
+}
+float getScaleY(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getScaleY() : 0.0f;
+}
+void setSkew(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (value.isTable()) {
+        float x = 0.0f, y = 0.0f;
+        if (value.readNumberField("x", x) || value.readIndexedNumberField(1, x))
+            s->setSkewX(x);
+        if (value.readNumberField("y", y) || value.readIndexedNumberField(2, y))
+            s->setSkewY(y);
+    } else if (value.isNumber() && value.toNumber() == 0.0) {
+        s->setSkewX(0.0f);
+        s->setSkewY(0.0f);
+    } else {
+        LuaWrapperBase::reportArgumentError(-1, std::string());
+    }
+}
+void setSkewX(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setSkewX(v);
+}
+void setSkewY(GameNode* n, float v)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setSkewY(v);
+}
+float getSkewX(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getSkewX() : 0.0f;
+}
+float getSkewY(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getSkewY() : 0.0f;
+}
+LuaVar getSkew(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    LuaVar table = newTable(n);
+    if (s && table.isTable()) {
+        table["x"] = static_cast<double>(s->getSkewX());
+        table["y"] = static_cast<double>(s->getSkewY());
+    }
+    return table;
+}
+void setColor(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(0, std::string());
+        return;
+    }
+    Color color = s->getColor();
+    Color::fromLua(value, color);
+    s->setColor(color);
+}
+LuaVar getColor(GameNode* n)
+{
+    LuaVar table = newTable(n);
+    if (Sprite* s = spriteOf(n))
+        Color::toLua(table, s->getColor());
+    return table;
+}
+LuaVar getPivot(GameNode* n)
+{
+    LuaVar out = newTable(n);
+    if (Sprite* s = spriteOf(n))
+        AnchorPoint::toLua(out, s->getPivot());
+    return out;
+}
+void relocateAnchor(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocateAnchorPoint(AnchorPoint::fromLua(value));
+}
+void relocateAnchorWithChildren(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocateAnchorKindWithChildren(AnchorPoint::fromLua(value).type);
+}
+void relocatePivot(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    s->relocatePivotPoint(AnchorPoint::fromLua(value));
+}
+void setClipRect(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isTable()) {
+        LuaWrapperBase::reportArgumentError(2, "Expected table.");
+        return;
+    }
+    RectangleF rect(0.0f, 0.0f, 0.0f, 0.0f);
+    value.toRect(rect);
+    s->setClipRect(rect.x, rect.y, rect.width, rect.height);
+}
+void setTooltip(GameNode* n, std::string text)
+{
+    if (Sprite* s = spriteOf(n))
+        s->setTooltip(text);
+}
+std::string getTooltip(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getTooltip() : std::string();
+}
+void showFirstFrame(GameNode* n)
+{
+    if (Sprite* s = spriteOf(n))
+        s->showFirstFrame();
+}
+void showLastFrame(GameNode* n)
+{
+    if (Sprite* s = spriteOf(n))
+        s->showLastFrame();
+}
+
+} // namespace adapt
+
+// The wrapper on the Lua stack under the method name, and the same value under the property name.
+void store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
+{
+    classTable[method].assignFromStack();
+    if (properties)
+        (*properties)[property] = LuaVar(classTable[method]);
+}
+
+} // namespace
+
+LuaVar Sprite::registerLuaClass(LuaState* state)
+{
+    if (!state || !state->rawState())
+        return LuaVar();
+    if (!ObjectFactory::luaClassExists(state, "GameNode"))
+        GameNode::registerLuaClass(state);
+    LuaVar classTable = ObjectFactory::registerLuaClass(state, "Sprite", "GameNode");
+    registerLuaMethods(classTable);
+    return classTable;
+}
+
+void Sprite::registerLuaMethods(LuaVar classTable)
+{
+    if (!classTable.isTable())
+        return;
+    LuaState* state = classTable.getState();
+    LuaVar setters = classTable.getSetters();
+    LuaState::pushFunction(state, &adapt::setAlpha);
+    store(classTable, &setters, "setAlpha", "alpha");
+    LuaState::pushFunction(state, &adapt::setFrame);
+    store(classTable, &setters, "setFrame", "frame");
+    LuaState::pushFunction(state, &adapt::setWidth);
+    store(classTable, &setters, "setWidth", "width");
+    LuaState::pushFunction(state, &adapt::setHeight);
+    store(classTable, &setters, "setHeight", "height");
+    LuaState::pushFunction(state, &adapt::setScale);
+    store(classTable, &setters, "setScale", "scale");
+    LuaState::pushFunction(state, &adapt::setRotation);
+    store(classTable, &setters, "setRotation", "rotation");
+    LuaState::pushFunction(state, &adapt::setAnchor);
+    store(classTable, &setters, "setAnchor", "anchor");
+    LuaState::pushFunction(state, &adapt::setPivot);
+    store(classTable, &setters, "setPivot", "pivot");
+    LuaState::pushFunction(state, &adapt::setFlipHorizontal);
+    store(classTable, &setters, "setFlipHorizontal", "flipHorizontal");
+    LuaState::pushFunction(state, &adapt::setFlipVertical);
+    store(classTable, &setters, "setFlipVertical", "flipVertical");
+    LuaState::pushFunction(state, &adapt::setImage);
+    store(classTable, &setters, "setImage", "image");
+    LuaState::pushFunction(state, &adapt::setScaleX);
+    store(classTable, &setters, "setScaleX", "scaleX");
+    LuaState::pushFunction(state, &adapt::setScaleY);
+    store(classTable, &setters, "setScaleY", "scaleY");
+    LuaState::pushFunction(state, &adapt::setSkew);
+    store(classTable, &setters, "setSkew", "skew");
+    LuaState::pushFunction(state, &adapt::setSkewX);
+    store(classTable, &setters, "setSkewX", "skewX");
+    LuaState::pushFunction(state, &adapt::setSkewY);
+    store(classTable, &setters, "setSkewY", "skewY");
+    LuaState::pushFunction(state, &adapt::setColor);
+    store(classTable, &setters, "setColor", "color");
+    LuaState::pushFunction(state, &adapt::setClipRect);
+    store(classTable, &setters, "setClipRect", "clipRect");
+    LuaState::pushFunction(state, &adapt::setTooltip);
+    store(classTable, &setters, "setTooltip", "tooltip");
+    LuaVar getters = classTable.getGetters();
+    LuaState::pushFunction(state, &adapt::getAlpha);
+    store(classTable, &getters, "getAlpha", "alpha");
+    LuaState::pushFunction(state, &adapt::getFrame);
+    store(classTable, &getters, "getFrame", "frame");
+    LuaState::pushFunction(state, &adapt::getFrameCount);
+    store(classTable, &getters, "getFrameCount", "frameCount");
+    LuaState::pushFunction(state, &adapt::getWidth);
+    store(classTable, &getters, "getWidth", "width");
+    LuaState::pushFunction(state, &adapt::getHeight);
+    store(classTable, &getters, "getHeight", "height");
+    LuaState::pushFunction(state, &adapt::getLeft);
+    store(classTable, &getters, "getLeft", "left");
+    LuaState::pushFunction(state, &adapt::getTop);
+    store(classTable, &getters, "getTop", "top");
+    LuaState::pushFunction(state, &adapt::getScale);
+    store(classTable, &getters, "getScale", "scale");
+    LuaState::pushFunction(state, &adapt::getRotation);
+    store(classTable, &getters, "getRotation", "rotation");
+    LuaState::pushFunction(state, &adapt::getAnchor);
+    store(classTable, &getters, "getAnchor", "anchor");
+    LuaState::pushFunction(state, &adapt::isFlipHorizontal);
+    store(classTable, &getters, "isFlipHorizontal", "flipHorizontal");
+    LuaState::pushFunction(state, &adapt::isFlipVertical);
+    store(classTable, &getters, "isFlipVertical", "flipVertical");
+    LuaState::pushFunction(state, &adapt::getScaleX);
+    store(classTable, &getters, "getScaleX", "scaleX");
+    LuaState::pushFunction(state, &adapt::getScaleY);
+    store(classTable, &getters, "getScaleY", "scaleY");
+    LuaState::pushFunction(state, &adapt::getSkew);
+    store(classTable, &getters, "getSkew", "skew");
+    LuaState::pushFunction(state, &adapt::getSkewX);
+    store(classTable, &getters, "getSkewX", "skewX");
+    LuaState::pushFunction(state, &adapt::getSkewY);
+    store(classTable, &getters, "getSkewY", "skewY");
+    LuaState::pushFunction(state, &adapt::getPivot);
+    store(classTable, &getters, "getPivot", "pivot");
+    LuaState::pushFunction(state, &adapt::getColor);
+    store(classTable, &getters, "getColor", "color");
+    LuaState::pushFunction(state, &adapt::getTooltip);
+    store(classTable, &getters, "getTooltip", "tooltip");
+    LuaState::pushFunction(state, &adapt::showFirstFrame);
+    store(classTable, nullptr, "showFirstFrame", nullptr);
+    LuaState::pushFunction(state, &adapt::showLastFrame);
+    store(classTable, nullptr, "showLastFrame", nullptr);
+    LuaState::pushFunction(state, &adapt::relocateAnchor);
+    store(classTable, nullptr, "relocateAnchor", nullptr);
+    LuaState::pushFunction(state, &adapt::relocateAnchorWithChildren);
+    store(classTable, nullptr, "relocateAnchorWithChildren", nullptr);
+    LuaState::pushFunction(state, &adapt::relocatePivot);
+    store(classTable, nullptr, "relocatePivot", nullptr);
+}
+
+std::shared_ptr<Factory> Sprite::_Factory::make(LuaState*)
+{
+    return std::make_shared<_Factory>();
+}
+
+void Sprite::_Factory::registerLuaClass(LuaState* state)
+{
+    Sprite::registerLuaClass(state);
+}
+
+SmartPtr<GameNode> Sprite::_Factory::createFromTable(const LuaVar& table)
+{
+    SmartPtr<Sprite> sprite(new Sprite());
+    sprite->set(table);
+    return sprite;
+}
+
+SmartPtr<GameNode> Sprite::_Factory::createFromNode(AbstractProperty* property)
+{
+    SmartPtr<Sprite> sprite(new Sprite());
+    sprite->loadFromProperties(dynamic_cast<PropertyNode*>(property));
+    return sprite;
+}
+
+} // namespace VQ2

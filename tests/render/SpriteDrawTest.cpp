@@ -1,0 +1,112 @@
+#include "app/FrameTasks.h"
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "render/recording/RecordingRenderer.h"
+#include "scene/AnimTree.h"
+#include "scene/GameTree.h"
+#include "scene/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace VQ2;
+
+namespace {
+
+// Sprites of a 256 x 64 sheet of four frames in a game tree, drawn by the render task on the
+// recording renderer and animated by an animation tree ticked as the main loop does.
+class SpriteDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(renderer.createDevice(), 0);
+        sheet = std::make_shared<Image>(renderer.createImageData("sheet", 256, 64, true), 4, 4);
+        tree = SmartPtr<GameTree>(new GameTree());
+        anim = std::make_shared<AnimTree>();
+        render.reset(new TaskRender(tree, &renderer));
+    }
+    void TearDown() override
+    {
+        render.reset();
+        tree.reset();
+    }
+    Sprite* addSprite(float x, float y, int frameTime)
+    {
+        auto* s = new Sprite(x, y, sheet);
+        GameNode::addChild(s, tree.get());
+        if (frameTime > 0) {
+            s->startFrameAnimation(frameTime, 0);
+            anim->add(s->getFrameAnimation());
+        }
+        return s;
+    }
+    // One frame of the main loop: animation tick, then drawing.
+    void frame(int ms)
+    {
+        anim->frameStep(ms);
+        render->run(ms);
+    }
+    // The frame a recorded draw showed, from the texture's u of its first corner.
+    static int shownFrame(const RecordingRenderer::Draw& draw, size_t quad = 0)
+    {
+        return static_cast<int>(std::lround(draw.vertices.at(quad * 4).u * 4.0f));
+    }
+
+    RecordingRenderer renderer;
+    std::shared_ptr<Image> sheet;
+    SmartPtr<GameTree> tree;
+    std::shared_ptr<AnimTree> anim;
+    std::unique_ptr<TaskRender> render;
+};
+
+} // namespace
+
+TEST_F(SpriteDrawTest, EveryFrameIsDrawnInTurnByFrameTime)
+{
+    addSprite(10.0f, 10.0f, 80);
+    // Frame n shows from n x 80 ms on.
+    const int expected[] = {0, 1, 1, 2, 2, 3, 3, 0, 0, 1};
+    for (int shown : expected) {
+        renderer.draws.clear();
+        frame(40);
+        ASSERT_EQ(renderer.draws.size(), 1u);
+        EXPECT_EQ(shownFrame(renderer.draws[0]), shown);
+    }
+    EXPECT_EQ(renderer.beginFrames, 10);
+    EXPECT_EQ(renderer.endFrames, 10);
+}
+
+TEST_F(SpriteDrawTest, SpritesOfOneSheetShareOneDraw)
+{
+    for (int i = 0; i < 20; ++i)
+        addSprite(static_cast<float>(i * 30), 100.0f, 40 + i);
+    frame(16);
+    ASSERT_EQ(renderer.draws.size(), 1u) << "one texture, one blend mode: one batch";
+    EXPECT_EQ(renderer.draws[0].vertices.size(), 80u);
+}
+
+TEST_F(SpriteDrawTest, HiddenSpritesAndFramesOutsideTheImageDrawNothing)
+{
+    Sprite* hidden = addSprite(0.0f, 0.0f, 0);
+    hidden->setVisible(false);
+    Sprite* outside = addSprite(0.0f, 0.0f, 0);
+    outside->setFrame(7);
+    frame(16);
+    EXPECT_TRUE(renderer.draws.empty());
+}
+
+TEST_F(SpriteDrawTest, QuadIsPlacedByPositionAnchorAndFlip)
+{
+    Sprite* s = addSprite(100.0f, 100.0f, 0);
+    s->setAnchorKind(AnchorPoint::kCenter);
+    s->setFlipHorizontal(true);
+    frame(16);
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    const auto& v = renderer.draws[0].vertices;
+    EXPECT_FLOAT_EQ(v[0].x + 0.5f, 68.0f);
+    EXPECT_FLOAT_EQ(v[2].x + 0.5f, 132.0f);
+    EXPECT_FLOAT_EQ(v[0].u, 0.25f) << "the flip mirrors the frame's own part of the texture";
+}

@@ -1,0 +1,188 @@
+#include "app/Application.h"
+#include "app/EngineFactories.h"
+#include "app/PropertyStore.h"
+#include "app/PropertyTree.h"
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "render/Mask.h"
+#include "render/recording/RecordingRenderer.h"
+#include "resources/ResourceManager.h"
+#include "scene/Sprite.h"
+#include "scene/SpriteFrameAnimation.h"
+#include "script/LuaState.h"
+#include "script/LuaVarProxy.h"
+#include "script/ObjectFactory.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace VQ2;
+
+namespace {
+
+class SpriteApplication : public Application {
+public:
+    SpriteApplication() : Application("no-manifest.xml") {}
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// An application with the engine scripts, the class registry, a resource manager on the
+// recording renderer, and the sprites example's sheets in a temporary data folder:
+// coin.png (256 x 64, four frames, transparent around each coin) and star-mask.png (64 x 64).
+class SpriteResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(VQ2_SOURCE_DIR "/data"), 0);
+        app.reset(new SpriteApplication());
+        setApplication(app.get());
+        app->initScripting();
+        lua = app->getLuaState();
+        ASSERT_TRUE(lua->getGlobal("getClass").isFunction()) << "engine/core.lua did not load";
+        ASSERT_EQ(renderer.createDevice(), 0);
+        registerRendererFactories(*app->getObjectFactory(), &renderer);
+        const std::string images = VQ2_SOURCE_DIR "/examples/sprites/data/images/";
+        dir.write("coin.png", readFile(images + "coin.png"));
+        dir.write("star-mask.png", readFile(images + "star-mask.png"));
+        dir.write("res.xml", "<R><Vector id='Sections'><Section name='s'>"
+                             "<Image id='coin' file='coin.png' columncount='4' padding='true'/>"
+                             "<Image id='wide' file='coin.png' x='200' width='100'/>"
+                             "<Image id='masked' file='coin.png' mask='star-mask.png'/>"
+                             "</Section></Vector></R>");
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        app->createResourceManager();
+        ResourceManager* manager = app->getResourceManager();
+        ASSERT_NE(manager, nullptr);
+        manager->addResourceFile("res.xml");
+        manager->loadResourceFiles();
+    }
+    void TearDown() override
+    {
+        lua->doString("s = nil");
+        app.reset();
+        setApplication(nullptr);
+    }
+    SmartPtr<Sprite> fromXml(const std::string& attributes)
+    {
+        PropertyStore store;
+        EXPECT_TRUE(store.parse("<R><Sprite id='s' " + attributes + "/></R>"));
+        SmartPtr<GameNode> node = app->getObjectFactory()->createFromNode(store.getNode("s").get());
+        return SmartPtr<Sprite>(dynamic_cast<Sprite*>(node.get()));
+    }
+    SmartPtr<Sprite> fromLua(const std::string& fields)
+    {
+        SmartPtr<GameNode> node = app->getObjectFactory()->createFromTable(lua->doString("return {" + fields + "}"));
+        return SmartPtr<Sprite>(dynamic_cast<Sprite*>(node.get()));
+    }
+
+    VQ2Test::CurrentDirGuard dirGuard;
+    VQ2Test::TempDir dir;
+    RecordingRenderer renderer;
+    std::unique_ptr<SpriteApplication> app;
+    LuaState* lua = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpriteResourceTest, PropertyFileSpriteShowsTheSheetFramesAndAnimates)
+{
+    SmartPtr<Sprite> s = fromXml("x='100' y='50' image='coin' section='s' anchorpoint='center' frametime='50'");
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->getImageRef());
+    EXPECT_EQ(s->getFrameCount(), 4);
+    EXPECT_FLOAT_EQ(s->getWidth(), 64.0f);
+    EXPECT_FLOAT_EQ(s->getHeight(), 64.0f);
+    EXPECT_FLOAT_EQ(s->getLeft(), 68.0f);
+    ASSERT_TRUE(s->getFrameAnimation());
+    s->getFrameAnimation()->tick(120);
+    EXPECT_EQ(s->getFrame(), 2);
+    EXPECT_EQ(s->getImageFrame(), s->getImageRef()->getFrame(2));
+}
+
+TEST_F(SpriteResourceTest, OnlyOpaquePixelsOfTheFrameAnswerWithAMask)
+{
+    SmartPtr<Sprite> s = fromXml("x='0' y='0' image='coin' section='s'");
+    ASSERT_TRUE(s && s->getImageFrame());
+    EXPECT_TRUE(s->isInside(2.0f, 2.0f)) << "the shape alone takes the whole frame";
+    s->setHitMask(std::make_shared<Mask>(*s->getImageFrame(), Mask::kAlphaMask, 0.5f));
+    EXPECT_TRUE(s->isInside(32.0f, 32.0f));
+    EXPECT_FALSE(s->isInside(2.0f, 2.0f)) << "a transparent corner";
+    EXPECT_FALSE(s->isInside(70.0f, 32.0f)) << "outside the frame";
+
+    // Frame 2 is a narrow coin: the middle is opaque, a point 15 pixels aside is not.
+    s->setFrame(2);
+    s->setHitMask(std::make_shared<Mask>(*s->getImageFrame(), Mask::kAlphaMask, 0.5f));
+    EXPECT_TRUE(s->isInside(32.0f, 32.0f));
+    EXPECT_FALSE(s->isInside(47.0f, 32.0f));
+}
+
+TEST_F(SpriteResourceTest, RectanglesAndMasksOutsideTheFileGiveNoImage)
+{
+    for (const char* name : {"wide", "masked"}) {
+        SmartPtr<Sprite> s = fromXml(std::string("x='5' y='5' image='") + name + "' section='s'");
+        ASSERT_TRUE(s) << name;
+        EXPECT_FALSE(s->getImageRef()) << name;
+        EXPECT_FLOAT_EQ(s->getWidth(), 0.0f) << name;
+        EXPECT_FALSE(s->isInside(5.0f, 5.0f)) << name;
+    }
+}
+
+TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
+{
+    SmartPtr<Sprite> s = fromLua("class = 'Sprite', image = 'coin:s', x = 10, currentFrame = 2.7, rotation = 90,"
+                                 " command = 'go', tooltip = 'tip', frameTime = 30");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getFrame(), 2);
+    EXPECT_NEAR(s->getRotation(), 1.5707963f, 1e-5f);
+    EXPECT_EQ(s->getCommand(), "go");
+    EXPECT_EQ(s->getTooltip(), "tip");
+    ASSERT_TRUE(s->getFrameAnimation());
+
+    // An image by name needs a section; with "section" it is found.
+    EXPECT_FALSE(fromLua("image = 'coin'")->getImageRef());
+    EXPECT_TRUE(fromLua("image = 'coin', section = 's'")->getImageRef());
+
+    LuaVar chunk(lua);
+    luaL_loadstring(lua->rawState(), "s = ...");
+    chunk.popFromStack();
+    chunk.callWith(static_cast<LuaObject*>(s.get()));
+    EXPECT_EQ(lua->doString("return s:getWidth()").toNumber(), 64.0);
+    EXPECT_EQ(lua->doString("return s:getFrameCount()").toNumber(), 4.0);
+    EXPECT_EQ(lua->doString("return s.width").toNumber(), 64.0) << "properties reach the getters";
+    lua->doString("s:setAnchor('center') s:setFrame(3) s:showFirstFrame()");
+    EXPECT_FLOAT_EQ(s->getAnchor().x, 32.0f);
+    EXPECT_EQ(s->getFrame(), 0);
+    EXPECT_NEAR(lua->doString("return s:getRotation()").toNumber(), 90.0, 1e-3);
+    // Adaptor cases: a non-zero number is no skew, a table is; a one-element scale sets x only.
+    lua->doString("s:setSkew(0.5)");
+    EXPECT_FLOAT_EQ(s->getSkewX(), 0.0f);
+    lua->doString("s:setSkew({0.5, 0}) s:setScale({3}) s:setScale('big')");
+    EXPECT_FLOAT_EQ(s->getSkewX(), 0.5f);
+    EXPECT_FLOAT_EQ(s->getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(s->getScaleY(), 1.0f);
+    EXPECT_TRUE(lua->doString("return next(s:getColor()) == nil").toBoolean()) << "opaque white is an empty table";
+    lua->doString("s:setClipRect({1, 2, 30, 40})");
+    ASSERT_TRUE(s->getClipShape());
+    lua->doString("s:setImage(nil)");
+    EXPECT_FALSE(s->getImageRef());
+    EXPECT_FLOAT_EQ(s->getWidth(), 0.0f);
+
+    // Written back, the table names the image and the frame.
+    LuaVar out(lua);
+    out.setNewTable();
+    s->setFrame(1);
+    s->writeProperties(out);
+    EXPECT_EQ(out.getField("currentFrame").toNumber(), 1.0);
+    EXPECT_EQ(out.getField("command").toString(), "go");
+}

@@ -1,0 +1,133 @@
+// Writes the sprite sheets of the sprites example into the folder given as the argument:
+//   coin.png       256 x 64, four frames of a coin turning about its vertical axis
+//   gem.png        192 x 64, three frames of a gem whose shine moves
+//   star.png       64 x 64, one star drawn on an opaque square
+//   star-mask.png  64 x 64, the star's shape in grey levels (white is solid)
+// Pixels outside the shapes are fully transparent, so only the shapes answer clicks.
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int width;
+    int height;
+    std::vector<uint32_t> argb;
+    Picture(int w, int h) : width(w), height(h), argb(static_cast<size_t>(w * h), 0u) {}
+    void set(int x, int y, uint32_t color) { argb[static_cast<size_t>(y * width + x)] = color; }
+};
+
+bool writePng(const std::string& path, const Picture& picture, bool grey)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 4);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint32_t p = picture.argb[static_cast<size_t>(y * picture.width + x)];
+            if (grey) {
+                row[static_cast<size_t>(x)] = static_cast<uint8_t>(p >> 24);
+            } else {
+                uint8_t* out = &row[static_cast<size_t>(x) * 4];
+                out[0] = static_cast<uint8_t>(p >> 16);
+                out[1] = static_cast<uint8_t>(p >> 8);
+                out[2] = static_cast<uint8_t>(p);
+                out[3] = static_cast<uint8_t>(p >> 24);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+uint32_t rgb(int r, int g, int b)
+{
+    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+// An ellipse of half-width rx in a 64 x 64 cell whose left edge is at cellX.
+void coinFrame(Picture& p, int cellX, float rx)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = (x + 0.5f - 32.0f) / rx, dy = (y + 0.5f - 32.0f) / 28.0f;
+            const float d = dx * dx + dy * dy;
+            if (d <= 1.0f)
+                p.set(cellX + x, y, d > 0.7f ? rgb(184, 134, 11) : rgb(255, 215, 0));
+        }
+}
+
+// A diamond with a bright band at row shineY.
+void gemFrame(Picture& p, int cellX, int shineY)
+{
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (std::abs(x - 32) + std::abs(y - 32) > 28)
+                continue;
+            const bool shine = std::abs(y - shineY) < 4;
+            p.set(cellX + x, y, shine ? rgb(200, 255, 255) : rgb(0, 160, 200));
+        }
+}
+
+bool insideStar(int x, int y)
+{
+    const float px = x + 0.5f - 32.0f, py = y + 0.5f - 32.0f;
+    const float r = std::sqrt(px * px + py * py);
+    const float a = std::atan2(py, px);
+    // Five points: the radius swings between 12 and 30 with the angle.
+    const float edge = 21.0f + 9.0f * std::cos(5.0f * a);
+    return r <= edge;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    Picture coin(256, 64);
+    const float widths[] = {28.0f, 20.0f, 6.0f, 20.0f};
+    for (int i = 0; i < 4; ++i)
+        coinFrame(coin, i * 64, widths[i]);
+    Picture gem(192, 64);
+    for (int i = 0; i < 3; ++i)
+        gemFrame(gem, i * 64, 16 + i * 16);
+    // The star's colour file is opaque everywhere: its shape comes from the mask alone.
+    Picture star(64, 64), mask(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            star.set(x, y, insideStar(x, y) ? rgb(255, 80, 80) : rgb(40, 40, 40));
+            mask.set(x, y, insideStar(x, y) ? 0xFF000000u : 0u);
+        }
+    const bool ok = writePng(dir + "/coin.png", coin, false) && writePng(dir + "/gem.png", gem, false) &&
+                    writePng(dir + "/star.png", star, false) && writePng(dir + "/star-mask.png", mask, true);
+    if (!ok) {
+        std::fprintf(stderr, "sprite-sheets: could not write the images into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
