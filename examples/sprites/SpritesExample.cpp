@@ -86,20 +86,6 @@ private:
     std::map<const ImageFrame*, std::shared_ptr<Mask>> m_Masks;
 };
 
-// Makes the "children" of descriptions through the class registry.
-class RegistryNodeMaker : public NodeMaker {
-public:
-    explicit RegistryNodeMaker(ObjectFactory* registry) : m_Registry(registry) {}
-    SmartPtr<GameNode> createFromTable(const LuaVar& table) override { return m_Registry->createFromTable(table); }
-    SmartPtr<GameNode> createFromNode(const PropertyNode& node) override
-    {
-        return m_Registry->createFromNode(const_cast<PropertyNode*>(&node));
-    }
-
-private:
-    ObjectFactory* m_Registry;
-};
-
 class SpritesExample : public Application {
 public:
     explicit SpritesExample(std::string dataDir)
@@ -116,30 +102,8 @@ public:
         if (getObjectFactory())
             getObjectFactory()->registerFactory("ClickSprite", std::make_shared<ClickSprite::_Factory>());
     }
-    // The engine's scripts live in the game's own data folder, outside this data folder and
-    // its file archive, so they are read straight from disk.
-    void loadEngineScripts() override
-    {
-        if (!getLuaState())
-            return;
-        for (const char* name : {"core.lua", "sprites.lua", "modifiers.lua"}) {
-            std::ifstream file(std::string(VQ2_ENGINE_SCRIPTS) + "/" + name, std::ios::binary);
-            std::stringstream source;
-            source << file.rdbuf();
-            if (!file)
-                logFormat("Error: engine script %s not found\n", name);
-            else
-                getLuaState()->doString(source.str());
-        }
-    }
-    ~SpritesExample() override { GameNode::setNodeMaker(nullptr); }
-
     void startGame() override
     {
-        if (getObjectFactory()) {
-            m_NodeMaker.reset(new RegistryNodeMaker(getObjectFactory()));
-            GameNode::setNodeMaker(m_NodeMaker.get());
-        }
         DataManager* data = getDataManager();
         SmartPtr<GameNode> sprites = data ? data->createFromBlueprint("SPRITES") : SmartPtr<GameNode>();
         if (!sprites || !getGameTree()) {
@@ -152,7 +116,6 @@ public:
 
 private:
     std::string m_DataDir;
-    std::unique_ptr<RegistryNodeMaker> m_NodeMaker;
 };
 
 } // namespace
