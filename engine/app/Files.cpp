@@ -1,6 +1,7 @@
 #include "app/Files.h"
 
 #include "app/Application.h"
+#include "app/UTF8String.h"
 #include "platform/Platform.h"
 #include "resources/FileArchive.h"
 
@@ -174,40 +175,19 @@ bool isReservedName(const std::string& name)
     return false;
 }
 
-// Next code point of UTF-8 text; an invalid byte is taken as its own value.
-uint32_t nextCodePoint(const std::string& text, size_t& at)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead >= 0xF8 || (lead >= 0x80 && lead < 0xC0) || at + extra >= text.size()) {
-        ++at;
-        return lead;
-    }
-    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return lead;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    at += 1 + extra;
-    return code;
-}
-
 } // namespace
 
 std::string sanitizeFileName(const std::string& name)
 {
     const bool reserved = isReservedName(name);
     std::string out;
-    size_t at = 0;
+    const UTF8String text(name);
     bool first = true;
-    while (at < name.size()) {
-        const size_t start = at;
-        const uint32_t code = nextCodePoint(name, at);
-        const bool last = at >= name.size();
+    for (UTF8String::Iterator it = text.iteratorAt(0); !it.atEnd(); first = false) {
+        const int32_t start = it.byteOffset;
+        const uint32_t code = it.codePoint;
+        ++it;
+        const bool last = it.atEnd();
         const bool escape = (first && (reserved || code == '.' || code == ' ')) || code < 0x20 || code > 0x7E ||
                             (code < 0x80 && std::strchr(kAlwaysEscaped, static_cast<int>(code)) && code != 0) ||
                             (code == '.' && last);
@@ -216,9 +196,8 @@ std::string sanitizeFileName(const std::string& name)
             std::snprintf(buffer, sizeof(buffer), "#%X", code);
             out += buffer;
         } else {
-            out.append(name, start, at - start);
+            out.append(name, static_cast<size_t>(start), static_cast<size_t>(it.byteOffset - start));
         }
-        first = false;
     }
     return out;
 }

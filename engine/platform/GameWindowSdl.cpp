@@ -3,6 +3,7 @@
 #include "app/KeyCodes.h"
 #include "app/Log.h"
 #include "app/Message.h"
+#include "app/UTF8String.h"
 #include "platform/InstanceLock.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"
@@ -195,34 +196,6 @@ int controlCharacterFor(SDL_Keycode key)
     default:
         return 0;
     }
-}
-
-// Next code point of UTF-8 text; malformed bytes come out as U+FFFD, one byte at a time.
-int nextCodePoint(const unsigned char*& p)
-{
-    const unsigned char c = *p++;
-    int count = 0;
-    int value = 0;
-    if (c < 0x80)
-        return c;
-    if ((c & 0xE0) == 0xC0) {
-        count = 1;
-        value = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        count = 2;
-        value = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        count = 3;
-        value = c & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < count; ++i) {
-        if ((*p & 0xC0) != 0x80)
-            return 0xFFFD;
-        value = (value << 6) | (*p++ & 0x3F);
-    }
-    return value;
 }
 
 SDL_SystemCursor sdlCursorFor(int shape)
@@ -630,13 +603,10 @@ void GameWindowSdl::handleKeyEvent(const SDL_Event& event, bool down)
 
 void GameWindowSdl::handleText(const char* utf8)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    const unsigned char* end = p + SDL_strlen(utf8);
-    while (p < end) {
-        const int codePoint = nextCodePoint(p);
-        if (codePoint > 0)
-            handleCharacter(codePoint);
-    }
+    const UTF8String text(utf8);
+    for (UTF8String::Iterator it = text.iteratorAt(0); !it.atEnd(); ++it)
+        if (it.codePoint > 0)
+            handleCharacter(static_cast<int>(it.codePoint));
 }
 
 } // namespace VQ2
