@@ -9,6 +9,9 @@
 #include "script/LuaWrapper.h"
 #include "script/ObjectFactory.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace VQ2 {
 
 namespace {
@@ -40,60 +43,41 @@ LuaVar newTable(GameNode* n)
 
 namespace adapt {
 
-void setAlpha(GameNode* n, float a)
+// The plain members of the sprite, called through the node pointer that scripts hand over; a
+// node that is not a sprite is reported and changes nothing.
+template <auto Set, typename T> void setWith(GameNode* n, T value)
 {
     if (Sprite* s = spriteOf(n))
-        s->setAlpha(a);
+        (s->*Set)(value);
 }
-float getAlpha(GameNode* n)
+template <auto Get> auto getWith(GameNode* n)
 {
+    using Result = std::decay_t<decltype((std::declval<Sprite&>().*Get)())>;
     Sprite* s = spriteOf(n);
-    return s ? s->getAlpha() : 0.0f;
+    return s ? Result((s->*Get)()) : Result();
 }
-void setFrame(GameNode* n, int index)
+template <auto Do> void doWith(GameNode* n)
 {
     if (Sprite* s = spriteOf(n))
-        s->setFrame(index);
+        (s->*Do)();
 }
-int getFrame(GameNode* n)
+// A point given by name, number pair or table; nil is an argument error.
+template <auto Apply> void pointWith(GameNode* n, LuaVar value)
 {
     Sprite* s = spriteOf(n);
-    return s ? s->getFrame() : 0;
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        LuaWrapperBase::reportArgumentError(2, std::string());
+        return;
+    }
+    (s->*Apply)(AnchorPoint::fromLua(value));
 }
+
 int getFrameCount(GameNode* n)
 {
     Sprite* s = spriteOf(n);
     return s ? s->getFrameCount() : 1;
-}
-void setWidth(GameNode* n, float w)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setWidth(w);
-}
-void setHeight(GameNode* n, float h)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setHeight(h);
-}
-float getWidth(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getWidth() : 0.0f;
-}
-float getHeight(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getHeight() : 0.0f;
-}
-float getLeft(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getLeft() : 0.0f;
-}
-float getTop(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getTop() : 0.0f;
 }
 void setScale(GameNode* n, LuaVar value)
 {
@@ -132,54 +116,12 @@ float getRotation(GameNode* n)
     Sprite* s = spriteOf(n);
     return s ? static_cast<float>(s->getRotation() / kDegreesToRadians) : 0.0f;
 }
-void setAnchor(GameNode* n, LuaVar value)
-{
-    Sprite* s = spriteOf(n);
-    if (!s)
-        return;
-    if (!value.isBound() || value.isNil()) {
-        LuaWrapperBase::reportArgumentError(2, std::string());
-        return;
-    }
-    s->setAnchorPoint(AnchorPoint::fromLua(value));
-}
 LuaVar getAnchor(GameNode* n)
 {
     LuaVar out = newTable(n);
     if (Sprite* s = spriteOf(n))
         AnchorPoint::toLua(out, s->getAnchor());
     return out;
-}
-void setPivot(GameNode* n, LuaVar value)
-{
-    Sprite* s = spriteOf(n);
-    if (!s)
-        return;
-    if (!value.isBound() || value.isNil()) {
-        LuaWrapperBase::reportArgumentError(2, std::string());
-        return;
-    }
-    s->setPivotPoint(AnchorPoint::fromLua(value));
-}
-void setFlipHorizontal(GameNode* n, bool on)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setFlipHorizontal(on);
-}
-void setFlipVertical(GameNode* n, bool on)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setFlipVertical(on);
-}
-bool isFlipHorizontal(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s && s->isFlipHorizontal();
-}
-bool isFlipVertical(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s && s->isFlipVertical();
 }
 void setImage(GameNode* n, LuaVar value)
 {
@@ -199,26 +141,6 @@ void setImage(GameNode* n, LuaVar value)
         LuaWrapperBase::reportArgumentError(2, "Missing image.");
     }
 }
-void setScaleX(GameNode* n, float v)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setScaleX(v);
-}
-void setScaleY(GameNode* n, float v)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setScaleY(v);
-}
-float getScaleX(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getScaleX() : 0.0f;
-}
-float getScaleY(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getScaleY() : 0.0f;
-}
 void setSkew(GameNode* n, LuaVar value)
 {
     Sprite* s = spriteOf(n);
@@ -236,26 +158,6 @@ void setSkew(GameNode* n, LuaVar value)
     } else {
         LuaWrapperBase::reportArgumentError(-1, std::string());
     }
-}
-void setSkewX(GameNode* n, float v)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setSkewX(v);
-}
-void setSkewY(GameNode* n, float v)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setSkewY(v);
-}
-float getSkewX(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getSkewX() : 0.0f;
-}
-float getSkewY(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getSkewY() : 0.0f;
 }
 LuaVar getSkew(GameNode* n)
 {
@@ -294,17 +196,6 @@ LuaVar getPivot(GameNode* n)
         AnchorPoint::toLua(out, s->getPivot());
     return out;
 }
-void relocateAnchor(GameNode* n, LuaVar value)
-{
-    Sprite* s = spriteOf(n);
-    if (!s)
-        return;
-    if (!value.isBound() || value.isNil()) {
-        LuaWrapperBase::reportArgumentError(2, std::string());
-        return;
-    }
-    s->relocateAnchorPoint(AnchorPoint::fromLua(value));
-}
 void relocateAnchorWithChildren(GameNode* n, LuaVar value)
 {
     Sprite* s = spriteOf(n);
@@ -315,17 +206,6 @@ void relocateAnchorWithChildren(GameNode* n, LuaVar value)
         return;
     }
     s->relocateAnchorKindWithChildren(AnchorPoint::fromLua(value).type);
-}
-void relocatePivot(GameNode* n, LuaVar value)
-{
-    Sprite* s = spriteOf(n);
-    if (!s)
-        return;
-    if (!value.isBound() || value.isNil()) {
-        LuaWrapperBase::reportArgumentError(2, std::string());
-        return;
-    }
-    s->relocatePivotPoint(AnchorPoint::fromLua(value));
 }
 void setClipRect(GameNode* n, LuaVar value)
 {
@@ -339,26 +219,6 @@ void setClipRect(GameNode* n, LuaVar value)
     RectangleF rect(0.0f, 0.0f, 0.0f, 0.0f);
     value.toRect(rect);
     s->setClipRect(rect.x, rect.y, rect.width, rect.height);
-}
-void setTooltip(GameNode* n, std::string text)
-{
-    if (Sprite* s = spriteOf(n))
-        s->setTooltip(text);
-}
-std::string getTooltip(GameNode* n)
-{
-    Sprite* s = spriteOf(n);
-    return s ? s->getTooltip() : std::string();
-}
-void showFirstFrame(GameNode* n)
-{
-    if (Sprite* s = spriteOf(n))
-        s->showFirstFrame();
-}
-void showLastFrame(GameNode* n)
-{
-    if (Sprite* s = spriteOf(n))
-        s->showLastFrame();
 }
 
 } // namespace adapt
@@ -390,58 +250,58 @@ void Sprite::registerLuaMethods(LuaVar classTable)
         return;
     LuaState* state = classTable.getState();
     LuaVar setters = classTable.getSetters();
-    LuaState::pushFunction(state, &adapt::setAlpha);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setAlpha, float>);
     store(classTable, &setters, "setAlpha", "alpha");
-    LuaState::pushFunction(state, &adapt::setFrame);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFrame, int>);
     store(classTable, &setters, "setFrame", "frame");
-    LuaState::pushFunction(state, &adapt::setWidth);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setWidth, float>);
     store(classTable, &setters, "setWidth", "width");
-    LuaState::pushFunction(state, &adapt::setHeight);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setHeight, float>);
     store(classTable, &setters, "setHeight", "height");
     LuaState::pushFunction(state, &adapt::setScale);
     store(classTable, &setters, "setScale", "scale");
     LuaState::pushFunction(state, &adapt::setRotation);
     store(classTable, &setters, "setRotation", "rotation");
-    LuaState::pushFunction(state, &adapt::setAnchor);
+    LuaState::pushFunction(state, &adapt::pointWith<&Sprite::setAnchorPoint>);
     store(classTable, &setters, "setAnchor", "anchor");
-    LuaState::pushFunction(state, &adapt::setPivot);
+    LuaState::pushFunction(state, &adapt::pointWith<&Sprite::setPivotPoint>);
     store(classTable, &setters, "setPivot", "pivot");
-    LuaState::pushFunction(state, &adapt::setFlipHorizontal);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFlipHorizontal, bool>);
     store(classTable, &setters, "setFlipHorizontal", "flipHorizontal");
-    LuaState::pushFunction(state, &adapt::setFlipVertical);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFlipVertical, bool>);
     store(classTable, &setters, "setFlipVertical", "flipVertical");
     LuaState::pushFunction(state, &adapt::setImage);
     store(classTable, &setters, "setImage", "image");
-    LuaState::pushFunction(state, &adapt::setScaleX);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleX, float>);
     store(classTable, &setters, "setScaleX", "scaleX");
-    LuaState::pushFunction(state, &adapt::setScaleY);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleY, float>);
     store(classTable, &setters, "setScaleY", "scaleY");
     LuaState::pushFunction(state, &adapt::setSkew);
     store(classTable, &setters, "setSkew", "skew");
-    LuaState::pushFunction(state, &adapt::setSkewX);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setSkewX, float>);
     store(classTable, &setters, "setSkewX", "skewX");
-    LuaState::pushFunction(state, &adapt::setSkewY);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setSkewY, float>);
     store(classTable, &setters, "setSkewY", "skewY");
     LuaState::pushFunction(state, &adapt::setColor);
     store(classTable, &setters, "setColor", "color");
     LuaState::pushFunction(state, &adapt::setClipRect);
     store(classTable, &setters, "setClipRect", "clipRect");
-    LuaState::pushFunction(state, &adapt::setTooltip);
+    LuaState::pushFunction(state, &adapt::setWith<&Sprite::setTooltip, std::string>);
     store(classTable, &setters, "setTooltip", "tooltip");
     LuaVar getters = classTable.getGetters();
-    LuaState::pushFunction(state, &adapt::getAlpha);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getAlpha>);
     store(classTable, &getters, "getAlpha", "alpha");
-    LuaState::pushFunction(state, &adapt::getFrame);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getFrame>);
     store(classTable, &getters, "getFrame", "frame");
     LuaState::pushFunction(state, &adapt::getFrameCount);
     store(classTable, &getters, "getFrameCount", "frameCount");
-    LuaState::pushFunction(state, &adapt::getWidth);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getWidth>);
     store(classTable, &getters, "getWidth", "width");
-    LuaState::pushFunction(state, &adapt::getHeight);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getHeight>);
     store(classTable, &getters, "getHeight", "height");
-    LuaState::pushFunction(state, &adapt::getLeft);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getLeft>);
     store(classTable, &getters, "getLeft", "left");
-    LuaState::pushFunction(state, &adapt::getTop);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getTop>);
     store(classTable, &getters, "getTop", "top");
     LuaState::pushFunction(state, &adapt::getScale);
     store(classTable, &getters, "getScale", "scale");
@@ -449,35 +309,35 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     store(classTable, &getters, "getRotation", "rotation");
     LuaState::pushFunction(state, &adapt::getAnchor);
     store(classTable, &getters, "getAnchor", "anchor");
-    LuaState::pushFunction(state, &adapt::isFlipHorizontal);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::isFlipHorizontal>);
     store(classTable, &getters, "isFlipHorizontal", "flipHorizontal");
-    LuaState::pushFunction(state, &adapt::isFlipVertical);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::isFlipVertical>);
     store(classTable, &getters, "isFlipVertical", "flipVertical");
-    LuaState::pushFunction(state, &adapt::getScaleX);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getScaleX>);
     store(classTable, &getters, "getScaleX", "scaleX");
-    LuaState::pushFunction(state, &adapt::getScaleY);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getScaleY>);
     store(classTable, &getters, "getScaleY", "scaleY");
     LuaState::pushFunction(state, &adapt::getSkew);
     store(classTable, &getters, "getSkew", "skew");
-    LuaState::pushFunction(state, &adapt::getSkewX);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getSkewX>);
     store(classTable, &getters, "getSkewX", "skewX");
-    LuaState::pushFunction(state, &adapt::getSkewY);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getSkewY>);
     store(classTable, &getters, "getSkewY", "skewY");
     LuaState::pushFunction(state, &adapt::getPivot);
     store(classTable, &getters, "getPivot", "pivot");
     LuaState::pushFunction(state, &adapt::getColor);
     store(classTable, &getters, "getColor", "color");
-    LuaState::pushFunction(state, &adapt::getTooltip);
+    LuaState::pushFunction(state, &adapt::getWith<&Sprite::getTooltip>);
     store(classTable, &getters, "getTooltip", "tooltip");
-    LuaState::pushFunction(state, &adapt::showFirstFrame);
+    LuaState::pushFunction(state, &adapt::doWith<&Sprite::showFirstFrame>);
     store(classTable, nullptr, "showFirstFrame", nullptr);
-    LuaState::pushFunction(state, &adapt::showLastFrame);
+    LuaState::pushFunction(state, &adapt::doWith<&Sprite::showLastFrame>);
     store(classTable, nullptr, "showLastFrame", nullptr);
-    LuaState::pushFunction(state, &adapt::relocateAnchor);
+    LuaState::pushFunction(state, &adapt::pointWith<&Sprite::relocateAnchorPoint>);
     store(classTable, nullptr, "relocateAnchor", nullptr);
     LuaState::pushFunction(state, &adapt::relocateAnchorWithChildren);
     store(classTable, nullptr, "relocateAnchorWithChildren", nullptr);
-    LuaState::pushFunction(state, &adapt::relocatePivot);
+    LuaState::pushFunction(state, &adapt::pointWith<&Sprite::relocatePivotPoint>);
     store(classTable, nullptr, "relocatePivot", nullptr);
 }
 

@@ -120,6 +120,23 @@ typename Map::mapped_type ObjectFactory::findFactory(const Map& factories, const
     return found == factories.end() ? typename Map::mapped_type() : found->second;
 }
 
+template <typename Map, typename Detail, typename Make>
+auto ObjectFactory::createWith(const Map& factories, const std::string& className, Detail&& detail,
+                               const LuaVar* table, Make&& make) const
+{
+    bool scriptClass = false;
+    const auto factory = findFactory(factories, className, scriptClass);
+    decltype(make(factory)) object;
+    if (!factory) {
+        showWarningMessage("Type not found: " + className + detail(), std::string());
+        return object;
+    }
+    object = make(factory);
+    if (object)
+        adopt(object.get(), className, scriptClass, table);
+    return object;
+}
+
 SmartPtr<GameNode> ObjectFactory::createFromNode(PropertyNode* node)
 {
     if (!node)
@@ -131,17 +148,9 @@ SmartPtr<GameNode> ObjectFactory::createFromNodeByName(const std::string& classN
 {
     if (m_CreateFromNodeHook)
         return m_CreateFromNodeHook(className, node, m_Factories);
-    SmartPtr<GameNode> object;
-    bool scriptClass = false;
-    const auto factory = findFactory(m_Factories, className, scriptClass);
-    if (!factory) {
-        showWarningMessage("Type not found: " + className + "\n", std::string());
-        return object;
-    }
-    object = factory->createFromNode(node);
-    if (object)
-        adopt(object.get(), className, scriptClass, nullptr);
-    return object;
+    return createWith(
+        m_Factories, className, [&] { return std::string("\n"); }, nullptr,
+        [&](const auto& factory) { return factory->createFromNode(node); });
 }
 
 SmartPtr<GameNode> ObjectFactory::createFromTable(const LuaVar& table)
@@ -154,18 +163,9 @@ SmartPtr<GameNode> ObjectFactory::create(const std::string& className, const Lua
 {
     if (m_CreateFromTableHook)
         return m_CreateFromTableHook(className, table, m_Factories);
-    SmartPtr<GameNode> object;
-    bool scriptClass = false;
-    const auto factory = findFactory(m_Factories, className, scriptClass);
-    if (!factory) {
-        showWarningMessage("Type not found: " + className + " in Lua " + table.toDebugString(std::string()) + "\n",
-                           std::string());
-        return object;
-    }
-    object = factory->createFromTable(table);
-    if (object)
-        adopt(object.get(), className, scriptClass, &table);
-    return object;
+    return createWith(
+        m_Factories, className, [&] { return " in Lua " + table.toDebugString(std::string()) + "\n"; }, &table,
+        [&](const auto& factory) { return factory->createFromTable(table); });
 }
 
 // --- shared objects --------------------------------------------------------------------------
@@ -181,20 +181,9 @@ std::shared_ptr<BaseObject> ObjectFactory::createShared(const std::string& class
 {
     if (m_CreateSharedFromNodeHook)
         return m_CreateSharedFromNodeHook(className, node, m_SharedFactories);
-    std::shared_ptr<BaseObject> object;
-    bool scriptClass = false;
-    const auto factory = findFactory(m_SharedFactories, className, scriptClass);
-    if (!factory) {
-        std::string text = "Type not found: " + className;
-        if (node)
-            text += " in " + node->getName() + " (Check: " + node->getTypeName() + ")";
-        showWarningMessage(text, std::string());
-        return object;
-    }
-    object = factory->createFromNode(node);
-    if (object)
-        adopt(object.get(), className, scriptClass, nullptr);
-    return object;
+    return createWith(
+        m_SharedFactories, className, [&] { return node ? " in " + node->getName() + " (Check: " + node->getTypeName() + ")" : std::string(); }, nullptr,
+        [&](const auto& factory) { return factory->createFromNode(node); });
 }
 
 std::shared_ptr<BaseObject> ObjectFactory::createSharedFromTable(const LuaVar& table)
@@ -209,18 +198,9 @@ std::shared_ptr<BaseObject> ObjectFactory::createSharedByName(const std::string&
 {
     if (m_CreateSharedFromTableHook)
         return m_CreateSharedFromTableHook(className, table, m_SharedFactories);
-    std::shared_ptr<BaseObject> object;
-    bool scriptClass = false;
-    const auto factory = findFactory(m_SharedFactories, className, scriptClass);
-    if (!factory) {
-        showWarningMessage("Type not found: " + className + " in Lua " + table.toDebugString(std::string()) + "\n",
-                           std::string());
-        return object;
-    }
-    object = factory->createFromTable(table);
-    if (object)
-        adopt(object.get(), className, scriptClass, &table);
-    return object;
+    return createWith(
+        m_SharedFactories, className, [&] { return " in Lua " + table.toDebugString(std::string()) + "\n"; }, &table,
+        [&](const auto& factory) { return factory->createFromTable(table); });
 }
 
 } // namespace VQ2

@@ -72,6 +72,11 @@ private:
     // set); null when neither is registered.
     template <typename Map>
     typename Map::mapped_type findFactory(const Map& factories, const std::string& className, bool& scriptClass) const;
+    // Makes an object of the class with make(factory) and gives a script class its class and
+    // init; an unknown class is shown as "Type not found: " followed by detail().
+    template <typename Map, typename Detail, typename Make>
+    auto createWith(const Map& factories, const std::string& className, Detail&& detail, const LuaVar* table,
+                    Make&& make) const;
     // Gives a script-class object its class and runs its init.
     void adopt(BaseObject* object, const std::string& className, bool scriptClass, const LuaVar* table) const;
 
