@@ -17,12 +17,6 @@ namespace VQ2 {
 
 namespace {
 
-SoundNode::ScreenXSource& screenXSource()
-{
-    static SoundNode::ScreenXSource source;
-    return source;
-}
-
 std::shared_ptr<Sound> lookUpSound(const std::string& name, const std::string& section)
 {
     Application* application = getApplication();
@@ -49,18 +43,10 @@ SoundNode::~SoundNode()
         mixer->stop(m_Channel);
 }
 
-void SoundNode::setScreenXSource(ScreenXSource source)
-{
-    screenXSource() = std::move(source);
-}
-
 bool SoundNode::parentScreenX(float& screenX) const
 {
     if (!m_Parent)
         return false;
-    const ScreenXSource& source = screenXSource();
-    if (source)
-        return source(*m_Parent, screenX);
     screenX = m_Parent->getScreenX();
     return true;
 }

@@ -6,7 +6,6 @@
 #include "script/Factory.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace VQ2 {
@@ -43,11 +42,6 @@ public:
     // Clamped to panMinValue..panMaxValue.
     void setPan(float pan);
     uint32_t getSoundLength() const;
-
-    // The screen x of the node's parent, which screen-position panning divides by the window's
-    // width. Empty: no panning.
-    using ScreenXSource = std::function<bool(const GameNode& parent, float& screenX)>;
-    static void setScreenXSource(ScreenXSource source);
 
     const std::shared_ptr<Sound>& getSound() const { return m_Sound; }
     void setSound(std::shared_ptr<Sound> sound) { m_Sound = std::move(sound); }

@@ -18,11 +18,6 @@ using namespace VQ2Test;
 
 namespace {
 
-// A parent whose screen x the tests choose.
-class PlacedNode : public GameNode {
-public:
-    float screenX = 0.0f;
-};
 
 class SoundNodeTest : public SoundFixture {
 protected:
@@ -117,24 +112,10 @@ TEST_F(SoundNodeTest, DestroyingTheNodeStopsItsSound)
 TEST_F(SoundNodeTest, PansWithItsParentsScreenPosition)
 {
     app->makeWindow(800, 600);
-    SoundNode::setScreenXSource([](const GameNode& parent, float& x) {
-        auto* placed = dynamic_cast<const PlacedNode*>(&parent);
-        if (placed)
-            x = placed->screenX;
-        return placed != nullptr;
-    });
-
-    // A parent that the node's tick reads.
-    struct Holder : PlacedNode {
-        void adopt(GameNode* child) { m_FirstChild = child; }
-    };
-    struct Child : SoundNode {
-        void setParent(GameNode* parent) { m_Parent = parent; }
-    };
-    Holder parent;
-    SmartPtr<Child> child(new Child());
-    child->setSound(node->getSound());
-    child->setParent(&parent);
+    // A parent placed on the screen; the node pans by its parent's screen x.
+    SmartPtr<GameNode> parent(new GameNode("parent"));
+    SmartPtr<SoundNode> child(new SoundNode(node->getSound()));
+    GameNode::addChild(child.get(), parent.get());
     child->m_ScreenPosPanning = true;
     const int channel = child->play(1, 0, 1, true);
     ASSERT_GE(channel, 0);
@@ -144,19 +125,19 @@ TEST_F(SoundNodeTest, PansWithItsParentsScreenPosition)
         int pan;
     };
     for (const PanCase& c : {PanCase{600, 223}, PanCase{0, 128}, PanCase{800, 255}, PanCase{-400, 64}}) {
-        parent.screenX = c.x;
+        parent->setX(c.x);
         child->tick(16);
         EXPECT_EQ(mixer->pan(channel), c.pan) << c.x;
     }
     child->m_PanMaxValue = 0.5f;
-    parent.screenX = 800;
+    parent->setX(800);
     child->tick(16);
     EXPECT_FLOAT_EQ(child->getPan(), 0.5f);
     EXPECT_EQ(mixer->pan(channel), 191);
     std::vector<int16_t> out = render(50);
     EXPECT_GT(AudioTest::mean(out, 1, 100, out.size() / 2), 1.5 * AudioTest::mean(out, 0, 100, out.size() / 2));
-    SoundNode::setScreenXSource(nullptr);
-    child->setParent(nullptr);
+    child.reset();
+    parent.reset();
 }
 
 TEST_F(SoundNodeTest, ReadsItsKeysFromXmlAndLua)
