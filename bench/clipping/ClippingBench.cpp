@@ -1,8 +1,8 @@
 // Prints figures: how many rotated quads per second are classified and clipped against a
 // rectangle region, and how many heap allocations quad and matrix operations make (should be 0).
+#include "geometry/Matrix3x3.h"
+#include "geometry/Quad.h"
 #include "render/Clipping.h"
-#include "scene/Matrix3x3.h"
-#include "scene/Quad.h"
 
 #include <chrono>
 #include <cstdio>

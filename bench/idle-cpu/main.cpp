@@ -6,8 +6,8 @@
 
 #include "app/Application.h"
 #include "app/InputHandler.h"
-#include "app/MessageSender.h"
 #include "app/TaskManager.h"
+#include "core/MessageSender.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 #include "scene/GameTree.h"

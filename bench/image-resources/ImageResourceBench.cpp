@@ -4,8 +4,8 @@
 // time per resource for shared sheets, for resources with a file each, and for padded frames.
 #include "ImageFixtures.h"
 
-#include "app/PropertyNode.h"
-#include "app/PropertyValue.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyValue.h"
 #include "render/recording/RecordingRenderer.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceManager.h"

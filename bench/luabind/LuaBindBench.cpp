@@ -1,7 +1,7 @@
 // Times 1,000,000 calls of one bound member function from a Lua loop, against a hand-written
 // lua_CFunction that does the same work (find the object behind the peer, check its class,
 // read the number, call), and prints the memory of a bound function and of a peer.
-#include "app/BaseObject.h"
+#include "core/BaseObject.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"

@@ -1,7 +1,7 @@
 // Loads a 1 MB property file with the property store and with the XML library's own file load,
 // and prints the median times and their ratio (target: at most 1.5). Then looks members up in a
 // zip of 10,000 members and prints the time per lookup and per whole read.
-#include "app/PropertyStore.h"
+#include "core/PropertyStore.h"
 #include "resources/FileArchive.h"
 #include "support/ZipWriter.h"
 

@@ -8,8 +8,8 @@
 // Sprites are added sheet by sheet, so one sheet's sprites lie next to each other in the tree.
 
 #include "app/FrameTasks.h"
-#include "app/PropertyStore.h"
-#include "app/PropertyTree.h"
+#include "core/PropertyStore.h"
+#include "core/PropertyTree.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"

@@ -11,8 +11,8 @@
 // buffer swap does not wait for the GPU to finish.
 
 #include "app/Application.h"
-#include "app/Task.h"
 #include "app/TaskManager.h"
+#include "core/Task.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

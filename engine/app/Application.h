@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/CursorRequest.h"
-#include "app/SmartPtr.h"
+#include "core/SmartPtr.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 // The application's functions and values for scripts, in the framework table `vqx`.
 #include "app/Application.h"
 
-#include "app/Files.h"
 #include "app/GameSettings.h"
-#include "app/Log.h"
+#include "core/Files.h"
+#include "core/Log.h"
 #include "resources/BasicProperties.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"

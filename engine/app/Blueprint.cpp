@@ -1,9 +1,9 @@
 #include "app/Blueprint.h"
 
-#include "app/AbstractProperty.h"
 #include "app/Application.h"
 #include "app/DataManager.h"
-#include "app/Log.h"
+#include "core/AbstractProperty.h"
+#include "core/Log.h"
 #include "scene/GameNode.h"
 
 namespace VQ2 {

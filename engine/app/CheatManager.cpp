@@ -1,9 +1,9 @@
 #include "app/CheatManager.h"
 
 #include "app/InputHandler.h"
-#include "app/KeyCodes.h"
-#include "app/Log.h"
-#include "app/Message.h"
+#include "core/KeyCodes.h"
+#include "core/Log.h"
+#include "core/Message.h"
 #include "scene/GameNode.h"
 
 namespace VQ2 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseObject.h"
+#include "core/BaseObject.h"
 #include "gui/iInputListener.h"
 
 #include <functional>

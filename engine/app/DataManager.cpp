@@ -1,6 +1,6 @@
 #include "app/DataManager.h"
 
-#include "app/PropertyStore.h"
+#include "core/PropertyStore.h"
 #include "scene/GameNode.h"
 #include "script/ObjectFactory.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/PropertyNode.h"
-#include "app/PropertyVector.h"
-#include "app/SmartPtr.h"
-#include "app/VQVector.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyVector.h"
+#include "core/SmartPtr.h"
+#include "core/VQVector.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 
-#include "scene/GraphicsSettings.h"
+#include "render/GraphicsSettings.h"
 
 #include <cmath>
 

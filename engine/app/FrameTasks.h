@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/SmartPtr.h"
-#include "app/Task.h"
+#include "core/BaseObject.h"
+#include "core/SmartPtr.h"
+#include "core/Task.h"
 #include "render/Graphics.h"
 
 #include <cstdint>

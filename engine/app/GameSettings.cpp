@@ -1,8 +1,8 @@
 #include "app/GameSettings.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
-#include "app/Message.h"
+#include "core/Log.h"
+#include "core/Message.h"
 #include "script/LuaState.h"
 
 #include <charconv>

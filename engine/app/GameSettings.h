@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/iMessageListener.h"
+#include "core/iMessageListener.h"
 #include "platform/SettingsStore.h"
 #include "script/LuaVar.h"
 

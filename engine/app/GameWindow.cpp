@@ -1,9 +1,9 @@
 #include "app/GameWindow.h"
 
 #include "app/Application.h"
-#include "app/KeyCodes.h"
-#include "app/Message.h"
-#include "app/MessageSender.h"
+#include "core/KeyCodes.h"
+#include "core/Message.h"
+#include "core/MessageSender.h"
 #include "platform/MousePosition.h"
 
 #include <algorithm>

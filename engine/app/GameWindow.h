@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseObject.h"
 #include "app/CustomCursor.h"
+#include "core/BaseObject.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/InputHandler.h"
 
 #include "app/GameWindow.h"
-#include "app/MessageSender.h"
+#include "core/MessageSender.h"
 #include "gui/iInputListener.h"
 #include "scene/GameNode.h"
 

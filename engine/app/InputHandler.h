@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Message.h"
-#include "app/SmartPtr.h"
-#include "app/Task.h"
-#include "app/iMessageListener.h"
+#include "core/Message.h"
+#include "core/SmartPtr.h"
+#include "core/Task.h"
+#include "core/iMessageListener.h"
 
 #include <deque>
 #include <mutex>

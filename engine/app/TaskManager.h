@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DeferredVector.h"
-#include "app/Task.h"
+#include "core/DeferredVector.h"
+#include "core/Task.h"
 
 #include <cstdint>
 #include <functional>

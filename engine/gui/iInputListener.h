@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Interface.h"
+#include "core/Interface.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "platform/GameWindowSdl.h"
 
-#include "app/KeyCodes.h"
-#include "app/Log.h"
-#include "app/Message.h"
-#include "app/UTF8String.h"
+#include "core/KeyCodes.h"
+#include "core/Log.h"
+#include "core/Message.h"
+#include "core/UTF8String.h"
 #include "platform/InstanceLock.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scene/Color.h"
+#include "geometry/Color.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Quad.h"
-#include "scene/QuadVertex.h"
+#include "geometry/Quad.h"
+#include "geometry/QuadVertex.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "geometry/Quad.h"
+#include "geometry/QuadVertex.h"
 #include "render/ClipResult_t.h"
 #include "render/Fans_t.h"
-#include "scene/Quad.h"
-#include "scene/QuadVertex.h"
 
 #include <vector>
 

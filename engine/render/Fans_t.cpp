@@ -1,6 +1,6 @@
 #include "render/Fans_t.h"
 
-#include "scene/Matrix3x3.h"
+#include "geometry/Matrix3x3.h"
 
 #include <algorithm>
 #include <cmath>

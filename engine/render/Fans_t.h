@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scene/Point_t.h"
-#include "scene/Rectangle_t.h"
+#include "geometry/Point_t.h"
+#include "geometry/Rectangle_t.h"
 
 #include <optional>
 #include <string>

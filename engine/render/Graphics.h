@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/BaseObject.h"
+#include "core/BaseObject.h"
+#include "geometry/Color.h"
+#include "geometry/Matrix3x3.h"
+#include "geometry/Quad.h"
+#include "geometry/Rectangle_t.h"
 #include "render/BatchEntry.h"
 #include "render/ClipResult_t.h"
 #include "render/Fans_t.h"
-#include "scene/Color.h"
-#include "scene/GraphicsSettings.h"
-#include "scene/Matrix3x3.h"
-#include "scene/Quad.h"
-#include "scene/Rectangle_t.h"
+#include "render/GraphicsSettings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "render/Image.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "render/Graphics.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"

@@ -1,6 +1,6 @@
 #include "render/ImageFrame.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "render/ImageData.h"
 
 #include <cmath>

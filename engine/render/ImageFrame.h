@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "scene/Rectangle_t.h"
+#include "core/BaseObject.h"
+#include "geometry/Rectangle_t.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,7 @@
 namespace VQ2 {
 
 class ImageData;
-class Mask;
+class MaskData;
 
 // A rectangle of an image data with its texture coordinates and drawing offset.
 class ImageFrame : public BaseObject {
@@ -42,8 +42,8 @@ public:
     // Zeroes the chosen bytes of every pixel of the block.
     bool clearChannels(int x, int y, int width, int height, int channels);
     // Cuts the alpha of the block at (x, y) with the 8-bit mask values from (maskX, maskY) and
-    // makes the rest of the frame transparent.
-    bool applyMask(const Mask& mask, int maskX, int maskY, int width, int height, int x, int y);
+    // makes the rest of the frame transparent. Without mask data nothing changes.
+    bool applyMask(const MaskData* mask, int maskX, int maskY, int width, int height, int x, int y);
 
     // Whether the block lies inside the frame and its pixels.
     bool containsBlock(int x, int y, int width, int height) const;

@@ -1,6 +1,5 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
-#include "render/Mask.h"
 #include "render/MaskData.h"
 
 #include <cmath>
@@ -177,9 +176,8 @@ bool ImageFrame::clearChannels(int x, int y, int width, int height, int channels
     return true;
 }
 
-bool ImageFrame::applyMask(const Mask& mask, int maskX, int maskY, int width, int height, int x, int y)
+bool ImageFrame::applyMask(const MaskData* data, int maskX, int maskY, int width, int height, int x, int y)
 {
-    const MaskData* data = mask.getMaskData();
     // The mask's rows are as wide as the mask: only an 8-bit mask that holds the whole block
     // can be read safely.
     if (!data || data->getBitsPerPixel() != 8 || !data->containsRect(maskX, maskY, width, height) ||

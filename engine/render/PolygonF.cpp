@@ -1,6 +1,6 @@
 #include "render/PolygonF.h"
 
-#include "scene/Box_t.h"
+#include "geometry/Box_t.h"
 
 #include <algorithm>
 #include <cmath>

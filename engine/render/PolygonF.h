@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scene/Point_t.h"
-#include "scene/QuadVertex.h"
-#include "scene/Rectangle_t.h"
+#include "geometry/Point_t.h"
+#include "geometry/QuadVertex.h"
+#include "geometry/Rectangle_t.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "render/Renderer.h"
 
-#include "app/Message.h"
+#include "core/Message.h"
 
 #include "app/GameWindow.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/iMessageListener.h"
-#include "scene/Color.h"
+#include "core/BaseObject.h"
+#include "core/iMessageListener.h"
+#include "geometry/Color.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
 #include "resources/BasicProperties.h"
 
-#include "app/AbstractProperty.h"
-#include "app/Conversions.h"
-#include "app/PropertyNode.h"
-#include "app/PropertyVector.h"
-#include "app/SystemHelpers.h"
+#include "core/AbstractProperty.h"
+#include "core/Conversions.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyVector.h"
+#include "core/SystemHelpers.h"
 #include "scene/GameNode.h"
 #include "script/ObjectFactory.h"
 

@@ -1,8 +1,8 @@
 #include "resources/FileArchive.h"
 
 #include "app/Application.h"
-#include "app/Decipher.h"
-#include "app/Files.h"
+#include "core/Decipher.h"
+#include "core/Files.h"
 
 #include <unzip.h>
 

@@ -1,7 +1,7 @@
 #include "resources/ImageLoader.h"
 
-#include "app/Decipher.h"
-#include "app/Files.h"
+#include "core/Decipher.h"
+#include "core/Files.h"
 #include "resources/FileArchive.h"
 
 #include "render/ImageData.h"

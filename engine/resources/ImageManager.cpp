@@ -1,8 +1,8 @@
 #include "resources/ImageManager.h"
 
-#include "app/Mutex.h"
-#include "app/MutexLock.h"
 #include "app/TaskManager.h"
+#include "core/Mutex.h"
+#include "core/MutexLock.h"
 #include "render/ImageData.h"
 
 #include <algorithm>

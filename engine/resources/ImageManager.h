@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Task.h"
+#include "core/Task.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "resources/ResourceImage.h"
 
-#include "app/Files.h"
+#include "core/Files.h"
 #include "script/LuaVar.h"
 
 namespace VQ2 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Mutex.h"
-#include "app/VQThread.h"
-#include "app/VQVector.h"
-#include "app/iMessageListener.h"
+#include "core/Mutex.h"
+#include "core/VQThread.h"
+#include "core/VQVector.h"
+#include "core/iMessageListener.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "resources/ResourceObject.h"
 
-#include "app/AbstractProperty.h"
 #include "app/Application.h"
-#include "app/Files.h"
-#include "app/PropertyNode.h"
+#include "core/AbstractProperty.h"
+#include "core/Files.h"
+#include "core/PropertyNode.h"
 #include "resources/ResourceManager.h"
 
 namespace VQ2 {

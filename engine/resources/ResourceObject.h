@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/ToStringable.h"
+#include "core/BaseObject.h"
+#include "core/ToStringable.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "resources/ResourceObject.h"
 
-#include "app/Files.h"
+#include "core/Files.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"

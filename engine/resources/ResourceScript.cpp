@@ -1,7 +1,7 @@
 #include "resources/ResourceScript.h"
 
-#include "app/AbstractProperty.h"
-#include "app/PropertyNode.h"
+#include "core/AbstractProperty.h"
+#include "core/PropertyNode.h"
 
 namespace VQ2 {
 

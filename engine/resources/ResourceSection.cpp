@@ -1,8 +1,8 @@
 #include "resources/ResourceSection.h"
 
-#include "app/AbstractProperty.h"
 #include "app/Application.h"
-#include "app/PropertyNode.h"
+#include "core/AbstractProperty.h"
+#include "core/PropertyNode.h"
 #include "resources/ResourceObject.h"
 #include "script/ObjectFactory.h"
 

@@ -1,8 +1,8 @@
 #include "resources/ResourceStream.h"
 
-#include "app/AbstractProperty.h"
-#include "app/Files.h"
-#include "app/PropertyNode.h"
+#include "core/AbstractProperty.h"
+#include "core/Files.h"
+#include "core/PropertyNode.h"
 #include "resources/SoundStream.h"
 #include "script/LuaVar.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/ToStringable.h"
+#include "core/BaseObject.h"
+#include "core/ToStringable.h"
 #include "platform/audio/AudioTypes.h"
-#include "scene/ModifierSound.h"
+#include "resources/iModifierSoundSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "resources/SoundManager.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
-#include "app/Message.h"
+#include "core/Log.h"
+#include "core/Message.h"
 #include "platform/audio/AudioMixer.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"

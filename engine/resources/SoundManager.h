@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Task.h"
-#include "app/iMessageListener.h"
+#include "core/Task.h"
+#include "core/iMessageListener.h"
 #include "platform/audio/AudioTypes.h"
 #include "script/iGuiMethod.h"
 

@@ -1,8 +1,8 @@
 #include "resources/SoundStream.h"
 
-#include "app/Conversions.h"
-#include "app/PropertyStore.h"
-#include "app/PropertyVector.h"
+#include "core/Conversions.h"
+#include "core/PropertyStore.h"
+#include "core/PropertyVector.h"
 #include "platform/audio/AudioMixer.h"
 #include "resources/SoundSystem.h"
 

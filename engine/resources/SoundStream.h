@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/VQVector.h"
+#include "core/BaseObject.h"
+#include "core/VQVector.h"
 #include "platform/audio/AudioTypes.h"
 
 #include <cstdint>

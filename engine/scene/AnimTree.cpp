@@ -1,8 +1,8 @@
 #include "scene/AnimTree.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
-#include "app/PropertyNode.h"
+#include "core/Log.h"
+#include "core/PropertyNode.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"

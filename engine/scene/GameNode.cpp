@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "scene/AnimTree.h"
 
-#include "app/PropertyTree.h"
+#include "core/PropertyTree.h"
 #include "render/Fans_t.h"
 #include "script/LuaCall.h"
 #include "script/ObjectFactory.h"

@@ -1,7 +1,7 @@
 #include "scene/Modifier.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierGroup.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/SmartPtr.h"
-#include "app/ToStringable.h"
-#include "app/WeakPtr.h"
+#include "core/BaseObject.h"
+#include "core/SmartPtr.h"
+#include "core/ToStringable.h"
+#include "core/WeakPtr.h"
 #include "scene/GameNode.h"
 #include "script/LuaObject.h"
 #include "script/LuaVar.h"

@@ -3,7 +3,7 @@
 #include "scene/Modifier.h"
 
 #include "app/Application.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Interface.h"
+#include "core/Interface.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaWrapper.h"

@@ -1,6 +1,6 @@
 #include "scene/ModifierLuaFunction.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/GameNode.h"
 #include "script/LuaCall.h"
 #include "script/LuaStackGuard.h"

@@ -1,6 +1,6 @@
 #include "scene/ModifierLuaNewChild.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/GameNode.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UTF8String.h"
+#include "core/UTF8String.h"
 #include "scene/Modifier.h"
 
 namespace VQ2 {

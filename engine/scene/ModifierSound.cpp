@@ -1,6 +1,6 @@
 #include "scene/ModifierSound.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/GameNode.h"
 
 namespace VQ2 {

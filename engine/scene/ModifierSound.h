@@ -1,19 +1,9 @@
 #pragma once
 
+#include "resources/iModifierSoundSource.h"
 #include "scene/Modifier.h"
 
 namespace VQ2 {
-
-// What the sound step needs of a loaded sound resource.
-class iModifierSoundSource {
-public:
-    virtual ~iModifierSoundSource() = default;
-    // Starts the sound: the channel, or -1 when nothing plays.
-    virtual int play(float volume, float pan, float pitch, bool loop) = 0;
-    // Length in milliseconds; 0 without a sound system.
-    virtual int getLength() const = 0;
-    virtual std::string toString() const = 0;
-};
 
 // What the sound step needs of a sound node (a scene node that plays under its own rules).
 class iModifierSoundNode {

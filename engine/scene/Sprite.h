@@ -1,8 +1,8 @@
 #pragma once
 
+#include "geometry/Quad.h"
+#include "render/GraphicsSettings.h"
 #include "scene/GameNode.h"
-#include "scene/GraphicsSettings.h"
-#include "scene/Quad.h"
 #include "script/Factory.h"
 
 #include <memory>

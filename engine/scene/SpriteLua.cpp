@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/PropertyNode.h"
+#include "core/PropertyNode.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
 #include "resources/ResourceManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SmartPtr.h"
+#include "core/SmartPtr.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "script/LuaCall.h"
 
-#include "app/Interface.h"
+#include "core/Interface.h"
 #include "script/LuaObject.h"
 #include "script/LuaStackGuard.h"
 

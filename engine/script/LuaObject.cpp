@@ -1,7 +1,7 @@
 #include "script/LuaObject.h"
 
 #include "app/Application.h"
-#include "app/ToStringable.h"
+#include "core/ToStringable.h"
 #include "script/LuaStackGuard.h"
 
 namespace VQ2 {

@@ -1,6 +1,6 @@
 #include "script/LuaVar.h"
 
-#include "app/Interface.h"
+#include "core/Interface.h"
 #include "script/LuaStackGuard.h"
 
 #include <cstdio>

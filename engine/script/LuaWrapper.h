@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Interface.h"
-#include "app/UTF8String.h"
+#include "core/Interface.h"
+#include "core/UTF8String.h"
 #include "script/LuaCall.h"
 #include "script/LuaObject.h"
 #include "script/LuaState.h"

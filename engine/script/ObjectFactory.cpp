@@ -1,6 +1,6 @@
 #include "script/ObjectFactory.h"
 
-#include "app/PropertyNode.h"
+#include "core/PropertyNode.h"
 #include "platform/WarningMessage.h"
 #include "scene/GameNode.h"
 #include "script/LuaObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SmartPtr.h"
+#include "core/SmartPtr.h"
 #include "script/Factory.h"
 #include "script/LuaVar.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WeakPtr.h"
+#include "core/WeakPtr.h"
 
 #include <functional>
 

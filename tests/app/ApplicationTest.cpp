@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/GameWindow.h"
-#include "app/Log.h"
-#include "app/PropertyStore.h"
 #include "app/TaskManager.h"
+#include "core/Log.h"
+#include "core/PropertyStore.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 

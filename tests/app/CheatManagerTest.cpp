@@ -1,7 +1,7 @@
 #include "app/CheatManager.h"
 #include "app/InputHandler.h"
-#include "app/KeyCodes.h"
-#include "app/Message.h"
+#include "core/KeyCodes.h"
+#include "core/Message.h"
 #include "platform/Keyboard.h"
 #include "scene/GameNode.h"
 

@@ -1,5 +1,5 @@
 #include "app/GameSettings.h"
-#include "app/Message.h"
+#include "core/Message.h"
 #include "platform/SettingsStore.h"
 #include "script/LuaState.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CursorRequest.h"
-#include "app/KeyCodes.h"
+#include "core/KeyCodes.h"
 #include "platform/Keyboard.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 
 #include "app/Application.h"
 #include "app/GameSettings.h"
-#include "app/Log.h"
-#include "app/Task.h"
 #include "app/TaskManager.h"
+#include "core/Log.h"
+#include "core/Task.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 #include "render/Renderer.h"

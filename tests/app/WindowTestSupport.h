@@ -2,9 +2,9 @@
 // Shared by the window, input and cheat tests: a sender journal and a window without a system window.
 
 #include "app/GameWindow.h"
-#include "app/Message.h"
-#include "app/MessageSender.h"
-#include "app/iMessageListener.h"
+#include "core/Message.h"
+#include "core/MessageSender.h"
+#include "core/iMessageListener.h"
 
 #include <vector>
 

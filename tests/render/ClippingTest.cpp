@@ -1,5 +1,5 @@
 #include "render/Clipping.h"
-#include "scene/Matrix3x3.h"
+#include "geometry/Matrix3x3.h"
 
 #include <gtest/gtest.h>
 

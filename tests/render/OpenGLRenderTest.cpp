@@ -1,5 +1,6 @@
 #include "GLTestWindow.h"
 
+#include "geometry/Matrix3x3.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
@@ -8,7 +9,6 @@
 #include "render/opengl/ImageDataBufferOpenGL.h"
 #include "render/opengl/ImageDataOpenGL.h"
 #include "render/opengl/RendererOpenGL.h"
-#include "scene/Matrix3x3.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

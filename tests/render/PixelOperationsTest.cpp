@@ -1,7 +1,7 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
-#include "render/Mask.h"
 #include "render/opengl/ImageDataOpenGL.h"
+#include "resources/Mask.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +206,7 @@ TEST(PixelMask, CutsAlphaInsideTheBlockAndClearsTheRest)
     auto mask = maskOf(3, 1, {255, 0, 200});
     Canvas target(5, 3, 0x64AABBCCu); // alpha 100
     target.put(2, 1, 0xFF000000u);
-    ASSERT_TRUE(target.frame.applyMask(*mask, 0, 0, 3, 1, 1, 1));
+    ASSERT_TRUE(target.frame.applyMask(mask->getMaskData(), 0, 0, 3, 1, 1, 1));
     EXPECT_EQ(target.at(1, 1), 0x64AABBCCu);
     EXPECT_EQ(target.at(2, 1), 0x00000000u);
     EXPECT_EQ(target.at(3, 1), 0x2DAABBCCu); // 100 - (255 - 200) = 45
@@ -219,7 +219,7 @@ TEST(PixelMask, CutsAlphaInsideTheBlockAndClearsTheRest)
 
     Canvas small(1, 1, 0x10FFFFFFu);
     auto strong = maskOf(1, 1, {100});
-    ASSERT_TRUE(small.frame.applyMask(*strong, 0, 0, 1, 1, 0, 0));
+    ASSERT_TRUE(small.frame.applyMask(strong->getMaskData(), 0, 0, 1, 1, 0, 0));
     EXPECT_EQ(small.at(0, 0), 0x00FFFFFFu); // 16 < 155: cut to 0
 }
 
@@ -228,15 +228,15 @@ TEST(PixelMask, MasksThatDoNotFitAreRefused)
     auto mask = maskOf(2, 2, {255, 255, 255, 255});
     Canvas target(4, 4, 0xFFFFFFFFu);
     const std::vector<uint32_t> before = target.all();
-    EXPECT_FALSE(target.frame.applyMask(*mask, 1, 0, 2, 2, 0, 0));  // beyond the mask's width
-    EXPECT_FALSE(target.frame.applyMask(*mask, 0, 0, 2, 3, 0, 0));  // beyond its height
-    EXPECT_FALSE(target.frame.applyMask(*mask, -1, 0, 1, 1, 0, 0)); // before it
-    EXPECT_FALSE(target.frame.applyMask(*mask, 0, 0, 2, 2, 3, 3));  // beyond the frame
+    EXPECT_FALSE(target.frame.applyMask(mask->getMaskData(), 1, 0, 2, 2, 0, 0));  // beyond the mask's width
+    EXPECT_FALSE(target.frame.applyMask(mask->getMaskData(), 0, 0, 2, 3, 0, 0));  // beyond its height
+    EXPECT_FALSE(target.frame.applyMask(mask->getMaskData(), -1, 0, 1, 1, 0, 0)); // before it
+    EXPECT_FALSE(target.frame.applyMask(mask->getMaskData(), 0, 0, 2, 2, 3, 3));  // beyond the frame
     Mask none;
-    EXPECT_FALSE(target.frame.applyMask(none, 0, 0, 1, 1, 0, 0));
+    EXPECT_FALSE(target.frame.applyMask(none.getMaskData(), 0, 0, 1, 1, 0, 0));
     Canvas bitsSource(2, 2, 0xFF000000u);
     Mask bits(bitsSource.frame, Mask::kBitMask, 0.5f);
-    EXPECT_FALSE(target.frame.applyMask(bits, 0, 0, 1, 1, 0, 0)); // only 8-bit masks cut alpha
+    EXPECT_FALSE(target.frame.applyMask(bits.getMaskData(), 0, 0, 1, 1, 0, 0)); // only 8-bit masks cut alpha
     EXPECT_EQ(target.all(), before);
 }
 

@@ -1,7 +1,7 @@
 #include "ResourceFixtures.h"
 
-#include "app/PropertyStore.h"
-#include "app/PropertyVector.h"
+#include "core/PropertyStore.h"
+#include "core/PropertyVector.h"
 #include "resources/BasicProperties.h"
 #include "scene/GameNode.h"
 #include "script/LuaVar.h"

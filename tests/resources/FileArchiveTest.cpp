@@ -1,5 +1,5 @@
-#include "app/Decipher.h"
 #include "resources/FileArchive.h"
+#include "core/Decipher.h"
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 

@@ -1,6 +1,6 @@
 #include "ImageFixtures.h"
 
-#include "app/Decipher.h"
+#include "core/Decipher.h"
 #include "render/ImageData.h"
 #include "render/MaskData.h"
 #include "resources/FileArchive.h"

@@ -1,8 +1,8 @@
 #include "ResourceFixtures.h"
 
-#include "app/AbstractProperty.h"
-#include "app/PropertyNode.h"
-#include "app/VQThread.h"
+#include "core/AbstractProperty.h"
+#include "core/PropertyNode.h"
+#include "core/VQThread.h"
 #include "resources/FileArchive.h"
 #include "resources/MemoryBuffer.h"
 #include "script/LuaState.h"

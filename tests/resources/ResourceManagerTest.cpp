@@ -1,8 +1,8 @@
 #include "ResourceFixtures.h"
 
-#include "app/Log.h"
-#include "app/MessageSender.h"
-#include "app/VQThread.h"
+#include "core/Log.h"
+#include "core/MessageSender.h"
+#include "core/VQThread.h"
 #include "resources/Loader.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"

@@ -1,6 +1,6 @@
 #include "ResourceFixtures.h"
 
-#include "app/PropertyStore.h"
+#include "core/PropertyStore.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"

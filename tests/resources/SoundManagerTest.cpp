@@ -5,10 +5,11 @@
 
 #include "AudioTestSounds.h"
 
-#include "app/Message.h"
-#include "app/MessageSender.h"
+#include "core/Message.h"
+#include "core/MessageSender.h"
 #include "resources/Sound.h"
 #include "script/LuaState.h"
+#include "script/LuaVar.h"
 
 using namespace VQ2;
 using namespace VQ2Test;

@@ -2,8 +2,8 @@
 
 #include "SoundFixtures.h"
 
-#include "app/PropertyNode.h"
-#include "app/PropertyValue.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyValue.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"
 #include "resources/ResourceStream.h"

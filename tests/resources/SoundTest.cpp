@@ -4,8 +4,8 @@
 
 #include "AudioTestSounds.h"
 
-#include "app/PropertyNode.h"
-#include "app/PropertyValue.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyValue.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSound.h"
 #include "resources/Sound.h"

@@ -1,7 +1,7 @@
 #include "SceneTestNodes.h"
 
-#include "app/PropertyTree.h"
-#include "app/WeakPtr.h"
+#include "core/PropertyTree.h"
+#include "core/WeakPtr.h"
 #include "scene/GameTree.h"
 
 #include <gtest/gtest.h>

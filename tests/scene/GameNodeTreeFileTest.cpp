@@ -7,7 +7,7 @@
 #include "app/Application.h"
 #include "app/DataManager.h"
 #include "app/FrameTasks.h"
-#include "app/PropertyStore.h"
+#include "core/PropertyStore.h"
 #include "scene/GameTree.h"
 #include "script/Factory.h"
 #include "script/LuaState.h"

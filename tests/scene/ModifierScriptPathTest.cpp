@@ -4,7 +4,7 @@
 // and purging with fixed milliseconds.
 #include "app/Application.h"
 #include "app/FrameTasks.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/GameTree.h"

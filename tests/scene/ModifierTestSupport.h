@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Node classes and a node maker shared by the scene tests.
 
-#include "app/PropertyTree.h"
+#include "core/PropertyTree.h"
 #include "scene/GameNode.h"
 #include "script/LuaVar.h"
 

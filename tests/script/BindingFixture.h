@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Application.h"
-#include "app/BaseObject.h"
-#include "app/ToStringable.h"
+#include "core/BaseObject.h"
+#include "core/ToStringable.h"
 #include "script/LuaObject.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"

@@ -1,7 +1,7 @@
 #include "script/LuaObject.h"
 #include "app/Application.h"
-#include "app/BaseObject.h"
-#include "app/ToStringable.h"
+#include "core/BaseObject.h"
+#include "core/ToStringable.h"
 #include "script/LuaCall.h"
 #include "script/LuaVarProxy.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/PropertyNode.h"
-#include "app/PropertyValue.h"
+#include "core/BaseObject.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyValue.h"
 #include "scene/GameNode.h"
 #include "script/Factory.h"
 #include "script/LuaObject.h"

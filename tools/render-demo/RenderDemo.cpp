@@ -4,6 +4,7 @@
 // mode it draws a few frames and ends. An optional argument names a PPM file for the last frame.
 
 #include "app/GameWindow.h"
+#include "geometry/Matrix3x3.h"
 #include "platform/GLContext.h"
 #include "platform/Platform.h"
 #include "render/Graphics.h"
@@ -11,7 +12,6 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "render/opengl/RendererOpenGL.h"
-#include "scene/Matrix3x3.h"
 
 #include <GL/glew.h>
 

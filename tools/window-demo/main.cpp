@@ -7,10 +7,10 @@
 // demo on its own after N seconds.
 
 #include "app/Application.h"
-#include "app/KeyCodes.h"
-#include "app/Message.h"
-#include "app/MessageSender.h"
-#include "app/iMessageListener.h"
+#include "core/KeyCodes.h"
+#include "core/Message.h"
+#include "core/MessageSender.h"
+#include "core/iMessageListener.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "render/opengl/ImageDataBufferOpenGL.h"
 
-#include "app/Log.h"
+#include "core/Log.h"
 
 #include <GL/glew.h>
 

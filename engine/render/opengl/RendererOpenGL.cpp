@@ -1,7 +1,7 @@
 #include "render/opengl/RendererOpenGL.h"
 
 #include "app/GameWindow.h"
-#include "app/Log.h"
+#include "core/Log.h"
 #include "platform/GLContext.h"
 #include "render/BatchEntry.h"
 #include "render/Graphics.h"

@@ -1,0 +1,268 @@
+#include "core/Files.h"
+
+#include "app/Application.h"
+#include "core/UTF8String.h"
+#include "platform/Platform.h"
+#include "resources/FileArchive.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace VQ2 {
+
+const char* const kMakerFolder = "Orvanta/Games";
+const char* const kTempFolder = "_temp";
+
+bool fileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    // Non-blocking: opening a named pipe must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool isFile = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(fd);
+    return isFile;
+}
+
+void createDirectories(const std::string& path)
+{
+    if (path.empty() || fileExists(path))
+        return;
+    const size_t split = path.find_last_of("/\\");
+    if (split != std::string::npos && split > 0)
+        createDirectories(path.substr(0, split));
+    ::mkdir(path.c_str(), 0755);
+}
+
+bool deleteDirectoryTree(const std::string& path)
+{
+    if (path.size() < 2)
+        return false;
+    // A trailing separator would make the system resolve a link named by the path.
+    std::string self = path;
+    while (self.size() > 1 && (self.back() == '/' || self.back() == '\\'))
+        self.pop_back();
+    // Opened without following a link, so the walk never leaves the tree through one, not even if
+    // an entry is swapped for a link while the walk runs.
+    const int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    const std::string folder = self + "/";
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const std::string full = folder + entry->d_name;
+        struct stat info;
+        if (::lstat(full.c_str(), &info) != 0) {
+            ok = false;
+            continue;
+        }
+        // A link is removed as itself.
+        if (S_ISDIR(info.st_mode))
+            ok = deleteDirectoryTree(full) && ok;
+        else if (::unlink(full.c_str()) != 0)
+            ok = false;
+    }
+    ::closedir(dir);
+    return ::rmdir(self.c_str()) == 0 && ok;
+}
+
+std::string getCurrentDirectory()
+{
+    return Platform::currentDirectory();
+}
+
+std::string getExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+std::string getExecutableDir()
+{
+    const std::string path = getExecutablePath();
+    const size_t split = path.find_last_of("/\\");
+    return split == std::string::npos ? std::string() : path.substr(0, split);
+}
+
+namespace {
+
+// The user's data folder as the desktop defines it; empty when neither variable helps.
+std::string userDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.local/share";
+    return std::string();
+}
+
+} // namespace
+
+std::string getSharedDataRoot()
+{
+    const std::string base = userDataHome();
+    if (base.empty())
+        return std::string();
+    const std::string root = normalizePath(base + "/" + kMakerFolder);
+    createDirectories(root);
+    return root;
+}
+
+std::string getSavedDataDir()
+{
+    const std::string root = getSharedDataRoot();
+    if (root.empty())
+        return std::string();
+    const Application* application = getApplication();
+    const std::string id = sanitizeFileName(application ? application->getGameId() : std::string("<untitled>"));
+    const std::string dir = root + "/" + id;
+    ::mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+std::string getTempDir()
+{
+    const std::string saved = getSavedDataDir();
+    const std::string dir = saved.empty() ? std::string(kTempFolder) : saved + "/" + kTempFolder;
+    ::mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+bool grantEveryoneAccess(const std::string&)
+{
+    return true;
+}
+
+std::string getEncryptedFileName(const std::string& name, int mode)
+{
+    if (mode & FileArchive::kModeDefault)
+        mode = FileArchive::s_DefaultMode;
+    return (mode & FileArchive::kModeEnciphered) ? name + ".!" : name;
+}
+
+namespace {
+
+const char* const kReservedNames[] = {"CON",  "PRN",  "AUX",  "CLOCK$", "NUL",  "COM0", "COM1", "COM2", "COM3",
+                                      "COM4", "COM5", "COM6", "COM7",   "COM8", "COM9", "LPT0", "LPT1", "LPT2",
+                                      "LPT3", "LPT4", "LPT5", "LPT6",   "LPT7", "LPT8", "LPT9"};
+const char kAlwaysEscaped[] = "*+#:?[]|<>/\\\"";
+
+bool isReservedName(const std::string& name)
+{
+    for (const char* reserved : kReservedNames) {
+        const size_t length = std::strlen(reserved);
+        if (name.compare(0, length, reserved) == 0 && (name.size() == length || name[length] == '.'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string sanitizeFileName(const std::string& name)
+{
+    const bool reserved = isReservedName(name);
+    std::string out;
+    const UTF8String text(name);
+    bool first = true;
+    for (UTF8String::Iterator it = text.iteratorAt(0); !it.atEnd(); first = false) {
+        const int32_t start = it.byteOffset;
+        const uint32_t code = it.codePoint;
+        ++it;
+        const bool last = it.atEnd();
+        const bool escape = (first && (reserved || code == '.' || code == ' ')) || code < 0x20 || code > 0x7E ||
+                            (code < 0x80 && std::strchr(kAlwaysEscaped, static_cast<int>(code)) && code != 0) ||
+                            (code == '.' && last);
+        if (escape) {
+            char buffer[16];
+            std::snprintf(buffer, sizeof(buffer), "#%X", code);
+            out += buffer;
+        } else {
+            out.append(name, static_cast<size_t>(start), static_cast<size_t>(it.byteOffset - start));
+        }
+    }
+    return out;
+}
+
+std::string normalizePath(const std::string& path)
+{
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out += c;
+    }
+    // Drop "./" where it is a whole element: at the start or right after a "/". "../" stays.
+    std::string result;
+    result.reserve(out.size());
+    for (size_t i = 0; i < out.size();) {
+        const bool elementStart = result.empty() || result.back() == '/';
+        if (elementStart && out.compare(i, 2, "./") == 0) {
+            i += 2;
+            continue;
+        }
+        result += out[i++];
+    }
+    return result;
+}
+
+std::string normalizeRelativePath(const std::string& path)
+{
+    std::string normal = normalizePath(path);
+    if (!normal.empty() && normal[0] == '/')
+        normal.erase(0, 1);
+    return normal;
+}
+
+std::string getDirectoryPart(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    const std::string normal = normalizePath(path);
+    const size_t split = normal.rfind('/');
+    if (split == std::string::npos)
+        return std::string();
+    return path.substr(0, split);
+}
+
+std::string getExtensionLower(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return path;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+FILE* openFile(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
+} // namespace VQ2

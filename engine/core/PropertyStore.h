@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/PropertyNode.h"
+#include "core/VQVector.h"
+
+#include <cstddef>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+class TiXmlNode;
+
+namespace VQ2 {
+
+// A property tree read from and written to XML files. The store itself is the root node (empty
+// name, type "root"); each element below a top-level element of a file becomes one of its entries.
+class PropertyStore : public PropertyNode {
+public:
+    // A non-empty name is the first file to load and the file that save() writes.
+    explicit PropertyStore(const std::string& fileName = std::string());
+
+    PropertyPtr clone() const override;
+    void assign(const AbstractProperty& source) override;
+
+    // Writes one entry below the parent; values become attributes only when asked and untyped.
+    virtual void writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute);
+    // The attribute "id" with the entry's name, unless the name is empty.
+    virtual void writeId(const AbstractProperty& entry, TiXmlElement& element);
+
+    // Every file of the list with the store's mode; all are tried. True only when all loaded.
+    bool loadAll();
+    // Reads one file into the store (adding to and replacing what is there). Mode 1 means the
+    // application's default archive mode. A missing plain file falls back to its enciphered twin.
+    bool loadFile(const std::string& name, int mode);
+    // Parses XML text into the store; false, with the store unchanged, on a parse error.
+    bool parse(const std::string& text);
+    // The same for a buffer without a terminating zero: exactly length bytes are read.
+    bool parse(const char* text, size_t length);
+    // Whether the file can be found and parses, with the store's mode; changes nothing, says nothing.
+    bool canLoad(const std::string& name) const;
+    // Writes the store to its file name (followed by ".!" and enciphered when the mode says so).
+    // The file is replaced whole or not at all: the text goes to a temporary file in the same
+    // folder that is then renamed over the old one. False, with a log line, when it cannot be
+    // written.
+    bool save();
+
+    // The whole store as XML text, with the declaration.
+    std::string toXml();
+
+    const VQVector<std::string>& getFiles() const { return m_Files; }
+    void addFile(const std::string& name) { m_Files.push_back(name); }
+    const std::string& getFileName() const { return m_FileName; }
+    void setFileName(const std::string& name) { m_FileName = name; }
+    int getMode() const { return m_Mode; }
+    void setMode(int mode) { m_Mode = mode; }
+    // Typed mode: unknown elements always become nodes, and untyped values inside nodes are
+    // written as attributes. Off: an element with only text becomes a value of its own name.
+    bool isTypedElements() const { return m_TypedElements; }
+    void setTypedElements(bool typed) { m_TypedElements = typed; }
+    // Whether texts are trimmed and their inner white space runs reduced to one space.
+    bool isCondenseWhiteSpace() const { return m_CondenseWhiteSpace; }
+    void setCondenseWhiteSpace(bool condense) { m_CondenseWhiteSpace = condense; }
+
+private:
+    void readDocument(const TiXmlDocument& document);
+    // Parses a file's text into the store; a parse error shows the warning box.
+    bool loadText(const std::string& name, const std::string& text);
+    PropertyPtr readElement(const TiXmlElement& element) const;
+    void buildDocument(TiXmlDocument& document);
+    int resolvedMode(int mode) const;
+
+    VQVector<std::string> m_Files;
+    std::string m_FileName;
+    int m_Mode = 1;
+    bool m_TypedElements = true;
+    bool m_CondenseWhiteSpace = true;
+};
+
+// Whether the text parses as an XML document without error.
+bool isValidXml(const std::string& text);
+bool isValidXml(const char* text, size_t length);
+
+} // namespace VQ2

@@ -1,0 +1,365 @@
+#include "core/PropertyTree.h"
+
+#include "core/Conversions.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace VQ2 {
+
+// --- readers ---
+
+namespace {
+
+const std::string& valueText(const AbstractProperty& property)
+{
+    static const std::string kEmpty;
+    const auto* value = dynamic_cast<const PropertyValue*>(&property);
+    return value ? value->getText() : kEmpty;
+}
+
+} // namespace
+
+int32_t propertyToInt(const AbstractProperty& property)
+{
+    return stringToInt(valueText(property));
+}
+
+float propertyToFloat(const AbstractProperty& property)
+{
+    return stringToFloat(valueText(property));
+}
+
+bool propertyToBool(const AbstractProperty& property)
+{
+    const std::string& text = valueText(property);
+    return !text.empty() && text != "false";
+}
+
+std::string propertyToString(const AbstractProperty& property)
+{
+    return valueText(property);
+}
+
+// --- PropertyValue ---
+
+PropertyValue::PropertyValue(const std::string& name, int32_t value, bool untyped)
+    : AbstractProperty(KindValue, untyped ? std::string() : std::string("Integer"), name), m_Text(intToString(value))
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, double value)
+    : AbstractProperty(KindValue, std::string(), name), m_Text(doubleToString(value, -1, true))
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, const std::string& text, bool untyped)
+    : AbstractProperty(KindValue, untyped ? std::string() : std::string("String"), name), m_Text(text)
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, const char* text, bool untyped)
+    : PropertyValue(name, std::string(text ? text : ""), untyped)
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, const std::string& typeName, const std::string& text)
+    : AbstractProperty(KindValue, typeName, name), m_Text(text)
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, const std::string& typeName, const char* text)
+    : PropertyValue(name, typeName, std::string(text ? text : ""))
+{
+}
+
+PropertyValue::PropertyValue(const std::string& name, const char* typeName, const char* text)
+    : PropertyValue(name, std::string(typeName ? typeName : ""), std::string(text ? text : ""))
+{
+}
+
+PropertyPtr PropertyValue::clone() const
+{
+    return std::make_shared<PropertyValue>(m_Name, m_TypeName, m_Text);
+}
+
+void PropertyValue::assign(const AbstractProperty& source)
+{
+    assignHeader(source);
+    if (const auto* value = dynamic_cast<const PropertyValue*>(&source))
+        m_Text = value->m_Text;
+}
+
+// --- PropertyVector ---
+
+PropertyVector::PropertyVector(const std::string& name) : AbstractProperty(KindVector, "Vector", name) {}
+
+PropertyPtr PropertyVector::clone() const
+{
+    auto copy = std::make_shared<PropertyVector>(m_Name);
+    copy->m_TypeName = m_TypeName;
+    copy->m_Elements.reserve(m_Elements.size());
+    for (const PropertyPtr& element : m_Elements)
+        copy->add(element ? element->clone() : PropertyPtr());
+    return copy;
+}
+
+void PropertyVector::assign(const AbstractProperty& source)
+{
+    if (&source == this)
+        return;
+    assignHeader(source);
+    if (const auto* vector = dynamic_cast<const PropertyVector*>(&source))
+        m_Elements = vector->m_Elements;
+}
+
+void PropertyVector::applySetup()
+{
+    // A copy of the list: a setup may change the vector it walks.
+    const VQVector<PropertyPtr> elements = m_Elements;
+    for (const PropertyPtr& element : elements)
+        if (element)
+            element->applySetup();
+}
+
+const PropertyPtr& PropertyVector::add(const PropertyPtr& entry)
+{
+    return *m_Elements.push_back(entry);
+}
+
+std::shared_ptr<PropertyVector> PropertyVector::addVector(const std::string& name)
+{
+    auto vector = std::make_shared<PropertyVector>(name);
+    add(vector);
+    return vector;
+}
+
+std::shared_ptr<PropertyNode> PropertyVector::addNode(const std::string& name, const std::string& typeName)
+{
+    auto node = std::make_shared<PropertyNode>(name, typeName);
+    add(node);
+    return node;
+}
+
+std::shared_ptr<PropertyValue> PropertyVector::addValue(PropertyValue* value)
+{
+    std::shared_ptr<PropertyValue> owned(value);
+    if (owned)
+        add(owned);
+    return owned;
+}
+
+std::shared_ptr<PropertyValue> PropertyVector::addBool(bool value)
+{
+    auto entry = std::make_shared<PropertyValue>(std::string(), "Boolean", value ? "true" : "false");
+    add(entry);
+    return entry;
+}
+
+void PropertyVector::clear()
+{
+    m_Elements.clear();
+}
+
+PropertyPtr PropertyVector::at(int32_t index) const
+{
+    if (index < 0 || index >= m_Elements.size())
+        return PropertyPtr();
+    return m_Elements[index];
+}
+
+std::shared_ptr<PropertyNode> PropertyVector::getNodeAt(int32_t index) const
+{
+    return std::dynamic_pointer_cast<PropertyNode>(at(index));
+}
+
+// --- PropertyNode ---
+
+PropertyNode::PropertyNode(const std::string& name, const std::string& typeName)
+    : AbstractProperty(KindNode, typeName, name)
+{
+}
+
+PropertyPtr PropertyNode::clone() const
+{
+    auto copy = std::make_shared<PropertyNode>(m_Name, m_TypeName);
+    for (const PropertyPtr& child : m_Children)
+        copy->add(child->clone());
+    return copy;
+}
+
+void PropertyNode::assign(const AbstractProperty& source)
+{
+    if (&source == this)
+        return;
+    assignHeader(source);
+    if (const auto* node = dynamic_cast<const PropertyNode*>(&source)) {
+        m_Index = node->m_Index;
+        m_Children = node->m_Children;
+    }
+}
+
+namespace {
+
+PropertyNode::SetupLookup& setupLookup()
+{
+    static PropertyNode::SetupLookup lookup;
+    return lookup;
+}
+
+// The nodes whose setups are being applied on this thread: a node that a setup makes its own
+// descendant is not walked again.
+thread_local std::vector<const PropertyNode*> t_SetupPath;
+
+} // namespace
+
+PropertyNode::SetupLookup PropertyNode::setSetupLookup(SetupLookup lookup)
+{
+    SetupLookup previous = std::move(setupLookup());
+    setupLookup() = std::move(lookup);
+    return previous;
+}
+
+void PropertyNode::applySetup()
+{
+    if (std::find(t_SetupPath.begin(), t_SetupPath.end(), this) != t_SetupPath.end())
+        return;
+    auto found = m_Index.find("setup");
+    if (found != m_Index.end()) {
+        const std::string setupName = propertyToString(*found->second);
+        remove("setup");
+        if (!setupName.empty()) {
+            const std::shared_ptr<PropertyNode> setup = setupLookup() ? setupLookup()(setupName) : nullptr;
+            if (!setup)
+                return;
+            // The same entry objects, after the node's own; the node's own always win.
+            const VQVector<PropertyPtr> inherited = setup->m_Children;
+            for (const PropertyPtr& entry : inherited)
+                if (entry && !hasProperty(entry->getName()))
+                    add(entry);
+        }
+    }
+    t_SetupPath.push_back(this);
+    // A copy of the list: a setup may change the node it walks.
+    const VQVector<PropertyPtr> children = m_Children;
+    for (const PropertyPtr& child : children)
+        if (child)
+            child->applySetup();
+    t_SetupPath.pop_back();
+}
+
+const PropertyPtr& PropertyNode::add(const PropertyPtr& entry)
+{
+    static const PropertyPtr kNone;
+    if (!entry)
+        return kNone;
+    // Keep the entry alive through the removal of an equal name that may be this very entry.
+    PropertyPtr held = entry;
+    // One lookup: a new name is entered at once, a known one has its old entry taken out.
+    auto slot = m_Index.try_emplace(held->getName(), held);
+    if (!slot.second) {
+        const PropertyPtr old = slot.first->second;
+        slot.first->second = held;
+        m_Children.remove(old);
+    }
+    return *m_Children.push_back(std::move(held));
+}
+
+std::shared_ptr<PropertyVector> PropertyNode::addVector(const std::string& name)
+{
+    auto vector = std::make_shared<PropertyVector>(name);
+    add(vector);
+    return vector;
+}
+
+std::shared_ptr<PropertyNode> PropertyNode::addNode(const std::string& name, const std::string& typeName)
+{
+    auto node = std::make_shared<PropertyNode>(name, typeName);
+    add(node);
+    return node;
+}
+
+std::shared_ptr<PropertyValue> PropertyNode::addValue(PropertyValue* value)
+{
+    std::shared_ptr<PropertyValue> owned(value);
+    if (owned)
+        add(owned);
+    return owned;
+}
+
+std::shared_ptr<PropertyValue> PropertyNode::setBool(const std::string& name, bool value, bool untyped)
+{
+    auto entry = std::make_shared<PropertyValue>(name, untyped ? "" : "Boolean", value ? "true" : "false");
+    add(entry);
+    return entry;
+}
+
+void PropertyNode::remove(const std::string& name)
+{
+    auto found = m_Index.find(name);
+    if (found == m_Index.end())
+        return;
+    // The entry the index holds, by identity: the list and the index always name the same one.
+    const PropertyPtr entry = found->second;
+    m_Index.erase(found);
+    m_Children.remove(entry);
+}
+
+void PropertyNode::clear()
+{
+    m_Index.clear();
+    m_Children.clear();
+}
+
+PropertyPtr PropertyNode::getProperty(const std::string& name) const
+{
+    auto found = m_Index.find(name);
+    return found == m_Index.end() ? PropertyPtr() : found->second;
+}
+
+std::shared_ptr<PropertyValue> PropertyNode::getValue(const std::string& name) const
+{
+    return std::dynamic_pointer_cast<PropertyValue>(getProperty(name));
+}
+
+std::shared_ptr<PropertyNode> PropertyNode::getNode(const std::string& name) const
+{
+    return std::dynamic_pointer_cast<PropertyNode>(getProperty(name));
+}
+
+std::shared_ptr<PropertyVector> PropertyNode::getVector(const std::string& name) const
+{
+    return std::dynamic_pointer_cast<PropertyVector>(getProperty(name));
+}
+
+const AbstractProperty& PropertyNode::getPropertyRef(const std::string& name) const
+{
+    static const PropertyValue kAbsent{std::string(), std::string(), std::string()};
+    auto found = m_Index.find(name);
+    return found == m_Index.end() ? static_cast<const AbstractProperty&>(kAbsent) : *found->second;
+}
+
+std::string PropertyNode::getString(const std::string& name) const
+{
+    return propertyToString(getPropertyRef(name));
+}
+
+bool PropertyNode::getBool(const std::string& name) const
+{
+    auto found = m_Index.find(name);
+    return found != m_Index.end() && propertyToBool(*found->second);
+}
+
+int32_t PropertyNode::getEnumIndex(const std::string& name, const char* const* list, int32_t defaultIndex) const
+{
+    auto found = m_Index.find(name);
+    if (found == m_Index.end() || !list)
+        return defaultIndex;
+    const std::string& text = valueText(*found->second);
+    for (int32_t i = 0; list[i]; ++i)
+        if (text == list[i])
+            return i;
+    return defaultIndex;
+}
+
+} // namespace VQ2

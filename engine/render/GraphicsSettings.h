@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/Interface.h"
+#include "geometry/Color.h"
+#include "geometry/Matrix3x3.h"
+#include "geometry/Rectangle_t.h"
+#include "render/AnchorPoint.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace VQ2 {
+
+class ImageFrame;
+class LuaVar;
+class PropertyNode;
+
+// Render flag bits of the drawing attributes.
+enum RenderFlag : uint32_t {
+    kIgnoreParentsColor = 0x1,
+    kIgnoreParentsAlpha = 0x2,
+    kIgnoreParentsTransform = 0x4,
+    kColorChildren = 0x200,
+    kAlphaChildren = 0x400,
+    kTransformChildren = 0x800,
+    kUseAlpha = 0x2000,
+    kRoundPos = 0x8000,
+    kDefaultRenderFlags = kAlphaChildren | kTransformChildren | kUseAlpha,
+};
+
+// The value travels unchanged to the renderer; 6 and 7 have no name and are set from code only.
+enum BlendMode {
+    kBlendNormal = 0,
+    kBlendAdditive = 1,
+    kBlendMultiply = 2,
+    kBlendCopy = 3,
+    kBlendCopyColor = 4,
+    kBlendBuffer = 5
+};
+enum DrawMode { kDrawImage = 0, kDrawColor = 1, kDrawLines = 2 };
+enum FlipBit : uint32_t { kFlipHorizontal = 1, kFlipVertical = 2 };
+
+// The drawing attributes of anything drawn as an image: skew, scale, rotation, anchor and pivot
+// with the cached local transform and its inverse, colour, tile rectangle, flips, blend mode,
+// frame, render flags and draw mode. Sprites and the drawing context build on it; the position
+// comes from the derived class through getX and getY.
+//
+// The transform is cached: setters mark it dirty only when a value really changes, and it is
+// rebuilt on the next read, so animated attributes cost nothing while they stand still.
+class GraphicsSettings : public virtual Interface {
+public:
+    // Names in Lua tables and property files, ended by a null entry.
+    static const char* const kBlendNames[7];
+    static const char* const kDrawNames[4];
+    static const char* const kFlipNames[5];
+
+    GraphicsSettings();
+    GraphicsSettings(const GraphicsSettings& other);
+    GraphicsSettings& operator=(const GraphicsSettings&) = delete;
+    ~GraphicsSettings() override;
+
+    virtual void copyFrom(const GraphicsSettings& other);
+    virtual void reset();
+    // Reads the attributes a Lua table gives; absent keys and keys of another type change nothing.
+    virtual void set(const LuaVar& table);
+    // Writes the attributes that differ from their defaults (and "linkPivot" while linked).
+    virtual void writeProperties(LuaVar& table);
+
+    virtual void setColorRGB(const Color& color);
+    virtual void setColor32(uint32_t argb);
+    virtual void setColor(const Color& color);
+    virtual void setAlpha(float alpha);
+    virtual void setTileRect(float x, float y, float width, float height);
+    virtual void setFlipHorizontal(bool on);
+    virtual void setFlipVertical(bool on);
+    virtual void setBlendMode(int mode);
+    virtual std::shared_ptr<ImageFrame>& getImageFrameRef() { return m_ImageFrame; }
+    virtual int getFrameWidth() const;
+    virtual int getFrameHeight() const;
+
+    // Rebuilds the matrices when dirty.
+    virtual void updateTransform();
+    // Whether the transform differs from the identity (by more than 0.001 in any attribute).
+    virtual bool hasTransform();
+    // Appends the node's transform and the frame placement (frame offset minus anchor) to m;
+    // true when m changed.
+    virtual bool applyFrameTransform(Matrix3x3& m);
+    virtual float getX() const { return 0.0f; }
+    virtual float getY() const { return 0.0f; }
+
+    virtual void setSkewX(float kx);
+    virtual void setSkewY(float ky);
+    virtual void setScaleX(float sx);
+    virtual void setScaleY(float sy);
+    virtual void setScaleUniform(float s);
+    virtual void setRotation(float radians);
+
+    // Anchor setters copy to the pivot while the pivot is linked; pivot setters unlink it.
+    virtual void setAnchorKind(int type);
+    virtual void setAnchorPoint(const AnchorPoint& point);
+    virtual void setAnchorXY(float x, float y);
+    virtual void setPivotKind(int type);
+    virtual void setPivotPoint(const AnchorPoint& point);
+    virtual void setPivotXY(float x, float y);
+    virtual bool getLinkPivot() const { return m_LinkPivot; }
+    virtual void setLinkPivot(bool linked) { m_LinkPivot = linked; }
+
+    // The property-file keys of the attributes ("alpha", "color", "rotation" in radians, "skewx",
+    // "skewy", "roundpos", "usealphachannel", "scale" or "scalex"/"scaley", "flip", "blendmode",
+    // "anchorpoint" or "anchorpointx"/"anchorpointy", "pivotpoint" likewise). Flips are only
+    // ever switched on here.
+    void readSettingsProperties(const PropertyNode& node);
+    // Writes the same keys for the attributes that differ from their defaults.
+    void writeSettingsProperties(PropertyNode& node) const;
+
+    float getScaleX() const { return m_ScaleX; }
+    float getScaleY() const { return m_ScaleY; }
+    float getSkewX() const { return m_SkewX; }
+    float getSkewY() const { return m_SkewY; }
+    float getRotation() const { return m_Rotation; }
+    float getAlpha() const { return m_Color.a; }
+    const Color& getColor() const { return m_Color; }
+    const RectangleF& getTileRect() const { return m_TileRect; }
+    uint32_t getFlip() const { return m_Flip; }
+    bool isFlipHorizontal() const { return (m_Flip & kFlipHorizontal) != 0; }
+    bool isFlipVertical() const { return (m_Flip & kFlipVertical) != 0; }
+    int getBlendMode() const { return m_BlendMode; }
+    int getDrawMode() const { return m_DrawMode; }
+    void setDrawMode(int mode) { m_DrawMode = mode; }
+    uint32_t getRenderFlags() const { return m_RenderFlags; }
+    bool hasRenderFlag(uint32_t flag) const { return (m_RenderFlags & flag) != 0; }
+    void setRenderFlag(uint32_t flag, bool on)
+    {
+        m_RenderFlags = on ? (m_RenderFlags | flag) : (m_RenderFlags & ~flag);
+    }
+    const AnchorPoint& getAnchor() const { return m_Anchor; }
+    const AnchorPoint& getPivot() const { return m_Pivot; }
+    const std::shared_ptr<ImageFrame>& getImageFrame() const { return m_ImageFrame; }
+    // Marks the transform dirty when the new frame's offset differs from the old one's.
+    void setImageFrame(const std::shared_ptr<ImageFrame>& frame);
+
+    // The cached matrices, rebuilt first when dirty.
+    const Matrix3x3& getTransformMatrix()
+    {
+        updateTransform();
+        return m_Transform;
+    }
+    const Matrix3x3& getInverseTransformMatrix()
+    {
+        updateTransform();
+        return m_InverseTransform;
+    }
+    bool isTransformDirty() const { return m_TransformDirty; }
+    // Derived classes call this when the position that getX and getY report changes.
+    void markTransformDirty() { m_TransformDirty = true; }
+
+protected:
+    float m_SkewX = 0.0f;
+    float m_SkewY = 0.0f;
+    float m_ScaleX = 1.0f;
+    float m_ScaleY = 1.0f;
+    float m_Rotation = 0.0f;
+    AnchorPoint m_Anchor;
+    AnchorPoint m_Pivot;
+    bool m_LinkPivot = true;
+    Matrix3x3 m_Transform;
+    Matrix3x3 m_InverseTransform;
+    bool m_HasTransform = false;
+    bool m_TransformDirty = true;
+    Color m_Color;
+    RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
+    uint32_t m_Flip = 0;
+    int m_BlendMode = kBlendNormal;
+    std::shared_ptr<ImageFrame> m_ImageFrame;
+    uint32_t m_RenderFlags = kDefaultRenderFlags;
+    int m_DrawMode = kDrawImage;
+};
+
+} // namespace VQ2

@@ -1,0 +1,608 @@
+#include "core/PropertyStore.h"
+#include "app/Application.h"
+#include "core/Decipher.h"
+#include "core/Log.h"
+#include "core/PropertyTree.h"
+#include "resources/FileArchive.h"
+#include "support/TestSupport.h"
+#include "support/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace VQ2;
+using VQ2Test::CurrentDirGuard;
+using VQ2Test::readFileText;
+using VQ2Test::TempDir;
+
+namespace {
+
+std::string enciphered(std::string text)
+{
+    cipherBuffer(&text[0], static_cast<int64_t>(text.size()));
+    return text;
+}
+
+// A compact description of a tree: kind, type and name of each entry, and a value's text.
+std::string describeTree(const AbstractProperty& entry)
+{
+    std::string out;
+    if (entry.isValue()) {
+        out = entry.getTypeName() + ":" + entry.getName() + "=" + propertyToString(entry);
+    } else if (entry.isVector()) {
+        out = "[" + entry.getName();
+        for (const PropertyPtr& element : static_cast<const PropertyVector&>(entry).elements())
+            out += " " + describeTree(*element);
+        out += "]";
+    } else {
+        out = entry.getTypeName() + ":" + entry.getName() + "{";
+        for (const PropertyPtr& child : static_cast<const PropertyNode&>(entry).children())
+            out += " " + describeTree(*child);
+        out += "}";
+    }
+    return out;
+}
+
+// Captures the log while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        m_Previous = setLogCallback([this](const std::string& text) { lines.push_back(text); });
+    }
+    ~LogCapture() { setLogCallback(m_Previous); }
+    std::vector<std::string> lines;
+
+private:
+    LogCallback m_Previous;
+};
+
+std::string parsed(const std::string& xml, bool typed = true)
+{
+    PropertyStore store;
+    store.setTypedElements(typed);
+    if (!store.parse(xml))
+        return "<error>";
+    return describeTree(store);
+}
+
+class PropertyStoreFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+        FileArchive::s_DefaultMode = 0;
+    }
+    void TearDown() override { FileArchive::s_DefaultMode = 0; }
+
+    CurrentDirGuard guard;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST(PropertyStoreReading, ElementRules)
+{
+    struct Case {
+        const char* what;
+        const char* xml;
+        bool typed;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"typed value: text wins over the value attribute", "<r><Integer id=\"count\" value=\"3\">5</Integer></r>",
+         true, "root:{ Integer:count=5}"},
+        {"typed value from the value attribute", "<r><Float id=\"f\" value=\"1.5\"/></r>", true, "root:{ Float:f=1.5}"},
+        {"unknown element: node of untyped attributes; the second replaces the first",
+         "<r><Thing x=\"1\" y=\"2\"/><Thing x=\"3\" y=\"4\"/></r>", true, "root:{ Thing:{ :x=3 :y=4}}"},
+        {"vector keeps every element",
+         "<r><Vector id=\"v\"><Integer>1</Integer><Integer>2</Integer><Integer>3</Integer></Vector></r>", true,
+         "root:{ [v Integer:=1 Integer:=2 Integer:=3]}"},
+        {"a child element replaces an attribute of the same name",
+         "<r><Sprite id=\"s\" scale=\"2\"><Float id=\"scale\">3</Float></Sprite></r>", true,
+         "root:{ Sprite:s{ Float:scale=3}}"},
+        {"typed mode: a node's text becomes the String value 'value'", "<r><Label id=\"l\">hello</Label></r>", true,
+         "root:{ Label:l{ String:value=hello}}"},
+        {"untyped mode: the text of a node with children first is dropped",
+         "<r><Label id=\"l\"><String id=\"a\">x</String>hello</Label></r>", false, "root:{ Label:l{ String:a=x}}"},
+        {"untyped mode: an element with only text is a value of its name", "<r><score id=\"x\">42</score></r>", false,
+         "root:{ :score=42}"},
+        {"untyped mode: an empty element is an empty value", "<r><name/></r>", false, "root:{ :name=}"},
+        {"the root's attributes are nothing; every top-level element is a root",
+         "<r a=\"1\"><Integer id=\"x\">1</Integer></r><q><Integer id=\"y\">2</Integer></q>", true,
+         "root:{ Integer:x=1 Integer:y=2}"},
+        {"comments and text directly inside a root are ignored",
+         "<r>text<!-- c --><Boolean id=\"b\">true</Boolean></r>", true, "root:{ Boolean:b=true}"},
+        {"white space is condensed", "<r><String id=\"s\">  a \n\n  b  </String></r>", true, "root:{ String:s=a b}"},
+        {"entities are decoded", "<r><String id=\"s\">a &amp; &lt;b&gt;</String></r>", true,
+         "root:{ String:s=a & <b>}"},
+        {"CR LF line ends are read", "<r>\r\n<Integer id=\"i\">4</Integer>\r\n</r>\r\n", true, "root:{ Integer:i=4}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.xml, c.typed), c.tree) << c.what;
+}
+
+TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
+{
+    PropertyStore store;
+    store.setCondenseWhiteSpace(false);
+    ASSERT_TRUE(store.parse("<r><String id=\"s\">  a \n  b </String></r>"));
+    EXPECT_EQ(store.getString("s"), "  a \n  b ");
+    // Windows line ends read as "\n".
+    ASSERT_TRUE(store.parse("<r>\r\n<String id=\"t\">a\r\nb\rc</String></r>"));
+    EXPECT_EQ(store.getString("t"), "a\nb\nc");
+    // The setting is the store's own: the next store condenses again.
+    EXPECT_EQ(parsed("<r><String id=\"s\">  a \n  b </String></r>"), "root:{ String:s=a b}");
+}
+
+TEST(PropertyStoreReading, BrokenTextFailsAndLeavesTheStoreUnchanged)
+{
+    const std::string good = "<r><Integer id=\"a\">1</Integer><Node id=\"n\"><Integer id=\"b\">2</Integer></Node></r>";
+    std::vector<std::string> broken = {"",
+                                       "   ",
+                                       "<r>",
+                                       "<r><Integer id=\"x\">1</Integer>",
+                                       "<r></q>",
+                                       "<r><a b=\"1></a></r>",
+                                       "<r><a>&unknown;</a>",
+                                       "\xff\xfe\x00"};
+    // Every cut of a good text before its end.
+    for (size_t length = 0; length + 1 < good.size(); length += 3)
+        broken.push_back(good.substr(0, length));
+    for (const std::string& text : broken) {
+        PropertyStore store;
+        store.add(std::make_shared<PropertyValue>("keep", "1"));
+        EXPECT_FALSE(store.parse(text)) << text;
+        EXPECT_EQ(describeTree(store), "root:{ String:keep=1}") << text;
+        EXPECT_FALSE(isValidXml(text)) << text;
+    }
+    EXPECT_TRUE(isValidXml(good));
+}
+
+TEST(PropertyStoreReading, ABufferIsReadToItsLengthOnly)
+{
+    // Blocks of exactly the text's length, with no terminating zero: reading on would be caught by
+    // the address checker, and the cut text must not be completed by what follows it.
+    const std::string text = "<r><Integer id=\"a\">1</Integer></r>";
+    std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::memcpy(exact.get(), text.data(), text.size());
+    PropertyStore store;
+    EXPECT_TRUE(store.parse(exact.get(), text.size()));
+    EXPECT_EQ(store.getString("a"), "1");
+    EXPECT_TRUE(isValidXml(exact.get(), text.size()));
+    EXPECT_FALSE(isValidXml(exact.get(), text.size() - 1));
+    PropertyStore cut;
+    EXPECT_FALSE(cut.parse(exact.get(), text.size() - 1));
+    EXPECT_FALSE(cut.parse(nullptr, 0));
+}
+
+TEST(PropertyStoreReading, HostileNestingFailsWithoutExhaustingTheStack)
+{
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    PropertyStore store;
+    EXPECT_FALSE(store.parse(deep));
+    EXPECT_FALSE(isValidXml(deep));
+    // Ordinary depth, with quoted "/>" and comments in the way, still reads.
+    std::string fine = "<r>";
+    for (int i = 0; i < 50; ++i)
+        fine += "<Node id=\"n\" t=\"a/>b\"><!-- <x> -->";
+    for (int i = 0; i < 50; ++i)
+        fine += "</Node>";
+    fine += "</r>";
+    EXPECT_TRUE(store.parse(fine));
+    // The deepest nesting that is still read, and one level more.
+    std::string limit;
+    for (int i = 0; i < 1000; ++i)
+        limit += "<Node id=\"n\">";
+    for (int i = 0; i < 1000; ++i)
+        limit += "</Node>";
+    EXPECT_TRUE(store.parse(limit));
+    EXPECT_FALSE(store.parse("<r>" + limit + "</r>"));
+}
+
+TEST(PropertyStoreWriting, WritesTheDocumentFormat)
+{
+    PropertyStore store;
+    auto sprite = store.addNode("a", "Sprite");
+    sprite->addValue(new PropertyValue("x", "5", true));
+    sprite->addValue(new PropertyValue("y", "Integer", "7"));
+    const std::string xml = store.toXml();
+    EXPECT_EQ(xml, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                   "<root>\n"
+                   "    <Sprite id=\"a\" x=\"5\">\n"
+                   "        <Integer id=\"y\">7</Integer>\n"
+                   "    </Sprite>\n"
+                   "</root>\n");
+}
+
+TEST(PropertyStoreWriting, RoundTripKeepsTypesAndStructure)
+{
+    PropertyStore store;
+    store.addValue(new PropertyValue("version", 3));
+    store.addValue(new PropertyValue("name", std::string("Tom & \"Jerry\" <3>")));
+    store.setBool("sound", false);
+    auto player = store.addNode("p1", "Player");
+    player->addValue(new PropertyValue("level", 12, true));
+    player->addValue(new PropertyValue("ratio", 0.25));
+    player->addValue(new PropertyValue("line", std::string("two\nlines"), true));
+    auto list = player->addVector("scores");
+    list->addValue(new PropertyValue("", 10));
+    list->addValue(new PropertyValue("", "Float", "1.5"));
+    list->addValue(new PropertyValue("", "loose", true));
+    list->addBool(true);
+    list->addNode("", "Entry")->addValue(new PropertyValue("who", "Ann", true));
+    list->addVector("inner")->addValue(new PropertyValue("", "Double", "2.25"));
+
+    PropertyStore back;
+    ASSERT_TRUE(back.parse(store.toXml()));
+    // Untyped values in a vector come back as "String"; the rest comes back as written.
+    std::string expected = describeTree(store);
+    const std::string loose = ":=loose";
+    expected.replace(expected.find(loose), loose.size(), "String:=loose");
+    EXPECT_EQ(describeTree(back), expected);
+}
+
+TEST(PropertyStoreWriting, UntypedModeWritesValuesAsElements)
+{
+    PropertyStore store;
+    store.setTypedElements(false);
+    store.addNode("n", "Node")->addValue(new PropertyValue("x", "5", true));
+    EXPECT_NE(store.toXml().find("<String id=\"x\">5</String>"), std::string::npos);
+}
+
+TEST(PropertyStoreWriting, CloneAndAssignCarryTheStoreFields)
+{
+    PropertyStore store("a.xml");
+    store.setMode(6);
+    store.setTypedElements(false);
+    store.setCondenseWhiteSpace(false);
+    store.addValue(new PropertyValue("v", 1));
+    auto copy = std::dynamic_pointer_cast<PropertyStore>(store.clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getFileName(), "a.xml");
+    EXPECT_EQ(copy->getFiles().size(), 1);
+    EXPECT_EQ(copy->getMode(), 6);
+    EXPECT_FALSE(copy->isTypedElements());
+    EXPECT_FALSE(copy->isCondenseWhiteSpace());
+    EXPECT_EQ(describeTree(*copy), describeTree(store));
+    EXPECT_NE(copy->getProperty("v"), store.getProperty("v"));
+
+    PropertyStore other;
+    other.assign(store);
+    EXPECT_EQ(other.getFileName(), "a.xml");
+    EXPECT_EQ(other.getMode(), 6);
+    EXPECT_EQ(other.getProperty("v"), store.getProperty("v"));
+}
+
+TEST_F(PropertyStoreFiles, SaveAndLoadPlainAndEnciphered)
+{
+    for (int mode : {0, 4}) {
+        PropertyStore store("player.xml");
+        store.setMode(mode);
+        auto sprite = store.addNode("a", "Sprite");
+        sprite->addValue(new PropertyValue("x", "5", true));
+        sprite->addValue(new PropertyValue("y", "Integer", "7"));
+        ASSERT_TRUE(store.save()) << mode;
+
+        const std::string plainOnDisk = readFileText("player.xml");
+        const std::string cipherOnDisk = readFileText("player.xml.!");
+        if (mode == 0) {
+            EXPECT_EQ(plainOnDisk, store.toXml());
+        } else {
+            EXPECT_EQ(cipherOnDisk, enciphered(store.toXml()));
+            EXPECT_EQ(cipherOnDisk.find("Sprite"), std::string::npos);
+        }
+        PropertyStore back("player.xml");
+        back.setMode(mode);
+        ASSERT_TRUE(back.loadAll()) << mode;
+        EXPECT_EQ(describeTree(back), describeTree(store)) << mode;
+        ::unlink("player.xml");
+    }
+}
+
+TEST_F(PropertyStoreFiles, SaveLeavesNoTemporaryFilesAndKeepsPermissions)
+{
+    dir.write("s.xml", "old");
+    ASSERT_EQ(::chmod("s.xml", 0600), 0);
+    PropertyStore store("s.xml");
+    store.setMode(0);
+    store.addValue(new PropertyValue("v", 1));
+    ASSERT_TRUE(store.save());
+    struct stat info;
+    ASSERT_EQ(::stat("s.xml", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(readFileText("s.xml"), store.toXml());
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFileWhole)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    const std::string old = "<r><Integer id=\"v\">1</Integer></r>";
+    dir.write("locked/s.xml", old);
+    ASSERT_EQ(::chmod("locked", 0500), 0);
+    PropertyStore store("locked/s.xml");
+    store.setMode(0);
+    store.addValue(new PropertyValue("v", 2));
+    LogCapture log;
+    EXPECT_FALSE(store.save());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("locked/s.xml"), std::string::npos);
+    EXPECT_EQ(readFileText("locked/s.xml"), old);
+    ::chmod("locked", 0700);
+
+    PropertyStore nameless;
+    EXPECT_FALSE(nameless.save());
+}
+
+TEST_F(PropertyStoreFiles, ASaveCutShortLikeOnAFullDiskIsReportedAndLeavesTheOldFileWhole)
+{
+    const std::string old = "<r><Integer id=\"v\">1</Integer></r>";
+    for (int mode : {0, 4}) {
+        dir.write(mode ? "s.xml.!" : "s.xml", old);
+        PropertyStore store("s.xml");
+        store.setMode(mode);
+        store.addValue(new PropertyValue("big", std::string(100000, 'x')));
+        // A file size limit makes the write fail part-way, as a full disk does.
+        struct rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        LogCapture log;
+        const bool saved_ok = store.save();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(saved_ok) << mode;
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("couldn't be saved"), std::string::npos);
+        EXPECT_EQ(readFileText(mode ? "s.xml.!" : "s.xml"), old);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, mode ? 2 : 1) << "a temporary file was left behind";
+    }
+}
+
+TEST_F(PropertyStoreFiles, AMissingFileFallsBackToItsEncipheredTwinWithOneLogLine)
+{
+    dir.write("props/a.xml.!", enciphered("<r><Integer id=\"v\">9</Integer></r>"));
+    PropertyStore store;
+    LogCapture log;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.loadFile("props\\a.xml", 0));
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store.getString("v"), "9");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "The file 'props/a.xml' could not be found. Trying the encrypted version...\n");
+    // A log line and no box.
+    EXPECT_EQ(stderrText.find("XML file not found."), std::string::npos);
+}
+
+TEST_F(PropertyStoreFiles, LoadFailuresGiveTheirMessagesAndLeaveTheStoreUnchanged)
+{
+    dir.write("bad.xml", "<r>\n  <Integer id=\"v\">1</Integer>\n  <oops>\n</r>\n");
+    dir.write("empty.xml", "");
+    dir.write("bad.xml.!", enciphered("<r><unclosed></r>"));
+    struct Case {
+        const char* name;
+        int mode;
+        const char* message;
+    };
+    const std::string cwd = dir.path();
+    const Case cases[] = {
+        {"missing.xml", 0, "XML file not found.: missing.xml"},
+        {"bad.xml", 0, "Error loading XML file.: "},
+        {"empty.xml", 0, "Error loading XML file.: "},
+        {"missing.xml", 4, "The ENCRYPTED file 'missing.xml' couldn't be loaded."},
+        {"missing.xml", 2, "The ZIP file 'missing.xml' couldn't be loaded."},
+        {"bad.xml", 4, "Error loading XML file.: "},
+    };
+    for (const Case& c : cases) {
+        PropertyStore store;
+        store.add(std::make_shared<PropertyValue>("keep", "1"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.loadFile(c.name, c.mode)) << c.name << " " << c.mode;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(describeTree(store), "root:{ String:keep=1}") << c.name;
+    }
+    // The location names the folder, the file, the row and the column of the error.
+    testing::internal::CaptureStderr();
+    PropertyStore store;
+    store.loadFile("bad.xml", 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(cwd + "/bad.xml(4) : column "), std::string::npos) << err;
+}
+
+TEST_F(PropertyStoreFiles, LoadAllTriesEveryFileAndReportsAnyFailure)
+{
+    dir.write("a.xml", "<r><Integer id=\"a\">1</Integer><Integer id=\"shared\">1</Integer></r>");
+    dir.write("c.xml", "<r><Integer id=\"c\">3</Integer><Integer id=\"shared\">3</Integer></r>");
+    PropertyStore store("a.xml");
+    store.setMode(0);
+    store.addFile("b.xml");
+    store.addFile("c.xml");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.loadAll());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(describeTree(store), "root:{ Integer:a=1 Integer:c=3 Integer:shared=3}");
+}
+
+namespace {
+
+// An application that holds a data archive, installed as the global one while it lives.
+class ArchiveApp : public Application {
+public:
+    explicit ArchiveApp(const std::string& zip) : Application("properties/application.xml")
+    {
+        m_FileArchive.reset(new FileArchive(zip, FileArchive::kModeZip));
+        setApplication(this);
+    }
+    ~ArchiveApp() override { setApplication(nullptr); }
+};
+
+} // namespace
+
+TEST_F(PropertyStoreFiles, ReadsZipMembersThroughTheApplicationsArchive)
+{
+    ASSERT_TRUE(VQ2Test::writeZip("data.zip", {{"Props/A.xml", "<r><Integer id=\"a\">1</Integer></r>"},
+                                               {"props/e.xml.!", enciphered("<r><Integer id=\"e\">2</Integer></r>")},
+                                               {"props/broken.xml", "<r><a></r>"}}));
+    ArchiveApp app("data.zip");
+    PropertyStore store;
+    EXPECT_TRUE(store.loadFile("props/a.xml", 2));
+    EXPECT_TRUE(store.loadFile("./props//e.xml", 6));
+    EXPECT_EQ(describeTree(store), "root:{ Integer:a=1 Integer:e=2}");
+    EXPECT_TRUE(store.canLoad("props/a.xml") == false); // the store's own mode is 1, and the default 0
+    store.setMode(2);
+    EXPECT_TRUE(store.canLoad("props/a.xml"));
+    EXPECT_FALSE(store.canLoad("props/broken.xml"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.loadFile("props/broken.xml", 2));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error loading XML file."), std::string::npos);
+    // Mode 1 follows the default mode, which names the archive here.
+    FileArchive::s_DefaultMode = 2;
+    PropertyStore byDefault("props/a.xml");
+    EXPECT_TRUE(byDefault.loadAll());
+    EXPECT_EQ(byDefault.getString("a"), "1");
+}
+
+TEST_F(PropertyStoreFiles, CanLoadChecksWithoutChangingTheStoreOrSayingAnything)
+{
+    dir.write("good.xml", "<r><Integer id=\"a\">1</Integer></r>");
+    dir.write("bad.xml", "<r>");
+    dir.write("twin.xml.!", enciphered("<r/>"));
+    dir.mkdir("folder.xml");
+    struct Case {
+        const char* name;
+        int mode;
+        bool result;
+    };
+    const Case cases[] = {{"good.xml", 0, true},    {"bad.xml", 0, false},  {"missing.xml", 0, false},
+                          {"folder.xml", 0, false}, {"twin.xml", 0, false}, {"twin.xml", 4, true},
+                          {"good.xml", 4, false},   {"good.xml", 1, true}};
+    for (const Case& c : cases) {
+        PropertyStore store;
+        store.setMode(c.mode);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store.canLoad(c.name), c.result) << c.name << " " << c.mode;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(store.size(), 0);
+    }
+    // Mode 1 follows the default mode of the moment.
+    FileArchive::s_DefaultMode = 4;
+    PropertyStore store;
+    EXPECT_TRUE(store.canLoad("twin.xml"));
+    EXPECT_FALSE(store.canLoad("good.xml"));
+}
+
+TEST(PropertyStoreConcurrency, ParsesWithDifferentWhiteSpaceSettingsDoNotMix)
+{
+    const std::string xml = "<r><String id=\"s\">  a   b  </String></r>";
+    std::atomic<int> wrong{0};
+    auto worker = [&](bool condense) {
+        for (int i = 0; i < 300; ++i) {
+            PropertyStore store;
+            store.setCondenseWhiteSpace(condense);
+            store.parse(xml);
+            if (store.getString("s") != (condense ? "a b" : "  a   b  "))
+                ++wrong;
+        }
+    };
+    std::thread a(worker, true), b(worker, false), c(worker, true), d(worker, false);
+    a.join();
+    b.join();
+    c.join();
+    d.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+class SetupTemplates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(setups.parse("<r>"
+                                 "<Node id=\"button\"><Integer id=\"w\">10</Integer><Integer id=\"h\">20</Integer>"
+                                 "<Node id=\"label\" setup=\"font\"/></Node>"
+                                 "<Node id=\"font\"><String id=\"face\">serif</String></Node>"
+                                 "</r>"));
+        m_Previous = PropertyNode::setSetupLookup([this](const std::string& name) { return setups.getNode(name); });
+    }
+    void TearDown() override { PropertyNode::setSetupLookup(m_Previous); }
+
+    PropertyStore setups;
+    PropertyNode::SetupLookup m_Previous;
+};
+
+TEST_F(SetupTemplates, NodesInheritTheEntriesTheyLack)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<r><Button id=\"ok\" setup=\"button\" h=\"5\"/>"
+                            "<Vector id=\"v\"><Button setup=\"button\"/></Vector></r>"));
+    store.applySetup();
+    auto ok = store.getNode("ok");
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->hasProperty("setup"));
+    // The node's own entry wins; the inherited ones follow it, shared with the setup.
+    EXPECT_EQ(describeTree(*ok), "Button:ok{ :h=5 Integer:w=10 Node:label{ String:face=serif}}");
+    EXPECT_EQ(ok->getProperty("w"), setups.getNode("button")->getProperty("w"));
+    // Inherited nodes get their own setups applied.
+    EXPECT_TRUE(setups.getNode("button")->getNode("label")->hasProperty("face"));
+    EXPECT_EQ(describeTree(*store.getVector("v")->getNodeAt(0)),
+              "Button:{ Integer:w=10 Integer:h=20 Node:label{ String:face=serif}}");
+}
+
+TEST_F(SetupTemplates, AnUnknownSetupEndsTheWalkBelowTheNode)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<r><Node id=\"n\" setup=\"nothing\"><Node id=\"child\" setup=\"font\"/></Node>"
+                            "<Node id=\"e\" setup=\"\"><Node id=\"child\" setup=\"font\"/></Node></r>"));
+    store.applySetup();
+    EXPECT_EQ(describeTree(*store.getNode("n")), "Node:n{ Node:child{ :setup=font}}");
+    // An empty setup name goes on with the children.
+    EXPECT_EQ(describeTree(*store.getNode("e")), "Node:e{ Node:child{ String:face=serif}}");
+}
+
+TEST_F(SetupTemplates, ASetupThatContainsItsUserDoesNotLoop)
+{
+    // "loop" holds a node that inherits "loop" itself, so the node becomes its own descendant.
+    ASSERT_TRUE(setups.parse("<r><Node id=\"loop\"><Node id=\"inner\" setup=\"loop\"/></Node></r>"));
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<r><Node id=\"n\" setup=\"loop\"/></r>"));
+    store.applySetup();
+    auto inner = store.getNode("n")->getNode("inner");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->getNode("inner"), inner);
+    // The cycle is the data's own; break it so that the test leaks nothing.
+    inner->remove("inner");
+}
+
+TEST(SetupTemplatesWithoutLookup, NoSetupIsFound)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<r><Node id=\"n\" setup=\"x\"><Node id=\"c\" setup=\"y\"/></Node></r>"));
+    auto previous = PropertyNode::setSetupLookup(nullptr);
+    store.applySetup();
+    PropertyNode::setSetupLookup(previous);
+    EXPECT_EQ(describeTree(store), "root:{ Node:n{ Node:c{ :setup=y}}}");
+}

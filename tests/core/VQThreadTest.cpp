@@ -1,0 +1,237 @@
+#include "core/VQThread.h"
+#include "core/Log.h"
+#include "core/MutexLock.h"
+#include "core/MutexWin32.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using namespace VQ2;
+
+namespace {
+
+// Threads of this process, as the system counts them.
+int threadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+// Waits up to a second for the process to have the given number of threads.
+bool threadCountBecomes(int expected)
+{
+    for (int i = 0; i < 1000 && threadCount() != expected; ++i)
+        Platform::sleepMilliseconds(1);
+    return threadCount() == expected;
+}
+
+// A worker whose body is given by the test.
+class TestThread : public VQThread {
+public:
+    explicit TestThread(std::function<uint32_t(TestThread&)> body) : m_Body(std::move(body)) {}
+    ~TestThread() override
+    {
+        requestStop();
+        waitForEnd(-1);
+    }
+    std::atomic<int> runs{0};
+    std::atomic<bool> sawCurrent{false};
+    using VQThread::idleWait;
+
+protected:
+    uint32_t run() override
+    {
+        ++runs;
+        sawCurrent = isCurrentThread();
+        return m_Body(*this);
+    }
+
+private:
+    std::function<uint32_t(TestThread&)> m_Body;
+};
+
+// The idle protocol of a worker with nothing to do.
+uint32_t idleUntilStopped(TestThread& self)
+{
+    while (!self.stopRequested()) {
+        self.setIdleInterval(2);
+        self.idleWait();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(VQThread, RunsBodyAndEndsWithoutLeakingThread)
+{
+    const int before = threadCount();
+    {
+        TestThread thread([](TestThread&) { return 7u; });
+        EXPECT_TRUE(thread.waitForEnd(-1)); // never started: at once
+        thread.start();
+        EXPECT_TRUE(thread.waitForEnd(5000));
+        EXPECT_FALSE(thread.isRunning());
+        EXPECT_FALSE(thread.isCurrentThread());
+        EXPECT_EQ(thread.getThreadId(), 0u);
+        EXPECT_EQ(thread.runs.load(), 1);
+        EXPECT_TRUE(thread.sawCurrent.load());
+        thread.start(); // a stopped object starts a new thread
+        EXPECT_TRUE(thread.waitForEnd(5000));
+        EXPECT_EQ(thread.runs.load(), 2);
+    }
+    EXPECT_TRUE(threadCountBecomes(before));
+}
+
+TEST(VQThread, StopRequestEndsIdleWorker)
+{
+    const int before = threadCount();
+    TestThread thread(idleUntilStopped);
+    thread.start();
+    EXPECT_TRUE(thread.isRunning());
+    Platform::sleepMilliseconds(10);
+    EXPECT_TRUE(thread.isRunning());
+    thread.requestStop();
+    EXPECT_TRUE(thread.waitForEnd(5000));
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_TRUE(threadCountBecomes(before));
+}
+
+TEST(VQThread, StopRequestedRightAfterStartIsKept)
+{
+    for (int i = 0; i < 20; ++i) {
+        TestThread thread([](TestThread& self) {
+            while (!self.stopRequested())
+                std::this_thread::yield();
+            return 0u;
+        });
+        thread.start();
+        thread.requestStop();
+        ASSERT_TRUE(thread.waitForEnd(5000)) << "round " << i;
+    }
+}
+
+TEST(VQThread, YieldWakesWorkerFromIdleWait)
+{
+    std::atomic<bool> woke{false};
+    TestThread thread([&woke](TestThread& self) {
+        self.setIdleInterval(5);
+        self.idleWait(); // until someone clears the interval
+        woke = true;
+        self.yield(); // from the worker itself: no wait
+        return 0u;
+    });
+    thread.start();
+    Platform::sleepMilliseconds(20);
+    EXPECT_FALSE(woke.load());
+    thread.yield();
+    EXPECT_EQ(thread.idleInterval(), 0);
+    EXPECT_TRUE(thread.waitForEnd(5000));
+    EXPECT_TRUE(woke.load());
+}
+
+TEST(VQThread, WorkerThatIgnoresStopIsGivenUpNotTerminated)
+{
+    const int before = threadCount();
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::string logged;
+    LogCallback previous = setLogCallback([&logged](const std::string& text) { logged += text; });
+    {
+        TestThread thread([&](TestThread&) {
+            while (!release.load())
+                Platform::sleepMilliseconds(1);
+            finished = true;
+            return 0u;
+        });
+        thread.start();
+        const uint64_t started = Platform::milliseconds();
+        EXPECT_FALSE(thread.waitForEnd(20));
+        EXPECT_GE(Platform::milliseconds() - started, 20u);
+        EXPECT_FALSE(thread.isRunning());
+        EXPECT_EQ(thread.getThreadId(), 0u);
+        EXPECT_TRUE(thread.stopRequested());
+        EXPECT_NE(logged.find("did not stop"), std::string::npos);
+        // Not terminated: the body is still there and finishes its work once it can.
+        EXPECT_FALSE(finished.load());
+        release = true;
+        for (int i = 0; i < 5000 && !finished.load(); ++i)
+            Platform::sleepMilliseconds(1);
+        EXPECT_TRUE(finished.load());
+        EXPECT_TRUE(threadCountBecomes(before));
+    }
+    setLogCallback(previous);
+}
+
+TEST(Mutex, ReentrantWithDepth)
+{
+    std::unique_ptr<Mutex> mutex = Mutex::create("Test");
+    auto* win = dynamic_cast<MutexWin32*>(mutex.get());
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->getName(), "Test");
+    EXPECT_EQ(mutex->lock(), 1);
+    EXPECT_EQ(mutex->lock(), 1);
+    EXPECT_EQ(win->getDepth(), 2);
+    // Another thread cannot release it meanwhile.
+    LogCallback previous = setLogCallback([](const std::string&) {});
+    std::atomic<bool> otherUnlocked{true};
+    std::thread other([&] { otherUnlocked = mutex->unlock(); });
+    other.join();
+    EXPECT_FALSE(otherUnlocked.load());
+    EXPECT_TRUE(mutex->unlock());
+    EXPECT_TRUE(mutex->unlock());
+    EXPECT_EQ(win->getDepth(), 0);
+    EXPECT_FALSE(mutex->unlock()); // not held
+    setLogCallback(previous);
+    EXPECT_EQ(win->getDepth(), 0);
+}
+
+TEST(Mutex, LockHolderReleasesOnScopeExitAndException)
+{
+    std::unique_ptr<Mutex> mutex = Mutex::create("Holder");
+    auto* win = static_cast<MutexWin32*>(mutex.get());
+    try {
+        MutexLock lock(mutex.get());
+        EXPECT_EQ(win->getDepth(), 1);
+        throw std::runtime_error("leave");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(win->getDepth(), 0);
+    {
+        MutexLock lock(mutex.get());
+        lock.unlock();
+        EXPECT_EQ(win->getDepth(), 0);
+        lock.unlock(); // nothing left to release
+    }
+    EXPECT_EQ(win->getDepth(), 0);
+    MutexLock empty(nullptr);
+    empty.unlock();
+}
+
+TEST(Mutex, ExcludesOtherThreads)
+{
+    std::unique_ptr<Mutex> mutex = Mutex::create("Counter");
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) {
+                MutexLock lock(mutex.get());
+                MutexLock again(mutex.get());
+                ++counter;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 40000);
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Fails when a file of engine/ or game/ includes a header of a higher layer.
+
+The layers, bottom up, and the few includes allowed to reach up are kept here, in one place.
+Run: python3 tools/check-layers.py [repository root]   (CTest runs it as LayerCheck).
+"""
+import os
+import re
+import sys
+
+# Bottom up: a folder may include its own headers and those of the folders before it.
+LAYERS = [
+    "core",        # text, arrays, pointers, object model, property trees, files, threads, log, messages
+    "platform",    # the only code that talks to SDL and the system
+    "script",      # Lua state, values, bindings, class registry
+    "geometry",    # colours, points, rectangles, quads, matrices
+    "render",      # drawing context, renderer back-ends, images, fonts
+    "resources",   # resource manager, archive, image loading, sound
+    "scene",       # nodes, sprites, modifiers
+    "gui",         # widgets, dialogs, scenes
+    "highscores",  # players, local and online high scores
+    "app",         # the application object, manifest commands, managers, frame tasks
+    "game",        # the game itself (game/app, game/scenes, game/scenegame)
+]
+
+# (including folder, included header): why it may reach up. "*" stands for any folder.
+ALLOWED = {
+    ("*", "app/Application.h"):
+        "the managers are reached through the global application pointer",
+    ("*", "app/GameWindow.h"):
+        "the window's handle, size and state, reached through the application (the SDL window in "
+        "platform implements it)",
+    ("*", "app/TaskManager.h"):
+        "the frame clock of the task manager, reached through the application",
+    ("core", "platform/Platform.h"):
+        "the clock, sleeping, folders and the non-interactive switch; the header includes nothing of ours",
+    ("core", "platform/AssertDialog.h"):
+        "the assertion dialog box; the header includes nothing of ours",
+    ("core", "platform/Clipboard.h"):
+        "the desktop clipboard; the header includes nothing of ours",
+    ("core", "platform/MousePosition.h"):
+        "the pointer on the desktop; the header includes nothing of ours",
+    ("core", "platform/WarningMessage.h"):
+        "the warning box; the header includes nothing of ours",
+    ("core", "platform/Keyboard.h"):
+        "the keyboard state behind the key codes; the header includes nothing of ours",
+    ("core", "resources/FileArchive.h"):
+        "files and property files are read through the data archive the application holds",
+    ("script", "scene/GameNode.h"):
+        "the class registry makes nodes by name and GUI methods target nodes",
+    ("resources", "scene/GameNode.h"):
+        "resource kinds are registry classes, whose factories answer with nodes",
+    ("resources", "scene/ModifierSound.h"):
+        "the sound manager plugs its sound lookup into the animation's sound step",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z]+)/([^"]+)"')
+
+
+def layer_of(path_parts):
+    """Layer of a file given its path below the root, or None when the check does not cover it."""
+    if path_parts[0] == "game":
+        return "game"
+    if path_parts[0] == "engine" and len(path_parts) > 2 and path_parts[1] in LAYERS:
+        return path_parts[1]
+    return None
+
+
+def check(root):
+    rank = {name: i for i, name in enumerate(LAYERS)}
+    faults = []
+    for top in ("engine", "game"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if not name.endswith((".h", ".cpp", ".inc")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, root)
+                own = layer_of(rel.split(os.sep))
+                if own is None:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m or m.group(1) not in rank:
+                            continue
+                        target = m.group(1)
+                        header = target + "/" + m.group(2)
+                        if rank[target] <= rank[own]:
+                            continue
+                        if (own, header) in ALLOWED or ("*", header) in ALLOWED:
+                            continue
+                        faults.append(f"{rel}:{number}: {own} includes {header} of the higher layer {target}")
+    return faults
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    faults = check(os.path.abspath(root))
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} upward include(s); layers bottom up: {', '.join(LAYERS)}")
+        return 1
+    print("Layers hold: every include runs downward or is allowed in tools/check-layers.py")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
