@@ -2,9 +2,9 @@
 #include "ProceduralImage.h"
 #include "PyroWriter.h"
 
-#include "render/particles/EmbeddedImage.h"
 #include "render/particles/PyroProfile.h"
 #include "render/particles/PyroReader.h"
+#include "resources/particles/EmbeddedImage.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

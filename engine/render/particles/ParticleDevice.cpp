@@ -1,7 +1,7 @@
 #include "render/particles/ParticleDevice.h"
 
-#include "app/Mutex.h"
-#include "app/MutexLock.h"
+#include "core/Mutex.h"
+#include "core/MutexLock.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseObject.h"
+#include "core/BaseObject.h"
 #include "render/particles/PyroGraphics.h"
 
 #include <memory>

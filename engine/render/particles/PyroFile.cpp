@@ -1,7 +1,6 @@
 #include "render/particles/PyroFile.h"
 
-#include "app/Files.h"
-#include "render/particles/EmbeddedImage.h"
+#include "core/Files.h"
 #include "render/particles/IPyroFileIO.h"
 #include "render/particles/PyroError.h"
 #include "render/particles/PyroReader.h"
@@ -125,10 +124,10 @@ void PyroFile::createMeshBuffers(const Mesh& mesh)
     }
 }
 
-void PyroFile::createDeviceObjects()
+void PyroFile::createDeviceObjects(const ImageDecoder& decode)
 {
     releaseDeviceObjects();
-    if (!m_Device)
+    if (!m_Device || !decode)
         return;
     m_FrameTextures.resize(m_Data.shapes.size());
     for (size_t s = 0; s < m_Data.shapes.size(); ++s) {
@@ -137,7 +136,7 @@ void PyroFile::createDeviceObjects()
         for (size_t f = 0; f < shape.frames.size(); ++f) {
             const std::vector<uint8_t>& image = shape.frames[f].image;
             DecodedImage decoded;
-            if (!decodeEmbeddedImage(image.data(), image.size(), decoded))
+            if (!decode(image.data(), image.size(), decoded))
                 break;
             std::unique_ptr<PyroGraphics::CBitmap> bitmap;
             if (m_Device->createBitmap(bitmap, decoded.pixels.data(), decoded.width, decoded.height, 0) < 0)
@@ -153,7 +152,7 @@ void PyroFile::createDeviceObjects()
     for (size_t b = 0; b < m_Data.mesh.bitmaps.size(); ++b) {
         const std::vector<uint8_t>& image = m_Data.mesh.bitmaps[b].image;
         DecodedImage decoded;
-        if (!decodeEmbeddedImage(image.data(), image.size(), decoded))
+        if (!decode(image.data(), image.size(), decoded))
             continue;
         m_MeshBitmapPixels[b] = std::move(decoded.pixels);
         if (m_Device->createBitmap(m_MeshBitmaps[b], m_MeshBitmapPixels[b].data(), decoded.width, decoded.height, 0) <

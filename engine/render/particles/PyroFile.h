@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/particles/DecodedImage.h"
 #include "render/particles/PyroFileData.h"
 #include "render/particles/PyroGraphics.h"
 
@@ -30,7 +31,7 @@ public:
     // Decodes every shape frame and hands it to the device as a bitmap and then a texture, and
     // every mesh bitmap as a bitmap. A frame that is not an image or does not decode ends its
     // shape's textures. Raises PyroError when the device refuses (answers negatively).
-    void createDeviceObjects();
+    void createDeviceObjects(const ImageDecoder& decode);
     void releaseDeviceObjects();
 
     int getEmitterCount() const { return static_cast<int>(m_Data.emitters.size()); }

@@ -1,6 +1,6 @@
-#include "../GLTestWindow.h"
+#include "render/GLTestWindow.h"
 
-#include "app/Mutex.h"
+#include "core/Mutex.h"
 #include "render/Graphics.h"
 #include "render/opengl/RendererOpenGL.h"
 #include "render/particles/ParticleDevice.h"

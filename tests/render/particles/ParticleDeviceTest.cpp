@@ -1,5 +1,5 @@
 #include "render/particles/ParticleDevice.h"
-#include "app/Mutex.h"
+#include "core/Mutex.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"

@@ -1,5 +1,5 @@
-#include "ImageFixtures.h"
 #include "PyroTestBytes.h"
+#include "resources/ImageFixtures.h"
 #include "support/TestSupport.h"
 
 #include "render/ImageData.h"
@@ -11,6 +11,7 @@
 #include "render/particles/PyroError.h"
 #include "render/particles/PyroFile.h"
 #include "render/recording/RecordingRenderer.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include "PyroWriter.h"
 
@@ -171,7 +172,7 @@ TEST_F(PyroFileTest, ShapeFramesBecomeAtlasFramesUntilOneFailsToDecode)
 
     auto file = load(data, device.get());
     EXPECT_TRUE(device->getAtlases().empty()) << "images wait for the device objects";
-    file->createDeviceObjects();
+    file->createDeviceObjects(decodeEmbeddedImage);
 
     auto frameOf = [&file](int shape, int index) {
         auto* image = dynamic_cast<VQ2::ParticleImageData*>(file->getFrameTexture(shape, index));
@@ -198,7 +199,7 @@ TEST_F(PyroFileTest, ShapeFramesBecomeAtlasFramesUntilOneFailsToDecode)
     file->releaseDeviceObjects();
     EXPECT_TRUE(device->getAtlases().empty());
     EXPECT_EQ(file->getFrameTexture(0, 0), nullptr);
-    file->createDeviceObjects();
+    file->createDeviceObjects(decodeEmbeddedImage);
     EXPECT_EQ(device->getAtlases().size(), 1u);
     file.reset();
     EXPECT_TRUE(device->getAtlases().empty()) << "a file takes its images with it";
@@ -235,7 +236,7 @@ TEST_F(PyroFileTest, MeshNodesGetThreeVerticesPerFace)
 
     auto bare = load(data, nullptr);
     EXPECT_EQ(bare->getMeshVertexBuffer(0), nullptr);
-    bare->createDeviceObjects();
+    bare->createDeviceObjects(decodeEmbeddedImage);
 }
 
 TEST_F(PyroFileTest, DeviceRefusalsRaiseTheirTexts)
@@ -267,8 +268,9 @@ TEST_F(PyroFileTest, DeviceRefusalsRaiseTheirTexts)
         RefusingDevice refusing(c.refusal);
         std::unique_ptr<PyroFile> file;
         EXPECT_EQ(loadError([&] { file = load(c.data, &refusing); }), c.atLoad ? c.text : "") << c.text;
-        if (!c.atLoad)
-            EXPECT_EQ(loadError([&] { file->createDeviceObjects(); }), c.text);
+        if (!c.atLoad) {
+            EXPECT_EQ(loadError([&] { file->createDeviceObjects(decodeEmbeddedImage); }), c.text);
+        }
     }
     RefusingDevice willing(RefusingDevice::kNone);
     auto file = load(meshOnly, &willing);

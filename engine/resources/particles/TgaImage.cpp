@@ -1,6 +1,6 @@
 // Decoder of TGA images: colour-mapped, true-colour and grey, plain or run-length encoded.
 
-#include "render/particles/EmbeddedImage.h"
+#include "resources/particles/EmbeddedImage.h"
 
 namespace PyroParticles {
 

@@ -1,4 +1,4 @@
-#include "render/particles/EmbeddedImage.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include "render/particles/PyroGraphics.h"
 #include "resources/ImageLoader.h"

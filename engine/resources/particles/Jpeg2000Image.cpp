@@ -1,6 +1,6 @@
 // Decoder of JPEG 2000 images in the JP2 container, through OpenJPEG, from a block of memory.
 
-#include "render/particles/EmbeddedImage.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include <openjpeg.h>
 

@@ -1,7 +1,7 @@
-#include "ImageFixtures.h"
+#include "resources/ImageFixtures.h"
 
-#include "render/particles/EmbeddedImage.h"
 #include "render/particles/PyroGraphics.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include <gtest/gtest.h>
 #include <openjpeg.h>

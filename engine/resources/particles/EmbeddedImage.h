@@ -1,23 +1,19 @@
 #pragma once
 
+#include "render/particles/DecodedImage.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The image files held inside ".pyro" files (shape frames and mesh bitmaps): recognised by their
 // first bytes and decoded to 32-bit pixels, red in the lowest byte and alpha in the highest
-// (0xAABBGGRR), rows top first. PNG and JPEG go through the engine's image loader, JPEG 2000
+// (0xAABBGGRR), rows top first; decodeEmbeddedImage is the decoder a loaded file's device
+// objects are made with. PNG and JPEG go through the engine's image loader, JPEG 2000
 // through OpenJPEG; TGA, DDS and Photoshop files have small decoders of their own. Every decoder
 // works on the bytes alone and checks every size against them.
 namespace PyroParticles {
 
 enum class EmbeddedImageType { None, Dds, Png, Psd, Jpeg, Jpeg2000, Tga };
-
-struct DecodedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-};
 
 // Images wider or taller than this are refused before any pixel memory is taken.
 constexpr int kMaxEmbeddedImageSide = 4096;

@@ -1,7 +1,7 @@
 // Decoder of the merged picture of Photoshop files: greyscale or RGB, 8 or 16 bits a channel,
 // raw or PackBits-compressed, with an alpha channel when the file has one.
 
-#include "render/particles/EmbeddedImage.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Decoder of DDS images: the top level of uncompressed RGB, luminance and alpha surfaces with any
 // channel masks, and of DXT1, DXT3 and DXT5 compressed ones.
 
-#include "render/particles/EmbeddedImage.h"
+#include "resources/particles/EmbeddedImage.h"
 
 #include <cstring>
 
