@@ -123,8 +123,23 @@ float parseTime(const std::string& text, float previous, bool first)
     return time;
 }
 
-// Keys of a curve from the words after its name: one number, or time:value keys, then
-// optionally "smooth".
+// Keys from words[1] up to end: one value alone (at time 0), or TIME:VALUE keys in time order.
+template <typename Key, typename ReadValue>
+std::vector<Key> parseKeys(const std::vector<std::string>& words, size_t end, ReadValue readValue)
+{
+    std::vector<Key> keys;
+    for (size_t i = 1; i < end; ++i) {
+        std::string time, value;
+        splitKey(words[i], time, value, end == 2);
+        Key key;
+        key.time = parseTime(time, keys.empty() ? 0.0f : keys.back().time, keys.empty());
+        readValue(value, key);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// A curve from the words after its name: its keys, then optionally "smooth".
 Curve parseCurve(const std::vector<std::string>& words)
 {
     Curve curve;
@@ -135,19 +150,14 @@ Curve parseCurve(const std::vector<std::string>& words)
     }
     if (end < 2)
         throw Failure("'" + words[0] + "' needs a value");
-    for (size_t i = 1; i < end; ++i) {
-        std::string time, value;
-        splitKey(words[i], time, value, end == 2);
-        CurveKey key;
-        key.time = parseTime(time, curve.keys.empty() ? 0.0f : curve.keys.back().time, curve.keys.empty());
+    curve.keys = parseKeys<CurveKey>(words, end, [](const std::string& value, CurveKey& key) {
         if (!parseNumber(value, key.value))
             throw Failure("'" + value + "' is not a number");
-        curve.keys.push_back(key);
-    }
+    });
     return curve;
 }
 
-// Colour keys (time:RRGGBB or time:AARRGGBB, or one colour alone), then optionally "repeat N".
+// Colour keys (RRGGBB or AARRGGBB values), then optionally "repeat N".
 ColorCurve parseColour(const std::vector<std::string>& words)
 {
     ColorCurve curve;
@@ -161,15 +171,10 @@ ColorCurve parseColour(const std::vector<std::string>& words)
     }
     if (end < 2)
         throw Failure("'color' needs a colour");
-    for (size_t i = 1; i < end; ++i) {
-        std::string time, value;
-        splitKey(words[i], time, value, end == 2);
-        ColorKey key;
-        key.time = parseTime(time, curve.keys.empty() ? 0.0f : curve.keys.back().time, curve.keys.empty());
+    curve.keys = parseKeys<ColorKey>(words, end, [](const std::string& value, ColorKey& key) {
         if (!parseHexColour(value, key.channels))
             throw Failure("'" + value + "' is not a colour (RRGGBB or AARRGGBB)");
-        curve.keys.push_back(key);
-    }
+    });
     return curve;
 }
 

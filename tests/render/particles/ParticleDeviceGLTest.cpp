@@ -1,4 +1,4 @@
-#include "render/GLTestWindow.h"
+#include "render/OpenGLWindowTest.h"
 
 #include "core/Mutex.h"
 #include "render/Graphics.h"
@@ -17,19 +17,13 @@ using namespace PyroParticles::PyroGraphics;
 
 namespace {
 
-constexpr int kSize = 64;
-
-class ParticleDeviceGLTest : public ::testing::Test {
+class ParticleDeviceGLTest : public OpenGLWindowTest {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<GLTestWindow>(kSize, kSize);
-        if (!window->nativeWindow())
-            GTEST_SKIP() << "no display for OpenGL";
-        renderer = std::make_unique<RendererOpenGL>(nullptr, window.get());
-        if (renderer->createDevice() != 0)
-            GTEST_SKIP() << "no OpenGL context";
-        g = renderer->getWindowGraphics();
+        OpenGLWindowTest::SetUp();
+        if (IsSkipped())
+            return;
         device = std::make_shared<ParticleDevice>(renderer.get());
         ASSERT_EQ(device->createVertexBuffer(vertices, 2048, sizeof(ParticleVertex), kParticleVertexFormat, 0), 1);
     }
@@ -37,9 +31,7 @@ protected:
     {
         textures.clear();
         device.reset();
-        g.reset();
-        renderer.reset();
-        window.reset();
+        OpenGLWindowTest::TearDown();
     }
 
     // A 4 x 4 particle image of one 0xAABBGGRR colour.
@@ -76,18 +68,6 @@ protected:
         ASSERT_TRUE(g->end());
     }
 
-    // Window pixel (x, y), y from the top, as 0xRRGGBB.
-    uint32_t windowPixel(int x, int y)
-    {
-        uint32_t p = 0;
-        glReadBuffer(GL_BACK);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &p);
-        return p & 0xFFFFFFu;
-    }
-
-    std::unique_ptr<GLTestWindow> window;
-    std::unique_ptr<RendererOpenGL> renderer;
-    std::shared_ptr<Graphics> g;
     std::shared_ptr<ParticleDevice> device;
     std::unique_ptr<IVertexBuffer2> vertices;
     std::vector<std::unique_ptr<ITexture>> textures;
@@ -99,12 +79,12 @@ TEST_F(ParticleDeviceGLTest, ImagesPackedAfterADrawReachTheScreen)
 {
     ITexture* red = image(0xFF0000FF);
     drawParticles({{red, 8}});
-    EXPECT_EQ(windowPixel(9, 9), 0xFF0000u);
+    EXPECT_EQ(windowPixel(9, 9), 0xFFFF0000u);
     // A second image in the same atlas after its first upload: the atlas is sent again.
     ITexture* blue = image(0xFFFF0000);
     drawParticles({{red, 8}, {blue, 20}});
-    EXPECT_EQ(windowPixel(9, 9), 0xFF0000u);
-    EXPECT_EQ(windowPixel(21, 10), 0x0000FFu);
+    EXPECT_EQ(windowPixel(9, 9), 0xFFFF0000u);
+    EXPECT_EQ(windowPixel(21, 10), 0xFF0000FFu);
     EXPECT_EQ(device->getAtlases().size(), 1u);
 }
 
@@ -125,5 +105,5 @@ TEST_F(ParticleDeviceGLTest, UploadWaitsForPackingOnAnotherThread)
     drawParticles({{green, 8}});
     EXPECT_TRUE(released) << "the atlas was uploaded while it was being written";
     loader.join();
-    EXPECT_EQ(windowPixel(9, 9), 0x00FF00u);
+    EXPECT_EQ(windowPixel(9, 9), 0xFF00FF00u);
 }

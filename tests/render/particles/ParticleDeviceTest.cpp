@@ -69,15 +69,18 @@ protected:
         return buffer;
     }
 
-    // Renders the quads into a fresh frame of the window's context; the answer of the device.
-    int render(IVertexBuffer2* buffer, int count)
+    // Begins a frame of the context, sets it on the device and binds the texture (or nothing).
+    void beginFrame(const std::shared_ptr<Graphics>& context, ITexture* bound)
     {
-        g->begin();
-        device->setGraphics(g);
-        const int answer = device->renderPrimitives(buffer, 0, count, 0);
+        context->begin();
+        context->reset();
+        device->setGraphics(context);
+        device->setTexture(0, bound);
+    }
+    bool endFrame(const std::shared_ptr<Graphics>& context)
+    {
         device->setGraphics(nullptr);
-        g->end();
-        return answer;
+        return context->end();
     }
 
     RecordingRenderer renderer;
@@ -256,15 +259,11 @@ TEST_F(ParticleDeviceTest, QuadsReachTheRendererAsOneBatchEntry)
     auto t = texture(16, 8);
     auto frame = frameOf(t);
     auto buffer = quads(2, 0xFF332211);
-    g->begin();
-    g->reset();
+    beginFrame(g, t.get());
     g->setPosition(100, 50);
-    device->setGraphics(g);
-    device->setTexture(0, t.get());
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 2, 0), 1);
     EXPECT_EQ(g->getBatchCount(), 1u);
-    device->setGraphics(nullptr);
-    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(endFrame(g));
 
     ASSERT_EQ(renderer.draws.size(), 1u);
     const auto& draw = renderer.draws[0];
@@ -289,10 +288,7 @@ TEST_F(ParticleDeviceTest, ContextColourModulatesAndDecidesBlending)
 {
     auto t = texture(4, 4);
     auto buffer = quads(1, 0xFFFFFFFF);
-    g->begin();
-    g->reset();
-    device->setGraphics(g);
-    device->setTexture(0, t.get());
+    beginFrame(g, t.get());
     device->setBlendMode(1, 1); // multiply
     g->setColor(Color(0.5f, 1.0f, 1.0f, 1.0f));
     device->renderPrimitives(buffer.get(), 0, 1, 0);
@@ -304,8 +300,7 @@ TEST_F(ParticleDeviceTest, ContextColourModulatesAndDecidesBlending)
     g->setBlendMode(kBlendBuffer);
     device->renderPrimitives(buffer.get(), 0, 1, 0);
     EXPECT_EQ(g->getBatchCount(), 3u);
-    device->setGraphics(nullptr);
-    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(endFrame(g));
 
     ASSERT_EQ(renderer.draws.size(), 3u);
     EXPECT_TRUE(renderer.draws[0].blending);
@@ -323,10 +318,7 @@ TEST_F(ParticleDeviceTest, UntexturedAndRefusedDraws)
     auto buffer = quads(3, 0x80FF0000);
 
     // Bound to nothing: colour drawing with the whole 0..1 range.
-    g->begin();
-    g->reset();
-    device->setGraphics(g);
-    device->setTexture(0, nullptr);
+    beginFrame(g, nullptr);
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 1, 0), 1);
     // Image drawing without a frame draws nothing.
     g->setDrawMode(kDrawImage);
@@ -334,7 +326,7 @@ TEST_F(ParticleDeviceTest, UntexturedAndRefusedDraws)
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 0, 0), 1);
     device->setGraphics(nullptr);
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 1, 0), 0) << "no context";
-    g->end();
+    endFrame(g);
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_EQ(renderer.draws[0].texture, nullptr);
     EXPECT_FALSE(renderer.draws[0].blending) << "blend mode 0 without a texture";
@@ -346,13 +338,9 @@ TEST_F(ParticleDeviceTest, UntexturedAndRefusedDraws)
     std::unique_ptr<IVertexBuffer2> small;
     ASSERT_EQ(device->createVertexBuffer(small, 8, sizeof(ParticleVertex), kParticleVertexFormat, 0), 1);
     renderer.clearRecords();
-    g->begin();
-    g->reset();
-    device->setGraphics(g);
-    device->setTexture(0, nullptr);
+    beginFrame(g, nullptr);
     EXPECT_EQ(device->renderPrimitives(small.get(), 0, 512, 0), 1);
-    device->setGraphics(nullptr);
-    g->end();
+    endFrame(g);
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_EQ(renderer.draws[0].vertices.size(), 8u);
 }
@@ -364,14 +352,10 @@ TEST_F(ParticleDeviceTest, NoRoomInTheRenderersBuffersMeansNotDrawn)
     ASSERT_EQ(tiny.createDevice(), 0);
     auto context = tiny.getWindowGraphics();
     auto buffer = quads(3, 0xFFFFFFFF);
-    context->begin();
-    context->reset();
-    device->setGraphics(context);
-    device->setTexture(0, nullptr);
+    beginFrame(context, nullptr);
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 3, 0), 0);
     EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 1, 0), 1);
-    device->setGraphics(nullptr);
-    context->end();
+    endFrame(context);
     ASSERT_EQ(tiny.draws.size(), 1u);
     EXPECT_EQ(tiny.draws[0].vertices.size(), 4u);
 }
