@@ -16,7 +16,7 @@ namespace PyroParticles {
 enum class EmbeddedImageType { None, Dds, Png, Psd, Jpeg, Jpeg2000, Tga };
 
 // Images wider or taller than this are refused before any pixel memory is taken.
-constexpr int kMaxEmbeddedImageSide = 4096;
+constexpr int kMaxEmbeddedImageSide = 2048;
 
 // The type the first bytes announce, tested in a fixed order; the bytes are only looked at.
 EmbeddedImageType detectEmbeddedImage(const uint8_t* data, size_t size);

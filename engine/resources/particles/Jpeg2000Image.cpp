@@ -103,13 +103,14 @@ bool decodeJpeg2000(const uint8_t* data, size_t size, DecodedImage& out)
         return false;
     std::unique_ptr<opj_image_t, ImageDeleter> image(header);
     const int64_t width = int64_t(image->x1) - image->x0, height = int64_t(image->y1) - image->y0;
-    // Refused before the decode takes memory in proportion to the size.
-    if (!acceptableImageSize(width, height) || image->numcomps == 0)
+    // Refused before the decode takes memory in proportion to the size; more than four
+    // components would only be decoded to be dropped.
+    if (!acceptableImageSize(width, height) || image->numcomps == 0 || image->numcomps > 4)
         return false;
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return false;
 
-    const uint32_t used = std::min<uint32_t>(image->numcomps, 4);
+    const uint32_t used = image->numcomps;
     for (uint32_t c = 0; c < used; ++c) {
         const opj_image_comp_t& component = image->comps[c];
         // Subsampled components would need resampling; such images are not taken.

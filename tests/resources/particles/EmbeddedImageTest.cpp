@@ -145,6 +145,10 @@ TEST(EmbeddedImageTest, PngAndJpegDecodeWithRedInTheLowestByte)
     for (int shift = 0; shift < 24; shift += 8)
         EXPECT_NEAR(int((decoded.pixels[0] >> shift) & 0xFF), int((expected >> shift) & 0xFF), 6) << shift;
     EXPECT_EQ(decoded.pixels[0] >> 24, 0xFFu);
+
+    // Wider than any texture could use: refused from the header, before the pixels are decoded.
+    EXPECT_FALSE(decodes(bytesOf(ImageFixtures::writeRgbaPng(2049, 1, Pixels(2049, 0)))));
+    EXPECT_TRUE(decodes(bytesOf(ImageFixtures::writeRgbaPng(2048, 1, Pixels(2048, 0)))));
 }
 
 TEST(EmbeddedImageTest, TgaLayouts)
@@ -202,7 +206,7 @@ TEST(EmbeddedImageTest, BrokenTgasAreRefused)
         shortData,
         badIndex.bytes,
         endlessRun.bytes,
-        tgaHeader(2, 32, 5000, 1, 0).bytes,
+        tgaHeader(2, 32, 2049, 1, 0).bytes,
         tgaHeader(5, 32, 1, 1, 0).u8(0).u8(0).u8(0).u8(0).bytes,
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -286,7 +290,7 @@ TEST(EmbeddedImageTest, DdsSurfaces)
     truncated.pop_back();
     EXPECT_FALSE(decodes(truncated));
     EXPECT_FALSE(decodes(ddsHeader(2, 1, 0x4, "DX10", 0, 0, 0, 0, 0).bytes));
-    EXPECT_FALSE(decodes(ddsHeader(4097, 1, 0x40, nullptr, 32, 0xFF, 0, 0, 0).bytes));
+    EXPECT_FALSE(decodes(ddsHeader(2049, 1, 0x40, nullptr, 32, 0xFF, 0, 0, 0).bytes));
 }
 
 // ---- Photoshop ----
