@@ -3,11 +3,13 @@
 #include "render/Lockable.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace VQ2 {
 
 class ImageManager;
+class Mutex;
 
 // One texture's worth of 32-bit pixels 0xAARRGGBB (alpha in the top byte), rows `pitch` bytes
 // apart. The pixels are reached only while the image data is locked; a back-end keeps them as
@@ -71,6 +73,9 @@ public:
     // Milliseconds of the image manager's clock at the last bind.
     uint64_t lastUse = 0;
     ImageManager* imageManager = nullptr;
+    // Set when another thread may write the pixels while the main thread draws them: writers
+    // hold it while they change pixels, and the back-end while it uploads them.
+    std::shared_ptr<Mutex> pixelGuard;
 };
 
 // Image data whose pixels live in main memory (zero-filled, pitch = texture width × 4). The base

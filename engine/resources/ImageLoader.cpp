@@ -220,7 +220,7 @@ bool ImageLoader::open()
         if (!m_File)
             return false;
     }
-    m_Format = detectFormat();
+    m_Format = m_ForcedFormat != FormatUnknown ? m_ForcedFormat : detectFormat();
     bool ok = false;
     if (m_Format == FormatPng)
         ok = openPng();

@@ -64,9 +64,15 @@ public:
 
     // The format of the image bytes: PNG, JPEG or unknown (also when the file cannot be opened).
     int detectFormat();
+    // Decodes as that format whatever the first bytes say (for callers that recognised the
+    // format by rules of their own); FormatUnknown goes back to detection.
+    void forceFormat(int format) { m_ForcedFormat = format; }
 
     const std::string& getFileName() const { return m_FileName; }
     bool isLoaded() const { return m_Loaded; }
+    // The decoded pixels, 0xAARRGGBB, rows of the image width one after the other; null until
+    // loaded.
+    const uint32_t* getPixels() const { return m_Loaded ? m_Pixels.get() : nullptr; }
     bool isOpen() const { return m_Loaded || m_Png || m_Jpeg; }
     // The last decoding error reported by libpng or libjpeg, for diagnostics.
     const std::string& getLastError() const { return m_LastError; }
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<JpegDecoder> m_Jpeg;
 
     int m_Format = FormatUnknown;
+    int m_ForcedFormat = FormatUnknown;
     int m_Width = 0;
     int m_Height = 0;
     // Shift of the channel that alphaOnly copies and 8-bit masks read: 24 alpha, 16 red.

@@ -1,4 +1,4 @@
-#include "GLTestWindow.h"
+#include "OpenGLWindowTest.h"
 
 #include "geometry/Matrix3x3.h"
 #include "render/Graphics.h"
@@ -22,8 +22,6 @@ using namespace VQ2;
 
 namespace {
 
-constexpr int kSize = 64;
-
 struct Rgba {
     int a, r, g, b;
 };
@@ -45,34 +43,8 @@ Rgba unpack(uint32_t p)
     return ::testing::AssertionSuccess();
 }
 
-class OpenGLRenderTest : public ::testing::Test {
+class OpenGLRenderTest : public OpenGLWindowTest {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<GLTestWindow>(kSize, kSize);
-        if (!window->nativeWindow())
-            GTEST_SKIP() << "no display for OpenGL";
-        renderer = std::make_unique<RendererOpenGL>(nullptr, window.get());
-        if (renderer->createDevice() != 0)
-            GTEST_SKIP() << "no OpenGL context";
-        g = renderer->getWindowGraphics();
-    }
-    void TearDown() override
-    {
-        g.reset();
-        renderer.reset();
-        window.reset();
-    }
-
-    // Window pixel (x, y), y counted from the top, as 0xAARRGGBB.
-    uint32_t windowPixel(int x, int y)
-    {
-        uint32_t p = 0;
-        glReadBuffer(GL_BACK);
-        glReadPixels(x, kSize - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &p);
-        return p | 0xFF000000u; // the window has no alpha channel
-    }
-
     void clearTo(Graphics& context, const Color& color)
     {
         context.reset();
@@ -117,10 +89,6 @@ protected:
         target->unlock();
         return p;
     }
-
-    std::unique_ptr<GLTestWindow> window;
-    std::unique_ptr<RendererOpenGL> renderer;
-    std::shared_ptr<Graphics> g;
 };
 
 const Rgba kBlack{255, 0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include "app/GameWindow.h"
 #include "core/Log.h"
+#include "core/MutexLock.h"
 #include "platform/GLContext.h"
 #include "render/BatchEntry.h"
 #include "render/Graphics.h"
@@ -250,6 +251,7 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
     }
     glEnable(m_TextureTarget);
     m_TextureBound = true;
+    MutexLock pixelGuard(image->pixelGuard.get());
     if (image->textureName && !image->textureName->isCurrent())
         image->textureName.reset();
     if (!image->textureName) {
@@ -267,6 +269,7 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
                             GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
     }
     image->dirty = false;
+    pixelGuard.unlock();
     if (image->maskOnly) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
