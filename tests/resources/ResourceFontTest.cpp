@@ -31,6 +31,7 @@ std::string png(int w, int h, uint32_t argb)
 
 const char* kFontXml = "<R><Node id='font' size='12'>"
                        "  <Node id='image' image='big.png'/>"
+                       "  <Vector id='chars'/>"
                        "  <Vector id='layers'>"
                        "    <Node color='#FF112233' padding='2' image='big_outline.png'>"
                        "      <Vector id='chars'>"
@@ -52,8 +53,9 @@ protected:
         dir.write("fonts/big.png", png(16, 8, 0xFFFFFFFFu));
         dir.write("fonts/big_outline.png", png(18, 10, 0x80000000u));
         dir.write("fonts/big.xml", kFontXml);
-        dir.write("fonts/bare.xml", "<R><Node id='font' size='9'/></R>");
-        dir.write("fonts/lost.xml", "<R><Node id='font'><Node id='image' image='gone.png'/></Node></R>");
+        dir.write("fonts/bare.xml", "<R><Node id='font' size='9'><Vector id='chars'/><Vector id='layers'/></Node></R>");
+        dir.write("fonts/lost.xml", "<R><Node id='font'><Node id='image' image='gone.png'/>"
+                                    "<Vector id='chars'/><Vector id='layers'/></Node></R>");
         dir.write("resources.xml", "<R><Vector id='Sections'><Section name='text'>"
                                    "<Font id='big' file='fonts/big.xml'/>"
                                    "<Font id='bare' file='fonts/bare.xml'/>"
@@ -87,33 +89,32 @@ TEST_F(ResourceFontTest, FontWithTwoLayersLoadsItsImagesFromItsFolder)
     std::shared_ptr<BitmapFont> font = manager->getFont("big", "text");
     ASSERT_TRUE(font) << resource("big")->describe();
     EXPECT_EQ(font, manager->getFontByName("big"));
-    ASSERT_TRUE(font->getDefinition());
-    EXPECT_EQ(font->getDefinition()->getString("size"), "12");
-    ASSERT_TRUE(font->getBaseImage());
-    const ImageFrame& base = *font->getBaseImage()->getFirstFrame();
+    ASSERT_TRUE(font->getImage());
+    const ImageFrame& base = *font->getImage()->getFirstFrame();
     EXPECT_EQ(base.rect.width, 16);
     EXPECT_EQ(base.rect.x, 0) << "font images are not padded";
 
-    ASSERT_EQ(font->layers.size(), 2);
-    const FontLayer& outline = *font->layers[0];
+    ASSERT_EQ(font->getLayerCount(), 2);
+    const FontLayer& outline = *font->getLayer(0);
     ASSERT_TRUE(outline.image);
     EXPECT_EQ(outline.image->getFirstFrame()->rect.width, 18);
     EXPECT_EQ(outline.color.packed, 0xFF112233u);
     EXPECT_FLOAT_EQ(outline.padding, 2.0f);
-    ASSERT_EQ(outline.offsets.size(), 2u);
-    EXPECT_EQ(outline.getOffset('A'), std::make_pair(7.0f, 8.0f)) << "a later entry replaces the earlier";
-    EXPECT_EQ(outline.getOffset(0x42), std::make_pair(3.0f, 4.0f));
-    const FontLayer& plain = *font->layers[1];
+    ASSERT_EQ(outline.positions.size(), 2u);
+    EXPECT_EQ(*outline.findPosition('A'), std::make_pair(7.0f, 8.0f)) << "a later entry replaces the earlier";
+    EXPECT_EQ(*outline.findPosition(0x42), std::make_pair(3.0f, 4.0f));
+    EXPECT_EQ(outline.findPosition('C'), nullptr);
+    const FontLayer& plain = *font->getLayer(1);
     EXPECT_FALSE(plain.image);
     EXPECT_EQ(plain.color.packed, 0xFF112233u) << "decimal and hexadecimal colours agree";
-    EXPECT_FLOAT_EQ(font->maxLayerPadding, 5.0f);
+    EXPECT_FLOAT_EQ(font->getPadding(), 5.0f);
     EXPECT_EQ(resource("big")->describe().find(" Object: not 0; "), 0u);
 
     // A font with neither base image nor layers.
     std::shared_ptr<BitmapFont> bare = manager->getFontByName("bare");
     ASSERT_TRUE(bare);
-    EXPECT_FALSE(bare->getBaseImage());
-    EXPECT_EQ(bare->layers.size(), 0);
+    EXPECT_FALSE(bare->getImage());
+    EXPECT_EQ(bare->getLayerCount(), 0);
 
     // Unloading drops the font; the next lookup loads it again from the file.
     manager->unloadSection("text");
@@ -165,7 +166,7 @@ TEST(BitmapFontGlyphCodes, FromTextOrNumber)
         uint32_t code;
     };
     const Case cases[] = {{"A", 'A'}, {"#41", 0x41}, {"0x41", '0'}, {"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", 0x20AC},
-                          {"#", '#'}, {"", 0},       {"\xC3", 0xC3}};
+                          {"#", 0},   {"", 0},       {"\xC3", 0xC3}};
     for (const Case& c : cases) {
         PropertyNode node("c", "Node");
         node.addValue(new PropertyValue("c", c.text));
