@@ -125,7 +125,7 @@ bool BitmapFont::checkDefinition(const PropertyNode& font, std::string& error)
             error = text;
     };
     auto number = [](const PropertyNode& node, const char* key) {
-        return node.hasProperty(key) && std::isfinite(stringToDouble(node.getString(key))) &&
+        return node.hasProperty(key) && std::isfinite(stringToFloat(node.getString(key))) &&
                !decimalPrefix(node.getString(key)).empty();
     };
     for (const char* key : {"charspacing", "spacewidth", "lineheight", "baseline"}) {

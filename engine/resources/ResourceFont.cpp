@@ -21,7 +21,7 @@ namespace {
 bool isNumber(const PropertyNode& node, const char* key)
 {
     const std::string text = node.getString(key);
-    return !decimalPrefix(text).empty() && std::isfinite(stringToDouble(text));
+    return !decimalPrefix(text).empty() && std::isfinite(stringToFloat(text));
 }
 
 // A layer's required values and its character list, or the first fault.

@@ -2,6 +2,7 @@
 #include "ResourceFixtures.h"
 
 #include "app/EngineFactories.h"
+#include "core/Log.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyValue.h"
 #include "render/BitmapFont.h"
@@ -172,4 +173,98 @@ TEST(BitmapFontGlyphCodes, FromTextOrNumber)
         node.addValue(new PropertyValue("c", c.text));
         EXPECT_EQ(BitmapFont::readGlyphCode(node), c.code) << c.text;
     }
+}
+
+TEST_F(ResourceFontTest, DefinitionsNameTheirImagesDirectlyAndMasksAreTinted)
+{
+    // The font's own image given as values of the font node, with a mask beside it; a layer
+    // given by a mask alone is a mask-only image.
+    dir.write("fonts/grey.png", png(16, 8, 0xFF808080u));
+    dir.write("fonts/direct.xml", "<R><Node id='font' image='big.png' mask='grey.png'><Vector id='chars'/>"
+                                  "<Vector id='layers'><Node color='#FF0000FF' padding='1' mask='grey.png'/>"
+                                  "</Vector></Node></R>");
+    dir.write("fonts/maskless.xml", "<R><Node id='font' mask='gone.png'><Vector id='chars'/>"
+                                    "<Vector id='layers'/></Node></R>");
+    dir.write("fonts/broken.xml", "<R><Node id='font'><Vector id='chars'><Node c='A' width='3'/></Vector>"
+                                  "<Vector id='layers'/></Node></R>");
+    dir.write("resources2.xml", "<R><Vector id='Sections'><Section name='more'>"
+                                "<Font id='direct' file='fonts/direct.xml'/>"
+                                "<Font id='maskless' file='fonts/maskless.xml'/>"
+                                "<Font id='broken' file='fonts/broken.xml'/>"
+                                "</Section></Vector></R>");
+    manager->addResourceFile("resources2.xml");
+    manager->loadResourceFiles();
+
+    std::shared_ptr<BitmapFont> font = manager->getFont("direct", "more");
+    ASSERT_TRUE(font) << manager->findSection("more")->getResource("direct")->describe();
+    ASSERT_TRUE(font->getImage());
+    EXPECT_FALSE(font->getImage()->getFirstFrame()->imageData->maskOnly) << "an image with its mask";
+    ASSERT_EQ(font->getLayerCount(), 1);
+    EXPECT_TRUE(font->getLayer(0)->image->getFirstFrame()->imageData->maskOnly);
+    EXPECT_TRUE(font->usesMaskImage());
+    EXPECT_FALSE(font->hasOwnColors());
+    // A mask without an image is not looked at for the font's own image.
+    std::shared_ptr<BitmapFont> maskless = manager->getFont("maskless", "more");
+    ASSERT_TRUE(maskless);
+    EXPECT_FALSE(maskless->getImage());
+
+    std::vector<std::string> log;
+    LogCallback previous = setLogCallback([&log](const std::string& text) { log.push_back(text); });
+    EXPECT_FALSE(manager->getFont("broken", "more"));
+    setLogCallback(previous);
+    EXPECT_EQ(manager->findSection("more")->getResource("broken")->getError(), ResourceObject::kErrorInvalidFormat);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("fonts/broken.xml: entry 0 of \"chars\" (\"A\") has no number \"sw\""), std::string::npos)
+        << log.back();
+}
+
+TEST(ResourceFontDefinition, ReadFromBytesFaultsWithoutCrashing)
+{
+    struct Case {
+        std::string bytes;
+        std::string fault;
+    };
+    const std::string layers = "<Vector id='chars'/><Vector id='layers'>";
+    const Case cases[] = {
+        {"", "no XML"},
+        {"<R><Node id='font'", "no XML"},
+        {"<R><Node id='other'/></R>", "no \"font\" node"},
+        {"<R><Node id='font'>" + layers + "<Node padding='1'/></Vector></Node></R>", "layer 0 has no \"color\""},
+        {"<R><Node id='font'>" + layers + "<Node color='1' padding='-2'/></Vector></Node></R>",
+         "layer 0 has a padding that is no number of 0 or more"},
+        {"<R><Node id='font'>" + layers + "<Node color='1' padding='1'/><String id='x' value='1'/></Vector></Node></R>",
+         "layer 1 is no node"},
+        {"<R><Node id='font'>" + layers + "<Node color='1' padding='1'><Vector id='chars'><Node c='A' sx='1'/>" +
+             "</Vector></Node></Vector></Node></R>",
+         "entry 0 of the characters of layer 0 lacks \"c\", \"sx\" or \"sy\""},
+        {std::string("\0\xff<R>", 5), "no XML"},
+    };
+    int images = 0;
+    ResourceFont::ImageLoader loader = [&images](const std::string&, const std::string&, int32_t&) {
+        ++images;
+        return std::shared_ptr<Image>();
+    };
+    for (const Case& c : cases) {
+        int32_t error = ResourceObject::kErrorNone;
+        std::string fault;
+        EXPECT_FALSE(ResourceFont::readDefinition(c.bytes.data(), c.bytes.size(), loader, error, fault));
+        EXPECT_EQ(fault, c.fault) << c.bytes;
+    }
+    EXPECT_EQ(images, 0) << "nothing is loaded for a malformed definition";
+
+    // A layer image that fails keeps the font, with the image's error.
+    const std::string good =
+        "<R><Node id='font'>" + layers + "<Node color='1' padding='1' image='a.png'/>" + "</Vector></Node></R>";
+    ResourceFont::ImageLoader failing = [](const std::string& image, const std::string& mask, int32_t& error) {
+        EXPECT_EQ(image, "a.png");
+        EXPECT_EQ(mask, "");
+        error = ResourceObject::kErrorFileNotFound;
+        return std::shared_ptr<Image>();
+    };
+    int32_t error = ResourceObject::kErrorNone;
+    std::string fault;
+    std::shared_ptr<BitmapFont> font = ResourceFont::readDefinition(good.data(), good.size(), failing, error, fault);
+    ASSERT_TRUE(font) << fault;
+    EXPECT_EQ(error, ResourceObject::kErrorFileNotFound);
+    EXPECT_FALSE(font->getLayer(0)->image);
 }
