@@ -94,8 +94,7 @@ int main()
                 wrapMs < kTargetMs ? "met" : "MISSED");
     SmartPtr<Label> truncated(new Label(0.0f, 0.0f, 300.0f, 0.0f, Label::kTruncate, fonts[1]));
     truncated->setText(UTF8String(text));
-    std::printf("layout of the same paragraph truncated to 300 px: %.3f ms (no target)\n",
-                medianLayoutMs(*truncated));
+    std::printf("layout of the same paragraph truncated to 300 px: %.3f ms (no target)\n", medianLayoutMs(*truncated));
 
     std::shared_ptr<Graphics> graphics = renderer.getWindowGraphics();
     for (int layers = 1; layers <= 3; ++layers) {
@@ -108,8 +107,8 @@ int main()
         size_t quads = 0;
         for (const RecordingRenderer::Draw& draw : renderer.draws)
             quads += draw.vertices.size() / 4;
-        std::printf("label of %d layer%s, %d characters: %zu draw calls, %zu quads (expected: %d draw calls)\n",
-                    layers, layers > 1 ? "s" : "", label->getText().length(), renderer.draws.size(), quads, layers);
+        std::printf("label of %d layer%s, %d characters: %zu draw calls, %zu quads (expected: %d draw calls)\n", layers,
+                    layers > 1 ? "s" : "", label->getText().length(), renderer.draws.size(), quads, layers);
     }
     return 0;
 }

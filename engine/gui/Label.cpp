@@ -81,34 +81,22 @@ void Label::setText(const UTF8String& text)
 {
     UTF8String broken = text;
     broken.replaceAll("\\n", "\n");
-    if (broken == m_Text)
-        return;
-    m_Text = broken;
-    updateLayout();
+    changeLayout(m_Text, broken);
 }
 
 void Label::setAlignH(int mode)
 {
-    if (mode == m_AlignH)
-        return;
-    m_AlignH = mode;
-    updateLayout();
+    changeLayout(m_AlignH, mode);
 }
 
 void Label::setMaxWidth(float width)
 {
-    if (width == m_MaxWidth)
-        return;
-    m_MaxWidth = width;
-    updateLayout();
+    changeLayout(m_MaxWidth, width);
 }
 
 void Label::setMaxHeight(float height)
 {
-    if (height == m_MaxHeight)
-        return;
-    m_MaxHeight = height;
-    updateLayout();
+    changeLayout(m_MaxHeight, height);
 }
 
 void Label::setFontRef(const std::shared_ptr<Font>& font)
@@ -135,34 +123,22 @@ void Label::setLayerColor(const Color& color, int layer)
 
 void Label::setWrapStyleValue(int style)
 {
-    if (style == m_WrapStyle)
-        return;
-    m_WrapStyle = style;
-    updateLayout();
+    changeLayout(m_WrapStyle, style);
 }
 
 void Label::setAutoFitHeight(bool on)
 {
-    if (on == m_AutoFitHeight)
-        return;
-    m_AutoFitHeight = on;
-    updateLayout();
+    changeLayout(m_AutoFitHeight, on);
 }
 
 void Label::setLineHeight(float height)
 {
-    if (height == m_LineHeight)
-        return;
-    m_LineHeight = height;
-    updateLayout();
+    changeLayout(m_LineHeight, height);
 }
 
 void Label::setPadStyle(int style)
 {
-    if (style == m_PadStyle)
-        return;
-    m_PadStyle = style;
-    updateLayout();
+    changeLayout(m_PadStyle, style);
 }
 
 float Label::getEffectiveLineHeight() const

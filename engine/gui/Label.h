@@ -101,13 +101,7 @@ public:
     // The Lua class "Label" (base "Sprite", registered first when missing) with its methods.
     static LuaVar registerLuaClass(LuaState* state);
 
-    class _Factory : public Factory {
-    public:
-        static std::shared_ptr<Factory> make(LuaState* state);
-        void registerLuaClass(LuaState* state) override;
-        SmartPtr<GameNode> createFromTable(const LuaVar& table) override;
-        SmartPtr<GameNode> createFromNode(AbstractProperty* property) override;
-    };
+    using _Factory = NodeFactory<Label>;
 
 protected:
     // The text's lines by the wrap style, then placed.
@@ -119,6 +113,14 @@ protected:
     // Widths and positions of the lines, the text size and the text offset.
     void placeLines();
     void addLine(const UTF8String& text);
+    // Stores a layout setting and lays the text out again, when the value differs.
+    template <typename T> void changeLayout(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        updateLayout();
+    }
     // The width of a whole text (the largest right edge of its characters).
     float widthOf(const UTF8String& text) const;
 

@@ -74,14 +74,7 @@ void setTextID(GameNode* n, std::string key)
 
 } // namespace adapt
 
-// The closure on the Lua stack under the method name, and the same value under the property
-// name of the setters or getters table.
-void store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
-{
-    classTable[method].assignFromStack();
-    if (properties)
-        (*properties)[property] = LuaVar(classTable[method]);
-}
+const auto store = LuaBind::storeMethod;
 
 } // namespace
 
@@ -119,30 +112,6 @@ LuaVar Label::registerLuaClass(LuaState* state)
     LuaState::pushFunction(state, &adapt::getWith<&Label::isAutoFitHeight>);
     store(classTable, &getters, "isAutoFitHeight", "autoFitHeight");
     return classTable;
-}
-
-std::shared_ptr<Factory> Label::_Factory::make(LuaState*)
-{
-    return std::make_shared<_Factory>();
-}
-
-void Label::_Factory::registerLuaClass(LuaState* state)
-{
-    Label::registerLuaClass(state);
-}
-
-SmartPtr<GameNode> Label::_Factory::createFromTable(const LuaVar& table)
-{
-    SmartPtr<Label> label(new Label());
-    label->set(table);
-    return label;
-}
-
-SmartPtr<GameNode> Label::_Factory::createFromNode(AbstractProperty* property)
-{
-    SmartPtr<Label> label(new Label());
-    label->loadFromProperties(dynamic_cast<PropertyNode*>(property));
-    return label;
 }
 
 } // namespace VQ2

@@ -25,9 +25,10 @@
 // of padding p keeps p pixels free around every glyph, which the definition's "ix", "iy" and
 // "padding" express.
 
+#include "PngWriter.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -371,25 +372,10 @@ Bitmap layerCell(const GlyphImage& glyph, const LayerSpec& layer, float grow)
 
 bool writeGreyPng(const std::string& path, const Bitmap& bitmap)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < bitmap.height; ++y)
-        png_write_row(png, &bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width)]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return ToolPng::writePng(path, bitmap.width, bitmap.height, true, [&bitmap](int y, uint8_t* row) {
+        for (int x = 0; x < bitmap.width; ++x)
+            row[x] = bitmap.at(x, y);
+    });
 }
 
 // A character as the definition writes it: letters and digits as themselves, others as "#"
