@@ -22,6 +22,12 @@ using namespace VQ2Test;
 
 class LabelTest : public LabelFixture {
 protected:
+    // The label goes before the Lua state that holds its peer.
+    void TearDown() override
+    {
+        made.reset();
+        LabelFixture::TearDown();
+    }
     // A label made by the class registry from a Lua table, published as the global `label`.
     Label* fromLua(const std::string& table)
     {
