@@ -4,6 +4,7 @@
 #include "app/Blueprint.h"
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
+#include "gui/Label.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -81,7 +82,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make
         {"ButtonURL", false, kNoPlain, kNoShared},                  // ButtonURL::_Factory::make
         {"ButtonText", false, kNoPlain, kNoShared},                 // ButtonText::_Factory::make
-        {"Label", false, kNoPlain, kNoShared},                      // Label::_Factory::make
+        {"Label", false, &Label::_Factory::make, kNoShared},
         {"LabelInput", false, kNoPlain, kNoShared},                 // LabelInput::_Factory::make
         {"LabelStyle", false, kNoPlain, kNoShared},                 // LabelStyle::_Factory::make
         {"LabelLetters", false, kNoPlain, kNoShared},               // LabelLetters::_Factory::make

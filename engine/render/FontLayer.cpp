@@ -5,16 +5,16 @@
 namespace VQ2 {
 
 FontLayer::FontLayer(const Color& layerColor, float layerPadding, const std::shared_ptr<Image>& layerImage)
-    : color(layerColor), padding(layerPadding), image(layerImage)
+    : image(layerImage), padding(layerPadding), color(layerColor)
 {
 }
 
 FontLayer::~FontLayer() = default;
 
-std::pair<float, float> FontLayer::getOffset(uint32_t code) const
+const std::pair<float, float>* FontLayer::findPosition(uint32_t code) const
 {
-    auto found = offsets.find(code);
-    return found == offsets.end() ? std::pair<float, float>(0.0f, 0.0f) : found->second;
+    auto found = positions.find(code);
+    return found == positions.end() ? nullptr : &found->second;
 }
 
 } // namespace VQ2

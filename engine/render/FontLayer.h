@@ -1,33 +1,33 @@
 #pragma once
 
-#include "core/BaseObject.h"
 #include "geometry/Color.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace VQ2 {
 
 class Image;
 
-// One layer of a bitmap font (a fill, an outline, a shadow): drawn in its colour from its own
-// image, each character moved by the layer's offset for it.
-class FontLayer : public BaseObject {
+// One image layer of a bitmap font (a fill, an outline, a shadow): its own atlas, its colour and
+// the padding its atlas adds on every side of every glyph. Glyphs are found in the atlas by the
+// font's grid, or by the layer's own positions when it lists them.
+class FontLayer {
 public:
-    // The image may be empty (a layer drawn from the font's base image).
+    // The image may be empty: the layer then draws from the font's own image.
     FontLayer(const Color& color, float padding, const std::shared_ptr<Image>& image);
-    ~FontLayer() override;
+    virtual ~FontLayer();
 
-    // The offset of a character; (0, 0) when the layer has none for it.
-    std::pair<float, float> getOffset(uint32_t code) const;
+    // The top-left of a character in this layer's atlas; null when the layer does not list it.
+    const std::pair<float, float>* findPosition(uint32_t code) const;
 
-    Color color;
-    float padding;
     std::shared_ptr<Image> image;
-    // Per-character offsets (sx, sy) by character code.
-    std::map<uint32_t, std::pair<float, float>> offsets;
+    float padding;
+    Color color;
+    // Per-character top-left corners (sx, sy) in this layer's atlas; usually empty.
+    std::unordered_map<uint32_t, std::pair<float, float>> positions;
 };
 
 } // namespace VQ2

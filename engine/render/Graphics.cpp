@@ -62,8 +62,8 @@ size_t Graphics::activeCount()
 void Graphics::copyFrom(const GraphicsSettings& other)
 {
     GraphicsSettings::copyFrom(other);
-    m_X = other.getX();
-    m_Y = other.getY();
+    m_X = other.getTransformX();
+    m_Y = other.getTransformY();
 }
 
 void Graphics::reset()

@@ -154,7 +154,7 @@ void GraphicsSettings::updateTransform()
 {
     if (!m_TransformDirty)
         return;
-    const float x = getX(), y = getY();
+    const float x = getTransformX(), y = getTransformY();
     m_HasTransform = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance || std::fabs(m_SkewX) > kTolerance ||
                      std::fabs(m_SkewY) > kTolerance || std::fabs(m_ScaleX - 1.0f) > kTolerance ||
                      std::fabs(m_ScaleY - 1.0f) > kTolerance || std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance;

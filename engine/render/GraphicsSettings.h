@@ -87,6 +87,10 @@ public:
     virtual bool applyFrameTransform(Matrix3x3& m);
     virtual float getX() const { return 0.0f; }
     virtual float getY() const { return 0.0f; }
+    // The origin the transform is built from: the position, which a label moves by its text
+    // offset.
+    virtual float getTransformX() const { return getX(); }
+    virtual float getTransformY() const { return getY(); }
 
     virtual void setSkewX(float kx);
     virtual void setSkewY(float ky);

@@ -3,6 +3,8 @@
 #include "resources/ResourceObject.h"
 #include "script/Factory.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +15,7 @@ class Image;
 class PropertyNode;
 class Renderer;
 
-// The font kind of resource ("Font"): reads a font definition file, loads the font's base image
+// The font kind of resource ("Font"): reads a font definition file, loads the font's own image
 // and its layers' images as private image resources (in the definition's folder, with the font's
 // archive mode) and builds the BitmapFont that labels draw with.
 class ResourceFont : public ResourceObject {
@@ -32,6 +34,22 @@ public:
     const std::shared_ptr<BitmapFont>& getFont() const { return m_Font; }
     Renderer* getRenderer() const { return m_Renderer; }
 
+    // Loads the image and mask files a definition names (either may be empty, not both); sets
+    // `error` to an error code and gives no image when that fails.
+    using ImageLoader =
+        std::function<std::shared_ptr<Image>(const std::string& image, const std::string& mask, int32_t& error)>;
+
+    // Builds the font of a definition's "font" node with its layers. A malformed definition
+    // (BitmapFont::checkDefinition, a layer without "color" or "padding", a layer character
+    // without "c", "sx" or "sy") gives no font and the fault in `fault`. A failed image leaves
+    // its error code in `error` and the font without that image.
+    static std::shared_ptr<BitmapFont> buildFont(const std::shared_ptr<PropertyNode>& fontNode,
+                                                 const ImageLoader& loadImage, int32_t& error, std::string& fault);
+    // The same from the bytes of a definition file; text that is no XML or holds no "font" node
+    // is a fault as well.
+    static std::shared_ptr<BitmapFont> readDefinition(const char* data, size_t size, const ImageLoader& loadImage,
+                                                      int32_t& error, std::string& fault);
+
     // The Lua class "ResourceFont", base "ResourceObject".
     static void registerLuaClass(LuaState* state);
 
@@ -48,10 +66,6 @@ public:
     };
 
 private:
-    // Loads the image described by the node's "image" and "mask" values. Empty without either;
-    // a failure becomes the font's error and gives no image.
-    std::shared_ptr<Image> loadSubImage(const PropertyNode& node, ResourceManager* manager);
-
     Renderer* m_Renderer;
     std::shared_ptr<BitmapFont> m_Font;
 };

@@ -16,7 +16,6 @@ namespace VQ2 {
 
 namespace {
 
-
 constexpr double kDegreesToRadians = 0.01745329238474369;
 
 // A non-sprite self is a call on a missing object: reported, and nothing changes.
@@ -223,13 +222,7 @@ void setClipRect(GameNode* n, LuaVar value)
 
 } // namespace adapt
 
-// The wrapper on the Lua stack under the method name, and the same value under the property name.
-void store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
-{
-    classTable[method].assignFromStack();
-    if (properties)
-        (*properties)[property] = LuaVar(classTable[method]);
-}
+const auto store = LuaBind::storeMethod;
 
 } // namespace
 

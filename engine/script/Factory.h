@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PropertyNode.h"
 #include "core/SmartPtr.h"
 
 #include <memory>
@@ -23,6 +24,27 @@ public:
     virtual SmartPtr<GameNode> createFromTable(const LuaVar& table) = 0;
     // A new object loaded from a property node.
     virtual SmartPtr<GameNode> createFromNode(AbstractProperty* property) = 0;
+};
+
+// The factory of a node class made by its default constructor and set up by its own readers:
+// set for a Lua table, loadFromProperties for a property node. The class registers its Lua class
+// with its static registerLuaClass.
+template <typename Node> class NodeFactory : public Factory {
+public:
+    static std::shared_ptr<Factory> make(LuaState*) { return std::make_shared<NodeFactory<Node>>(); }
+    void registerLuaClass(LuaState* state) override { Node::registerLuaClass(state); }
+    SmartPtr<GameNode> createFromTable(const LuaVar& table) override
+    {
+        SmartPtr<Node> node(new Node());
+        node->set(table);
+        return node;
+    }
+    SmartPtr<GameNode> createFromNode(AbstractProperty* property) override
+    {
+        SmartPtr<Node> node(new Node());
+        node->loadFromProperties(dynamic_cast<PropertyNode*>(property));
+        return node;
+    }
 };
 
 // The same for classes held by shared pointers (modifiers, resources, painters, ...).

@@ -332,6 +332,13 @@ std::string textAt(lua_State* state, int index)
     return std::string();
 }
 
+void storeMethod(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
+{
+    classTable[method].assignFromStack();
+    if (properties)
+        (*properties)[property] = LuaVar(classTable[method]);
+}
+
 } // namespace LuaBind
 
 } // namespace VQ2

@@ -97,6 +97,10 @@ inline int toInt(double number)
 
 std::string textAt(lua_State* state, int index);
 
+// Stores the closure on top of the class's state stack in the class table under the method
+// name and, given the class's setters or getters table, under the property name there too.
+void storeMethod(LuaVar& classTable, LuaVar* properties, const char* method, const char* property);
+
 // Converts the value at a stack index (past the top counts as nil) to a parameter type.
 template <typename T, typename Enable = void> struct Arg;
 

@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
+#include "resources/BasicProperties.h"
+#include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
 #include "script/Factory.h"
 #include "support/TestSupport.h"
@@ -41,6 +43,9 @@ class ResourceApplication : public VQ2::Application {
 public:
     ResourceApplication() : VQ2::Application("no-manifest.xml") {}
     using VQ2::Application::initScripting;
+    // The managers that the manifest commands would make, given by a test.
+    void installResourceManager(VQ2::ResourceManager* manager) { m_ResourceManager.reset(manager); }
+    void installTexts(std::shared_ptr<VQ2::BasicProperties> texts) { m_BasicProperties = std::move(texts); }
     // A window of the given game size, without a system window.
     void makeWindow(int width, int height)
     {
