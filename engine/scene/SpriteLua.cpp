@@ -16,7 +16,6 @@ namespace VQ2 {
 
 namespace {
 
-
 constexpr double kDegreesToRadians = 0.01745329238474369;
 
 // A non-sprite self is a call on a missing object: reported, and nothing changes.
@@ -223,14 +222,6 @@ void setClipRect(GameNode* n, LuaVar value)
 
 } // namespace adapt
 
-// The wrapper on the Lua stack under the method name, and the same value under the property name.
-void store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
-{
-    classTable[method].assignFromStack();
-    if (properties)
-        (*properties)[property] = LuaVar(classTable[method]);
-}
-
 } // namespace
 
 LuaVar Sprite::registerLuaClass(LuaState* state)
@@ -251,94 +242,94 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     LuaState* state = classTable.getState();
     LuaVar setters = classTable.getSetters();
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setAlpha, float>);
-    store(classTable, &setters, "setAlpha", "alpha");
+    bindClassMember(classTable, &setters, "setAlpha", "alpha");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFrame, int>);
-    store(classTable, &setters, "setFrame", "frame");
+    bindClassMember(classTable, &setters, "setFrame", "frame");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setWidth, float>);
-    store(classTable, &setters, "setWidth", "width");
+    bindClassMember(classTable, &setters, "setWidth", "width");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setHeight, float>);
-    store(classTable, &setters, "setHeight", "height");
+    bindClassMember(classTable, &setters, "setHeight", "height");
     LuaState::pushFunction(state, &adapt::setScale);
-    store(classTable, &setters, "setScale", "scale");
+    bindClassMember(classTable, &setters, "setScale", "scale");
     LuaState::pushFunction(state, &adapt::setRotation);
-    store(classTable, &setters, "setRotation", "rotation");
+    bindClassMember(classTable, &setters, "setRotation", "rotation");
     LuaState::pushFunction(state, &adapt::pointWith<&Sprite::setAnchorPoint>);
-    store(classTable, &setters, "setAnchor", "anchor");
+    bindClassMember(classTable, &setters, "setAnchor", "anchor");
     LuaState::pushFunction(state, &adapt::pointWith<&Sprite::setPivotPoint>);
-    store(classTable, &setters, "setPivot", "pivot");
+    bindClassMember(classTable, &setters, "setPivot", "pivot");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFlipHorizontal, bool>);
-    store(classTable, &setters, "setFlipHorizontal", "flipHorizontal");
+    bindClassMember(classTable, &setters, "setFlipHorizontal", "flipHorizontal");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setFlipVertical, bool>);
-    store(classTable, &setters, "setFlipVertical", "flipVertical");
+    bindClassMember(classTable, &setters, "setFlipVertical", "flipVertical");
     LuaState::pushFunction(state, &adapt::setImage);
-    store(classTable, &setters, "setImage", "image");
+    bindClassMember(classTable, &setters, "setImage", "image");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleX, float>);
-    store(classTable, &setters, "setScaleX", "scaleX");
+    bindClassMember(classTable, &setters, "setScaleX", "scaleX");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleY, float>);
-    store(classTable, &setters, "setScaleY", "scaleY");
+    bindClassMember(classTable, &setters, "setScaleY", "scaleY");
     LuaState::pushFunction(state, &adapt::setSkew);
-    store(classTable, &setters, "setSkew", "skew");
+    bindClassMember(classTable, &setters, "setSkew", "skew");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setSkewX, float>);
-    store(classTable, &setters, "setSkewX", "skewX");
+    bindClassMember(classTable, &setters, "setSkewX", "skewX");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setSkewY, float>);
-    store(classTable, &setters, "setSkewY", "skewY");
+    bindClassMember(classTable, &setters, "setSkewY", "skewY");
     LuaState::pushFunction(state, &adapt::setColor);
-    store(classTable, &setters, "setColor", "color");
+    bindClassMember(classTable, &setters, "setColor", "color");
     LuaState::pushFunction(state, &adapt::setClipRect);
-    store(classTable, &setters, "setClipRect", "clipRect");
+    bindClassMember(classTable, &setters, "setClipRect", "clipRect");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setTooltip, std::string>);
-    store(classTable, &setters, "setTooltip", "tooltip");
+    bindClassMember(classTable, &setters, "setTooltip", "tooltip");
     LuaVar getters = classTable.getGetters();
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getAlpha>);
-    store(classTable, &getters, "getAlpha", "alpha");
+    bindClassMember(classTable, &getters, "getAlpha", "alpha");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getFrame>);
-    store(classTable, &getters, "getFrame", "frame");
+    bindClassMember(classTable, &getters, "getFrame", "frame");
     LuaState::pushFunction(state, &adapt::getFrameCount);
-    store(classTable, &getters, "getFrameCount", "frameCount");
+    bindClassMember(classTable, &getters, "getFrameCount", "frameCount");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getWidth>);
-    store(classTable, &getters, "getWidth", "width");
+    bindClassMember(classTable, &getters, "getWidth", "width");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getHeight>);
-    store(classTable, &getters, "getHeight", "height");
+    bindClassMember(classTable, &getters, "getHeight", "height");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getLeft>);
-    store(classTable, &getters, "getLeft", "left");
+    bindClassMember(classTable, &getters, "getLeft", "left");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getTop>);
-    store(classTable, &getters, "getTop", "top");
+    bindClassMember(classTable, &getters, "getTop", "top");
     LuaState::pushFunction(state, &adapt::getScale);
-    store(classTable, &getters, "getScale", "scale");
+    bindClassMember(classTable, &getters, "getScale", "scale");
     LuaState::pushFunction(state, &adapt::getRotation);
-    store(classTable, &getters, "getRotation", "rotation");
+    bindClassMember(classTable, &getters, "getRotation", "rotation");
     LuaState::pushFunction(state, &adapt::getAnchor);
-    store(classTable, &getters, "getAnchor", "anchor");
+    bindClassMember(classTable, &getters, "getAnchor", "anchor");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::isFlipHorizontal>);
-    store(classTable, &getters, "isFlipHorizontal", "flipHorizontal");
+    bindClassMember(classTable, &getters, "isFlipHorizontal", "flipHorizontal");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::isFlipVertical>);
-    store(classTable, &getters, "isFlipVertical", "flipVertical");
+    bindClassMember(classTable, &getters, "isFlipVertical", "flipVertical");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getScaleX>);
-    store(classTable, &getters, "getScaleX", "scaleX");
+    bindClassMember(classTable, &getters, "getScaleX", "scaleX");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getScaleY>);
-    store(classTable, &getters, "getScaleY", "scaleY");
+    bindClassMember(classTable, &getters, "getScaleY", "scaleY");
     LuaState::pushFunction(state, &adapt::getSkew);
-    store(classTable, &getters, "getSkew", "skew");
+    bindClassMember(classTable, &getters, "getSkew", "skew");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getSkewX>);
-    store(classTable, &getters, "getSkewX", "skewX");
+    bindClassMember(classTable, &getters, "getSkewX", "skewX");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getSkewY>);
-    store(classTable, &getters, "getSkewY", "skewY");
+    bindClassMember(classTable, &getters, "getSkewY", "skewY");
     LuaState::pushFunction(state, &adapt::getPivot);
-    store(classTable, &getters, "getPivot", "pivot");
+    bindClassMember(classTable, &getters, "getPivot", "pivot");
     LuaState::pushFunction(state, &adapt::getColor);
-    store(classTable, &getters, "getColor", "color");
+    bindClassMember(classTable, &getters, "getColor", "color");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getTooltip>);
-    store(classTable, &getters, "getTooltip", "tooltip");
+    bindClassMember(classTable, &getters, "getTooltip", "tooltip");
     LuaState::pushFunction(state, &adapt::doWith<&Sprite::showFirstFrame>);
-    store(classTable, nullptr, "showFirstFrame", nullptr);
+    bindClassMember(classTable, nullptr, "showFirstFrame", nullptr);
     LuaState::pushFunction(state, &adapt::doWith<&Sprite::showLastFrame>);
-    store(classTable, nullptr, "showLastFrame", nullptr);
+    bindClassMember(classTable, nullptr, "showLastFrame", nullptr);
     LuaState::pushFunction(state, &adapt::pointWith<&Sprite::relocateAnchorPoint>);
-    store(classTable, nullptr, "relocateAnchor", nullptr);
+    bindClassMember(classTable, nullptr, "relocateAnchor", nullptr);
     LuaState::pushFunction(state, &adapt::relocateAnchorWithChildren);
-    store(classTable, nullptr, "relocateAnchorWithChildren", nullptr);
+    bindClassMember(classTable, nullptr, "relocateAnchorWithChildren", nullptr);
     LuaState::pushFunction(state, &adapt::pointWith<&Sprite::relocatePivotPoint>);
-    store(classTable, nullptr, "relocatePivot", nullptr);
+    bindClassMember(classTable, nullptr, "relocatePivot", nullptr);
 }
 
 std::shared_ptr<Factory> Sprite::_Factory::make(LuaState*)

@@ -334,4 +334,13 @@ std::string textAt(lua_State* state, int index)
 
 } // namespace LuaBind
 
+LuaVarProxy bindClassMember(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property)
+{
+    LuaVarProxy slot = classTable[method];
+    slot.assignFromStack();
+    if (accessors && property)
+        (*accessors)[property] = slot.get();
+    return slot;
+}
+
 } // namespace VQ2

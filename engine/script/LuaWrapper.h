@@ -336,6 +336,11 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
 
 } // namespace LuaBind
 
+// Takes the closure on top of the stack into the class table under the method name and, when an
+// accessor table (the class's "__setters" or "__getters") is given, under the property name there
+// too. Answers the method's slot, through which its parameters can be named.
+LuaVarProxy bindClassMember(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property = nullptr);
+
 template <typename R, typename... Args> void LuaState::pushWrapper(LuaState* state, std::function<R(Args...)> function)
 {
     LuaBind::pushWrapper<R, Args...>(state, std::move(function), false);

@@ -5,66 +5,18 @@
 //   star-mask.png  64 x 64, the star's shape in grey levels (white is solid)
 // Pixels outside the shapes are fully transparent, so only the shapes answer clicks.
 
-#include <png.h>
+#include "Picture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-struct Picture {
-    int width;
-    int height;
-    std::vector<uint32_t> argb;
-    Picture(int w, int h) : width(w), height(h), argb(static_cast<size_t>(w * h), 0u) {}
-    void set(int x, int y, uint32_t color) { argb[static_cast<size_t>(y * width + x)] = color; }
-};
-
-bool writePng(const std::string& path, const Picture& picture, bool grey)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 4);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = picture.argb[static_cast<size_t>(y * picture.width + x)];
-            if (grey) {
-                row[static_cast<size_t>(x)] = static_cast<uint8_t>(p >> 24);
-            } else {
-                uint8_t* out = &row[static_cast<size_t>(x) * 4];
-                out[0] = static_cast<uint8_t>(p >> 16);
-                out[1] = static_cast<uint8_t>(p >> 8);
-                out[2] = static_cast<uint8_t>(p);
-                out[3] = static_cast<uint8_t>(p >> 24);
-            }
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-uint32_t rgb(int r, int g, int b)
-{
-    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
+using VQ2Tools::Picture;
+using VQ2Tools::rgb;
+using VQ2Tools::writePng;
 
 // An ellipse of half-width rx in a 64 x 64 cell whose left edge is at cellX.
 void coinFrame(Picture& p, int cellX, float rx)
