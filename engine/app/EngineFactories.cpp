@@ -5,6 +5,7 @@
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
 #include "gui/Button.h"
+#include "gui/DialogPainter.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -67,8 +68,8 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Mask", true, kNoPlain, &Mask::_Factory::make},
         {"Sound", true, kNoPlain, &ResourceSound::_Factory::make},
         {"Stream", true, kNoPlain, &ResourceStream::_Factory::make},
-        {"Particle", true, kNoPlain, kNoShared},      // ResourceParticle::_Factory::make
-        {"DialogPainter", true, kNoPlain, kNoShared}, // DialogPainter::_Factory::make
+        {"Particle", true, kNoPlain, kNoShared}, // ResourceParticle::_Factory::make
+        {"DialogPainter", true, kNoPlain, &DialogPainter::_Factory::make},
         {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
         {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
         {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make

@@ -1,10 +1,11 @@
 #include "GuiTestSupport.h"
 
+#include "common/ScriptedExample.h"
+
 #include "app/EngineFactories.h"
 #include "core/KeyCodes.h"
 #include "resources/ResourceManager.h"
 #include "script/LuaCall.h"
-#include "script/LuaWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,12 @@ public:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        registerRendererFactories(*app->getObjectFactory(), &renderer);
+        registerRendererFactories(*app->getObjectFactory(), renderer);
         ASSERT_EQ(chdir(VQ2_BUILD_DIR "/examples/buttons/data"), 0);
         app->createResourceManager();
         app->getResourceManager()->addResourceFile("properties/resources.xml");
         app->getResourceManager()->loadResourceFiles();
-        LuaState::pushWrapper(lua,
-                              std::function<void(std::string)>([this](std::string text) { said.push_back(text); }));
-        lua->getGlobals()["say"].assignFromStack();
+        Examples::publishSay(*lua, [this](std::string text) { said.push_back(text); });
         lua->doFile("scripts/buttons.lua");
         LuaVar build = lua->getGlobals().getField("buildButtons");
         ASSERT_TRUE(build.isCallable());

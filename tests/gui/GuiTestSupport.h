@@ -4,6 +4,7 @@
 // window's messages, and images made on the recording renderer.
 
 #include "app/Application.h"
+#include "app/DataManager.h"
 #include "app/GameWindow.h"
 #include "app/InputHandler.h"
 #include "core/Message.h"
@@ -43,6 +44,16 @@ public:
         m_GameWindow.reset(new VQ2::GameWindow(m_MessageSender.get()));
         m_GameWindow->setGameSize(width, height);
     }
+    // A data manager on the class registry, loaded from the files.
+    void loadData(const std::vector<std::string>& files)
+    {
+        m_DataManager.reset(new VQ2::DataManager(m_ObjectFactory.get()));
+        for (const std::string& file : files)
+            m_DataManager->addFile(file);
+        m_DataManager->load();
+    }
+    // The application's renderer.
+    void setRenderer(VQ2::Renderer* renderer) { m_Renderer.reset(renderer); }
     // The input handler on the game tree and the window, registered as the window's listener.
     void startInput()
     {
@@ -68,7 +79,9 @@ public:
         app->createGameTree();
         app->makeWindow(800, 600);
         app->startInput();
-        ASSERT_EQ(renderer.createDevice(), 0);
+        renderer = new VQ2::RecordingRenderer(nullptr, window(), 800, 600);
+        app->setRenderer(renderer);
+        ASSERT_EQ(renderer->createDevice(), 0);
     }
     void TearDown() override
     {
@@ -114,7 +127,7 @@ public:
     std::shared_ptr<VQ2::Image> makeImage(int frameCount, int w, int h,
                                           const std::function<uint32_t(int, int, int)>& pixel)
     {
-        std::shared_ptr<VQ2::ImageData> data = renderer.createImageData("test", frameCount * w, h, true);
+        std::shared_ptr<VQ2::ImageData> data = renderer->createImageData("test", frameCount * w, h, true);
         EXPECT_TRUE(data && data->lock(VQ2::kLockWrite));
         if (!data)
             return nullptr;
@@ -144,7 +157,8 @@ public:
     CurrentDirGuard dirGuard;
     std::unique_ptr<GuiApplication> app;
     VQ2::LuaState* lua = nullptr;
-    VQ2::RecordingRenderer renderer;
+    // The application's.
+    VQ2::RecordingRenderer* renderer = nullptr;
     std::vector<std::string> reports;
     std::vector<std::string> clicks;
 };
