@@ -30,6 +30,9 @@ ALLOWED = {
     ("*", "app/GameWindow.h"):
         "the window's handle, size and state, reached through the application (the SDL window in "
         "platform implements it)",
+    ("gui", "app/DataManager.h"):
+        "dialogs and scenes are made from the data manager's painter blueprints and dialog and scene "
+        "descriptions, reached through the application",
     ("*", "app/TaskManager.h"):
         "the frame clock of the task manager, reached through the application",
     ("core", "platform/Platform.h"):

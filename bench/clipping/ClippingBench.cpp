@@ -4,34 +4,12 @@
 #include "geometry/Quad.h"
 #include "render/Clipping.h"
 
+#include "AllocationCount.h"
+
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace {
-
-long g_Allocations = 0;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace VQ2;
 using Clock = std::chrono::steady_clock;
@@ -72,7 +50,7 @@ void benchClipping()
     int counts[3] = {0, 0, 0};
     long polygons = 0, vertices = 0;
     const int kRounds = 100;
-    const long before = g_Allocations;
+    const long before = VQ2Bench::allocationCount();
     const auto start = Clock::now();
     for (int round = 0; round < kRounds; ++round) {
         for (Quad& q : quads) {
@@ -87,7 +65,7 @@ void benchClipping()
         }
     }
     const double seconds = secondsSince(start);
-    const long allocations = g_Allocations - before;
+    const long allocations = VQ2Bench::allocationCount() - before;
     const long total = static_cast<long>(kQuads) * kRounds;
     std::printf("rotated quads against a rectangle region: %ld quads in %.3f s = %.0f quads/s\n", total, seconds,
                 total / seconds);
@@ -122,7 +100,7 @@ void checkNoAllocation()
     std::vector<Quad> quads = makeRotatedQuads(256);
     Matrix3x3 a, b, inverse;
     float sink = 0.0f;
-    const long before = g_Allocations;
+    const long before = VQ2Bench::allocationCount();
     const auto start = Clock::now();
     const int kRounds = 2000;
     for (int round = 0; round < kRounds; ++round) {
@@ -148,7 +126,7 @@ void checkNoAllocation()
         }
     }
     const double seconds = secondsSince(start);
-    const long allocations = g_Allocations - before;
+    const long allocations = VQ2Bench::allocationCount() - before;
     std::printf("quad and matrix operations: %d quad passes in %.3f s, heap allocations: %ld%s\n", kRounds * 256,
                 seconds, allocations, allocations == 0 ? " (none)" : " (UNEXPECTED)");
     if (sink == 12345.678f)

@@ -5,15 +5,12 @@
 #include "app/FrameTasks.h"
 #include "scene/GameTree.h"
 
-#include <atomic>
+#include "AllocationCount.h"
+
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 namespace {
-
-std::atomic<long> g_Allocations{0};
 
 // A node with native per-frame work, as most nodes of a scene have none in Lua.
 class BenchNode : public VQ2::GameNode {
@@ -58,36 +55,18 @@ int countNodes(VQ2::GameNode* node)
 template <typename Walk> void measure(const char* label, int rounds, Walk walk)
 {
     walk(); // warm-up: the first tick settles each node's hook lookup
-    const long before = g_Allocations.load();
+    const long before = VQ2Bench::allocationCount();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i)
         walk();
     const auto end = std::chrono::steady_clock::now();
-    const long allocations = g_Allocations.load() - before;
+    const long allocations = VQ2Bench::allocationCount() - before;
     const double ms = std::chrono::duration<double, std::milli>(end - start).count() / rounds;
     std::printf("%-34s %8.4f ms per walk, %6.2f allocations per walk\n", label, ms,
                 static_cast<double>(allocations) / rounds);
 }
 
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 int main()
 {

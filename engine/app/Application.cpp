@@ -12,6 +12,7 @@
 #include "core/MessageSender.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
+#include "gui/Dialog.h"
 #include "gui/SceneManager.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
@@ -165,6 +166,9 @@ void Application::setupTasks()
         if (m_TaskManager)
             m_TaskManager->addTask(task);
     };
+    // Dialogs made by name get the scene manager as their owner.
+    if (m_SceneManager && m_ObjectFactory)
+        m_ObjectFactory->registerFactory("Dialog", std::make_shared<Dialog::_Factory>(m_SceneManager.get()));
     if (m_InputHandler) {
         addTask(m_InputHandler.get());
         if (m_MessageSender)

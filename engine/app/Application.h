@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CursorRequest.h"
 #include "core/SmartPtr.h"
+#include "gui/CursorRequest.h"
 
 #include <functional>
 #include <memory>

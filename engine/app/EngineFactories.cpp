@@ -4,6 +4,8 @@
 #include "app/Blueprint.h"
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
+#include "gui/Button.h"
+#include "gui/DialogPainter.h"
 #include "gui/Label.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
@@ -63,12 +65,12 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
     static const std::vector<EngineFactoryEntry> table = {
         {"AnimTree", true, kNoPlain, AnimTree::_Factory::make}, // AnimTree::_Factory::make (holds the Lua state)
         {"Script", true, kNoPlain, &ResourceScript::_Factory::make},
-        {"Section", true, kNoPlain, &ResourceSection::_Factory::make},   // no Lua class
+        {"Section", true, kNoPlain, &ResourceSection::_Factory::make}, // no Lua class
         {"Mask", true, kNoPlain, &Mask::_Factory::make},
         {"Sound", true, kNoPlain, &ResourceSound::_Factory::make},
         {"Stream", true, kNoPlain, &ResourceStream::_Factory::make},
-        {"Particle", true, kNoPlain, kNoShared},                // ResourceParticle::_Factory::make
-        {"DialogPainter", true, kNoPlain, kNoShared},           // DialogPainter::_Factory::make
+        {"Particle", true, kNoPlain, kNoShared}, // ResourceParticle::_Factory::make
+        {"DialogPainter", true, kNoPlain, &DialogPainter::_Factory::make},
         {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
         {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
         {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make
@@ -79,18 +81,18 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"GameNode", false, &GameNode::_Factory::make, kNoShared},
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, &Sprite::_Factory::make, kNoShared},
-        {"Button", false, kNoPlain, kNoShared},                     // Button::_Factory::make
-        {"ButtonURL", false, kNoPlain, kNoShared},                  // ButtonURL::_Factory::make
-        {"ButtonText", false, kNoPlain, kNoShared},                 // ButtonText::_Factory::make
+        {"Button", false, &Button::_Factory::make, kNoShared},
+        {"ButtonURL", false, kNoPlain, kNoShared},      // ButtonURL::_Factory::make
+        {"ButtonText", false, kNoPlain, kNoShared},     // ButtonText::_Factory::make
         {"Label", false, &Label::_Factory::make, kNoShared},
-        {"LabelInput", false, kNoPlain, kNoShared},                 // LabelInput::_Factory::make
-        {"LabelStyle", false, kNoPlain, kNoShared},                 // LabelStyle::_Factory::make
-        {"LabelLetters", false, kNoPlain, kNoShared},               // LabelLetters::_Factory::make
-        {"ParticleEffect", false, kNoPlain, kNoShared},             // ParticleEffect::_Factory::make
-        {"ScrollPanel", false, kNoPlain, kNoShared},                // ScrollPanel::_Factory::make
-        {"Slider", false, kNoPlain, kNoShared},                     // Slider::_Factory::make
-        {"Switch", false, kNoPlain, kNoShared},                     // Switch::_Factory::make
-        {"ToolTipLabel", false, kNoPlain, kNoShared},               // ToolTipLabel::_Factory::make
+        {"LabelInput", false, kNoPlain, kNoShared},     // LabelInput::_Factory::make
+        {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
+        {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
+        {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
+        {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
+        {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
+        {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
     };
     return table;
 }

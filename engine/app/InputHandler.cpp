@@ -23,13 +23,6 @@ iInputListener::~iInputListener()
     InputHandler::forgetEverywhere(this);
 }
 
-void iInputListener::reset()
-{
-    selfInputActive = true;
-    childrenInputActive = true;
-    modal = false;
-}
-
 WindowPoint mousePosition(const GameWindow* window)
 {
     return getMousePosition(window);
@@ -173,12 +166,10 @@ void InputHandler::gather()
                         below->resetInput();
                     m_Gathered.clear();
                 }
-                if (listener->selfInputActive) {
-                    auto it = std::find(m_Gathered.begin(), m_Gathered.end(), listener);
-                    if (it != m_Gathered.end())
-                        m_Gathered.erase(it);
+                // The walk visits each node once, so the listener is not in the list yet: no
+                // search (it would make the walk quadratic in the number of listeners).
+                if (listener->selfInputActive)
                     m_Gathered.push_back(listener);
-                }
                 if (!listener->childrenInputActive) {
                     resetSubtree(node);
                     descend = false;

@@ -17,16 +17,11 @@ public:
     bool operator!=(const KeyStroke& other) const { return !(*this == other); }
 
     int character = 0;
-    // The character lower-cased and encoded as UTF-8; empty when the character is 0.
+    // The character lower-cased through the engine's case table, as UTF-8; empty when the
+    // character is 0 or no code point.
     std::string text;
     bool hasText = false;
     int keyCode = 0;
 };
-
-// UTF-8 of one code point; empty for 0, for surrogates and for values beyond U+10FFFF.
-std::string utf8FromCodePoint(int codePoint);
-
-// The lower-case form of one code point (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
-int lowerCodePoint(int codePoint);
 
 } // namespace VQ2

@@ -74,7 +74,10 @@ void setTextID(GameNode* n, std::string key)
 
 } // namespace adapt
 
-const auto store = LuaBind::storeMethod;
+void store(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property)
+{
+    bindClassMember(classTable, accessors, method, property);
+}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 namespace VQ2 {
 
 class KeyboardMessageData;
+class LuaVar;
 class MouseMessageData;
 class ScaleMessageData;
 class ScrollMessageData;
@@ -14,12 +15,19 @@ class ScrollMessageData;
 // Everything that takes mouse and keyboard events. The input handler offers each event to the
 // listeners topmost first until one returns true (consumed). Its destructor takes it out of every
 // input handler, so a listener destroyed during a dispatch is not called again.
+// A class that is also a node routes reset, setProperties, writeProperties, resetInput and
+// isInside to its node operations of the same role, so that either path reaches one body.
 class iInputListener : public virtual Interface {
 public:
     ~iInputListener() override;
 
     // The flags at their defaults: self and children active, not modal.
     virtual void reset();
+    // The keys "inputActive", "selfInputActive", "childrenInputActive" and "modal", each only
+    // when it is a Lua boolean. Switching self input off drops the transient input state.
+    virtual void setProperties(const LuaVar& table);
+    // The flags that differ from their defaults; "inputActive" = false stands for both.
+    virtual void writeProperties(LuaVar& table);
 
     virtual bool onKeyDown(const std::shared_ptr<KeyboardMessageData>&) { return false; }
     virtual bool onKeyUp(const std::shared_ptr<KeyboardMessageData>&) { return false; }

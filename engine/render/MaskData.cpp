@@ -15,6 +15,18 @@ MaskData::MaskData(int width, int height, int bitsPerPixel)
 
 MaskData::~MaskData() = default;
 
+std::unique_ptr<MaskData> MaskData::clone() const
+{
+    auto copy = std::make_unique<MaskData>(0, 0, 8);
+    copy->m_Width = m_Width;
+    copy->m_Height = m_Height;
+    copy->m_BitsPerPixel = m_BitsPerPixel;
+    copy->m_ByteSize = m_ByteSize;
+    copy->m_Data.reset(new uint8_t[m_ByteSize]);
+    std::memcpy(copy->m_Data.get(), m_Data.get(), m_ByteSize);
+    return copy;
+}
+
 bool MaskData::containsRect(int x, int y, int width, int height) const
 {
     return x >= 0 && y >= 0 && width >= 0 && height >= 0 && int64_t(x) + width <= m_Width &&

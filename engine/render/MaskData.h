@@ -16,6 +16,8 @@ public:
 
     MaskData(const MaskData&) = delete;
     MaskData& operator=(const MaskData&) = delete;
+    // A copy of the pixels, at the same depth.
+    std::unique_ptr<MaskData> clone() const;
 
     uint8_t* getData() { return m_Data.get(); }
     const uint8_t* getData() const { return m_Data.get(); }

@@ -110,6 +110,19 @@ void Mask::makeBitMask()
         m_MaskData->makeBitMask(getThresholdByte());
 }
 
+std::shared_ptr<Mask> Mask::bitMaskCopy(float threshold) const
+{
+    if (!m_MaskData || m_MaskData->getBitsPerPixel() != 8)
+        return std::shared_ptr<Mask>();
+    auto copy = std::make_shared<Mask>();
+    copy->m_MaskData = m_MaskData->clone();
+    copy->m_Kind = kBitMask;
+    copy->m_HitmaskThreshold = threshold;
+    copy->makeBitMask();
+    copy->setLoaded();
+    return copy;
+}
+
 bool Mask::isSolidAt(int x, int y) const
 {
     return m_MaskData && m_MaskData->isSolidAt(x, y, getThresholdByte());

@@ -45,6 +45,9 @@ public:
 
     // Converts 8-bit data to one bit per pixel with the threshold; nothing for other data.
     void makeBitMask();
+    // A new, loaded bit mask of this mask's 8-bit data at the given threshold; this mask stays
+    // as it is, since a mask resource is shared. Empty without 8-bit data.
+    std::shared_ptr<Mask> bitMaskCopy(float threshold) const;
     // The threshold as a byte: threshold x 255 rounded, kept within 0 to 255.
     uint8_t getThresholdByte() const;
     // Whether the point of the mask is solid (8-bit and colour masks against the threshold);

@@ -14,6 +14,7 @@
 #include "resources/ResourceImage.h"
 #include "resources/ResourceObject.h"
 #include "resources/ResourceSection.h"
+#include "resources/Sound.h"
 #include "script/ObjectFactory.h"
 
 #include <algorithm>
@@ -347,6 +348,11 @@ std::shared_ptr<BitmapFont> ResourceManager::getFontByName(const std::string& na
 std::shared_ptr<Mask> ResourceManager::getMask(const std::string& name, const std::string& section)
 {
     return getPayload<Mask>(name, section);
+}
+
+std::shared_ptr<Sound> ResourceManager::getSound(const std::string& name, const std::string& section)
+{
+    return getPayload<Sound>(name, section);
 }
 
 std::shared_ptr<Loader> ResourceManager::shareLoader(const std::shared_ptr<Loader>& loader)

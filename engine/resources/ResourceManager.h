@@ -22,6 +22,7 @@ class Mask;
 class LuaState;
 class ResourceObject;
 class ResourceSection;
+class Sound;
 
 // Owns every resource of the game, in sections read from the resource files. Sections load in
 // the background on the manager's own loader thread, one resource per pass; a resource that is
@@ -103,6 +104,7 @@ public:
     std::shared_ptr<BitmapFont> getFont(const std::string& name, const std::string& section);
     std::shared_ptr<BitmapFont> getFontByName(const std::string& name);
     std::shared_ptr<Mask> getMask(const std::string& name, const std::string& section);
+    std::shared_ptr<Sound> getSound(const std::string& name, const std::string& section);
 
     // A live registered loader that reads the same thing, else the given one, registered.
     std::shared_ptr<Loader> shareLoader(const std::shared_ptr<Loader>& loader);

@@ -30,7 +30,7 @@ std::shared_ptr<Sound> findSound(const std::string& name, const std::string& sec
 {
     Application* application = getApplication();
     ResourceManager* resources = application ? application->getResourceManager() : nullptr;
-    return resources ? resources->getPayload<Sound>(name, section) : nullptr;
+    return resources ? resources->getSound(name, section) : nullptr;
 }
 
 } // namespace

@@ -176,21 +176,6 @@ GameNode* getChild(GameNode* n, const LuaVar& argument)
 } // namespace
 } // namespace Lua
 
-namespace {
-
-// Stores the closure on top of the stack under the method name, and the same value under the
-// property name in the setter or getter table when one is given.
-LuaVarProxy store(LuaVar& classTable, LuaVar* properties, const char* method, const char* property = nullptr)
-{
-    LuaVarProxy slot = classTable[method];
-    slot.assignFromStack();
-    if (properties)
-        (*properties)[property] = slot.get();
-    return slot;
-}
-
-} // namespace
-
 LuaVar GameNode::registerLuaClass(LuaState* state)
 {
     if (!state || !state->rawState())
@@ -213,93 +198,93 @@ void GameNode::registerLuaMethods(LuaVar classTable)
 
     LuaVar setters = classTable.getSetters();
     LuaState::pushMethod(state, &GameNode::setX);
-    store(classTable, &setters, "setX", "x");
+    bindClassMember(classTable, &setters, "setX", "x");
     LuaState::pushMethod(state, &GameNode::setY);
-    store(classTable, &setters, "setY", "y");
+    bindClassMember(classTable, &setters, "setY", "y");
     LuaState::pushMethod(state, &GameNode::setName);
-    store(classTable, &setters, "setName", "name");
+    bindClassMember(classTable, &setters, "setName", "name");
     LuaState::pushMethod(state, &GameNode::setLocation);
-    store(classTable, &setters, "setLocation", "location").addParameter().addParameter("x").addParameter("y");
+    bindClassMember(classTable, &setters, "setLocation", "location").addParameter().addParameter("x").addParameter("y");
     LuaState::pushMethod(state, &GameNode::setSuspended);
-    store(classTable, &setters, "setSuspended", "suspended");
+    bindClassMember(classTable, &setters, "setSuspended", "suspended");
     LuaState::pushMethod(state, &GameNode::setVisible);
-    store(classTable, &setters, "setVisible", "visible");
+    bindClassMember(classTable, &setters, "setVisible", "visible");
     LuaState::pushMethod(state, &GameNode::setTag);
-    store(classTable, &setters, "setTag", "tag");
+    bindClassMember(classTable, &setters, "setTag", "tag");
     for (const char* readOnly : {"parent", "child", "sibling", "tooltip"}) {
         std::string method = std::string("set") + readOnly;
         method[3] = static_cast<char>(method[3] - 'a' + 'A');
         LuaState::pushFunction(state, &LuaWrapperBase::invalidCall);
-        store(classTable, &setters, method.c_str(), readOnly);
+        bindClassMember(classTable, &setters, method.c_str(), readOnly);
     }
     LuaState::pushMethod(state, &GameNode::setOnTick);
-    store(classTable, &setters, "setOnTick", "onTick");
+    bindClassMember(classTable, &setters, "setOnTick", "onTick");
 
     LuaVar getters = classTable.getGetters();
     LuaState::pushMethod(state, &GameNode::getX);
-    store(classTable, &getters, "getX", "x");
+    bindClassMember(classTable, &getters, "getX", "x");
     LuaState::pushMethod(state, &GameNode::getY);
-    store(classTable, &getters, "getY", "y");
+    bindClassMember(classTable, &getters, "getY", "y");
     LuaState::pushMethod(state, &GameNode::getName);
-    store(classTable, &getters, "getName", "name");
+    bindClassMember(classTable, &getters, "getName", "name");
     LuaState::pushMethod(state, &GameNode::getParentX);
-    store(classTable, &getters, "getParentX", "parentX");
+    bindClassMember(classTable, &getters, "getParentX", "parentX");
     LuaState::pushMethod(state, &GameNode::getParentY);
-    store(classTable, &getters, "getParentY", "parentY");
+    bindClassMember(classTable, &getters, "getParentY", "parentY");
     LuaState::pushMethod(state, &GameNode::getScreenX);
-    store(classTable, &getters, "getScreenX", "screenX");
+    bindClassMember(classTable, &getters, "getScreenX", "screenX");
     LuaState::pushMethod(state, &GameNode::getScreenY);
-    store(classTable, &getters, "getScreenY", "screenY");
+    bindClassMember(classTable, &getters, "getScreenY", "screenY");
     LuaState::pushFunction(state, &Lua::getLocation);
-    store(classTable, &getters, "getLocation", "location");
+    bindClassMember(classTable, &getters, "getLocation", "location");
     LuaState::pushFunction(state, &Lua::getScreenLocation);
-    store(classTable, &getters, "getScreenLocation", "screenLocation");
+    bindClassMember(classTable, &getters, "getScreenLocation", "screenLocation");
     LuaState::pushMethod(state, &GameNode::isSuspended);
-    store(classTable, &getters, "isSuspended", "suspended");
+    bindClassMember(classTable, &getters, "isSuspended", "suspended");
     LuaState::pushMethod(state, &GameNode::isVisible);
-    store(classTable, &getters, "isVisible", "visible");
+    bindClassMember(classTable, &getters, "isVisible", "visible");
     LuaState::pushMethod(state, &GameNode::getTag);
-    store(classTable, &getters, "getTag", "tag");
+    bindClassMember(classTable, &getters, "getTag", "tag");
     LuaState::pushMethod(state, &GameNode::getParent);
-    store(classTable, &getters, "getParent", "parent");
+    bindClassMember(classTable, &getters, "getParent", "parent");
     LuaState::pushMethod(state, &GameNode::getSibling);
-    store(classTable, &getters, "getSibling", "sibling");
+    bindClassMember(classTable, &getters, "getSibling", "sibling");
     LuaState::pushFunction(state, &Lua::getTooltip);
-    store(classTable, &getters, "getTooltip", "tooltip");
+    bindClassMember(classTable, &getters, "getTooltip", "tooltip");
 
     LuaState::pushFunction(state, &luaValueToString);
-    store(classTable, nullptr, "__tostring");
+    bindClassMember(classTable, nullptr, "__tostring");
     LuaState::pushMethod(state, &GameNode::reset);
-    store(classTable, nullptr, "reset");
+    bindClassMember(classTable, nullptr, "reset");
     LuaState::pushMethod(state, &GameNode::set);
-    store(classTable, nullptr, "set");
+    bindClassMember(classTable, nullptr, "set");
     LuaState::pushMethod(state, &GameNode::tick);
-    store(classTable, nullptr, "tick");
+    bindClassMember(classTable, nullptr, "tick");
     LuaState::pushFunction(state, &Lua::removeFromParent);
-    store(classTable, nullptr, "removeFromParent");
+    bindClassMember(classTable, nullptr, "removeFromParent");
     LuaState::pushFunction(state, &Lua::newChild);
-    store(classTable, nullptr, "newChild");
+    bindClassMember(classTable, nullptr, "newChild");
     LuaState::pushFunction(state, &Lua::becomeChildOf);
-    store(classTable, nullptr, "becomeChildOf");
+    bindClassMember(classTable, nullptr, "becomeChildOf");
     LuaState::pushFunction(state, &Lua::bringToFront);
-    store(classTable, nullptr, "bringToFront");
+    bindClassMember(classTable, nullptr, "bringToFront");
     LuaState::pushFunction(state, &Lua::moveBehind);
-    store(classTable, nullptr, "moveBehind");
+    bindClassMember(classTable, nullptr, "moveBehind");
     LuaState::pushFunction(state, &Lua::moveInFrontOf);
-    store(classTable, nullptr, "moveInFrontOf");
+    bindClassMember(classTable, nullptr, "moveInFrontOf");
     LuaState::pushFunction(state, &Lua::cancelAnimations);
-    store(classTable, nullptr, "cancelAnimations");
+    bindClassMember(classTable, nullptr, "cancelAnimations");
     LuaState::pushFunction(state, &Lua::toLocal);
-    store(classTable, nullptr, "toLocal").addParameter().addParameter("x").addParameter("y");
+    bindClassMember(classTable, nullptr, "toLocal").addParameter().addParameter("x").addParameter("y");
     LuaState::pushFunction(state, &Lua::toGlobal);
-    store(classTable, nullptr, "toGlobal").addParameter().addParameter("x").addParameter("y");
+    bindClassMember(classTable, nullptr, "toGlobal").addParameter().addParameter("x").addParameter("y");
     LuaState::pushMethod(state, &GameNode::isInside);
-    store(classTable, nullptr, "isInside").addParameter().addParameter("x").addParameter("y");
+    bindClassMember(classTable, nullptr, "isInside").addParameter().addParameter("x").addParameter("y");
     LuaState::pushFunction(state, &Lua::getChild);
-    store(classTable, nullptr, "getChild");
+    bindClassMember(classTable, nullptr, "getChild");
     classTable["child"] = classTable.getField("getChild");
     LuaState::pushMethod(state, &GameNode::getFirstChild);
-    store(classTable, nullptr, "firstChild");
+    bindClassMember(classTable, nullptr, "firstChild");
 }
 
 } // namespace VQ2

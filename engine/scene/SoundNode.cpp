@@ -21,7 +21,7 @@ std::shared_ptr<Sound> lookUpSound(const std::string& name, const std::string& s
 {
     Application* application = getApplication();
     ResourceManager* resources = application ? application->getResourceManager() : nullptr;
-    return resources ? resources->getPayload<Sound>(name, section) : nullptr;
+    return resources ? resources->getSound(name, section) : nullptr;
 }
 
 float clamp01(float value)

@@ -332,13 +332,15 @@ std::string textAt(lua_State* state, int index)
     return std::string();
 }
 
-void storeMethod(LuaVar& classTable, LuaVar* properties, const char* method, const char* property)
-{
-    classTable[method].assignFromStack();
-    if (properties)
-        (*properties)[property] = LuaVar(classTable[method]);
-}
-
 } // namespace LuaBind
+
+LuaVarProxy bindClassMember(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property)
+{
+    LuaVarProxy slot = classTable[method];
+    slot.assignFromStack();
+    if (accessors && property)
+        (*accessors)[property] = slot.get();
+    return slot;
+}
 
 } // namespace VQ2

@@ -97,10 +97,6 @@ inline int toInt(double number)
 
 std::string textAt(lua_State* state, int index);
 
-// Stores the closure on top of the class's state stack in the class table under the method
-// name and, given the class's setters or getters table, under the property name there too.
-void storeMethod(LuaVar& classTable, LuaVar* properties, const char* method, const char* property);
-
 // Converts the value at a stack index (past the top counts as nil) to a parameter type.
 template <typename T, typename Enable = void> struct Arg;
 
@@ -339,6 +335,11 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
 }
 
 } // namespace LuaBind
+
+// Takes the closure on top of the stack into the class table under the method name and, when an
+// accessor table (the class's "__setters" or "__getters") is given, under the property name there
+// too. Answers the method's slot, through which its parameters can be named.
+LuaVarProxy bindClassMember(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property = nullptr);
 
 template <typename R, typename... Args> void LuaState::pushWrapper(LuaState* state, std::function<R(Args...)> function)
 {

@@ -1,8 +1,8 @@
 #include "WindowTestSupport.h"
 
 #include "app/Application.h"
-#include "app/CursorRequest.h"
 #include "core/KeyCodes.h"
+#include "gui/CursorRequest.h"
 #include "platform/Keyboard.h"
 
 #include <gtest/gtest.h>

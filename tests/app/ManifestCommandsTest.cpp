@@ -10,6 +10,7 @@
 #include "core/PropertyNode.h"
 #include "core/PropertyStore.h"
 #include "core/Rand.h"
+#include "gui/Dialog.h"
 #include "platform/Platform.h"
 #include "resources/BasicProperties.h"
 #include "resources/FileArchive.h"
@@ -264,6 +265,19 @@ TEST_F(ManifestCommandTest, ManagersMadeFromEarlierOnes)
     // Without "playsound" the flag stays as the cheat manager made it.
     run("<Node name=\"cheatmanager\"/>");
     EXPECT_FALSE(app->getCheatManager()->getPlaySound());
+}
+
+TEST_F(ManifestCommandTest, DialogsAreMadeByNameOnceTheTasksAreSetUpWithASceneManager)
+{
+    app->setupTasks();
+    EXPECT_FALSE(app->getObjectFactory()->hasFactory("Dialog"));
+    run("<Node name=\"gametree\"/><Node name=\"scenemanager\"/>");
+    app->setupTasks();
+    ASSERT_TRUE(app->getObjectFactory()->hasFactory("Dialog"));
+    SmartPtr<GameNode> made = app->getObjectFactory()->createFromTable(eval("{class = 'Dialog'}"));
+    auto* dialog = dynamic_cast<Dialog*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getOwner(), app->getSceneManager());
 }
 
 TEST_F(ManifestCommandTest, DataManagerLoadsTheAcceptedFiles)

@@ -4,6 +4,7 @@
 #include "render/ImageFrame.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
+#include "support/ImageFrames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,10 @@
 #include <vector>
 
 using namespace VQ2;
+using VQ2Test::alphaFrame;
+using VQ2Test::UnlockableImageData;
 
 namespace {
-
-// A frame of w x h pixels whose alpha bytes are the given values.
-std::shared_ptr<ImageFrame> alphaFrame(int w, int h, const std::vector<uint8_t>& alpha)
-{
-    auto data = std::make_shared<MemoryImageData>(nullptr, "alpha", w, h, w, h, true);
-    data->lock(kLockWrite);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            *data->getPixel(x, y) = (uint32_t(alpha[size_t(y * w + x)]) << 24) | 0x123456u;
-    data->unlock();
-    return std::make_shared<ImageFrame>(0.0f, 0.0f, Rectangle_t<int>(0, 0, w, h), data);
-}
-
-// Image data whose pixels cannot be locked.
-class UnlockableImageData : public MemoryImageData {
-public:
-    UnlockableImageData() : MemoryImageData(nullptr, "locked", 2, 2, 2, 2, true) {}
-    bool doLock(int) override { return false; }
-};
 
 std::string writePng(const VQ2Test::TempDir& dir, int w, int h, const std::vector<uint8_t>& rgba)
 {

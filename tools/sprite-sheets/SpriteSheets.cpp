@@ -5,46 +5,18 @@
 //   star-mask.png  64 x 64, the star's shape in grey levels (white is solid)
 // Pixels outside the shapes are fully transparent, so only the shapes answer clicks.
 
-#include "PngWriter.h"
+#include "Picture.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-struct Picture {
-    int width;
-    int height;
-    std::vector<uint32_t> argb;
-    Picture(int w, int h) : width(w), height(h), argb(static_cast<size_t>(w * h), 0u) {}
-    void set(int x, int y, uint32_t color) { argb[static_cast<size_t>(y * width + x)] = color; }
-};
-
-bool writePng(const std::string& path, const Picture& picture, bool grey)
-{
-    return ToolPng::writePng(path, picture.width, picture.height, grey, [&](int y, uint8_t* row) {
-        for (int x = 0; x < picture.width; ++x) {
-            const uint32_t p = picture.argb[static_cast<size_t>(y * picture.width + x)];
-            if (grey) {
-                row[x] = static_cast<uint8_t>(p >> 24);
-            } else {
-                uint8_t* out = &row[static_cast<size_t>(x) * 4];
-                out[0] = static_cast<uint8_t>(p >> 16);
-                out[1] = static_cast<uint8_t>(p >> 8);
-                out[2] = static_cast<uint8_t>(p);
-                out[3] = static_cast<uint8_t>(p >> 24);
-            }
-        }
-    });
-}
-
-uint32_t rgb(int r, int g, int b)
-{
-    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
+using VQ2Tools::Picture;
+using VQ2Tools::rgb;
+using VQ2Tools::writePng;
 
 // An ellipse of half-width rx in a 64 x 64 cell whose left edge is at cellX.
 void coinFrame(Picture& p, int cellX, float rx)

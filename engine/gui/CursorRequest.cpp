@@ -1,4 +1,4 @@
-#include "app/CursorRequest.h"
+#include "gui/CursorRequest.h"
 
 #include "app/Application.h"
 #include "app/GameWindow.h"

@@ -1,0 +1,162 @@
+// Writes the images of the interface examples into the folder given as the argument:
+//   button-blue.png, button-green.png, button-orange.png
+//                  640 x 48, four 160 x 48 frames of a rounded button: normal, hover, pressed,
+//                  disabled; the corners are transparent
+//   round.png      384 x 96, the same four frames of a round button, transparent around the disc
+//   panel.png      360 x 240, a dark, slightly transparent rounded panel
+//   wood-*.png     a nine-part border: corners 24 x 24, top and bottom edges 32 x 24, left and
+//                  right edges 24 x 32, a 40 x 40 centre
+//   stone-*.png    another with odd sizes: corners 18 x 18, top and bottom edges 26 x 18, left and
+//                  right edges 18 x 22, no centre image (the painter fills it)
+// The nine parts are named by their place: tl, t, tr, l, c, r, bl, b, br.
+
+#include "Picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+using VQ2Tools::Picture;
+using VQ2Tools::rgb;
+using VQ2Tools::writePng;
+
+uint32_t shade(uint32_t color, float factor, int alpha = -1)
+{
+    auto channel = [&](int shift) {
+        const float value = static_cast<float>((color >> shift) & 0xFF) * factor;
+        return static_cast<int>(std::min(255.0f, std::max(0.0f, value)));
+    };
+    return rgb(channel(16), channel(8), channel(0), alpha < 0 ? static_cast<int>(color >> 24) : alpha);
+}
+
+// Whether (x, y) lies in the w x h rectangle with corners rounded by radius r.
+bool inRoundRect(int x, int y, int w, int h, int r)
+{
+    const int cx = std::min(std::max(x, r), w - 1 - r), cy = std::min(std::max(y, r), h - 1 - r);
+    const float dx = x + 0.5f - (cx + 0.5f), dy = y + 0.5f - (cy + 0.5f);
+    return dx * dx + dy * dy <= float(r * r);
+}
+
+// One button frame into the cell at cellX: a border, a lighter top half, the face shifted down a
+// pixel when pressed.
+void buttonFrame(Picture& p, int cellX, int w, int h, uint32_t face, bool pressed, bool round)
+{
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int radius = round ? w / 2 - 2 : 10;
+            if (!inRoundRect(x, y, w, h, radius))
+                continue;
+            const bool border = !inRoundRect(x - 2, y - 2, w - 4, h - 4, std::max(radius - 2, 1)) || x < 2 || y < 2 ||
+                                x >= w - 2 || y >= h - 2;
+            uint32_t color = border ? shade(face, 0.45f) : face;
+            if (!border && y < (pressed ? h / 2 + 1 : h / 2))
+                color = shade(face, pressed ? 0.9f : 1.2f);
+            p.set(cellX + x, y, color);
+        }
+    }
+}
+
+Picture buttonSheet(int w, int h, uint32_t face, bool round)
+{
+    Picture sheet(w * 4, h);
+    buttonFrame(sheet, 0, w, h, face, false, round);
+    buttonFrame(sheet, w, w, h, shade(face, 1.3f), false, round);
+    buttonFrame(sheet, 2 * w, w, h, shade(face, 0.7f), true, round);
+    buttonFrame(sheet, 3 * w, w, h, rgb(128, 128, 128, 200), false, round);
+    return sheet;
+}
+
+// A border part: the pattern gives each pixel of a w x h picture.
+Picture part(int w, int h, const std::function<uint32_t(int, int)>& pattern)
+{
+    Picture picture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.set(x, y, pattern(x, y));
+    return picture;
+}
+
+// The nine parts of a border `corner` pixels wide: top and bottom edge tiles `across` pixels
+// long, left and right ones `down` pixels; stripes show where the tiles repeat. No centre image
+// when centre is 0.
+bool writeBorder(const std::string& dir, const std::string& name, int corner, int across, int down, int centre,
+                 uint32_t light, uint32_t dark)
+{
+    // Corners: a quarter ring around the inner corner, transparent beyond it.
+    auto cornerPart = [&](bool right, bool bottom) {
+        return part(corner, corner, [&](int x, int y) {
+            const float fx = right ? x + 0.5f : corner - x - 0.5f, fy = bottom ? y + 0.5f : corner - y - 0.5f;
+            const float d = std::sqrt(fx * fx + fy * fy);
+            if (d > corner)
+                return 0u;
+            return d > corner - 4 ? dark : light;
+        });
+    };
+    // Edges: the outer 4 pixels dark, the rest light, with a dark stripe at the start of each tile.
+    auto horizontal = [&](bool bottom) {
+        return part(across, corner, [&](int x, int y) {
+            const int fromOut = bottom ? y : corner - 1 - y;
+            return fromOut >= corner - 4 || x < 2 ? dark : light;
+        });
+    };
+    auto vertical = [&](bool right) {
+        return part(corner, down, [&](int x, int y) {
+            const int fromOut = right ? x : corner - 1 - x;
+            return fromOut >= corner - 4 || y < 2 ? dark : light;
+        });
+    };
+    bool ok = writePng(dir + "/" + name + "-tl.png", cornerPart(false, false), false) &&
+              writePng(dir + "/" + name + "-tr.png", cornerPart(true, false), false) &&
+              writePng(dir + "/" + name + "-bl.png", cornerPart(false, true), false) &&
+              writePng(dir + "/" + name + "-br.png", cornerPart(true, true), false) &&
+              writePng(dir + "/" + name + "-t.png", horizontal(false), false) &&
+              writePng(dir + "/" + name + "-b.png", horizontal(true), false) &&
+              writePng(dir + "/" + name + "-l.png", vertical(false), false) &&
+              writePng(dir + "/" + name + "-r.png", vertical(true), false);
+    if (ok && centre > 0) {
+        // A checker of two soft tones, translucent so the cover colour shows through a little.
+        ok = writePng(dir + "/" + name + "-c.png",
+                      part(centre, centre,
+                           [&](int x, int y) {
+                               const bool odd = ((x / (centre / 2)) + (y / (centre / 2))) % 2 != 0;
+                               return odd ? shade(light, 0.85f, 235) : shade(light, 0.95f, 235);
+                           }),
+                      false);
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    Picture panel(360, 240);
+    for (int y = 0; y < panel.height; ++y)
+        for (int x = 0; x < panel.width; ++x)
+            if (inRoundRect(x, y, panel.width, panel.height, 16))
+                panel.set(x, y,
+                          inRoundRect(x - 3, y - 3, panel.width - 6, panel.height - 6, 13) && x >= 3 && y >= 3
+                              ? rgb(40, 48, 64, 230)
+                              : rgb(150, 160, 190));
+    const bool ok = writePng(dir + "/button-blue.png", buttonSheet(160, 48, rgb(60, 110, 210), false), false) &&
+                    writePng(dir + "/button-green.png", buttonSheet(160, 48, rgb(50, 160, 80), false), false) &&
+                    writePng(dir + "/button-orange.png", buttonSheet(160, 48, rgb(230, 130, 40), false), false) &&
+                    writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
+                    writePng(dir + "/panel.png", panel, false) &&
+                    writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
+                    writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85));
+    if (!ok) {
+        std::fprintf(stderr, "gui-images: could not write the images into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
