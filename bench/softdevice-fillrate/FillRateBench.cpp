@@ -8,6 +8,7 @@
 // Prints frames per second and millions of pixels per second for each, with the target beside.
 // Needs no display.
 
+#include "render/direct3d/RendererD3D.h"
 #include "render/softdevice/IDirect3D9.h"
 #include "render/softdevice/IDirect3DDevice9.h"
 #include "render/softdevice/IDirect3DIndexBuffer9.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
     }
     bench.indices->Unlock();
 
-    // The back-end's states for a textured, alpha-blended batch.
+    // The back-end's states for a textured, alpha-blended batch: its first states and its projection.
     D3DMATRIX ortho{};
     ortho.m[0][0] = 2.0f / kWidth;
     ortho.m[1][1] = -2.0f / kHeight;
@@ -165,15 +166,7 @@ int main(int argc, char** argv)
     ortho.m[3][1] = 1.0f;
     ortho.m[3][3] = 1.0f;
     device->SetTransform(D3DTS_PROJECTION, &ortho);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    VQ2::RendererD3D::sendInitialStates(device);
     device->SetVertexDeclaration(declaration);
     device->SetStreamSource(0, bench.vertices, 0, sizeof(EngineVertex));
     device->SetIndices(bench.indices);

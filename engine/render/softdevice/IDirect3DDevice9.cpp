@@ -86,11 +86,13 @@ int64_t verticesFor(D3DPRIMITIVETYPE type, UINT primitives)
     }
 }
 
-// Stores a state of a table; a state outside the table is refused.
-template <size_t N> HRESULT storeState(DWORD (&table)[N], int state, DWORD value)
+// Stores a state of a table, counting a value that was already there; a state outside the
+// table is refused.
+template <size_t N> HRESULT storeState(DWORD (&table)[N], int state, DWORD value, long& repeats)
 {
     if (state < 0 || static_cast<size_t>(state) >= N)
         return D3DERR_INVALIDCALL;
+    repeats += table[state] == value ? 1 : 0;
     table[state] = value;
     return D3D_OK;
 }
@@ -355,7 +357,7 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     Lock lock(m_Mutex);
     ++m_StateCalls;
-    return storeState(m_RenderStates, state, value);
+    return storeState(m_RenderStates, state, value, m_RepeatedStateCalls);
 }
 
 HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
@@ -371,14 +373,15 @@ HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
 {
     Lock lock(m_Mutex);
     ++m_StateCalls;
-    return stage < kStages ? storeState(m_StageStates[stage], type, value) : D3DERR_INVALIDCALL;
+    return stage < kStages ? storeState(m_StageStates[stage], type, value, m_RepeatedStateCalls) : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     Lock lock(m_Mutex);
     ++m_StateCalls;
-    return sampler < kStages ? storeState(m_SamplerStates[sampler], type, value) : D3DERR_INVALIDCALL;
+    return sampler < kStages ? storeState(m_SamplerStates[sampler], type, value, m_RepeatedStateCalls)
+                             : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix)

@@ -95,13 +95,17 @@ public:
     void simulateDeviceLoss();
     void simulateDeviceReturn();
 
-    // State calls (render, texture-stage and sampler) and draw calls received so far.
+    // State calls (render, texture-stage and sampler) and draw calls received so far, and the
+    // state calls that set the value already in effect.
     long stateCallCount() const { return m_StateCalls; }
+    long repeatedStateCallCount() const { return m_RepeatedStateCalls; }
     long drawCallCount() const { return m_DrawCalls; }
     // Live resources of the default pool that a reset would refuse.
     int liveDefaultPoolResources() const;
     const D3DPRESENT_PARAMETERS& presentParameters() const { return m_Parameters; }
     bool isCursorShown() const { return m_CursorShown; }
+    // The cursor's pixels as SetCursorProperties took them.
+    const std::vector<uint32_t>& cursorPixels() const { return m_CursorPixels; }
 
 private:
     enum class State { Ready, Lost, NotReset };
@@ -156,6 +160,7 @@ private:
     std::vector<uint32_t> m_CursorPixels;
     bool m_CursorShown = false;
     long m_StateCalls = 0;
+    long m_RepeatedStateCalls = 0;
     long m_DrawCalls = 0;
 };
 

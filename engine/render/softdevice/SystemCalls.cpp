@@ -52,10 +52,12 @@ BOOL EnumDisplaySettingsA(const char*, DWORD modeNumber, DEVMODEA* mode)
     if (!mode)
         return 0;
     const DisplaySetup setup = SystemDisplays::current(nullptr);
-    if (setup.settingsFail || setup.adapters.empty())
+    if (setup.settingsFail)
         return 0;
     std::snprintf(mode->dmDeviceName, sizeof(mode->dmDeviceName), "%s", setup.driverName.c_str());
-    const D3DDISPLAYMODE& desktop = setup.adapters[0].desktop;
+    // The display's settings do not depend on the device library seeing an adapter.
+    const D3DDISPLAYMODE desktop =
+        setup.adapters.empty() ? D3DDISPLAYMODE{0, 0, 0, D3DFMT_X8R8G8B8} : setup.adapters[0].desktop;
     if (modeNumber == ENUM_CURRENT_SETTINGS) {
         mode->dmBitsPerPel = desktop.Format == D3DFMT_P8 ? 8 : desktop.Format == D3DFMT_R5G6B5 ? 16 : 32;
         mode->dmPelsWidth = desktop.Width;
