@@ -158,13 +158,7 @@ int main(int argc, char** argv)
     bench.indices->Unlock();
 
     // The back-end's states for a textured, alpha-blended batch: its first states and its projection.
-    D3DMATRIX ortho{};
-    ortho.m[0][0] = 2.0f / kWidth;
-    ortho.m[1][1] = -2.0f / kHeight;
-    ortho.m[2][2] = 1.0f;
-    ortho.m[3][0] = -1.0f;
-    ortho.m[3][1] = 1.0f;
-    ortho.m[3][3] = 1.0f;
+    const D3DMATRIX ortho = VQ2::RendererD3D::ortho(kWidth, kHeight, 0.0f, 0.0f);
     device->SetTransform(D3DTS_PROJECTION, &ortho);
     VQ2::RendererD3D::sendInitialStates(device);
     device->SetVertexDeclaration(declaration);

@@ -43,8 +43,17 @@ const D3DVERTEXELEMENT9 kVertexElements[] = {
     D3DDECL_END(),
 };
 
-// Engine point (x, y) to clip x = 2 (x + ox) / w - 1, clip y = 1 - 2 (y + oy) / h.
-D3DMATRIX ortho(float w, float h, float ox, float oy)
+D3DMATRIX identity()
+{
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
+}
+
+} // namespace
+
+D3DMATRIX RendererD3D::ortho(float w, float h, float ox, float oy)
 {
     D3DMATRIX m{};
     m.m[0][0] = 2.0f / w;
@@ -55,16 +64,6 @@ D3DMATRIX ortho(float w, float h, float ox, float oy)
     m.m[3][3] = 1.0f;
     return m;
 }
-
-D3DMATRIX identity()
-{
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
-
-} // namespace
 
 RendererD3D::RendererD3D(GameWindow* gameWindow, ImageManager* manager, MessageSender* messageSender)
     : Renderer(manager, gameWindow), m_MessageSender(messageSender), m_Identity(identity())

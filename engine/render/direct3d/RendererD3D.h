@@ -63,6 +63,9 @@ public:
     const SoftDevice::D3DPRESENT_PARAMETERS& getPresentParameters() const { return m_PresentParams; }
     // The states every device of this back-end starts with (the hardware check's probe too).
     static void sendInitialStates(SoftDevice::IDirect3DDevice9* device);
+    // The projection of a w x h view whose origin lies at (ox, oy): engine point (x, y) goes to
+    // clip x = 2 (x + ox) / w - 1, clip y = 1 - 2 (y + oy) / h.
+    static SoftDevice::D3DMATRIX ortho(float w, float h, float ox, float oy);
 
 private:
     // The texture stage's use of the batch's texture: mask alpha only, texture times colour,

@@ -1,4 +1,4 @@
-#include "../GLTestWindow.h"
+#include "render/GLTestWindow.h"
 
 #include "app/TaskManager.h"
 
