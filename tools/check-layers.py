@@ -49,6 +49,9 @@ ALLOWED = {
         "the keyboard state behind the key codes; the header includes nothing of ours",
     ("core", "resources/FileArchive.h"):
         "files and property files are read through the data archive the application holds",
+    ("render", "resources/ImageManager.h"):
+        "the Direct3D back-end registers the image data it makes with the image manager it is given "
+        "and has it give up the device's objects on a reset; the header includes only core",
     ("script", "scene/GameNode.h"):
         "the class registry makes nodes by name and GUI methods target nodes",
     ("resources", "scene/GameNode.h"):

@@ -136,6 +136,15 @@ public:
         m_OffsetX = x;
         m_OffsetY = y;
     }
+    // The frame size a full-screen game is shown in, when one is set (both sides above 0);
+    // -1 when unset.
+    int getFullscreenFrameWidth() const { return m_FullscreenFrameWidth; }
+    int getFullscreenFrameHeight() const { return m_FullscreenFrameHeight; }
+    void setFullscreenFrameSize(int width, int height)
+    {
+        m_FullscreenFrameWidth = width;
+        m_FullscreenFrameHeight = height;
+    }
     int getScreenWidth() const { return m_ScreenWidth; }
     int getScreenHeight() const { return m_ScreenHeight; }
     void setScreenSize(int width, int height)
@@ -196,6 +205,8 @@ protected:
     float m_OffsetY = 0.0f;
     float m_ScaleX = 1.0f;
     float m_ScaleY = 1.0f;
+    int m_FullscreenFrameWidth = -1;
+    int m_FullscreenFrameHeight = -1;
     int m_ScreenWidth = 0;
     int m_ScreenHeight = 0;
     std::string m_Title = "<untitled>";

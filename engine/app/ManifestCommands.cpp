@@ -21,6 +21,7 @@
 #include "platform/WarningMessage.h"
 #include "render/ParticleManager.h"
 #include "render/Renderer.h"
+#include "render/direct3d/HardwareCheck.h"
 #include "resources/BasicProperties.h"
 #include "resources/FileArchive.h"
 #include "resources/ImageManager.h"
@@ -288,8 +289,13 @@ void Application::createTaskManager(PropertyNode& command)
 void Application::runHardwareCheck(PropertyNode& command)
 {
     // The start-up check of the graphics hardware, with its texts from the basic properties;
-    // a failed check clears the running flag. This platform's check always passes.
-    (void)command.getBool("using_buffering");
+    // a failed check clears the running flag.
+    HardwareCheck::TextLookup strings;
+    if (std::shared_ptr<BasicProperties> texts = m_BasicProperties)
+        strings = [texts](const std::string& key) { return texts->getString(key); };
+    HardwareCheck check(strings);
+    if (!check.run(command.getBool("using_buffering")))
+        m_Running = false;
 }
 
 void Application::createFileArchive(PropertyNode& command)
@@ -374,7 +380,8 @@ void Application::createGameWindowFromCommand(PropertyNode& command)
 
 void Application::createRendererFromCommand(PropertyNode& command)
 {
-    m_Renderer = Renderer::createBackEnd(command.getBool("win_opengl"), m_ImageManager.get(), m_GameWindow.get());
+    m_Renderer = Renderer::createBackEnd(command.getBool("win_opengl"), m_ImageManager.get(), m_GameWindow.get(),
+                                         m_MessageSender.get());
     m_Renderer->alwaysPad = command.hasProperty("alwayspad") ? command.getBool("alwayspad") : true;
     m_Renderer->widescreenContent = m_WidescreenContent;
     if (command.hasProperty("vertices"))

@@ -3,11 +3,11 @@
 #include "core/Message.h"
 
 #include "app/GameWindow.h"
-#include "core/Log.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/VertexBuffer.h"
+#include "render/direct3d/RendererD3D.h"
 #include "render/iRenderTarget.h"
 #include "render/opengl/RendererOpenGL.h"
 
@@ -17,11 +17,12 @@ Renderer::Renderer(ImageManager* manager, GameWindow* gameWindow) : imageManager
 
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::createBackEnd(bool openGL, ImageManager* manager, GameWindow* gameWindow)
+std::unique_ptr<Renderer> Renderer::createBackEnd(bool openGL, ImageManager* manager, GameWindow* gameWindow,
+                                                  MessageSender* messageSender)
 {
-    if (!openGL)
-        logMessage("Renderer", "Direct3D is not available on this platform; using OpenGL.\n");
-    return std::unique_ptr<Renderer>(new RendererOpenGL(manager, gameWindow));
+    if (openGL)
+        return std::unique_ptr<Renderer>(new RendererOpenGL(manager, gameWindow));
+    return std::unique_ptr<Renderer>(new RendererD3D(gameWindow, manager, messageSender));
 }
 
 namespace {
@@ -47,6 +48,16 @@ void Renderer::adjustTextureSize(int& width, int& height) const
         width = roundUpToPowerOfTwo(width);
         height = roundUpToPowerOfTwo(height);
     }
+}
+
+bool Renderer::textureSizeFor(int width, int height, int& textureWidth, int& textureHeight) const
+{
+    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0)
+        return false;
+    textureWidth = width;
+    textureHeight = height;
+    adjustTextureSize(textureWidth, textureHeight);
+    return true;
 }
 
 bool Renderer::fitsMaxTextureSize(int width, int height)

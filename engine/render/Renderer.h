@@ -14,6 +14,7 @@ class Graphics;
 class Image;
 class ImageData;
 class ImageManager;
+class MessageSender;
 class IndexBuffer;
 class VertexBuffer;
 class iRenderTarget;
@@ -39,9 +40,10 @@ public:
     Renderer(ImageManager* imageManager, GameWindow* window);
     ~Renderer() override;
 
-    // Makes the back-end for the manifest's choice. Only OpenGL exists here: a request for the
-    // other back-end is logged and served by OpenGL.
-    static std::unique_ptr<Renderer> createBackEnd(bool openGL, ImageManager* imageManager, GameWindow* window);
+    // Makes the back-end for the manifest's choice: OpenGL, or Direct3D 9 on the software device
+    // (which sends its presented-frame message through the sender).
+    static std::unique_ptr<Renderer> createBackEnd(bool openGL, ImageManager* imageManager, GameWindow* window,
+                                                   MessageSender* messageSender = nullptr);
 
     // 0 on success, else an error code whose text errorText gives.
     virtual int createDevice() = 0;
@@ -78,6 +80,9 @@ public:
     virtual void updateViewport() = 0;
 
     void adjustTextureSize(int& width, int& height) const;
+    // The texture size for an image of this size; false for sides that are not positive or are
+    // above the size limit.
+    bool textureSizeFor(int width, int height, int& textureWidth, int& textureHeight) const;
     static bool fitsMaxTextureSize(int width, int height);
     // An image of one frame holding new image data; without frames when the request failed.
     std::shared_ptr<Image> createImage(const std::string& name, int width, int height, bool clear);

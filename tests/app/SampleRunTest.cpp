@@ -10,6 +10,7 @@
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 #include "render/Renderer.h"
+#include "render/direct3d/RendererD3D.h"
 #include "scene/AnimTree.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
@@ -166,6 +167,31 @@ TEST_F(SampleRunTest, RunsIntoTheMainLoopAndEndsOnTheCloseBoxKeepingTheSettings)
     EXPECT_FLOAT_EQ(volume, 0.25f);
     EXPECT_NE(whileRunning.find("shutdowncorrect=boolean:false"), std::string::npos) << whileRunning;
     EXPECT_NE(readFileText(settingsFile).find("shutdowncorrect=boolean:true"), std::string::npos);
+}
+
+TEST_F(SampleRunTest, TheManifestCanChooseTheDirect3DBackEndAfterTheHardwareCheck)
+{
+    // The sample's manifest with the renderer switched and the hardware check before it.
+    std::string manifest = readFileText(data.dataDir() + "/properties/application.xml");
+    const std::string openGL = "<Node name=\"renderer\" win_opengl=\"true\"/>";
+    const size_t at = manifest.find(openGL);
+    ASSERT_NE(at, std::string::npos) << manifest;
+    manifest.replace(at, openGL.size(),
+                     "<Node name=\"hardwarecheck\" using_buffering=\"true\"/><Node name=\"renderer\"/>");
+    data.write("properties/application.xml", manifest);
+    bool direct3D = false, ready = false, windowTarget = false;
+    const int code = runSample([&](SampleApp& app, int frame) {
+        auto* renderer = dynamic_cast<RendererD3D*>(app.getRenderer());
+        direct3D = renderer != nullptr;
+        ready = renderer && renderer->isDeviceReady() && renderer->getDevice();
+        windowTarget = renderer && renderer->getWindowGraphics();
+        if (frame == 3 || !renderer)
+            pushCloseBox(app.getGameWindow());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(direct3D);
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(windowTarget);
 }
 
 TEST_F(SampleRunTest, AManifestThatFailsPartWayEndsCleanly)

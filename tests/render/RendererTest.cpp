@@ -2,8 +2,10 @@
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
+#include "render/direct3d/RendererD3D.h"
 #include "render/opengl/RendererOpenGL.h"
 #include "render/recording/RecordingRenderer.h"
+#include "render/softdevice/SystemDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -109,14 +111,25 @@ TEST(RendererTest, WindowTargetUsesTheWindowProjection)
     EXPECT_EQ(renderer.getVertexBuffer(), nullptr);
 }
 
-TEST(RendererTest, OpenGLBackEndNeedsAWindowAndStandsInForDirect3D)
+TEST(RendererTest, TheManifestsChoiceMakesEitherBackEndAndBothNeedAWindow)
 {
-    auto renderer = Renderer::createBackEnd(false, nullptr, nullptr);
-    ASSERT_NE(dynamic_cast<RendererOpenGL*>(renderer.get()), nullptr);
-    EXPECT_EQ(renderer->createDevice(), 3);
-    EXPECT_FALSE(renderer->isDeviceReady());
-    EXPECT_EQ(renderer->vertexCount, 40000);
-    EXPECT_FALSE(renderer->isDeviceLost());
+    // A machine of one adapter, so that the Direct3D search gets as far as the window.
+    SoftDevice::DisplaySetup machine;
+    SoftDevice::AdapterInfo adapter = SoftDevice::SystemDisplays::softwareAdapter();
+    adapter.desktop = SoftDevice::D3DDISPLAYMODE{1024, 768, 60, SoftDevice::D3DFMT_X8R8G8B8};
+    adapter.modes = {adapter.desktop};
+    machine.adapters.push_back(adapter);
+    SoftDevice::SystemDisplays::script(machine);
+    for (bool openGL : {true, false}) {
+        auto renderer = Renderer::createBackEnd(openGL, nullptr, nullptr);
+        EXPECT_EQ(dynamic_cast<RendererOpenGL*>(renderer.get()) != nullptr, openGL);
+        EXPECT_EQ(dynamic_cast<RendererD3D*>(renderer.get()) != nullptr, !openGL);
+        EXPECT_EQ(renderer->createDevice(), 3) << Renderer::errorText(3);
+        EXPECT_FALSE(renderer->isDeviceReady());
+        EXPECT_EQ(renderer->vertexCount, 40000);
+        EXPECT_FALSE(renderer->isDeviceLost());
+    }
+    SoftDevice::SystemDisplays::unscript();
 }
 
 TEST(RendererTest, OpenGLTexturesKeepTheirImageSize)

@@ -377,10 +377,9 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
 
 std::shared_ptr<ImageData> RendererOpenGL::createImageData(const std::string& name, int width, int height, bool clear)
 {
-    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0)
+    int textureWidth, textureHeight;
+    if (!textureSizeFor(width, height, textureWidth, textureHeight))
         return nullptr;
-    int textureWidth = width, textureHeight = height;
-    adjustTextureSize(textureWidth, textureHeight);
     std::shared_ptr<ImageDataOpenGL> image;
     try {
         image = std::make_shared<ImageDataOpenGL>(imageManager, name, width, height, textureWidth, textureHeight, true);
@@ -395,10 +394,9 @@ std::shared_ptr<ImageData> RendererOpenGL::createImageData(const std::string& na
 std::shared_ptr<ImageData> RendererOpenGL::createRenderTarget(const std::string& name, int width, int height,
                                                               bool hasAlpha, bool clear)
 {
-    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0 || !m_RenderTargets)
+    int textureWidth, textureHeight;
+    if (!m_RenderTargets || !textureSizeFor(width, height, textureWidth, textureHeight))
         return nullptr;
-    int textureWidth = width, textureHeight = height;
-    adjustTextureSize(textureWidth, textureHeight);
     std::shared_ptr<ImageDataBufferOpenGL> target;
     try {
         target = ImageDataBufferOpenGL::create(this, imageManager, name, width, height, textureWidth, textureHeight);

@@ -114,10 +114,9 @@ void RecordingRenderer::drawBatch(const BatchEntry& entry)
 std::shared_ptr<ImageData> RecordingRenderer::createImageData(const std::string& name, int width, int height,
                                                               bool clear)
 {
-    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0)
+    int textureWidth, textureHeight;
+    if (!textureSizeFor(width, height, textureWidth, textureHeight))
         return nullptr;
-    int textureWidth = width, textureHeight = height;
-    adjustTextureSize(textureWidth, textureHeight);
     std::shared_ptr<MemoryImageData> image;
     try {
         image = std::make_shared<MemoryImageData>(imageManager, name, width, height, textureWidth, textureHeight, true);
@@ -132,10 +131,9 @@ std::shared_ptr<ImageData> RecordingRenderer::createImageData(const std::string&
 std::shared_ptr<ImageData> RecordingRenderer::createRenderTarget(const std::string& name, int width, int height,
                                                                  bool hasAlpha, bool clear)
 {
-    if (!fitsMaxTextureSize(width, height) || width <= 0 || height <= 0)
+    int textureWidth, textureHeight;
+    if (!textureSizeFor(width, height, textureWidth, textureHeight))
         return nullptr;
-    int textureWidth = width, textureHeight = height;
-    adjustTextureSize(textureWidth, textureHeight);
     auto target = RecordingImageTarget::create(this, name, width, height, textureWidth, textureHeight);
     target->hasAlpha = hasAlpha;
     if (clear)
