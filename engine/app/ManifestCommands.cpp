@@ -246,6 +246,8 @@ void Application::createHighScoreManager(PropertyNode& command)
     if (version.empty())
         version = basicText("HIGHSCORES_VERSION");
     m_HighScoreManager.reset(new HighScoreManager(onlineName, version));
+    // The key of the submissions' check value is a setting of the game, never built in.
+    m_HighScoreManager->setSubmitKey(basicText("HIGHSCORE_SUBMIT_KEY"));
     m_HighScoreManager->load();
 }
 

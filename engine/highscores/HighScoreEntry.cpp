@@ -2,6 +2,7 @@
 
 #include "core/PropertyNode.h"
 #include "core/PropertyValue.h"
+#include "highscores/URL.h"
 
 #include <limits>
 
@@ -60,6 +61,13 @@ void HighScoreEntry::writeToProperties(PropertyNode& node)
     node.addValue(new PropertyValue("scorevalue", m_Score, true));
     node.addValue(new PropertyValue("playername", m_Name.bytes(), true));
     node.setBool("isprefilledscore", m_Prefilled, true);
+}
+
+void HighScoreEntry::addRequestParameters(URL& url)
+{
+    url.addParameter("name", m_Name.bytes());
+    url.addParameter("uid", m_Uid);
+    url.addParameter("s", getScore());
 }
 
 int32_t HighScoreEntry::compareScore(int32_t otherScore) const

@@ -14,6 +14,7 @@ namespace VQ2 {
 class LuaState;
 class LuaVar;
 class PropertyNode;
+class URL;
 
 // Held by shared pointer. Entries of the online list are made on worker threads, so an entry
 // has no Lua peer of its own.
@@ -32,6 +33,8 @@ public:
     // Type name "HighScoreEntry" and the untyped "scorevalue", "playername", "isprefilledscore".
     virtual void writeToProperties(PropertyNode& node);
     virtual int32_t getScore() const { return m_Score; }
+    // The submission's parameters "name", "uid" and "s" (the score).
+    virtual void addRequestParameters(URL& url);
     // score minus the other score, kept within 32 bits: its sign always tells the better one.
     virtual int32_t compareScore(int32_t otherScore) const;
     // Positive when this entry ranks before the other: by place when this entry has one (the

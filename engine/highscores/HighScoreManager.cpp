@@ -4,8 +4,13 @@
 #include "core/PropertyValue.h"
 #include "core/PropertyVector.h"
 #include "core/Rand.h"
+#include "highscores/OnlineHighscoreInfo.h"
+#include "highscores/OnlineHighscoreRange.h"
+#include "highscores/OnlineHighscoreSubmit.h"
 #include "highscores/StoredFiles.h"
+#include "platform/Platform.h"
 
+#include <algorithm>
 #include <random>
 
 namespace VQ2 {
@@ -28,7 +33,13 @@ HighScoreManager::HighScoreManager(const std::string& gameName, const std::strin
 {
 }
 
-HighScoreManager::~HighScoreManager() = default;
+HighScoreManager::~HighScoreManager()
+{
+    // The requests still queued are given up; their workers notice within libcurl's next
+    // progress check. The manager goes as the program ends: let them end before libcurl does.
+    m_Requests.clear();
+    OnlineHighscoreTask::waitForWorkers(kShutdownWaitMs);
+}
 
 std::string HighScoreManager::getScoresFilePath() const
 {
@@ -90,6 +101,61 @@ void HighScoreManager::writeTables(PropertyNode& node)
     for (const auto& entry : m_Tables)
         if (entry.second)
             entry.second->save(*stored->addNode(entry.first, "ScoreTable"));
+}
+
+void HighScoreManager::update(int32_t elapsedMs)
+{
+    if (m_PauseMs > 0) {
+        m_PauseMs -= elapsedMs;
+        return;
+    }
+    while (!m_Requests.empty()) {
+        const RequestPtr request = m_Requests.front();
+        if (request->isDone()) {
+            m_Requests.erase(m_Requests.begin());
+            if (dynamic_cast<OnlineHighscoreSubmit*>(request.get())) {
+                m_PauseMs = kSubmitPauseMs;
+                return;
+            }
+            continue;
+        }
+        if (!request->isRunning()) {
+            request->start();
+            // A worker that could not be made ends the request (one that ran already is done).
+            if (!request->isRunning() && !request->isDone())
+                request->kill();
+            return;
+        }
+        const uint64_t ran = Platform::milliseconds() - request->getStartMs();
+        if (ran < static_cast<uint64_t>(std::max(request->getTimeoutMs(), 0)))
+            return;
+        request->kill();
+        m_Requests.erase(m_Requests.begin());
+    }
+}
+
+std::shared_ptr<OnlineHighscoreInfo> HighScoreManager::requestInfo(const std::string& url,
+                                                                   const std::string& playerName, int32_t uid)
+{
+    auto request = std::make_shared<OnlineHighscoreInfo>(m_GameName, url, playerName, uid);
+    m_Requests.push_back(request);
+    return request;
+}
+
+std::shared_ptr<OnlineHighscoreRange> HighScoreManager::requestRange(const std::string& url, int32_t start,
+                                                                     int32_t timeoutMs,
+                                                                     const std::shared_ptr<SharedFactory>& factory)
+{
+    auto request = std::make_shared<OnlineHighscoreRange>(m_GameName, url, start, timeoutMs, factory);
+    m_Requests.push_back(request);
+    return request;
+}
+
+std::shared_ptr<OnlineHighscoreSubmit> HighScoreManager::submitScore(const std::string& url, HighScoreEntry& entry)
+{
+    auto request = std::make_shared<OnlineHighscoreSubmit>(m_GameName, url, entry, m_SubmitKey);
+    m_Requests.push_back(request);
+    return request;
 }
 
 } // namespace VQ2

@@ -4,7 +4,9 @@
 #include "core/PropertyStore.h"
 #include "core/PropertyValue.h"
 #include "highscores/HighScoreManager.h"
+#include "highscores/OnlineHighscoreSubmit.h"
 #include "highscores/PlayerManager.h"
+#include "highscores/SubmitCheck.h"
 #include "resources/BasicProperties.h"
 
 #include <sys/stat.h>
@@ -143,6 +145,7 @@ TEST_F(HighScoreManagerTest, ManifestCommandsLoadTheFilesAndShutdownSavesBoth)
     app->getBasicProperties()->setString("HIGHSCORES_VERSION", "3.0");
     app->getBasicProperties()->setString("PLAYERS_VERSION", "4.0");
     app->getBasicProperties()->setString("GAME_HIGHSCORE_NAME", "farwander");
+    app->getBasicProperties()->setString("HIGHSCORE_SUBMIT_KEY", "the game's key");
     app->handleCommand(*command("highscoremanager"));
     auto players = command("playermanager");
     players->addValue(new PropertyValue("version", "5.0", true));
@@ -152,6 +155,12 @@ TEST_F(HighScoreManagerTest, ManifestCommandsLoadTheFilesAndShutdownSavesBoth)
     EXPECT_EQ(app->getHighScoreManager()->getGameName(), "farwander");
     EXPECT_EQ(app->getHighScoreManager()->getVersion(), "3.0");
     EXPECT_EQ(app->getPlayerManager()->getVersion(), "5.0") << "the command's own version first";
+    // Submissions carry the check value made with the key of the game's settings.
+    HighScoreEntry entry(1, "Ann", 10);
+    const URL submitted = app->getHighScoreManager()->submitScore("http://127.0.0.1:1/ok", entry)->getUrl();
+    EXPECT_NE(
+        submitted.getQueryString().find("&score=" + submitCheckValue("farwander", "Ann", 10, "the game's key") + "&"),
+        std::string::npos);
 
     app->getPlayerManager()->addPlayer(player("Ann"));
     app->shutdown();
