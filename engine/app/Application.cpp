@@ -14,6 +14,8 @@
 #include "core/PropertyVector.h"
 #include "gui/Dialog.h"
 #include "gui/SceneManager.h"
+#include "highscores/AbstractPlayer.h"
+#include "highscores/HighScoreEntry.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
 #include "platform/InstanceLock.h"
@@ -107,8 +109,13 @@ void Application::run()
 
 void Application::registerFactories()
 {
-    if (m_ObjectFactory)
-        registerEngineFactories(*m_ObjectFactory);
+    if (!m_ObjectFactory)
+        return;
+    registerEngineFactories(*m_ObjectFactory);
+    // Players and score entries come from the game's own classes, registered by the game; the
+    // engine publishes their bases.
+    AbstractPlayer::registerLuaClass(m_ObjectFactory->getLuaState());
+    HighScoreEntry::registerLuaClass(m_ObjectFactory->getLuaState());
 }
 
 std::string Application::executableDir() const
@@ -269,6 +276,10 @@ void Application::setupExtraTasks() {}
 
 void Application::shutdown()
 {
+    if (m_HighScoreManager)
+        m_HighScoreManager->save();
+    if (m_PlayerManager)
+        m_PlayerManager->save();
     if (m_GameSettings) {
         m_GameSettings->setShutdownCorrect(true);
         m_GameSettings->save();

@@ -245,8 +245,10 @@ void Application::createHighScoreManager(PropertyNode& command)
     std::string version = command.getString("version");
     if (version.empty())
         version = basicText("HIGHSCORES_VERSION");
-    // The high-score manager takes the online name and version and loads its local tables.
-    m_HighScoreManager.reset(new HighScoreManager());
+    m_HighScoreManager.reset(new HighScoreManager(onlineName, version));
+    // The key of the submissions' check value is a setting of the game, never built in.
+    m_HighScoreManager->setSubmitKey(basicText("HIGHSCORE_SUBMIT_KEY"));
+    m_HighScoreManager->load();
 }
 
 void Application::createPlayerManager(PropertyNode& command)
@@ -254,8 +256,8 @@ void Application::createPlayerManager(PropertyNode& command)
     std::string version = command.getString("version");
     if (version.empty())
         version = basicText("PLAYERS_VERSION");
-    // The player manager takes the version and loads its player list.
-    m_PlayerManager.reset(new PlayerManager());
+    m_PlayerManager.reset(new PlayerManager(version));
+    m_PlayerManager->load();
 }
 
 void Application::createCheatManager(PropertyNode& command)

@@ -32,14 +32,16 @@ bool fileExists(const std::string& path)
     return isFile;
 }
 
-void createDirectories(const std::string& path)
+void createDirectories(const std::string& path, int mode)
 {
-    if (path.empty() || fileExists(path))
+    // Whatever stands at the path already ends the walk up: the folders above it exist.
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) == 0)
         return;
     const size_t split = path.find_last_of("/\\");
     if (split != std::string::npos && split > 0)
-        createDirectories(path.substr(0, split));
-    ::mkdir(path.c_str(), 0755);
+        createDirectories(path.substr(0, split), mode);
+    ::mkdir(path.c_str(), static_cast<mode_t>(mode));
 }
 
 bool deleteDirectoryTree(const std::string& path)

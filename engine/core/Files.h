@@ -10,8 +10,9 @@ namespace VQ2 {
 
 // A file of that path can be opened for reading; a folder does not count.
 bool fileExists(const std::string& path);
-// Makes the folder and its parents; failures (such as an existing folder) are ignored.
-void createDirectories(const std::string& path);
+// Makes the folder and its parents, new ones with the permission bits given; failures (such as
+// an existing folder) are ignored.
+void createDirectories(const std::string& path, int mode = 0755);
 // Deletes the folder with everything below it. Symbolic links are removed, never followed.
 // True when every entry and the folder itself are gone.
 bool deleteDirectoryTree(const std::string& path);

@@ -201,8 +201,8 @@ bool writeAll(int fd, const char* data, size_t size)
 }
 
 // Replaces the file with the bytes, whole or not at all: a temporary file in the same folder is
-// written, flushed to the disk and renamed over the target.
-bool replaceFile(const std::string& target, const std::string& bytes, std::string& error)
+// written, flushed to the disk and renamed over the target. A private file is the owner's alone.
+bool replaceFile(const std::string& target, const std::string& bytes, bool privateFile, std::string& error)
 {
     std::string pattern = target + ".XXXXXX";
     const int fd = ::mkstemp(&pattern[0]);
@@ -212,7 +212,10 @@ bool replaceFile(const std::string& target, const std::string& bytes, std::strin
     }
     // The new file keeps the old one's permissions; a new one gets the usual owner-writable ones.
     struct stat old;
-    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (privateFile)
+        ::fchmod(fd, 0600);
+    else
+        ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (!ok)
         error = std::strerror(errno);
@@ -254,6 +257,7 @@ PropertyPtr PropertyStore::clone() const
     copy->m_Mode = m_Mode;
     copy->m_TypedElements = m_TypedElements;
     copy->m_CondenseWhiteSpace = m_CondenseWhiteSpace;
+    copy->m_Private = m_Private;
     copy->assignHeader(*this);
     for (const PropertyPtr& child : children())
         copy->add(child->clone());
@@ -269,6 +273,7 @@ void PropertyStore::assign(const AbstractProperty& source)
         m_Mode = store->m_Mode;
         m_TypedElements = store->m_TypedElements;
         m_CondenseWhiteSpace = store->m_CondenseWhiteSpace;
+        m_Private = store->m_Private;
     }
 }
 
@@ -484,7 +489,7 @@ bool PropertyStore::save()
     if (mode & FileArchive::kModeEnciphered)
         cipherBuffer(&bytes[0], static_cast<int64_t>(bytes.size()));
     std::string error;
-    if (!replaceFile(target, bytes, error)) {
+    if (!replaceFile(target, bytes, m_Private, error)) {
         logFormat("The XML file '%s' couldn't be saved: %s\n", target.c_str(), error.c_str());
         return false;
     }

@@ -60,6 +60,9 @@ public:
     // Whether texts are trimmed and their inner white space runs reduced to one space.
     bool isCondenseWhiteSpace() const { return m_CondenseWhiteSpace; }
     void setCondenseWhiteSpace(bool condense) { m_CondenseWhiteSpace = condense; }
+    // Whether save() makes the file readable and writable by its owner only (player data).
+    bool isPrivate() const { return m_Private; }
+    void setPrivate(bool privateFile) { m_Private = privateFile; }
 
 private:
     void readDocument(const TiXmlDocument& document);
@@ -74,6 +77,7 @@ private:
     int m_Mode = 1;
     bool m_TypedElements = true;
     bool m_CondenseWhiteSpace = true;
+    bool m_Private = false;
 };
 
 // Whether the text parses as an XML document without error.

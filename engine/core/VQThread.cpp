@@ -138,6 +138,24 @@ void VQThread::kill()
         m_Handle.detach();
 }
 
+void VQThread::abandon()
+{
+    requestStop();
+    MutexLock lock(m_Control->mutex.get());
+    if (isCurrentThread())
+        return;
+    if (!m_Control->running.load()) {
+        // Ended already: only its last steps are left to join.
+        lock.unlock();
+        releaseHandle();
+        return;
+    }
+    m_Control->running.store(false);
+    m_Control->threadId.store(0);
+    if (m_Handle.joinable())
+        m_Handle.detach();
+}
+
 void VQThread::requestStop()
 {
     m_Control->stopRequested.store(true);

@@ -56,6 +56,11 @@ protected:
     // no stop was requested.
     void idleWait();
 
+    // Gives the thread up at once: asks it to stop and leaves it to end on its own, without
+    // waiting; afterwards the object counts as not running. Only for a body that, once it has
+    // started, touches nothing of the object (its state shared with the thread).
+    void abandon();
+
 private:
     // What the thread routine touches after run(): kept alive by the routine itself, so that a
     // thread that ended late never reaches into a destroyed object.

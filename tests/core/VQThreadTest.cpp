@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -47,6 +48,7 @@ public:
     }
     std::atomic<int> runs{0};
     std::atomic<bool> sawCurrent{false};
+    using VQThread::abandon;
     using VQThread::idleWait;
 
 protected:
@@ -171,6 +173,43 @@ TEST(VQThread, WorkerThatIgnoresStopIsGivenUpNotTerminated)
         EXPECT_TRUE(threadCountBecomes(before));
     }
     setLogCallback(previous);
+}
+
+TEST(VQThread, AnAbandonedWorkerIsLeftAtOnceAndEndsOnItsOwn)
+{
+    const int before = threadCount();
+    struct Flags {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> finished{false};
+    };
+    const auto flags = std::make_shared<Flags>();
+    {
+        TestThread thread([flags](TestThread&) {
+            // From here on the body touches only what outlives the object (its closure does not).
+            const std::shared_ptr<Flags> own = flags;
+            own->entered = true;
+            while (!own->release.load())
+                Platform::sleepMilliseconds(1);
+            own->finished = true;
+            return 0u;
+        });
+        thread.start();
+        while (!flags->entered.load())
+            Platform::sleepMilliseconds(1);
+        const uint64_t started = Platform::milliseconds();
+        thread.abandon();
+        EXPECT_LT(Platform::milliseconds() - started, static_cast<uint64_t>(VQThread::kKillWaitMs)) << "no waiting";
+        EXPECT_FALSE(thread.isRunning());
+        EXPECT_TRUE(thread.stopRequested());
+    }
+    // The object is gone; the body was not ended and finishes once it may.
+    EXPECT_FALSE(flags->finished.load());
+    flags->release = true;
+    for (int i = 0; i < 5000 && !flags->finished.load(); ++i)
+        Platform::sleepMilliseconds(1);
+    EXPECT_TRUE(flags->finished.load());
+    EXPECT_TRUE(threadCountBecomes(before));
 }
 
 TEST(Mutex, ReentrantWithDepth)

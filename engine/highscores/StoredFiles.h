@@ -1,0 +1,35 @@
+#pragma once
+// The files of the player store and the score tables: where they lie in the user-data folder,
+// how they are read, and how a file that cannot be used is kept aside instead of overwritten.
+
+#include <string>
+
+namespace VQ2 {
+
+class PropertyNode;
+class PropertyStore;
+
+// The user-data folder followed by the folder; the folder alone when there is no user-data
+// folder. Made, with its parents, for the owner alone when it is missing.
+std::string userDataFolder(const std::string& folder);
+
+// A store for the file in the stores' mode (enciphered or plain XML); its saves are private to
+// the user and replace the file whole.
+void prepareStore(PropertyStore& store, const std::string& path, bool encrypted);
+
+// Loads the prepared store's file. False when there is none; a file that is there but does not
+// parse is kept aside (keepAside, tag "unreadable") and gives false too.
+bool loadStoredFile(PropertyStore& store);
+
+// Moves the file of the prepared store to a free name beside it that carries the tag (such as
+// the file's version): "<stored name>.old-<tag>", then "-2", "-3" and so on. The new name, or
+// empty when the file could not be moved.
+std::string keepAside(const PropertyStore& store, const std::string& tag);
+
+// Whether the holder (a node of the loaded store, may be null) has the value "version" equal to
+// the version. When it has not, the file is kept aside under the version it has ("none"
+// without one); aside, when given, tells whether that worked.
+bool hasVersion(const PropertyStore& store, const PropertyNode* holder, const std::string& version,
+                bool* aside = nullptr);
+
+} // namespace VQ2
