@@ -93,8 +93,8 @@ public:
     const std::shared_ptr<Modifier>& getFrameAnimation() const { return m_FrameAnimation; }
 
     // Frame animation of all frames, endless: frameTime ms per frame, direction 0 forward and
-    // 1 backward. Replaces (and removes) the previous one; hung under the application's
-    // animation tree when there is one.
+    // 1 backward (any other value keeps the animation's forward default). Replaces (and removes)
+    // the previous one; hung under the application's animation tree when there is one.
     void startFrameAnimation(int frameTime, int direction);
 
     // Optional pixel test on top of the shape: with a hit mask, a point inside the quad counts
