@@ -23,6 +23,7 @@ public:
     float getStartAngle() const { return m_StartAngle; }
     float getEndAngle() const { return m_EndAngle; }
     int getDuration() const { return m_Duration; }
+    void setEasing(const EasingPair& easing) { m_Easing = easing; }
 
 private:
     float effectiveEnd() const { return (m_Options & relative) ? m_EndAngle + m_StartAngle : m_EndAngle; }

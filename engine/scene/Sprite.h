@@ -74,6 +74,11 @@ public:
     void setPivotPoint(const AnchorPoint& point) override;
 
     std::string describe() const override;
+    // The node's keys first, then the drawing attributes' (alpha, color, rotation, dRotation,
+    // scale, rScale, skew, frame, frame runs led by startFrame, blink).
+    using GameNode::buildAnimation;
+    void buildAnimation(std::shared_ptr<Modifier>& result, AnimTree& parent, const AnimationDescription& description,
+                        int duration) override;
 
     float getWidth();
     float getHeight();

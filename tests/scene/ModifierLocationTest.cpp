@@ -9,25 +9,6 @@ using namespace VQ2Test;
 
 namespace {
 
-// Notes every position written to it, once both coordinates of a write are in.
-class TrackedNode : public GameNode {
-public:
-    void setX(float x) override
-    {
-        GameNode::setX(x);
-        ++xWrites;
-    }
-    void setY(float y) override
-    {
-        GameNode::setY(y);
-        ++yWrites;
-        visits.push_back(PointF(getX(), getY()));
-    }
-    int xWrites = 0;
-    int yWrites = 0;
-    std::vector<PointF> visits;
-};
-
 std::shared_ptr<PolygonF> square(bool closed)
 {
     auto path = std::make_shared<PolygonF>();

@@ -6,6 +6,7 @@
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
+#include "scene/ModifierSound.h"
 #include "script/LuaState.h"
 #include "script/ObjectFactory.h"
 
@@ -33,6 +34,42 @@ public:
 class DyingNode : public VQ2::GameNode {
 public:
     explicit DyingNode(const std::string& name = std::string()) : VQ2::GameNode(name) {}
+};
+
+// Notes every position written to it, once both coordinates of a write are in.
+class TrackedNode : public VQ2::GameNode {
+public:
+    void setX(float x) override
+    {
+        VQ2::GameNode::setX(x);
+        ++xWrites;
+    }
+    void setY(float y) override
+    {
+        VQ2::GameNode::setY(y);
+        ++yWrites;
+        visits.push_back(VQ2::PointF(getX(), getY()));
+    }
+    int xWrites = 0;
+    int yWrites = 0;
+    std::vector<VQ2::PointF> visits;
+};
+
+// A sound of a fixed length that only counts how it is played.
+class FakeSound : public VQ2::iModifierSoundSource {
+public:
+    explicit FakeSound(int length) : m_Length(length) {}
+    int play(float, float, float, bool loop) override
+    {
+        plays.push_back(loop);
+        return 1;
+    }
+    int getLength() const override { return m_Length; }
+    std::string toString() const override { return "FakeSound"; }
+    std::vector<bool> plays;
+
+private:
+    int m_Length;
 };
 
 // A delay that writes what happens to it into a shared log.
