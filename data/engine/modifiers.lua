@@ -7,7 +7,7 @@ end
 
 -- A fade of a node's alpha to a value over a time in milliseconds.
 function fadeTo(alpha, time)
-    return { class = "ModifierAlpha", alpha = alpha, time = time }
+    return { class = "ModifierAlpha", alpha = alpha, duration = time }
 end
 
 -- A pause of the given milliseconds.

@@ -17,7 +17,10 @@
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/Modifier.h"
+#include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
+#include "scene/ModifierFraction.h"
+#include "scene/ModifierFrame.h"
 #include "scene/ModifierGroup.h"
 #include "scene/SoundNode.h"
 #include "scene/Sprite.h"
@@ -73,9 +76,9 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"DialogPainter", true, kNoPlain, &DialogPainter::_Factory::make},
         {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
         {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
-        {"ModifierAlpha", true, kNoPlain, kNoShared},    // ModifierAlpha::_Factory::make
-        {"ModifierFraction", true, kNoPlain, kNoShared}, // ModifierFraction::_Factory::make
-        {"ModifierFrame", true, kNoPlain, kNoShared},    // ModifierFrame::_Factory::make
+        {"ModifierAlpha", true, kNoPlain, ModifierFactory<ModifierAlpha>::make},
+        {"ModifierFraction", true, kNoPlain, ModifierFactory<ModifierFraction>::make},
+        {"ModifierFrame", true, kNoPlain, ModifierFactory<ModifierFrame>::make},
         {"ModifierDelay", true, kNoPlain, ModifierFactory<ModifierDelay>::make},
         {"Blueprint", false, Blueprint::_Factory::make, kNoShared}, // Blueprint::_Factory::make (no Lua class)
         {"GameNode", false, &GameNode::_Factory::make, kNoShared},

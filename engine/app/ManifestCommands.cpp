@@ -181,8 +181,8 @@ void Application::registerBasicPropertyFactories()
 
 void Application::createGameTree()
 {
-    // The new tree is held before the old one is let go.
-    SmartPtr<GameTree> tree(new GameTree());
+    // The new tree is held before the old one is let go; scripts reach it as "gameTree".
+    SmartPtr<GameTree> tree(new GameTree(m_LuaState.get()));
     m_GameTree = tree;
     registerTooltipFactory();
 }

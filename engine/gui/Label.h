@@ -5,6 +5,7 @@
 #include "geometry/Point_t.h"
 #include "render/TextBlock.h"
 #include "scene/Sprite.h"
+#include "scene/iTextLabel.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@ class Font;
 // A text node: a UTF-8 text in one font, laid out in lines by its wrap style (line breaks only,
 // word wrap, or truncation with an ellipsis), aligned left, centred or right, and sized to the
 // laid-out text. Every setting that changes the layout lays the text out again at once.
-class Label : public Sprite {
+class Label : public Sprite, public iTextLabel {
 public:
     enum WrapStyle { kAutoWidth = 0, kWordWrap = 1, kTruncate = 2 };
     enum AlignH { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
@@ -58,7 +59,7 @@ public:
     virtual void setAlignH(int mode);
     virtual PointF getTextOffset() const { return m_TextOffset; }
     // "\n" written as a backslash and an n becomes a line break; the same text again does nothing.
-    virtual void setText(const UTF8String& text);
+    void setText(const UTF8String& text) override;
     virtual const UTF8String& getText() const { return m_Text; }
     virtual void setMaxWidth(float width);
     virtual float getMaxWidth() const { return m_MaxWidth; }

@@ -17,6 +17,12 @@ AnimTree::SceneRootLookup& sceneRootLookup()
     return lookup;
 }
 
+AnimTree::CurrentSceneRootLookup& currentSceneRootLookup()
+{
+    static AnimTree::CurrentSceneRootLookup lookup;
+    return lookup;
+}
+
 std::shared_ptr<AnimTree> applicationTree()
 {
     Application* application = getApplication();
@@ -158,6 +164,17 @@ std::shared_ptr<ModifierRoot> AnimTree::sceneRootOf(const LuaVar& scene)
     return lookup ? lookup(scene) : std::shared_ptr<ModifierRoot>();
 }
 
+void AnimTree::setCurrentSceneRootLookup(CurrentSceneRootLookup lookup)
+{
+    currentSceneRootLookup() = std::move(lookup);
+}
+
+std::shared_ptr<ModifierRoot> AnimTree::currentSceneRoot()
+{
+    const CurrentSceneRootLookup& lookup = currentSceneRootLookup();
+    return lookup ? lookup() : std::shared_ptr<ModifierRoot>();
+}
+
 void purgeModifiers(const ModifierPtr& m)
 {
     if (!m)
@@ -221,6 +238,11 @@ ModifierPtr addModifierGroupToRoot(const std::shared_ptr<ModifierRoot>& root, co
         return ModifierPtr();
     }
     return root->add(std::make_shared<ModifierGroup>(name));
+}
+
+ModifierPtr addModifierGroupToCurrentScene(const std::string& name)
+{
+    return addModifierGroupToRoot(AnimTree::currentSceneRoot(), name);
 }
 
 } // namespace VQ2

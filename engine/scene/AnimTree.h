@@ -46,6 +46,11 @@ public:
     using SceneRootLookup = std::function<std::shared_ptr<ModifierRoot>(const LuaVar& scene)>;
     static void setSceneRootLookup(SceneRootLookup lookup);
     static std::shared_ptr<ModifierRoot> sceneRootOf(const LuaVar& scene);
+    // The modifier root of the scene manager's current scene (during a transition, the
+    // transition scene); empty when there is none. The scene manager plugs itself in here.
+    using CurrentSceneRootLookup = std::function<std::shared_ptr<ModifierRoot>()>;
+    static void setCurrentSceneRootLookup(CurrentSceneRootLookup lookup);
+    static std::shared_ptr<ModifierRoot> currentSceneRoot();
 
     // Made by name through the class registry ("AnimTree"); the tree takes no settings from a
     // node or a table.
@@ -89,5 +94,7 @@ void cancelAnimationsNamed(const std::string& name);
 void completeModifier(const ModifierPtr& m);
 // A new group of that name below the root (it runs at once); empty without a root.
 ModifierPtr addModifierGroupToRoot(const std::shared_ptr<ModifierRoot>& root, const std::string& name);
+// The same below the current scene's root; empty without a current scene.
+ModifierPtr addModifierGroupToCurrentScene(const std::string& name);
 
 } // namespace VQ2

@@ -17,6 +17,9 @@
 namespace VQ2 {
 
 class AbstractProperty;
+class AnimTree;
+class AnimationDescription;
+class Modifier;
 class Graphics;
 class GraphicsSettings;
 class GameNode;
@@ -95,6 +98,13 @@ public:
     virtual void handleEvent(const std::string& command, void* data);
     // The node's native per-frame work; nothing for a plain node.
     virtual void tick(int ms);
+    // Turns one animation description (a Lua table) into modifiers, each handed to the tree's
+    // attach step with this node (or the description's target) as client; result receives the
+    // last one made, empty when no key applied. Derived classes handle their own keys after
+    // this one's. duration is the description's, in milliseconds.
+    void buildAnimation(std::shared_ptr<Modifier>& result, AnimTree& parent, const LuaVar& description, int duration);
+    virtual void buildAnimation(std::shared_ptr<Modifier>& result, AnimTree& parent,
+                                const AnimationDescription& description, int duration);
 
     // ToStringable: the default text, then the name in quotes when there is one.
     std::string describe() const override;
@@ -173,6 +183,11 @@ public:
     static NodeMaker* getNodeMaker();
     static SmartPtr<GameNode> createChild(const LuaVar& table);
     static SmartPtr<GameNode> createChild(const PropertyNode& node);
+
+    // The easing style of an animation description's "style": 0 linear, 1 ease in and out,
+    // 2 ease in, 3 ease out.
+    static int readAnimationStyle(const AnimationDescription& description);
+    static int readAnimationStyle(const LuaVar& description);
 
     // The Lua class "GameNode": registers it (root class) and fills its method table.
     static LuaVar registerLuaClass(LuaState* state);

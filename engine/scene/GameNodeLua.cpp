@@ -1,6 +1,8 @@
 // The Lua class "GameNode": its method table, property tables and the Lua-facing tree operations.
 
 #include "app/Application.h"
+#include "scene/AnimTree.h"
+#include "scene/AnimationDescription.h"
 #include "scene/GameNode.h"
 #include "script/LuaCall.h"
 #include "script/LuaObject.h"
@@ -173,6 +175,75 @@ GameNode* getChild(GameNode* n, const LuaVar& argument)
     return nullptr;
 }
 
+std::shared_ptr<AnimTree> animationTree()
+{
+    Application* application = getApplication();
+    return application ? application->getAnimTree() : std::shared_ptr<AnimTree>();
+}
+
+// Starts a named sequence in a new group of the current scene: "Lua animation", " on " and the
+// node's name, unless a name (or a table whose first element is one) is given.
+void beginAnimation(GameNode* n, const LuaVar& nameArgument)
+{
+    std::shared_ptr<AnimTree> tree = animationTree();
+    std::shared_ptr<ModifierRoot> scene = AnimTree::currentSceneRoot();
+    if (!tree || !scene)
+        return;
+    std::string name = "Lua animation";
+    if (n && !n->getName().empty())
+        name += " on " + n->getName();
+    if (nameArgument.isString())
+        name = nameArgument.toString();
+    else if (nameArgument.isTable() && nameArgument.get(1).isString())
+        name = nameArgument.get(1).toString();
+    tree->beginSequence(name, addModifierGroupToRoot(scene, std::string()));
+}
+
+void beginSimultaneousAnimation(GameNode*)
+{
+    if (std::shared_ptr<AnimTree> tree = animationTree())
+        tree->beginSimultaneous();
+}
+
+void endSimultaneousAnimation(GameNode* n)
+{
+    if (std::shared_ptr<AnimTree> tree = animationTree())
+        tree->endSimultaneous(SmartPtr<GameNode>(n));
+}
+
+// One step of the sequence, built from a description; the next step starts after the last
+// modifier it made.
+void addSequentialAnimation(GameNode* n, int number, const LuaVar& description)
+{
+    std::shared_ptr<AnimTree> tree = animationTree();
+    if (!tree)
+        return;
+    if (!description.isTable()) {
+        argumentError(3, "Missing description table.");
+        return;
+    }
+    const AnimationDescription steps(description);
+    SmartPtr<GameNode> target(dynamic_cast<GameNode*>(steps.get("client|sprite").getInterface()));
+    if (!target)
+        target = n;
+    if (!target) {
+        LuaWrapperBase::reportArgumentError(LuaWrapperBase::kNoObject,
+                                            "Failed to provide self pointer or a 'target' field.");
+        return;
+    }
+    ModifierPtr result;
+    target->buildAnimation(result, *tree, steps, steps.getInt("duration", 0));
+    if (result) {
+        tree->setCurrentStep(result);
+        return;
+    }
+    std::string text = "Animation sequence " + std::to_string(number) + " may be invalid or have only nil values:\n";
+    for (const auto& entry : description)
+        text += "\t\t" + entry.key().asUTF8String() + " = (" + entry.value().typeName() + ") " +
+                entry.value().asUTF8String() + "\n";
+    LuaState::report(text);
+}
+
 } // namespace
 } // namespace Lua
 
@@ -285,6 +356,15 @@ void GameNode::registerLuaMethods(LuaVar classTable)
     classTable["child"] = classTable.getField("getChild");
     LuaState::pushMethod(state, &GameNode::getFirstChild);
     bindClassMember(classTable, nullptr, "firstChild");
+    // Free functions: these take a missing self the way animation descriptions say.
+    LuaState::pushFunction(state, &Lua::beginAnimation);
+    bindClassMember(classTable, nullptr, "beginAnimation");
+    LuaState::pushFunction(state, &Lua::beginSimultaneousAnimation);
+    bindClassMember(classTable, nullptr, "beginSimultaneousAnimation");
+    LuaState::pushFunction(state, &Lua::endSimultaneousAnimation);
+    bindClassMember(classTable, nullptr, "endSimultaneousAnimation");
+    LuaState::pushFunction(state, &Lua::addSequentialAnimation);
+    bindClassMember(classTable, nullptr, "addSequentialAnimation");
 }
 
 } // namespace VQ2

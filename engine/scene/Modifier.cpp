@@ -374,15 +374,19 @@ ModifierPtr Modifier::self()
 void Modifier::setOnTick(const LuaVar& handler)
 {
     m_OnTickEnabled = handler.isBound() && !handler.isNil();
+    setPeerFieldRaw("onTick", handler);
+}
+
+void Modifier::setPeerFieldRaw(const char* key, const LuaVar& value)
+{
     lua_State* state = m_Peer.rawState();
     if (!m_Peer.isTable() || !state)
         return;
-    // A raw write: "onTick" is also a property whose setter ends up here.
     LuaStackGuard guard(state);
     m_Peer.pushValue();
-    lua_pushliteral(state, "onTick");
-    if (handler.isBound() && handler.rawState() == state)
-        handler.pushValue();
+    lua_pushstring(state, key);
+    if (value.isBound() && value.rawState() == state)
+        value.pushValue();
     else
         lua_pushnil(state);
     lua_rawset(state, -3);

@@ -151,6 +151,9 @@ protected:
         finish();
         return ms;
     }
+    // Writes a field of the peer raw, past the class's property setters (a handler installed
+    // through its own property would otherwise call itself); nil for a value of another state.
+    void setPeerFieldRaw(const char* key, const LuaVar& value);
 
     LuaVar m_Peer;
     std::string m_Name;

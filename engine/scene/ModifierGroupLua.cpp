@@ -12,11 +12,9 @@ namespace {
 
 int luaRemoveContents(lua_State* state)
 {
-    auto* group = objectAt<ModifierGroup>(state, 1);
-    if (!group) {
-        reportMissingSelf(state, "removeContents");
+    auto* group = selfAt<ModifierGroup>(state, "removeContents");
+    if (!group)
         return 0;
-    }
     const ModifierPtr hold = group->self();
     group->removeContents();
     return 0;
@@ -24,11 +22,9 @@ int luaRemoveContents(lua_State* state)
 
 int luaGetContent(lua_State* state)
 {
-    auto* group = objectAt<ModifierGroup>(state, 1);
-    if (!group) {
-        reportMissingSelf(state, "getContent");
+    auto* group = selfAt<ModifierGroup>(state, "getContent");
+    if (!group)
         return 0;
-    }
     const double index = lua_tonumber(state, 2);
     // Truncated toward zero; a position outside the contents gives nil.
     const bool inRange = index > -1.0 && index < static_cast<double>(group->getContents().size());

@@ -5,7 +5,9 @@
 #include "app/Application.h"
 #include "core/Log.h"
 #include "scene/GameNode.h"
+#include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
+#include "scene/ModifierFrame.h"
 #include "scene/ModifierGroup.h"
 #include "scene/ModifierLuaBinding.h"
 #include "script/LuaCall.h"
@@ -38,6 +40,12 @@ ModifierPtr createBuiltin(const LuaVar& table)
         m = std::make_shared<ModifierGroup>();
     else if (className == "ModifierDelay")
         m = std::make_shared<ModifierDelay>();
+    else if (className == "ModifierFraction")
+        m = std::make_shared<ModifierFraction>();
+    else if (className == "ModifierAlpha")
+        m = std::make_shared<ModifierAlpha>();
+    else if (className == "ModifierFrame")
+        m = std::make_shared<ModifierFrame>();
     if (m)
         m->setup(table);
     else
@@ -45,13 +53,9 @@ ModifierPtr createBuiltin(const LuaVar& table)
     return m;
 }
 
-// The modifier of a method call, or null after reporting the call.
 Modifier* selfOf(lua_State* state, const char* function)
 {
-    Modifier* m = objectAt<Modifier>(state, 1);
-    if (!m)
-        reportMissingSelf(state, function);
-    return m;
+    return selfAt<Modifier>(state, function);
 }
 
 void pushModifier(lua_State* state, const ModifierPtr& m)

@@ -28,6 +28,15 @@ template <typename T> T* objectAt(lua_State* state, int index)
 
 // Composes the report of a call without its object (code -100), kept by the bridge's sink.
 void reportMissingSelf(lua_State* state, const char* function);
+
+// The object of a method call (the first argument), or null after reporting the call.
+template <typename T> T* selfAt(lua_State* state, const char* function)
+{
+    T* object = objectAt<T>(state, 1);
+    if (!object)
+        reportMissingSelf(state, function);
+    return object;
+}
 // The report of a setter that must not be called (read-only properties).
 int invalidCall(lua_State* state);
 

@@ -43,4 +43,11 @@ ModifierPtr makeModifierLuaNewChild(const LuaVar& description)
     return std::make_shared<ModifierLuaNewChild>(description);
 }
 
+ModifierPtr makeModifierLuaNewChild(SmartPtr<GameNode> node, const LuaVar& description)
+{
+    ModifierPtr m = makeModifierLuaNewChild(description);
+    m->setClientNode(node);
+    return m;
+}
+
 } // namespace VQ2

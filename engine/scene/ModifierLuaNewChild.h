@@ -19,5 +19,7 @@ private:
 };
 
 ModifierPtr makeModifierLuaNewChild(const LuaVar& description);
+// The same with the node, the future parent, as its client.
+ModifierPtr makeModifierLuaNewChild(SmartPtr<GameNode> node, const LuaVar& description);
 
 } // namespace VQ2

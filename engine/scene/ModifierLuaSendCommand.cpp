@@ -28,4 +28,11 @@ ModifierPtr makeModifierLuaSendCommand(const UTF8String& command, void* data)
     return std::make_shared<ModifierLuaSendCommand>(command, data);
 }
 
+ModifierPtr makeModifierLuaSendCommand(SmartPtr<GameNode> target, const UTF8String& command, void* data)
+{
+    ModifierPtr m = makeModifierLuaSendCommand(command, data);
+    m->setClientNode(target);
+    return m;
+}
+
 } // namespace VQ2

@@ -25,5 +25,7 @@ private:
 };
 
 ModifierPtr makeModifierLuaSendCommand(const UTF8String& command, void* data);
+// The same with the target as its client.
+ModifierPtr makeModifierLuaSendCommand(SmartPtr<GameNode> target, const UTF8String& command, void* data);
 
 } // namespace VQ2

@@ -20,6 +20,13 @@ void ModifierSound::setSoundLookup(SoundLookup lookup)
     soundLookup() = std::move(lookup);
 }
 
+int ModifierSound::findSoundLength(const std::string& name, const std::string& section)
+{
+    const SoundLookup& lookup = soundLookup();
+    const SoundPtr sound = lookup ? lookup(name, section) : SoundPtr();
+    return sound ? sound->getLength() : 0;
+}
+
 ModifierSound::ModifierSound(const std::string& name, const std::string& section, int mode) : m_Mode(mode)
 {
     const SoundLookup& lookup = soundLookup();

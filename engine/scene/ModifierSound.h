@@ -40,6 +40,8 @@ public:
 
     // The resource manager plugs its sound lookup in here.
     static void setSoundLookup(SoundLookup lookup);
+    // The length in milliseconds of the loaded sound of that name; 0 when there is none.
+    static int findSoundLength(const std::string& name, const std::string& section);
 
 private:
     bool loops() const { return m_Mode == 1 || m_Mode == 3; }

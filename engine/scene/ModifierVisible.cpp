@@ -29,4 +29,11 @@ ModifierPtr makeModifierVisible(int value)
     return std::make_shared<ModifierVisible>(value);
 }
 
+ModifierPtr makeModifierVisible(SmartPtr<GameNode> node, int value)
+{
+    ModifierPtr m = makeModifierVisible(value);
+    m->setClientNode(node);
+    return m;
+}
+
 } // namespace VQ2

@@ -18,5 +18,7 @@ private:
 };
 
 ModifierPtr makeModifierVisible(int value);
+// The same with the node as its client.
+ModifierPtr makeModifierVisible(SmartPtr<GameNode> node, int value);
 
 } // namespace VQ2

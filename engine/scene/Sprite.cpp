@@ -11,7 +11,7 @@
 #include "resources/Mask.h"
 #include "resources/ResourceManager.h"
 #include "scene/AnimTree.h"
-#include "scene/SpriteFrameAnimation.h"
+#include "scene/ModifierFrame.h"
 
 #include <cmath>
 
@@ -347,8 +347,9 @@ void Sprite::startFrameAnimation(int frameTime, int direction)
 {
     if (m_FrameAnimation)
         m_FrameAnimation->setRemoved(true);
-    auto animation = std::make_shared<SpriteFrameAnimation>(frameTime, direction);
-    animation->setClientNode(SmartPtr<GameNode>(this));
+    auto animation = ModifierFrame::createWithFrameTime(SmartPtr<GameNode>(this), frameTime);
+    if (direction == ModifierFrame::kForward || direction == ModifierFrame::kBackward)
+        animation->setDirection(direction);
     m_FrameAnimation = animation;
     Application* application = getApplication();
     if (application && application->getAnimTree())
@@ -384,7 +385,7 @@ void Sprite::loadFromProperties(const PropertyNode* node)
     if (node->hasProperty("frametime")) {
         const int frameTime = propertyToInt(node->getPropertyRef("frametime"));
         if (frameTime > 0) {
-            startFrameAnimation(frameTime, node->getEnumIndex("framedirection", kFrameDirections, 0));
+            startFrameAnimation(frameTime, node->getEnumIndex("framedirection", kFrameDirections, -1));
         }
     }
     if (node->hasProperty("hitmask")) {
@@ -437,8 +438,7 @@ void Sprite::set(const LuaVar& table)
         *m_Quad = Quad::fromLua(shape);
     int frameTime = 0;
     if (table.readIntField("frameTime", frameTime) && frameTime > 0) {
-        int direction = table.readEnumField("frameDirection", kFrameDirections);
-        startFrameAnimation(frameTime, direction < 0 ? 0 : direction);
+        startFrameAnimation(frameTime, table.readEnumField("frameDirection", kFrameDirections));
     }
 }
 

@@ -74,6 +74,11 @@ public:
     void setPivotPoint(const AnchorPoint& point) override;
 
     std::string describe() const override;
+    // The node's keys first, then the drawing attributes' (alpha, color, rotation, dRotation,
+    // scale, rScale, skew, frame, frame runs led by startFrame, blink).
+    using GameNode::buildAnimation;
+    void buildAnimation(std::shared_ptr<Modifier>& result, AnimTree& parent, const AnimationDescription& description,
+                        int duration) override;
 
     float getWidth();
     float getHeight();
@@ -93,8 +98,8 @@ public:
     const std::shared_ptr<Modifier>& getFrameAnimation() const { return m_FrameAnimation; }
 
     // Frame animation of all frames, endless: frameTime ms per frame, direction 0 forward and
-    // 1 backward. Replaces (and removes) the previous one; hung under the application's
-    // animation tree when there is one.
+    // 1 backward (any other value keeps the animation's forward default). Replaces (and removes)
+    // the previous one; hung under the application's animation tree when there is one.
     void startFrameAnimation(int frameTime, int direction);
 
     // Optional pixel test on top of the shape: with a hit mask, a point inside the quad counts

@@ -2,6 +2,7 @@
 #include "core/PropertyNode.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
+#include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "scene/Sprite.h"
 #include "script/LuaState.h"
@@ -95,15 +96,23 @@ void setScale(GameNode* n, LuaVar value)
         LuaWrapperBase::reportArgumentError(-1, std::string());
     }
 }
-LuaVar getScale(GameNode* n)
+// A new table filled from the sprite; nil (after the report) without one.
+template <typename Fill> LuaVar tableOf(GameNode* n, Fill fill)
 {
     Sprite* s = spriteOf(n);
-    LuaVar table = newTable(n);
-    if (s && table.isTable()) {
-        table["x"] = static_cast<double>(s->getScaleX());
-        table["y"] = static_cast<double>(s->getScaleY());
-    }
+    if (!s)
+        return LuaVar();
+    LuaVar table = newTable(s);
+    if (table.isTable())
+        fill(*s, table);
     return table;
+}
+LuaVar getScale(GameNode* n)
+{
+    return tableOf(n, [](Sprite& s, LuaVar& table) {
+        table["x"] = static_cast<double>(s.getScaleX());
+        table["y"] = static_cast<double>(s.getScaleY());
+    });
 }
 void setRotation(GameNode* n, float degrees)
 {
@@ -117,10 +126,7 @@ float getRotation(GameNode* n)
 }
 LuaVar getAnchor(GameNode* n)
 {
-    LuaVar out = newTable(n);
-    if (Sprite* s = spriteOf(n))
-        AnchorPoint::toLua(out, s->getAnchor());
-    return out;
+    return tableOf(n, [](Sprite& s, LuaVar& out) { AnchorPoint::toLua(out, s.getAnchor()); });
 }
 void setImage(GameNode* n, LuaVar value)
 {
@@ -139,6 +145,44 @@ void setImage(GameNode* n, LuaVar value)
     } else {
         LuaWrapperBase::reportArgumentError(2, "Missing image.");
     }
+}
+void setImageFrame(GameNode* n, LuaVar value)
+{
+    Sprite* s = spriteOf(n);
+    if (!s)
+        return;
+    if (!value.isBound() || value.isNil()) {
+        s->assignImageFrame(std::shared_ptr<ImageFrame>());
+    } else if (value.isLightUserdata()) {
+        auto* object = dynamic_cast<BaseObject*>(value.getInterface());
+        s->assignImageFrame(object ? object->sharedFromThis<ImageFrame>() : std::shared_ptr<ImageFrame>());
+    } else {
+        LuaWrapperBase::reportArgumentError(2, "Missing image frame.");
+    }
+}
+// Images and frames reach scripts as light userdata of their engine interface.
+Interface* getImage(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getImageRef().get() : nullptr;
+}
+Interface* getImageFrame(GameNode* n)
+{
+    Sprite* s = spriteOf(n);
+    return s ? s->getImageFrame().get() : nullptr;
+}
+// The tooltip of that key of the application's text table; an unknown key changes nothing.
+void setTooltipById(GameNode* n, std::string key)
+{
+    auto* s = dynamic_cast<Sprite*>(n);
+    if (!s) {
+        LuaWrapperBase::reportArgumentError(0, std::string());
+        return;
+    }
+    Application* application = getApplication();
+    BasicProperties* texts = application ? application->getBasicProperties().get() : nullptr;
+    if (texts && texts->hasString(key))
+        s->setTooltip(texts->getString(key));
 }
 void setSkew(GameNode* n, LuaVar value)
 {
@@ -160,13 +204,10 @@ void setSkew(GameNode* n, LuaVar value)
 }
 LuaVar getSkew(GameNode* n)
 {
-    Sprite* s = spriteOf(n);
-    LuaVar table = newTable(n);
-    if (s && table.isTable()) {
-        table["x"] = static_cast<double>(s->getSkewX());
-        table["y"] = static_cast<double>(s->getSkewY());
-    }
-    return table;
+    return tableOf(n, [](Sprite& s, LuaVar& table) {
+        table["x"] = static_cast<double>(s.getSkewX());
+        table["y"] = static_cast<double>(s.getSkewY());
+    });
 }
 void setColor(GameNode* n, LuaVar value)
 {
@@ -183,17 +224,11 @@ void setColor(GameNode* n, LuaVar value)
 }
 LuaVar getColor(GameNode* n)
 {
-    LuaVar table = newTable(n);
-    if (Sprite* s = spriteOf(n))
-        Color::toLua(table, s->getColor());
-    return table;
+    return tableOf(n, [](Sprite& s, LuaVar& table) { Color::toLua(table, s.getColor()); });
 }
 LuaVar getPivot(GameNode* n)
 {
-    LuaVar out = newTable(n);
-    if (Sprite* s = spriteOf(n))
-        AnchorPoint::toLua(out, s->getPivot());
-    return out;
+    return tableOf(n, [](Sprite& s, LuaVar& out) { AnchorPoint::toLua(out, s.getPivot()); });
 }
 void relocateAnchorWithChildren(GameNode* n, LuaVar value)
 {
@@ -263,6 +298,8 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     bindClassMember(classTable, &setters, "setFlipVertical", "flipVertical");
     LuaState::pushFunction(state, &adapt::setImage);
     bindClassMember(classTable, &setters, "setImage", "image");
+    LuaState::pushFunction(state, &adapt::setImageFrame);
+    bindClassMember(classTable, &setters, "setImageFrame", "imageFrame");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleX, float>);
     bindClassMember(classTable, &setters, "setScaleX", "scaleX");
     LuaState::pushFunction(state, &adapt::setWith<&Sprite::setScaleY, float>);
@@ -318,6 +355,10 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     bindClassMember(classTable, &getters, "getPivot", "pivot");
     LuaState::pushFunction(state, &adapt::getColor);
     bindClassMember(classTable, &getters, "getColor", "color");
+    LuaState::pushFunction(state, &adapt::getImage);
+    bindClassMember(classTable, &getters, "getImage", "image");
+    LuaState::pushFunction(state, &adapt::getImageFrame);
+    bindClassMember(classTable, &getters, "getImageFrame", "imageFrame");
     LuaState::pushFunction(state, &adapt::getWith<&Sprite::getTooltip>);
     bindClassMember(classTable, &getters, "getTooltip", "tooltip");
     LuaState::pushFunction(state, &adapt::doWith<&Sprite::showFirstFrame>);
@@ -330,6 +371,8 @@ void Sprite::registerLuaMethods(LuaVar classTable)
     bindClassMember(classTable, nullptr, "relocateAnchorWithChildren", nullptr);
     LuaState::pushFunction(state, &adapt::pointWith<&Sprite::relocatePivotPoint>);
     bindClassMember(classTable, nullptr, "relocatePivot", nullptr);
+    LuaState::pushFunction(state, &adapt::setTooltipById);
+    bindClassMember(classTable, nullptr, "setTooltipById", nullptr);
 }
 
 std::shared_ptr<Factory> Sprite::_Factory::make(LuaState*)

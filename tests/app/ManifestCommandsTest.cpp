@@ -155,6 +155,7 @@ TEST_F(ManifestCommandTest, GameTreeAndAnimationTree)
 {
     run("<Node name=\"gametree\"/><Node name=\"animtree\"/>");
     ASSERT_TRUE(app->getGameTree());
+    EXPECT_TRUE(eval("gameTree ~= nil and gameTree.__cpp ~= nil").toBoolean()) << "scripts reach the game tree";
     const std::shared_ptr<AnimTree> tree = app->getAnimTree();
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->getRoot(), tree) << "the tree is its own root";
@@ -168,7 +169,8 @@ TEST_F(ManifestCommandTest, GameTreeAndAnimationTree)
 
 TEST_F(ManifestCommandTest, TheRegistryMakesTheModifierKindsByName)
 {
-    for (const char* name : {"AnimTree", "Modifier", "ModifierGroup", "ModifierDelay"})
+    for (const char* name : {"AnimTree", "Modifier", "ModifierGroup", "ModifierDelay", "ModifierAlpha",
+                             "ModifierFraction", "ModifierFrame"})
         EXPECT_TRUE(app->getObjectFactory()->hasSharedFactory(name)) << name;
     EXPECT_TRUE(app->getObjectFactory()->hasFactory("Blueprint"));
     // Made from a Lua description, the delay reads its settings.

@@ -9,6 +9,7 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "scene/GameTree.h"
+#include "scene/ModifierTextDots.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
@@ -197,4 +198,21 @@ TEST_F(LabelTest, DrawsEachLayerInItsColourWithTheLabelsAlphaOnce)
     label->setText(UTF8String());
     render.run(16);
     EXPECT_TRUE(renderer.draws.empty());
+}
+
+TEST_F(LabelTest, TextDotsShowWaitingDotsOnTheLabel)
+{
+    SmartPtr<Label> label = makeLabel(Label::kAutoWidth, 0.0f);
+    auto dots = ModifierTextDots::create(label.get(), "Loading");
+    EXPECT_EQ(dots->lockClient(), label) << "a label is a text node";
+    const float plain = width("Loading");
+    for (const char* shown : {"Loading.", "Loading..", "Loading...", "Loading"}) {
+        EXPECT_EQ(dots->tick(300), -1);
+        EXPECT_EQ(label->getText().bytes(), shown);
+    }
+    dots->tick(300);
+    EXPECT_GT(label->getWidth(), plain) << "laid out again with its dot";
+    dots->finish();
+    EXPECT_EQ(label->getText().bytes(), "Loading");
+    EXPECT_FLOAT_EQ(label->getWidth(), plain);
 }

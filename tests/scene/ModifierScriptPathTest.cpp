@@ -2,6 +2,8 @@
 // scripts and the class registry; the animation tree made by the manifest command; a script
 // that builds an animation on a scene node through `anim` and `vqx`; the frame tasks ticking
 // and purging with fixed milliseconds.
+#include "ModifierTestSupport.h"
+
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "core/Log.h"
@@ -26,6 +28,7 @@
 #include <vector>
 
 using namespace VQ2;
+using VQ2Test::ScriptApplication;
 
 namespace {
 
@@ -71,13 +74,6 @@ public:
 
 private:
     ObjectFactory* m_Registry;
-};
-
-class ScriptApplication : public Application {
-public:
-    ScriptApplication() : Application("no-manifest.xml") {}
-    using Application::createAnimTree;
-    using Application::initScripting;
 };
 
 class ScriptedAnimation : public ::testing::Test {

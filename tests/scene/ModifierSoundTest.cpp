@@ -7,22 +7,6 @@ using namespace VQ2Test;
 
 namespace {
 
-class FakeSound : public iModifierSoundSource {
-public:
-    explicit FakeSound(int length) : m_Length(length) {}
-    int play(float, float, float, bool loop) override
-    {
-        plays.push_back(loop);
-        return 1;
-    }
-    int getLength() const override { return m_Length; }
-    std::string toString() const override { return "FakeSound"; }
-    std::vector<bool> plays;
-
-private:
-    int m_Length;
-};
-
 class FakeSoundNode : public DyingNode, public iModifierSoundNode {
 public:
     int play(float, float, float, bool loop) override

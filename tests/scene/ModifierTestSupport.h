@@ -6,6 +6,9 @@
 #include "scene/GameNode.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGroup.h"
+#include "scene/ModifierSound.h"
+#include "script/LuaState.h"
+#include "script/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,42 @@ public:
 class DyingNode : public VQ2::GameNode {
 public:
     explicit DyingNode(const std::string& name = std::string()) : VQ2::GameNode(name) {}
+};
+
+// Notes every position written to it, once both coordinates of a write are in.
+class TrackedNode : public VQ2::GameNode {
+public:
+    void setX(float x) override
+    {
+        VQ2::GameNode::setX(x);
+        ++xWrites;
+    }
+    void setY(float y) override
+    {
+        VQ2::GameNode::setY(y);
+        ++yWrites;
+        visits.push_back(VQ2::PointF(getX(), getY()));
+    }
+    int xWrites = 0;
+    int yWrites = 0;
+    std::vector<VQ2::PointF> visits;
+};
+
+// A sound of a fixed length that only counts how it is played.
+class FakeSound : public VQ2::iModifierSoundSource {
+public:
+    explicit FakeSound(int length) : m_Length(length) {}
+    int play(float, float, float, bool loop) override
+    {
+        plays.push_back(loop);
+        return 1;
+    }
+    int getLength() const override { return m_Length; }
+    std::string toString() const override { return "FakeSound"; }
+    std::vector<bool> plays;
+
+private:
+    int m_Length;
 };
 
 // A delay that writes what happens to it into a shared log.
@@ -105,6 +144,60 @@ protected:
     std::unique_ptr<AnimApplication> app;
     std::shared_ptr<VQ2::AnimTree> tree;
     std::vector<std::string> events;
+    std::vector<std::string> logged;
+    VQ2::LogCallback previousLog;
+};
+
+// An application with its Lua state, the engine scripts, the class registry and the animation
+// tree made as the manifest command makes it.
+class ScriptApplication : public VQ2::Application {
+public:
+    ScriptApplication() : VQ2::Application("no-manifest.xml") {}
+    using VQ2::Application::createAnimTree;
+    using VQ2::Application::initScripting;
+};
+
+class ScriptAppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VQ2::LuaState::setReportSink([this](const std::string& text) { reports.push_back(text); });
+        previousLog = VQ2::setLogCallback([this](const std::string& text) { logged.push_back(text); });
+        app.reset(new ScriptApplication());
+        VQ2::setApplication(app.get());
+        app->createLuaState();
+        lua = app->getLuaState();
+        for (const char* script : {"core.lua", "sprites.lua", "modifiers.lua"})
+            lua->doFile(std::string(VQ2_SOURCE_DIR) + "/data/engine/" + script);
+        app->initScripting();
+        app->createAnimTree();
+        tree = app->getAnimTree();
+        ASSERT_TRUE(tree);
+    }
+    void TearDown() override
+    {
+        tree.reset();
+        app.reset();
+        VQ2::setApplication(nullptr);
+        VQ2::setLogCallback(previousLog);
+        VQ2::LuaState::setReportSink(nullptr);
+    }
+
+    int frame(int ms)
+    {
+        const int result = tree->frameStep(ms);
+        VQ2::purgeModifiers(tree);
+        return result;
+    }
+    void run(const std::string& source) { lua->doString(source); }
+    VQ2::LuaVar eval(const std::string& expression) { return lua->doString("return " + expression); }
+    // Makes the object's peer the global of that name.
+    void publish(const char* name, VQ2::LuaObject* object) { lua->getGlobals()[name] = object->getLuaVar(); }
+
+    std::unique_ptr<ScriptApplication> app;
+    VQ2::LuaState* lua = nullptr;
+    std::shared_ptr<VQ2::AnimTree> tree;
+    std::vector<std::string> reports;
     std::vector<std::string> logged;
     VQ2::LogCallback previousLog;
 };

@@ -5,10 +5,11 @@
 #include "render/Image.h"
 #include "render/ImageFrame.h"
 #include "render/recording/RecordingRenderer.h"
+#include "resources/BasicProperties.h"
 #include "resources/Mask.h"
 #include "resources/ResourceManager.h"
+#include "scene/ModifierFrame.h"
 #include "scene/Sprite.h"
-#include "scene/SpriteFrameAnimation.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
 #include "script/ObjectFactory.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@ namespace {
 class SpriteApplication : public Application {
 public:
     SpriteApplication() : Application("no-manifest.xml") {}
+    using Application::createBasicProperties;
 };
 
 std::string readFile(const std::string& path)
@@ -185,4 +188,92 @@ TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
     s->writeProperties(out);
     EXPECT_EQ(out.getField("currentFrame").toNumber(), 1.0);
     EXPECT_EQ(out.getField("command").toString(), "go");
+}
+
+TEST_F(SpriteResourceTest, ImagesFramesAndTooltipsThroughTheLuaClass)
+{
+    std::vector<std::string> reports;
+    LuaState::setReportSink([&reports](const std::string& text) { reports.push_back(text); });
+    SmartPtr<Sprite> s = fromLua("class = 'Sprite'");
+    SmartPtr<Sprite> other = fromLua("class = 'Sprite', image = 'coin:s', currentFrame = 2");
+    lua->getGlobals()["s"] = s->getLuaVar();
+    lua->getGlobals()["other"] = other->getLuaVar();
+
+    lua->doString("s.image = 'coin:s'");
+    EXPECT_EQ(s->getImageRef(), other->getImageRef()) << "name and section";
+    s->assignImage(nullptr);
+    lua->doString("s:setImage('coin')");
+    EXPECT_EQ(s->getImageRef(), other->getImageRef()) << "a bare name is found in any section";
+    EXPECT_TRUE(lua->doString("return s.image == other:getImage() and type(s.image) == 'userdata'").toBoolean());
+    reports.clear();
+    lua->doString("s.image = 5");
+    EXPECT_EQ(s->getImageRef(), other->getImageRef()) << "kept";
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("Parameter 2 is wrong. Missing image."), std::string::npos) << reports.back();
+
+    // Frames travel as light userdata too.
+    lua->doString("s.imageFrame = other.imageFrame");
+    EXPECT_EQ(s->getImageFrame(), other->getImageRef()->getFrame(2));
+    EXPECT_TRUE(lua->doString("return s:getImageFrame() == other:getImageFrame()").toBoolean());
+    lua->doString("s:setImageFrame(s.image)");
+    EXPECT_FALSE(s->getImageFrame()) << "an image is no frame";
+    reports.clear();
+    lua->doString("s:setImageFrame('x')");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("Missing image frame."), std::string::npos) << reports.back();
+    lua->doString("s.imageFrame = other.imageFrame s.imageFrame = nil");
+    EXPECT_FALSE(s->getImageFrame());
+    EXPECT_TRUE(lua->doString("return s.imageFrame == nil").toBoolean());
+
+    // Tooltips from the text table, by key.
+    app->createBasicProperties();
+    app->getBasicProperties()->setString("TIP_COIN", "A coin");
+    lua->doString("s:setTooltipById('TIP_COIN')");
+    EXPECT_EQ(s->getTooltip(), "A coin");
+    lua->doString("s:setTooltipById('TIP_NONE')");
+    EXPECT_EQ(s->getTooltip(), "A coin") << "an unknown key changes nothing";
+    reports.clear();
+    lua->doString("s.setTooltipById('TIP_COIN')");
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(reports.back().find("Wrong parameter(s)."), std::string::npos) << "code 0";
+    EXPECT_EQ(reports.back().find("'self' was not provided"), std::string::npos);
+
+    lua->doString("other = nil");
+    LuaState::setReportSink(nullptr);
+}
+
+TEST_F(SpriteResourceTest, EveryPublishedEntryCalledWithoutItsObjectChangesNothing)
+{
+    std::vector<std::string> reports;
+    LuaState::setReportSink([&reports](const std::string& text) { reports.push_back(text); });
+    SmartPtr<Sprite> s = fromLua("class = 'Sprite', x = 3, alpha = 0.5");
+    lua->getGlobals()["s"] = s->getLuaVar();
+    // The animation entries do not need their object (and, without an animation tree, do
+    // nothing); a plain node's tooltip getter reads nothing.
+    const std::set<std::string> quiet = {"beginAnimation", "beginSimultaneousAnimation", "endSimultaneousAnimation",
+                                         "addSequentialAnimation"};
+    int checked = 0;
+    for (const char* className : {"GameNode", "Sprite"}) {
+        const LuaVar names = lua->doString(std::string("local t = {} for k, v in pairs(getClass('") + className +
+                                           "')) do if type(v) == 'function' and k:sub(1, 2) ~= '__' then"
+                                           " t[#t + 1] = k end end table.sort(t) return t");
+        for (int i = 1; i <= names.length(); ++i) {
+            const std::string name = names.get(i).toString();
+            SCOPED_TRACE(std::string(className) + "." + name);
+            reports.clear();
+            const LuaVar ok = lua->doString(std::string("return (pcall(getClass('") + className + "')." + name + "))");
+            EXPECT_TRUE(ok.toBoolean()) << "no Lua error";
+            if (!quiet.count(name) && !(std::string(className) == "GameNode" && name == "getTooltip"))
+                EXPECT_FALSE(reports.empty()) << "the call is reported";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80);
+    EXPECT_TRUE(lua->doString("local S = getClass('Sprite') return S.getScale() == nil and S.getSkew() == nil"
+                              " and S.getColor() == nil and S.getAnchor() == nil and S.getRotation() == 0")
+                    .toBoolean())
+        << "table getters give nil, the rotation 0";
+    EXPECT_FLOAT_EQ(s->getX(), 3.0f);
+    EXPECT_FLOAT_EQ(s->getAlpha(), 0.5f);
+    LuaState::setReportSink(nullptr);
 }

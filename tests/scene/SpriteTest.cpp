@@ -7,7 +7,9 @@
 #include "render/recording/RecordingRenderer.h"
 #include "resources/Mask.h"
 #include "scene/Modifier.h"
-#include "scene/SpriteFrameAnimation.h"
+#include "scene/ModifierFrame.h"
+
+#include "ModifierTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -171,15 +173,24 @@ TEST_F(SpriteTest, FrameTimeStepsThroughEveryFrameWithoutEnd)
     EXPECT_FALSE(s->getFrameAnimation());
 }
 
-TEST_F(SpriteTest, AnimationEndsWhenTheSpriteIsGone)
+TEST_F(SpriteTest, AnimationIsCancelledWhenTheSpriteIsGone)
 {
+    VQ2Test::AnimApplication app;
+    setApplication(&app);
+    app.makeTree();
     ModifierPtr animation;
     {
         SmartPtr<Sprite> s(new Sprite(0.0f, 0.0f, sheet));
         s->startFrameAnimation(10, 0);
         animation = s->getFrameAnimation();
+        EXPECT_EQ(animation->getParent(), app.getAnimTree()) << "runs under the application's tree";
     }
-    EXPECT_GE(animation->tick(10), 0);
+    EXPECT_TRUE(animation->isRemoved());
+    EXPECT_FALSE(animation->lockClient());
+    purgeModifiers(app.getAnimTree());
+    EXPECT_TRUE(app.getAnimTree()->getChildren().empty());
+    app.dropTree();
+    setApplication(nullptr);
 }
 
 TEST_F(SpriteTest, PropertyNodeKeys)
@@ -196,7 +207,7 @@ TEST_F(SpriteTest, PropertyNodeKeys)
     EXPECT_EQ(s->getTooltip(), "hello");
     EXPECT_TRUE(s->hasTooltip());
     EXPECT_EQ(s->getCommand(), "go");
-    auto* animation = dynamic_cast<SpriteFrameAnimation*>(s->getFrameAnimation().get());
+    auto* animation = dynamic_cast<ModifierFrame*>(s->getFrameAnimation().get());
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->getFrameTime(), 40);
     EXPECT_EQ(animation->getDirection(), 1);
