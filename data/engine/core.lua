@@ -11,8 +11,55 @@ classes = classes or {}
 cppClasses = cppClasses or {}
 
 -- Metamethods an instance needs straight in its class (Lua does not look them up through
--- __index); a class without its own forwards to its base.
+-- __index). A class without its own forwards those its base has, and "__tostring" always (the
+-- class name when no base has one). Only these: a forwarder for an event no base handles would
+-- make every instance look callable, comparable, and so on.
 local forwardedMetamethods = { "__tostring", "__eq", "__lt", "__le", "__concat", "__call", "__len", "__unm" }
+local isForwardedMetamethod = {}
+for _, event in ipairs(forwardedMetamethods) do
+    isForwardedMetamethod[event] = true
+end
+
+-- Gives the class a forwarder to its base for the event, unless it has a handler of its own or
+-- nothing in its bases handles the event; true when it was given one.
+local function forwardMetamethod(class, base, event)
+    if rawget(class, event) ~= nil or (event ~= "__tostring" and base[event] == nil) then
+        return false
+    end
+    local name = rawget(class, "__name")
+    rawset(class, event, function(...)
+        local handler = base[event]
+        if handler then
+            return handler(...)
+        end
+        if event == "__tostring" then
+            return name
+        end
+        return nil
+    end)
+    return true
+end
+
+-- A metamethod given to a class after classes were derived from it reaches them too.
+local function spreadMetamethod(class, event)
+    for _, derived in pairs(classes) do
+        if rawget(derived, "__base") == class and forwardMetamethod(derived, class, event) then
+            spreadMetamethod(derived, event)
+        end
+    end
+end
+
+local function classMetatable(base)
+    return {
+        __index = base,
+        __newindex = function(class, key, value)
+            rawset(class, key, value)
+            if value ~= nil and isForwardedMetamethod[key] then
+                spreadMetamethod(class, key)
+            end
+        end,
+    }
+end
 
 local function findAccessor(class, tableName, key)
     local current = class
@@ -54,6 +101,7 @@ local function newClass(name)
             rawset(object, key, value)
         end
     end
+    setmetatable(class, classMetatable(nil))
     classes[name] = class
     return class
 end
@@ -75,20 +123,9 @@ function setupMetatable(name, baseName)
     if baseName ~= nil and baseName ~= "" then
         local base = newClass(baseName)
         rawset(class, "__base", base)
-        setmetatable(class, { __index = base })
+        setmetatable(class, classMetatable(base))
         for _, event in ipairs(forwardedMetamethods) do
-            if rawget(class, event) == nil then
-                rawset(class, event, function(...)
-                    local handler = base[event]
-                    if handler then
-                        return handler(...)
-                    end
-                    if event == "__tostring" then
-                        return name
-                    end
-                    return nil
-                end)
-            end
+            forwardMetamethod(class, base, event)
         end
     end
     return class

@@ -258,6 +258,7 @@ PropertyPtr PropertyStore::clone() const
     copy->m_TypedElements = m_TypedElements;
     copy->m_CondenseWhiteSpace = m_CondenseWhiteSpace;
     copy->m_Private = m_Private;
+    copy->m_Quiet = m_Quiet;
     copy->assignHeader(*this);
     for (const PropertyPtr& child : children())
         copy->add(child->clone());
@@ -274,6 +275,7 @@ void PropertyStore::assign(const AbstractProperty& source)
         m_TypedElements = store->m_TypedElements;
         m_CondenseWhiteSpace = store->m_CondenseWhiteSpace;
         m_Private = store->m_Private;
+        m_Quiet = store->m_Quiet;
     }
 }
 
@@ -353,6 +355,14 @@ bool PropertyStore::loadAll()
     return all;
 }
 
+void PropertyStore::warn(const std::string& text, const std::string& caption) const
+{
+    if (m_Quiet)
+        logMessage(std::string(), caption + " " + text + "\n");
+    else
+        showWarningMessage(text, caption);
+}
+
 bool PropertyStore::loadText(const std::string& name, const std::string& text)
 {
     TiXmlDocument document;
@@ -361,8 +371,7 @@ bool PropertyStore::loadText(const std::string& name, const std::string& text)
         // The parser's row and column count from 1.
         char location[64];
         std::snprintf(location, sizeof(location), "(%d) : column %d: ", document.ErrorRow(), document.ErrorCol());
-        showWarningMessage(getCurrentDirectory() + "/" + name + location + "\"" + error + "\"",
-                           "Error loading XML file.");
+        warn(getCurrentDirectory() + "/" + name + location + "\"" + error + "\"", "Error loading XML file.");
         return false;
     }
     readDocument(document);
@@ -392,13 +401,13 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
                        "The file '" + name + "' could not be found." + " Trying the encrypted version...\n");
             return loadFile(name, FileArchive::kModeEnciphered);
         }
-        showWarningMessage(name, "XML file not found.");
+        warn(name, "XML file not found.");
         return false;
     }
     std::string text;
     if (!readTextFile(name, text)) {
-        showWarningMessage(getCurrentDirectory() + "/" + name + "(0) : column 0: \"" + std::strerror(errno) + "\"",
-                           "Error loading XML file.");
+        warn(getCurrentDirectory() + "/" + name + "(0) : column 0: \"" + std::strerror(errno) + "\"",
+             "Error loading XML file.");
         return false;
     }
     return loadText(name, text);

@@ -63,11 +63,17 @@ public:
     // Whether save() makes the file readable and writable by its owner only (player data).
     bool isPrivate() const { return m_Private; }
     void setPrivate(bool privateFile) { m_Private = privateFile; }
+    // Quiet: a file that is missing or does not parse is written to the log instead of being
+    // shown in a warning box (loads that must not wait for the user, such as the resource loader's).
+    bool isQuiet() const { return m_Quiet; }
+    void setQuiet(bool quiet) { m_Quiet = quiet; }
 
 private:
     void readDocument(const TiXmlDocument& document);
     // Parses a file's text into the store; a parse error shows the warning box.
     bool loadText(const std::string& name, const std::string& text);
+    // The warning box, or a log line when quiet.
+    void warn(const std::string& text, const std::string& caption) const;
     PropertyPtr readElement(const TiXmlElement& element) const;
     void buildDocument(TiXmlDocument& document);
     int resolvedMode(int mode) const;
@@ -78,6 +84,7 @@ private:
     bool m_TypedElements = true;
     bool m_CondenseWhiteSpace = true;
     bool m_Private = false;
+    bool m_Quiet = false;
 };
 
 // Whether the text parses as an XML document without error.

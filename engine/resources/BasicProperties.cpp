@@ -74,13 +74,18 @@ void BasicProperties::store(AbstractProperty* property)
     }
 }
 
-const std::string& BasicProperties::getString(const std::string& key)
+const std::string& BasicProperties::getString(const std::string& key) const
 {
     auto found = m_Strings.find(key);
     if (found != m_Strings.end())
         return found->second;
     // Map elements keep their address while the table grows, so the reference stays good.
-    return m_Strings[key + "_" + getPlatformName()];
+    found = m_Strings.find(key + "_" + getPlatformName());
+    if (found != m_Strings.end())
+        return found->second;
+    // A lookup adds nothing: a missing key shares one empty text.
+    static const std::string empty;
+    return empty;
 }
 
 int32_t BasicProperties::getInteger(const std::string& name) const

@@ -36,8 +36,8 @@ public:
     void store(AbstractProperty* property);
 
     // The text for a key. A missing key is tried again as key + "_" + the platform tag; when
-    // that is missing too, the extended key is entered with an empty text, which is returned.
-    const std::string& getString(const std::string& key);
+    // that is missing too, the empty text. The table is never changed by a lookup.
+    const std::string& getString(const std::string& key) const;
     // Whether the table holds exactly this key (no platform fallback).
     bool hasString(const std::string& key) const { return m_Strings.count(key) != 0; }
     void setString(const std::string& key, const std::string& text) { m_Strings[key] = text; }

@@ -1,8 +1,6 @@
 #include "resources/ImageLoader.h"
 
-#include "core/Decipher.h"
 #include "core/Files.h"
-#include "resources/FileArchive.h"
 
 #include "render/ImageData.h"
 #include "render/MaskData.h"
@@ -179,12 +177,6 @@ std::FILE* ImageLoader::openImageFile(const std::string& fileName)
     return openFile(fileName, "rb");
 }
 
-void ImageLoader::decipherHeader(uint8_t* bytes, size_t count)
-{
-    if (FileArchive::s_DefaultMode & FileArchive::kModeEnciphered)
-        cipherBuffer(bytes, static_cast<int64_t>(count));
-}
-
 int ImageLoader::detectFormat()
 {
     uint8_t header[11] = {};
@@ -198,9 +190,10 @@ int ImageLoader::detectFormat()
             m_File = openImageFile(m_FileName);
         if (!m_File)
             return FormatUnknown;
+        // The decoders read the file as it is, so the detection does too, whatever the
+        // default archive mode: enciphered data always arrives as a deciphered memory block.
         count = std::fread(header, 1, sizeof(header), m_File);
         std::rewind(m_File);
-        decipherHeader(header, count);
     }
     if (count > 3 && std::memcmp(header, kPngSignature, 4) == 0)
         return FormatPng;

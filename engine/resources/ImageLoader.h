@@ -63,6 +63,7 @@ public:
     std::unique_ptr<MaskData> createMaskData(int kind);
 
     // The format of the image bytes: PNG, JPEG or unknown (also when the file cannot be opened).
+    // It reads the same bytes as the decoders: the memory block, or the file as it is.
     int detectFormat();
     // Decodes as that format whatever the first bytes say (for callers that recognised the
     // format by rules of their own); FormatUnknown goes back to detection.
@@ -86,7 +87,6 @@ private:
     struct JpegDecoder;
 
     static std::FILE* openImageFile(const std::string& fileName);
-    static void decipherHeader(uint8_t* bytes, size_t count);
 
     bool openPng();
     bool openJpeg();

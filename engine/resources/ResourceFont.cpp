@@ -125,6 +125,8 @@ void ResourceFont::load(ResourceManager* manager)
     m_Loaded.store(false);
     m_Font.reset();
     auto store = std::make_shared<PropertyStore>();
+    // Loading reports nothing to the user (it may run on the loader thread, under its locks).
+    store->setQuiet(true);
     if (m_File.empty() || !store->loadFile(m_File, m_ArchiveMode)) {
         setError(kErrorSubResource);
         setLoaded();

@@ -16,9 +16,10 @@ namespace VQ2 {
 
 namespace {
 
+// Not a number counts as 0.
 float clamp01(float value)
 {
-    return value <= 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    return !(value > 0.0f) ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 
 bool loops(int mode)
@@ -109,6 +110,10 @@ void SoundManager::setStreamVolume(SoundStream& stream, float volume)
 
 void SoundManager::setStreamFade(SoundStream& stream, float from, float to, int ms)
 {
+    // The volume a fade steps is clamped to 0..1 on the way to the channel: a target outside
+    // that range would never be reached and the fade would never end.
+    from = clamp01(from);
+    to = clamp01(to);
     stream.fadeVolume = from;
     stream.fadeTarget = to;
     stream.fadeStep = std::fabs(to - from) / static_cast<float>(ms <= 0 ? 1 : ms);

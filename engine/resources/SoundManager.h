@@ -92,6 +92,7 @@ public:
 
     // v clamped to 0..1 becomes the stream's fade volume; its channel follows unless muted.
     void setStreamVolume(SoundStream& stream, float volume);
+    // Both volumes are clamped to 0..1, so every fade reaches its target.
     static void setStreamFade(SoundStream& stream, float from, float to, int ms);
 
 private:

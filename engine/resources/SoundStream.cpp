@@ -29,6 +29,8 @@ std::shared_ptr<AudioMixer> SoundStream::ownMixer() const
 bool SoundStream::loadSyncPoints()
 {
     PropertyStore store;
+    // A file that does not parse gives no sync points; loading reports nothing to the user.
+    store.setQuiet(true);
     store.loadFile(syncPointsFile, 1);
     std::shared_ptr<PropertyVector> points = store.getVector("SyncPoints");
     if (!points)

@@ -11,17 +11,18 @@ namespace ModifierLuaBinding {
 
 Interface* interfaceAt(lua_State* state, int index)
 {
+    void* address = nullptr;
     if (lua_istable(state, index)) {
         LuaStackGuard guard(state);
         lua_pushstring(state, "__cpp");
         lua_rawget(state, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
-        if (!lua_islightuserdata(state, -1))
-            return nullptr;
-        return static_cast<Interface*>(lua_touserdata(state, -1));
+        if (lua_islightuserdata(state, -1))
+            address = lua_touserdata(state, -1);
+    } else if (lua_islightuserdata(state, index)) {
+        address = lua_touserdata(state, index);
     }
-    if (lua_islightuserdata(state, index))
-        return static_cast<Interface*>(lua_touserdata(state, index));
-    return nullptr;
+    // A kept address of an object that died is no object.
+    return address && !LuaObject::isGone(address) ? static_cast<Interface*>(address) : nullptr;
 }
 
 void reportMissingSelf(lua_State* state, const char* function)

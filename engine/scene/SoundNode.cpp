@@ -31,9 +31,15 @@ float clamp01(float value)
 
 } // namespace
 
-SoundNode::SoundNode() = default;
+SoundNode::SoundNode()
+{
+    setLuaClass("SoundNode");
+}
 
-SoundNode::SoundNode(std::shared_ptr<Sound> sound) : m_Sound(std::move(sound)) {}
+SoundNode::SoundNode(std::shared_ptr<Sound> sound) : m_Sound(std::move(sound))
+{
+    setLuaClass("SoundNode");
+}
 
 SoundNode::~SoundNode()
 {
@@ -51,8 +57,9 @@ bool SoundNode::parentScreenX(float& screenX) const
     return true;
 }
 
-void SoundNode::loadFromProperties(PropertyNode* node)
+void SoundNode::loadFromProperties(const PropertyNode* node)
 {
+    GameNode::loadFromProperties(node);
     if (!node)
         return;
     if (node->hasProperty("sound") && node->hasProperty("section"))
@@ -88,6 +95,7 @@ void SoundNode::loadFromProperties(PropertyNode* node)
 
 void SoundNode::set(const LuaVar& table)
 {
+    GameNode::set(table);
     if (!table.isTable())
         return;
     const LuaVar sound = table.getField("sound");

@@ -25,11 +25,12 @@ public:
     // Stops the last channel.
     ~SoundNode() override;
 
-    // The keys "sound" with "section", "looped", "volume", "panning", "pitch" and the retrigger
-    // and panning keys (all in lower case); each only when present.
-    virtual void loadFromProperties(PropertyNode* node);
-    // The same keys from a Lua table (camel case); "sound" may also hold a sound object.
-    virtual void set(const LuaVar& table);
+    // After the node's own keys: "sound" with "section", "looped", "volume", "panning", "pitch"
+    // and the retrigger and panning keys (all in lower case); each only when present.
+    void loadFromProperties(const PropertyNode* node) override;
+    // The same keys from a Lua table (camel case), after the node's own; "sound" may also hold a
+    // sound object.
+    void set(const LuaVar& table) override;
     void tick(int ms) override;
 
     // The channel started, or the current one when the retrigger rules held the start back; -1

@@ -114,10 +114,12 @@ void pushArgument(lua_State* state, Interface* object)
         lua_pushnil(state);
         return;
     }
-    if (LuaObject* scriptable = dynamic_cast<LuaObject*>(object))
+    if (LuaObject* scriptable = dynamic_cast<LuaObject*>(object)) {
         pushLuaObject(state, scriptable);
-    else
+    } else {
+        LuaObject::reuseAddress(object);
         lua_pushlightuserdata(state, object);
+    }
 }
 
 // --- the call helpers ---------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include "core/ToStringable.h"
 #include "script/LuaStackGuard.h"
 
+#include <mutex>
+#include <unordered_set>
+
 namespace VQ2 {
 
 namespace {
@@ -11,9 +14,65 @@ namespace {
 // A "setup" chain deeper than this is taken to loop back on itself and is cut there.
 constexpr int kMaxSetupDepth = 32;
 
+// The addresses of scriptable objects that died and that nothing has taken since. Objects are
+// made and destroyed on the loader thread too. An entry leaves when its address is used again,
+// so the set follows the addresses the allocator hands out rather than growing without end.
+struct GoneAddresses {
+    std::mutex lock;
+    std::unordered_set<const void*> addresses;
+};
+
+GoneAddresses& goneAddresses()
+{
+    // Never destroyed: objects may die during the program's exit.
+    static GoneAddresses* gone = new GoneAddresses();
+    return *gone;
+}
+
+const void* addressOf(const LuaObject* object)
+{
+    // The peer's "__cpp" holds the object as its Interface.
+    return static_cast<const Interface*>(object);
+}
+
 } // namespace
 
 const char* const LuaObject::kDeletedText = "<deleted>";
+
+LuaObject::LuaObject()
+{
+    reuseAddress(addressOf(this));
+}
+
+LuaObject::LuaObject(const LuaObject&) : Interface()
+{
+    reuseAddress(addressOf(this));
+}
+
+LuaObject::~LuaObject()
+{
+    GoneAddresses& gone = goneAddresses();
+    std::lock_guard<std::mutex> lock(gone.lock);
+    gone.addresses.insert(addressOf(this));
+}
+
+bool LuaObject::isGone(const void* address)
+{
+    if (!address)
+        return false;
+    GoneAddresses& gone = goneAddresses();
+    std::lock_guard<std::mutex> lock(gone.lock);
+    return gone.addresses.count(address) != 0;
+}
+
+void LuaObject::reuseAddress(const void* address)
+{
+    if (!address)
+        return;
+    GoneAddresses& gone = goneAddresses();
+    std::lock_guard<std::mutex> lock(gone.lock);
+    gone.addresses.erase(address);
+}
 
 void LuaObject::makeLuaPeer()
 {
@@ -76,6 +135,8 @@ std::string luaValueToString(const LuaVar& value)
     if (subject.equalsString(LuaObject::kDeletedText))
         return LuaObject::kDeletedText;
     if (subject.isLightUserdata()) {
+        if (LuaObject::isGone(subject.getNativeObject()))
+            return LuaObject::kDeletedText;
         if (auto* described = dynamic_cast<ToStringable*>(subject.getInterface()))
             return described->describe();
     }

@@ -13,7 +13,11 @@ namespace VQ2 {
 // "__cpp" = "<deleted>". Each implementing class keeps the peer in one LuaVar member of its own.
 class LuaObject : public virtual Interface {
 public:
-    ~LuaObject() override = default;
+    LuaObject();
+    LuaObject(const LuaObject& other);
+    LuaObject& operator=(const LuaObject&) = default;
+    // Marks the object's address gone (see isGone).
+    ~LuaObject() override;
 
     // The peer reference: empty until a peer is made, nil once detached.
     virtual LuaVar& getLuaVar() = 0;
@@ -29,6 +33,14 @@ public:
 
     // The text for "__tostring" that peers get when their object is gone.
     static const char* const kDeletedText;
+
+    // Scripts can keep an object's address (a peer's "__cpp", or a copy of it) beyond the
+    // object's life. The address of a scriptable object that died is "gone" until an object is
+    // made or handed to Lua at the same address again; the bridge treats a gone address as no
+    // object and never dereferences it. Safe from any thread.
+    static bool isGone(const void* address);
+    // An object (of any kind) is handed to Lua at this address: it is no longer gone.
+    static void reuseAddress(const void* address);
 
 protected:
     // A new table in the application's Lua state with "__cpp" set to this object; nothing when

@@ -39,6 +39,33 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// A finaliser that fails has left the collector's list before it ran, so every failure is one
+// finaliser less; the bound only stops finalisers that keep making failing ones.
+constexpr int kMaxFinaliserFailures = 1000;
+
+int fullCollection(lua_State* state)
+{
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+// Runs under lua_cpcall, so that nothing here (allocations included, which may step the
+// collector) can raise outside a protected call. Each failing finaliser is reported by the
+// message handler like any failed call, and the collection goes on.
+int protectedCollection(lua_State* state)
+{
+    const int base = lua_gettop(state);
+    for (int failures = 0; failures < kMaxFinaliserFailures; ++failures) {
+        LuaState::pushErrorHandler(state);
+        lua_pushcfunction(state, fullCollection);
+        const int status = lua_pcall(state, 0, 0, base + 1);
+        lua_settop(state, base);
+        if (status == 0)
+            break;
+    }
+    return 0;
+}
+
 } // namespace
 
 LuaState::LuaState() : m_Owns(true)
@@ -263,7 +290,11 @@ int LuaState::collectGarbage()
     if (!m_State)
         return 0;
     const int before = lua_gc(m_State, LUA_GCCOUNT, 0);
-    lua_gc(m_State, LUA_GCCOLLECT, 0);
+    // Unprotected, an error raised by a finaliser would end the program through the panic.
+    if (lua_cpcall(m_State, protectedCollection, nullptr) != 0) {
+        report(format("LuaState error:%s%s", "\r\n", errorText(m_State)));
+        lua_pop(m_State, 1);
+    }
     return before - lua_gc(m_State, LUA_GCCOUNT, 0);
 }
 

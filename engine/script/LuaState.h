@@ -63,7 +63,8 @@ public:
     template <typename R, typename... Args>
     static void pushFunction(LuaState* state, R (*function)(Args...));
 
-    // Runs a full collection; the kilobytes it freed.
+    // Runs a full collection; the kilobytes it freed. A finaliser ("__gc") that raises an error
+    // is reported like a failed call, and the collection goes on.
     int collectGarbage();
 
     static std::string typeName(int type);

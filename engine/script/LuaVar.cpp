@@ -1,6 +1,7 @@
 #include "script/LuaVar.h"
 
 #include "core/Interface.h"
+#include "script/LuaObject.h"
 #include "script/LuaStackGuard.h"
 
 #include <cstdio>
@@ -1011,7 +1012,8 @@ bool LuaVar::toNativeObject(void*& out) const
 Interface* LuaVar::getInterface() const
 {
     void* address = nullptr;
-    return toNativeObject(address) ? static_cast<Interface*>(address) : nullptr;
+    // A kept address of an object that died is no object.
+    return toNativeObject(address) && !LuaObject::isGone(address) ? static_cast<Interface*>(address) : nullptr;
 }
 
 LuaVar LuaVar::getNativeField() const

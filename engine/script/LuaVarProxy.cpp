@@ -1,5 +1,6 @@
 #include "script/LuaVarProxy.h"
 
+#include "script/LuaObject.h"
 #include "script/LuaStackGuard.h"
 
 namespace VQ2 {
@@ -107,10 +108,12 @@ LuaVarProxy& LuaVarProxy::operator=(const std::string& text)
 LuaVarProxy& LuaVarProxy::operator=(const void* address)
 {
     if (lua_State* state = rawState()) {
-        if (address)
+        if (address) {
+            LuaObject::reuseAddress(address);
             lua_pushlightuserdata(state, const_cast<void*>(address));
-        else
+        } else {
             lua_pushnil(state);
+        }
         assignFromStack();
     }
     return *this;

@@ -297,19 +297,20 @@ namespace LuaBind {
 
 Interface* interfaceAt(lua_State* state, int index)
 {
+    void* address = nullptr;
     int type = lua_type(state, index);
     if (type == LUA_TTABLE) {
         // An ordinary read (raw first), safe against failing metamethods.
         LuaVar::getField(state, index, "__cpp", 5);
-        Interface* object =
-            lua_type(state, -1) == LUA_TLIGHTUSERDATA ? static_cast<Interface*>(lua_touserdata(state, -1)) : nullptr;
+        if (lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+            address = lua_touserdata(state, -1);
         lua_pop(state, 1);
-        return object;
+    } else if (type == LUA_TLIGHTUSERDATA) {
+        // Only light userdata carry engine objects; a full userdata's block is not one.
+        address = lua_touserdata(state, index);
     }
-    // Only light userdata carry engine objects; a full userdata's block is not one.
-    if (type == LUA_TLIGHTUSERDATA)
-        return static_cast<Interface*>(lua_touserdata(state, index));
-    return nullptr;
+    // A kept address of an object that died is no object.
+    return address && !LuaObject::isGone(address) ? static_cast<Interface*>(address) : nullptr;
 }
 
 std::string textAt(lua_State* state, int index)

@@ -80,7 +80,8 @@ namespace LuaBind {
 
 template <typename T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-// The object behind a peer table (its "__cpp") or a light userdata, as the engine interface.
+// The object behind a peer table (its "__cpp") or a light userdata, as the engine interface;
+// null for the kept address of an object that is gone (LuaObject::isGone).
 Interface* interfaceAt(lua_State* state, int index);
 
 inline int toInt(double number)
@@ -163,10 +164,12 @@ template <typename T> void pushResult(lua_State* s, T* object)
         scriptable = object;
     else if constexpr (std::is_polymorphic<T>::value)
         scriptable = dynamic_cast<LuaObject*>(object);
-    if (scriptable)
+    if (scriptable) {
         pushLuaObject(s, scriptable);
-    else
+    } else {
+        LuaObject::reuseAddress(object);
         lua_pushlightuserdata(s, const_cast<std::remove_cv_t<T>*>(object));
+    }
 }
 
 } // namespace LuaBind

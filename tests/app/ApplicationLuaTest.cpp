@@ -89,7 +89,8 @@ TEST_F(ApplicationLuaTest, TextFunctionsArePublishedWithTheTasksWhenThereAreText
     EXPECT_FALSE(value("vqx.hasString('GAME_TITLE')").toBoolean());
     EXPECT_TRUE(value("vqx.hasString('GAME_TITLE_WIN')").toBoolean());
     EXPECT_EQ(value("vqx.getString('ABC')").toString(), "");
-    EXPECT_TRUE(value("vqx.hasString('ABC_WIN') == true and vqx.hasString('ABC') == false").toBoolean());
+    EXPECT_TRUE(value("vqx.hasString('ABC_WIN') == false and vqx.hasString('ABC') == false").toBoolean())
+        << "a lookup adds nothing";
     EXPECT_EQ(value("vqx.getString(12)").toString(), "twelve");
     EXPECT_EQ(value("type(vqx.hasString('x'))").toString(), "boolean");
     withTexts.teardown();

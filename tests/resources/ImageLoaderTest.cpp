@@ -555,7 +555,7 @@ TEST(ImageLoaderCopy, FailsWhenTheImageDataCannotBeLocked)
 
 } // namespace
 
-TEST(ImageLoaderFiles, TheHeaderIsDecipheredWhenTheDefaultModeIsEnciphered)
+TEST(ImageLoaderFiles, DetectionReadsTheFileAsTheDecodersDo)
 {
     VQ2Test::TempDir dir;
     std::string png = makePng(Rgba, 8, false).bytes;
@@ -565,20 +565,23 @@ TEST(ImageLoaderFiles, TheHeaderIsDecipheredWhenTheDefaultModeIsEnciphered)
     struct Case {
         const std::string& path;
         int defaultMode;
-        int format;
+        bool decodes;
     };
+    // The default archive mode does not change how a file is read: enciphered data reaches the
+    // loader as a deciphered memory block.
     const Case cases[] = {
-        {plainPath, 0, ImageLoader::FormatPng},
-        {cipherPath, 0, ImageLoader::FormatUnknown},
-        {cipherPath, FileArchive::kModeEnciphered, ImageLoader::FormatPng},
-        {cipherPath, FileArchive::kModeZip | FileArchive::kModeEnciphered, ImageLoader::FormatPng},
-        {plainPath, FileArchive::kModeEnciphered, ImageLoader::FormatUnknown},
-        {plainPath, FileArchive::kModeZip, ImageLoader::FormatPng},
+        {plainPath, 0, true},
+        {cipherPath, 0, false},
+        {plainPath, FileArchive::kModeEnciphered, true},
+        {cipherPath, FileArchive::kModeEnciphered, false},
+        {plainPath, FileArchive::kModeZip | FileArchive::kModeEnciphered, true},
     };
     for (const Case& c : cases) {
         FileArchive::s_DefaultMode = c.defaultMode;
         ImageLoader loader(c.path);
-        EXPECT_EQ(loader.detectFormat(), c.format) << c.path << " " << c.defaultMode;
+        EXPECT_EQ(loader.detectFormat(), c.decodes ? ImageLoader::FormatPng : ImageLoader::FormatUnknown)
+            << c.path << " " << c.defaultMode;
+        EXPECT_EQ(loader.load(), c.decodes) << c.path << " " << c.defaultMode;
     }
     FileArchive::s_DefaultMode = 0;
     ImageLoader missing(dir.path() + "/missing.png");

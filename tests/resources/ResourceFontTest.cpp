@@ -57,11 +57,13 @@ protected:
         dir.write("fonts/bare.xml", "<R><Node id='font' size='9'><Vector id='chars'/><Vector id='layers'/></Node></R>");
         dir.write("fonts/lost.xml", "<R><Node id='font'><Node id='image' image='gone.png'/>"
                                     "<Vector id='chars'/><Vector id='layers'/></Node></R>");
+        dir.write("fonts/broken.xml", "<R><Node id='font'");
         dir.write("resources.xml", "<R><Vector id='Sections'><Section name='text'>"
                                    "<Font id='big' file='fonts/big.xml'/>"
                                    "<Font id='bare' file='fonts/bare.xml'/>"
                                    "<Font id='lost' file='fonts/lost.xml'/>"
                                    "<Font id='nofile' file='fonts/none.xml'/>"
+                                   "<Font id='broken' file='fonts/broken.xml'/>"
                                    "<Script id='intro' file='scripts/intro.lua' reloadable='false'/>"
                                    "<Script id='menu' file='scripts/menu.lua'/>"
                                    "</Section></Vector></R>");
@@ -134,6 +136,27 @@ TEST_F(ResourceFontTest, FailedImagesOrDefinitionsGiveNoFont)
     EXPECT_FALSE(manager->getFont("nofile", "text"));
     EXPECT_EQ(resource("nofile")->getError(), ResourceObject::kErrorSubResource);
     EXPECT_FALSE(manager->getFont("intro", "text")) << "a script is no font";
+}
+
+TEST_F(ResourceFontTest, DefinitionsThatCannotBeReadAreLoggedNotShown)
+{
+    std::string logged;
+    const LogCallback previous = setLogCallback([&logged](const std::string& text) { logged += text; });
+    testing::internal::CaptureStderr();
+    // On the loader thread, which holds the manager's locks while it loads.
+    EXPECT_TRUE(manager->startLoading("text", true));
+    manager->waitForLoading();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    setLogCallback(previous);
+    for (const char* name : {"nofile", "broken"}) {
+        EXPECT_EQ(resource(name)->getError(), ResourceObject::kErrorSubResource) << name;
+        EXPECT_FALSE(manager->getFont(name, "text")) << name;
+    }
+    // A message box prints "<caption>: <text>" when nobody can answer it.
+    EXPECT_EQ(shown.find("XML file not found.:"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Error loading XML file.:"), std::string::npos) << shown;
+    EXPECT_NE(logged.find("XML file not found. fonts/none.xml"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Error loading XML file."), std::string::npos) << logged;
 }
 
 TEST_F(ResourceFontTest, ScriptResourcesAreLoadedFromTheStart)

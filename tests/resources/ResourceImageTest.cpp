@@ -2,11 +2,13 @@
 #include "ResourceFixtures.h"
 
 #include "app/EngineFactories.h"
+#include "core/Decipher.h"
 #include "core/PropertyStore.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "render/recording/RecordingRenderer.h"
+#include "resources/FileArchive.h"
 #include "resources/Mask.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceManager.h"
@@ -248,6 +250,26 @@ TEST_F(ResourceImageTest, FailuresGiveTheirErrorCodes)
     ResourceImage noRenderer(nullptr, "a.png", "", 1, 2);
     noRenderer.load(manager.get());
     EXPECT_EQ(noRenderer.getError(), ResourceObject::kErrorPrerequisites);
+}
+
+TEST_F(ResourceImageTest, PlainAndEncipheredFilesLoadUnderAnEncipheredDefaultMode)
+{
+    writeImage("plain.png", 8, 8);
+    std::string coded = ImageFixtures::writeRgbaPng(8, 8, pixels(8, 8, filePixel));
+    cipherBuffer(&coded[0], static_cast<int64_t>(coded.size()));
+    dir.write("coded.png.!", coded);
+    struct DefaultMode {
+        DefaultMode() { FileArchive::s_DefaultMode = FileArchive::kModeEnciphered; }
+        ~DefaultMode() { FileArchive::s_DefaultMode = 0; }
+    } enciphered;
+    for (const char* attributes : {"file='plain.png' archive='file'", "file='coded.png'"}) {
+        auto image = loaded(attributes);
+        ASSERT_TRUE(image) << attributes;
+        EXPECT_EQ(image->getError(), ResourceObject::kErrorNone) << attributes << " " << image->describe();
+        ASSERT_TRUE(image->getImage()) << attributes;
+        const ImageFrame& frame = *image->getImage()->getFrame(0);
+        EXPECT_EQ(pixelOf(frame, frame.rect.x + 1, frame.rect.y + 2), filePixel(1, 2)) << attributes;
+    }
 }
 
 TEST_F(ResourceImageTest, AlphaDecidesBlendingUnlessTheDescriptionSaysOtherwise)

@@ -11,6 +11,8 @@
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 
+#include <cmath>
+
 using namespace VQ2;
 using namespace VQ2Test;
 
@@ -180,6 +182,27 @@ TEST_F(SoundManagerTest, CrossFadeDuringAnotherFinishesTheFirstAtOnce)
     EXPECT_EQ(sound->getNextStream(), musicC);
     EXPECT_TRUE(sound->isCrossFading());
     EXPECT_TRUE(musicC->isOpen());
+}
+
+TEST_F(SoundManagerTest, CrossFadeToATargetOutsideTheRangeEndsAtTheNearestBound)
+{
+    struct Case {
+        float target;
+        float reached;
+    };
+    for (const Case& c : {Case{1.5f, 1.0f}, Case{-0.5f, 0.0f}, Case{std::nanf(""), 0.0f}}) {
+        SCOPED_TRACE(c.target);
+        auto outgoing = makeStream("a.wav");
+        auto incoming = makeStream("b.wav");
+        ASSERT_TRUE(sound->playMusic(nullptr, outgoing));
+        sound->crossFadeMusic(incoming, 100, c.target, 100, 0, SoundManager::kModeLoop);
+        for (int t = 0; t < 200; t += kFrameMs)
+            frame(kFrameMs);
+        EXPECT_FALSE(sound->isCrossFading());
+        EXPECT_EQ(sound->getCurrentStream(), incoming);
+        EXPECT_FALSE(outgoing->isOpen());
+        EXPECT_FLOAT_EQ(incoming->fadeVolume, c.reached);
+    }
 }
 
 TEST_F(SoundManagerTest, MusicThatCannotOpenReportsFalseAndStaysInItsSlot)

@@ -54,7 +54,10 @@ TEST_F(SoundStreamTest, SyncPointsFileGivesTheValuesInOrderSkippingNodesWithout)
     SoundStream broken;
     dir.write("broken.xml", "<SyncPoints><Vector id='SyncPoints'>");
     broken.syncPointsFile = "broken.xml";
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(broken.loadSyncPoints());
+    // Logged, not shown: a message box prints "<caption>: <text>" when nobody can answer it.
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Error loading XML file.:"), std::string::npos);
     EXPECT_EQ(broken.syncPoints.size(), 0);
 }
 

@@ -154,6 +154,25 @@ TEST_F(LuaAnimation, ModifierMethodsAndProperties)
     EXPECT_TRUE(loggedSomething("also"));
 }
 
+TEST_F(LuaAnimation, KeptAddressesOfDestroyedModifiersAreNoObjects)
+{
+    run("local g = anim.animation(scene, 'short')"
+        " local step = g:add({ class = 'ModifierDelay', duration = 10 })"
+        " address = step.__cpp copy = setmetatable({ __cpp = step.__cpp }, classes.ModifierDelay)"
+        " group = g.__cpp");
+    run("vqx.cancelAnimation('short')");
+    frame(10);
+    ASSERT_TRUE(sceneRoot->getChildren().empty()) << "the animation is gone";
+    reports.clear();
+    const char* const calls[] = {"classes.Modifier.getName(address)", "copy:getName()", "copy:getIsDone()",
+                                 "classes.ModifierGroup.getContent(group, 0)"};
+    for (const char* call : calls) {
+        run(std::string("result = ") + call);
+        EXPECT_TRUE(eval("result == nil or result == '' or result == false").toBoolean()) << call;
+    }
+    EXPECT_EQ(reports.size(), 4u) << "each call reports its missing object";
+}
+
 TEST_F(LuaAnimation, SetupReadsClientNameAndOnTick)
 {
     SmartPtr<GameNode> node(new ScriptNode("hero"));

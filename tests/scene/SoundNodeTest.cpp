@@ -7,6 +7,7 @@
 
 #include "app/GameWindow.h"
 #include "core/PropertyNode.h"
+#include "core/PropertyStore.h"
 #include "core/PropertyValue.h"
 #include "resources/Sound.h"
 #include "scene/ModifierSound.h"
@@ -169,6 +170,34 @@ TEST_F(SoundNodeTest, ReadsItsKeysFromXmlAndLua)
     EXPECT_EQ(fromLua->m_MinStartInterval, 20u);
     EXPECT_FLOAT_EQ(fromLua->getVolume(), 0.5f);
     EXPECT_TRUE(eval("getClass('SoundNode') ~= nil").toBoolean());
+}
+
+TEST_F(SoundNodeTest, DescriptionsGiveTheNodeKeysAndTheSoundNodeClass)
+{
+    PropertyStore store;
+    ASSERT_TRUE(store.parse("<R><GameNode id='room' name='room'><Vector id='children'>"
+                            "<SoundNode name='bell' x='3' y='4' tag='7' visible='false' sound='half' section='sfx'>"
+                            "<Vector id='children'><GameNode name='clapper'/></Vector></SoundNode>"
+                            "</Vector></GameNode></R>"));
+    SmartPtr<GameNode> fromXml = registry()->createFromNode(store.getNode("room").get());
+    SmartPtr<GameNode> fromLua = registry()->createFromTable(
+        eval("{class = 'GameNode', name = 'room', children = {{class = 'SoundNode', name = 'bell', x = 3, y = 4,"
+             " tag = 7, visible = false, sound = 'half', section = 'sfx',"
+             " children = {{class = 'GameNode', name = 'clapper'}}, init = function(self) self.rung = true end}}}"));
+    for (const SmartPtr<GameNode>& room : {fromXml, fromLua}) {
+        ASSERT_TRUE(room);
+        auto* bell = dynamic_cast<SoundNode*>(room->findChild("bell", false));
+        ASSERT_TRUE(bell) << "found by its name";
+        EXPECT_FLOAT_EQ(bell->getX(), 3.0f);
+        EXPECT_FLOAT_EQ(bell->getY(), 4.0f);
+        EXPECT_EQ(bell->getTag(), 7);
+        EXPECT_FALSE(bell->isVisible());
+        EXPECT_TRUE(bell->findChild("clapper", false));
+        EXPECT_EQ(bell->getSoundLength(), 500u);
+        lua->getGlobals()["bell"] = bell->getLuaVar();
+        EXPECT_TRUE(eval("getmetatable(bell) == getClass('SoundNode') and isInstanceOf(bell, 'GameNode')").toBoolean());
+    }
+    EXPECT_TRUE(fromLua->findChild("bell", false)->getLuaVar().getField("rung").toBoolean()) << "init ran";
 }
 
 TEST_F(SoundNodeTest, VolumeScalesItsChannel)

@@ -38,6 +38,29 @@ TEST_F(CoreScriptTest, ClassFunctionsGiveTheRegistryItsResults)
     EXPECT_EQ(eval("rawget(knob, 'colour')").toString(), "red");
 }
 
+TEST_F(CoreScriptTest, OnlyClassesWithACallHandlerMakeCallableInstances)
+{
+    run("defineClass('Base') defineClass('Derived', 'Base') defineClass('Deeper', 'Derived')"
+        " defineClass('Caller') getClass('Caller').__call = function(o, a) return 'called ' .. a end"
+        " defineClass('CallerChild', 'Caller')"
+        " function instance(name) return setmetatable({}, getClass(name)) end");
+    const auto callable = [this](const std::string& className) {
+        return eval("instance('" + className + "')").isCallable();
+    };
+    for (const char* name : {"Base", "Derived", "Deeper"})
+        EXPECT_FALSE(callable(name)) << name;
+    EXPECT_TRUE(callable("Caller"));
+    EXPECT_TRUE(callable("CallerChild"));
+    EXPECT_EQ(eval("instance('CallerChild')('x')").toString(), "called x");
+
+    // A handler given to a base later reaches the classes already derived from it, unless they
+    // have their own.
+    run("getClass('Deeper').__call = function() return 'own' end"
+        " getClass('Base').__call = function() return 'base' end");
+    EXPECT_EQ(eval("instance('Derived')()").toString(), "base");
+    EXPECT_EQ(eval("instance('Deeper')()").toString(), "own");
+}
+
 TEST_F(CoreScriptTest, RunningAgainKeepsTheClasses)
 {
     run("createCppClass('Widget') keep = getClass('Widget')");

@@ -83,6 +83,16 @@ TEST_F(GuiMethodTest, NativeCallbackGetsTargetThenSender)
     EXPECT_TRUE(reported("handler broke"));
 }
 
+TEST_F(GuiMethodTest, ThePeerOfADerivedNodeIsNoHandler)
+{
+    TestButton::registerLuaClass(lua);
+    SmartPtr<TestButton> button(new TestButton());
+    iGuiMethod method(recorder(), dialog.get());
+    method.invoke(button->getLuaVar(), sender.get());
+    ASSERT_EQ(calls.size(), 1u) << "the native callback runs";
+    EXPECT_EQ(calls[0].sender, sender.get());
+}
+
 TEST_F(GuiMethodTest, NodeTargetsAreHeldWeakly)
 {
     iGuiMethod method(recorder(), dialog.get());

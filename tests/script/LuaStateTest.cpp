@@ -224,6 +224,25 @@ TEST_F(LuaStateTest, CollectGarbageReportsFreedKilobytes)
     EXPECT_GE(lua.collectGarbage(), 0);
 }
 
+TEST_F(LuaStateTest, FailingFinalisersAreReportedAndTheCollectionGoesOn)
+{
+    run("finalised = 0"
+        " for i = 1, 3 do"
+        "   local broken = newproxy(true) getmetatable(broken).__gc = function() error('finaliser ' .. i .. ' broke') "
+        "end"
+        "   local sound = newproxy(true) getmetatable(sound).__gc = function() finalised = finalised + 1 end"
+        " end");
+    captureStdout([&] { lua.collectGarbage(); });
+    for (const char* text : {"finaliser 1 broke", "finaliser 2 broke", "finaliser 3 broke"}) {
+        int count = 0;
+        for (const std::string& report : reports)
+            count += report.find(text) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(count, 1) << text;
+    }
+    EXPECT_EQ(eval("finalised").toNumber(), 3);
+    EXPECT_EQ(eval("1 + 1").toNumber(), 2) << "the state goes on";
+}
+
 TEST_F(LuaStateTest, WrappingStateSharesTheInterpreterAndNeverClosesIt)
 {
     run("shared = 'yes'");

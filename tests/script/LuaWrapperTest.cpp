@@ -165,6 +165,33 @@ TEST_F(LuaWrapperTest, DestroyedObjectsAreNotCalled)
     EXPECT_EQ(eval("tostring(kept)").toString(), "<deleted>");
 }
 
+TEST_F(LuaWrapperTest, KeptAddressesOfDestroyedObjectsAreNoObjects)
+{
+    std::unique_ptr<Gadget> other(new Gadget());
+    setGlobal("other", other->getLuaVar());
+    run("g:setAlpha(0.5) address = g.__cpp copy = setmetatable({ __cpp = g.__cpp }, getClass('Gadget'))");
+    gadget.reset();
+    reports.clear();
+    // The address alone, and a table that carries it, in every place that reads an object.
+    const char* const calls[] = {"getClass('Gadget').getAlpha(address)",
+                                 "copy:getAlpha()",
+                                 "copy.alpha",
+                                 "other:setPartner(address) or other:getPartner()",
+                                 "other:setPartner(copy)",
+                                 "tostring(copy)"};
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        const LuaVar result = eval(call);
+        EXPECT_TRUE(result.isNil() || result.toNumber() == 0.0 || result.equalsString("<deleted>"))
+            << result.toDebugString("");
+    }
+    EXPECT_EQ(other->partner, nullptr);
+    EXPECT_EQ(reports.size(), 3u) << "each call on the object reports its missing object";
+    for (const std::string& report : reports)
+        EXPECT_NE(report.find("'self' was not provided"), std::string::npos) << report;
+    EXPECT_EQ(eval("tostring(copy)").toString(), "<deleted>");
+}
+
 TEST_F(LuaWrapperTest, PropertiesRouteThroughSettersAndGetters)
 {
     run("g.alpha = 0.125");
