@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace VQ2 {
@@ -64,6 +65,59 @@ int protectedCollection(lua_State* state)
             break;
     }
     return 0;
+}
+
+// A script's finaliser runs wherever the collector happens to step, often inside a native call
+// outside any protected call, where an error would end the program through the panic. Finalisers
+// given to proxies from newproxy therefore run guarded: an error is reported like any failed
+// call and the collection goes on.
+int guardedFinaliser(lua_State* state)
+{
+    const int arguments = lua_gettop(state);
+    LuaState::pushErrorHandler(state);
+    lua_insert(state, 1);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 2);
+    lua_pcall(state, arguments, 0, 1);
+    lua_settop(state, 0);
+    return 0;
+}
+
+int guardFinaliser(lua_State* state)
+{
+    lua_settop(state, 1);
+    lua_pushcclosure(state, guardedFinaliser, 1);
+    return 1;
+}
+
+// newproxy(true) hands out a fresh metatable: a "__gc" stored in it is wrapped by the guard.
+const char* const kGuardedNewproxy = R"(
+local guard, newproxy, getmetatable, setmetatable, rawset, type = ...
+local watch = { __newindex = function(metatable, key, value)
+    if key == "__gc" and type(value) == "function" then value = guard(value) end
+    rawset(metatable, key, value)
+end }
+return function(base)
+    local proxy = newproxy(base)
+    if base == true then setmetatable(getmetatable(proxy), watch) end
+    return proxy
+end
+)";
+
+void installGuardedNewproxy(lua_State* state)
+{
+    if (luaL_loadbuffer(state, kGuardedNewproxy, std::strlen(kGuardedNewproxy), "=newproxy") != 0) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_pushcfunction(state, guardFinaliser);
+    for (const char* name : {"newproxy", "getmetatable", "setmetatable", "rawset", "type"})
+        lua_getglobal(state, name);
+    if (lua_pcall(state, 6, 1, 0) != 0) {
+        lua_pop(state, 1);
+        return;
+    }
+    lua_setglobal(state, "newproxy");
 }
 
 } // namespace
@@ -172,6 +226,7 @@ bool LuaState::open()
     lua_setglobal(m_State, "_ALERT");
     lua_atpanic(m_State, panicHandler);
     luaL_openlibs(m_State);
+    installGuardedNewproxy(m_State);
     lua_pushcfunction(m_State, print);
     lua_setglobal(m_State, "print");
     lua_pushlightuserdata(m_State, nullptr);

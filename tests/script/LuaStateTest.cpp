@@ -243,6 +243,30 @@ TEST_F(LuaStateTest, FailingFinalisersAreReportedAndTheCollectionGoesOn)
     EXPECT_EQ(eval("1 + 1").toNumber(), 2) << "the state goes on";
 }
 
+TEST_F(LuaStateTest, FailingFinalisersRunByTheCollectorOnItsOwnAreReported)
+{
+    // The collector steps inside native calls made outside any protected call: a finaliser that
+    // fails there must not reach the panic, which would end the program.
+    run("finalised = 0"
+        " for i = 1, 50 do"
+        "   local broken = newproxy(true) getmetatable(broken).__gc = function() error('stepped finaliser broke') end"
+        "   local fine = newproxy(true) getmetatable(fine).__gc = function(p) finalised = finalised + 1 end"
+        " end");
+    captureStdout([&] {
+        for (int i = 0; i < 200000; ++i) {
+            lua_newtable(L());
+            lua_pop(L(), 1);
+        }
+        lua.collectGarbage();
+    });
+    int count = 0;
+    for (const std::string& report : reports)
+        count += report.find("stepped finaliser broke") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(count, 50);
+    EXPECT_EQ(eval("finalised").toNumber(), 50);
+    EXPECT_EQ(eval("type(newproxy(false))").toString(), "userdata");
+}
+
 TEST_F(LuaStateTest, WrappingStateSharesTheInterpreterAndNeverClosesIt)
 {
     run("shared = 'yes'");
