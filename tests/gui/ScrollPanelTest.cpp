@@ -215,15 +215,22 @@ TEST_F(ScrollPanelTest, TheWheelStepsTheScrollbarOfThePanelUnderThePointer)
     struct Case {
         const char* name;
         std::string scrollbars;
-        bool lua;             // made from a Lua table, without arrows
-        float x, y;           // the pointer
+        bool lua;   // made from a Lua table, without arrows
+        float x, y; // the pointer
         std::vector<float> notches;
-        float vertical;       // the vertical value afterwards
+        float vertical; // the vertical value afterwards
         float horizontal;
-        int passedOn;         // messages left to what lies beneath
+        int passedOn; // messages left to what lies beneath
     };
     const Case cases[] = {
-        {"both with arrows: the vertical", verticalBar(true) + horizontalBar(true), false, 200, 100, {-1, -1}, 0.2f, 0,
+        {"both with arrows: the vertical",
+         verticalBar(true) + horizontalBar(true),
+         false,
+         200,
+         100,
+         {-1, -1},
+         0.2f,
+         0,
          0},
         {"towards the start when turned away", verticalBar(true), false, 200, 100, {-1, -1, -1, 1}, 0.2f, 0, 0},
         {"never past the end", verticalBar(true), false, 200, 100, std::vector<float>(14, -1.0f), 1, 0, 0},
