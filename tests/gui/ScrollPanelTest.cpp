@@ -261,9 +261,10 @@ TEST_F(ScrollPanelTest, TheWheelStepsTheScrollbarOfThePanelUnderThePointer)
         Slider* horizontal = panel->getScrollbarHorizontal();
         EXPECT_NEAR(vertical ? vertical->getValue() : 0.0f, c.vertical, 1e-5f) << c.name;
         EXPECT_NEAR(horizontal ? horizontal->getValue() : 0.0f, c.horizontal, 1e-5f) << c.name;
-        if (vertical)
+        if (vertical) {
             EXPECT_NEAR(panel->getScrollArea()->getY(), -c.vertical * (500 - panel->getVisibleHeight()), 1e-3f)
                 << c.name;
+        }
         EXPECT_EQ(catcher->caught, c.passedOn) << c.name;
         panel->setRemoved(true);
         GameNode::purgeRemovedNodes(root());

@@ -88,8 +88,9 @@ TEST_F(SliderTest, PlacesTheThumbFromTheValue)
         slider->setValue(c.value);
         EXPECT_FLOAT_EQ(holderAt(*slider).x, c.x) << c.minValue << ".." << c.maxValue << " at " << c.value;
         EXPECT_FLOAT_EQ(holderAt(*slider).y, 10.0f);
-        if (!std::isnan(c.value))
+        if (!std::isnan(c.value)) {
             EXPECT_EQ(slider->getValue(), c.value) << "the value is kept as given";
+        }
     }
 }
 

@@ -121,8 +121,9 @@ TEST_F(SwitchTest, TheCheckedFramesAreTheSecondHalfOfTheImage)
         item->setChecked(c.checked);
         item->setFlag(c.flags, true);
         EXPECT_EQ(item->getFrame(), c.frame) << c.frames << " frames, checked " << c.checked << ", flags " << c.flags;
-        if (c.frame >= c.frames)
+        if (c.frame >= c.frames) {
             EXPECT_FALSE(item->getImageFrame()) << "no frame shown";
+        }
     }
 }
 
