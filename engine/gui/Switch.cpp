@@ -2,7 +2,6 @@
 
 #include "core/AbstractProperty.h"
 #include "core/Conversions.h"
-#include "core/Message.h"
 #include "core/PropertyNode.h"
 #include "render/Image.h"
 #include "script/LuaVarProxy.h"
@@ -62,32 +61,20 @@ void Switch::setChecked(bool checked)
         invokeLua(m_LuaPeer.getField("checkedChanged"), this);
 }
 
-bool Switch::onMouseUp(const std::shared_ptr<MouseMessageData>& mouse)
+// The disabled sound came with the press (the button's): the release stays quiet.
+void Switch::releasedOver()
 {
-    if (!mouse)
-        return false;
-    const bool inside = isInside(mouse->x, mouse->y);
-    bool hover = false;
-    bool consumed = false;
-    // A disabled switch sounded "disabled" on the press already: the release stays quiet.
-    if (inside && (!isEnabled() || !(m_Flags & kPressed))) {
-        hover = true;
-    } else if (inside) {
-        // The checked switch of a group stays checked, silently and without its callback.
-        if (!isGrouped() || !isChecked()) {
-            setChecked(!isChecked());
-            invokeNative(this);
-            if (isChecked())
-                playSound("on");
-            else if (!isGrouped())
-                playSound("off");
-        }
-        invokeLua(m_LuaPeer.getField("onClick"), this);
-        consumed = true;
+    // The checked switch of a group stays checked, silently and without its callback.
+    if (!isGrouped() || !isChecked()) {
+        setChecked(!isChecked());
+        invokeNative(this);
+        if (isChecked())
+            playSound("on");
+        else if (!isGrouped())
+            playSound("off");
     }
-    setFlag(kHover, hover);
-    setFlag(kPressed, false);
-    return consumed;
+    // Both runs on a toggling click, unlike a button's.
+    invokeLua(m_LuaPeer.getField("onClick"), this);
 }
 
 // --- descriptions -------------------------------------------------------------------------------

@@ -36,8 +36,6 @@ public:
     void setGroup(int group) { m_Group = group; }
     bool isGrouped() const { return m_Group != kNoGroup; }
 
-    bool onMouseUp(const std::shared_ptr<MouseMessageData>& mouse) override;
-
     // Every switch alive, in the order of creation: the radio rule works over it, wherever the
     // switches are in the tree.
     static const VQVector<Switch*>& allSwitches();
@@ -46,6 +44,11 @@ public:
     static LuaVar registerLuaClass(LuaState* state);
 
     using _Factory = NodeFactory<Switch>;
+
+protected:
+    // Toggles (the checked switch of a group stays checked), then runs the native callback, the
+    // sound and the Lua "onClick".
+    void releasedOver() override;
 
 private:
     int m_Group = kNoGroup;

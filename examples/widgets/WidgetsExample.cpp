@@ -8,28 +8,12 @@
 #include "common/ScriptedExample.h"
 #include "dialogs/DialogsScript.h"
 
-namespace {
-
-class WidgetsApplication : public Examples::ScriptedExample {
-public:
-    explicit WidgetsApplication(const std::string& dataDir)
-        : ScriptedExample(dataDir, "scripts/widgets.lua", "buildScene",
-                          "widgets example: pick a difficulty, drag the volume, scroll the list with its bar or the "
-                          "wheel; close the window to end")
-    {
-    }
-
-protected:
-    void publishFunctions(VQ2::LuaState& lua) override
-    {
-        DialogsExample::publishScriptFunctions(*this, lua, Examples::logLine);
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    return Examples::runExample(argc, argv, VQ2_EXAMPLE_DATA,
-                                [](const std::string& dataDir) { return new WidgetsApplication(dataDir); });
+    return Examples::runExample(argc, argv, VQ2_EXAMPLE_DATA, [](const std::string& dataDir) {
+        return new DialogsExample::DialogsApplication(
+            dataDir, "scripts/widgets.lua", "buildScene",
+            "widgets example: pick a difficulty, drag the volume, scroll the list with its bar or the "
+            "wheel; close the window to end");
+    });
 }

@@ -1,7 +1,5 @@
 #include "ExampleFixture.h"
 
-#include "dialogs/DialogsScript.h"
-
 #include "core/PropertyStore.h"
 #include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
@@ -25,9 +23,7 @@ public:
     void SetUp() override
     {
         ExampleFixture::SetUp();
-        openExample("dialogs", {"properties/dialogs.xml"});
-        DialogsExample::publishScriptFunctions(*app, *lua, [this](std::string text) { said.push_back(text); });
-        buildScene("scripts/dialogs.lua", "buildScene");
+        openDialogsExample("dialogs");
     }
     static uint32_t pixel(Dialog& dialog, int x, int y)
     {

@@ -4,6 +4,8 @@
 
 #include "GuiTestSupport.h"
 
+#include "dialogs/DialogsScript.h"
+
 #include "app/EngineFactories.h"
 #include "gui/Dialog.h"
 #include "resources/ResourceManager.h"
@@ -41,6 +43,14 @@ protected:
         VQ2::LuaVar build = lua->getGlobals().getField(function);
         ASSERT_TRUE(build.isCallable()) << script << " has no " << function;
         build.callWith(static_cast<VQ2::LuaObject*>(root()));
+    }
+    // An example on the dialogs example's script functions: its dialogs.xml, and the
+    // buildScene of scripts/NAME.lua.
+    void openDialogsExample(const std::string& name)
+    {
+        openExample(name, {"properties/dialogs.xml"});
+        DialogsExample::publishScriptFunctions(*app, *lua, [this](std::string text) { said.push_back(text); });
+        buildScene("scripts/" + name + ".lua", "buildScene");
     }
     // The dialog of that name that is in the tree and not removed.
     VQ2::Dialog* shown(const std::string& name) { return dynamic_cast<VQ2::Dialog*>(root()->findChild(name, false)); }

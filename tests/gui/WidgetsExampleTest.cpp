@@ -1,7 +1,5 @@
 #include "ExampleFixture.h"
 
-#include "dialogs/DialogsScript.h"
-
 #include "app/FrameTasks.h"
 #include "gui/Label.h"
 #include "gui/ScrollPanel.h"
@@ -26,9 +24,7 @@ public:
     void SetUp() override
     {
         ExampleFixture::SetUp();
-        openExample("widgets", {"properties/dialogs.xml"});
-        DialogsExample::publishScriptFunctions(*app, *lua, [this](std::string text) { said.push_back(text); });
-        buildScene("scripts/widgets.lua", "buildScene");
+        openDialogsExample("widgets");
         settings = shown("settings");
         ASSERT_TRUE(settings);
         list = dynamic_cast<ScrollPanel*>(settings->findChild("list", true));
