@@ -7,6 +7,9 @@
 #include "gui/Button.h"
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
+#include "gui/ScrollPanel.h"
+#include "gui/Slider.h"
+#include "gui/Switch.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -92,9 +95,9 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
         {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
         {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
-        {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
-        {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
-        {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make
+        {"ScrollPanel", false, &ScrollPanel::_Factory::make, kNoShared},
+        {"Slider", false, &Slider::_Factory::make, kNoShared},
+        {"Switch", false, &Switch::_Factory::make, kNoShared},
         {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
     };
     return table;

@@ -256,9 +256,10 @@ void GameWindow::handleMouse(int id, float clientX, float clientY, int buttons, 
     send(Message(id, std::make_shared<MouseMessageData>(clientX, clientY, buttons, doubleClick)));
 }
 
-void GameWindow::handleWheel(float notches)
+void GameWindow::handleWheel(float notches, float clientX, float clientY)
 {
-    send(Message(MSG_WHEEL, std::make_shared<ScrollMessageData>(notches)));
+    toGameCoordinates(clientX, clientY);
+    send(Message(MSG_WHEEL, std::make_shared<ScrollMessageData>(notches, clientX, clientY)));
 }
 
 void GameWindow::handleMouseLeave()

@@ -176,7 +176,8 @@ public:
     void handleActivation(bool active);
     // Mouse move (1) or button messages (2 to 7) at a client position.
     void handleMouse(int id, float clientX, float clientY, int buttons, bool doubleClick);
-    void handleWheel(float notches);
+    // Wheel notches with the pointer at a client position.
+    void handleWheel(float notches, float clientX, float clientY);
     void handleMouseLeave();
     // A key went down or up. extended: the right one of a pair of twin keys.
     void handleKey(int virtualKey, bool down, bool extended, bool repeat);

@@ -93,16 +93,20 @@ public:
     int32_t sideKeyCode = 0;
 };
 
-// Wheel notches; one notch is 1.0.
+// Wheel notches (one notch is 1.0) and where the pointer was, in game coordinates (-1 on an
+// axis: outside the accepted range, as with the mouse messages).
 class ScrollMessageData : public MessageData {
 public:
     ScrollMessageData() = default;
-    explicit ScrollMessageData(float delta_) : delta(delta_), magnitude(delta_ < 0 ? -delta_ : delta_), up(delta_ >= 0)
+    explicit ScrollMessageData(float delta_, float x_ = -1.0f, float y_ = -1.0f)
+        : delta(delta_), magnitude(delta_ < 0 ? -delta_ : delta_), up(delta_ >= 0), x(x_), y(y_)
     {
     }
     float delta = 0.0f;
     float magnitude = 0.0f;
     bool up = true;
+    float x = -1.0f;
+    float y = -1.0f;
 };
 
 class DragDropMessageData : public TemplateMessageData<std::vector<std::string>> {

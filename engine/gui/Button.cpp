@@ -244,7 +244,7 @@ bool Button::onMouseUp(const std::shared_ptr<MouseMessageData>& mouse)
     if (inside && (!isEnabled() || !(m_Flags & kPressed))) {
         hover = true;
     } else if (inside) {
-        fireClick();
+        releasedOver();
         consumed = true;
     }
     setFlag(kHover, hover);

@@ -97,6 +97,8 @@ public:
 protected:
     // Runs the Lua "onClick" (looked up through the peer's class too), else the native callback.
     void fireClick();
+    // A press released over the enabled button: its click.
+    virtual void releasedOver() { fireClick(); }
     bool matchesFireKey(const std::shared_ptr<KeyboardMessageData>& key) const;
     // The `sounds` table, made in the button's Lua state when it is none yet; unbound without Lua.
     LuaVar& soundsTable();

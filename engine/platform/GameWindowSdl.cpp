@@ -476,7 +476,7 @@ void GameWindowSdl::handleEvent(const SDL_Event& event)
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             notches = -notches;
         if (notches != 0.0f)
-            handleWheel(notches);
+            handleWheel(notches, static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY));
         return;
     }
     case SDL_KEYDOWN:

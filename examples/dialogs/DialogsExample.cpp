@@ -8,28 +8,12 @@
 #include "DialogsScript.h"
 #include "common/ScriptedExample.h"
 
-namespace {
-
-class DialogsApplication : public Examples::ScriptedExample {
-public:
-    explicit DialogsApplication(const std::string& dataDir)
-        : ScriptedExample(dataDir, "scripts/dialogs.lua", "buildScene",
-                          "dialogs example: press the dialogs' buttons, drag the wooden dialog; close the window to "
-                          "end")
-    {
-    }
-
-protected:
-    void publishFunctions(VQ2::LuaState& lua) override
-    {
-        DialogsExample::publishScriptFunctions(*this, lua, Examples::logLine);
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    return Examples::runExample(argc, argv, VQ2_EXAMPLE_DATA,
-                                [](const std::string& dataDir) { return new DialogsApplication(dataDir); });
+    return Examples::runExample(argc, argv, VQ2_EXAMPLE_DATA, [](const std::string& dataDir) {
+        return new DialogsExample::DialogsApplication(
+            dataDir, "scripts/dialogs.lua", "buildScene",
+            "dialogs example: press the dialogs' buttons, drag the wooden dialog; close the window to "
+            "end");
+    });
 }

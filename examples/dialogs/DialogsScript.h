@@ -2,7 +2,7 @@
 // The functions that the dialogs example's script calls, published by its runner (and by the
 // test that runs the example's scene): say(text), createDialog(name) (a dialog of the data
 // manager's, linked under the game tree's root), showDialog(dialog) (linked first when needed)
-// and closeDialog(dialog) (hidden and removed).
+// and closeDialog(dialog) (hidden and removed). The widgets example's script uses them too.
 
 #include "common/ScriptedExample.h"
 
@@ -50,5 +50,14 @@ inline void publishScriptFunctions(VQ2::Application& application, VQ2::LuaState&
     }));
     globals["closeDialog"].assignFromStack();
 }
+
+// An example whose script opens dialogs through these functions; say(text) logs.
+class DialogsApplication : public Examples::ScriptedExample {
+public:
+    using ScriptedExample::ScriptedExample;
+
+protected:
+    void publishFunctions(VQ2::LuaState& lua) override { publishScriptFunctions(*this, lua, Examples::logLine); }
+};
 
 } // namespace DialogsExample

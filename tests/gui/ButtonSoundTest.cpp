@@ -2,6 +2,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/Button.h"
+#include "gui/Switch.h"
 #include "platform/audio/AudioMixer.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"
@@ -107,4 +108,34 @@ TEST_F(ButtonSoundTest, NothingPlaysWithoutItsSectionOrAfterItsIdIsCleared)
     button->setSoundId("click", "missing");
     click(110, 110);
     EXPECT_EQ(mixer->playingChannels(), 1);
+}
+
+TEST_F(ButtonSoundTest, ASwitchSoundsOnAndOffAndADisabledOneOncePerPress)
+{
+    struct Case {
+        const char* setup;
+        const char* key;
+        int plays;
+    };
+    // Two clicks each; a disabled switch is pressed and released twice.
+    const Case cases[] = {
+        {"", "onSound", 1},
+        {"", "offSound", 1},
+        // The second click finds the switch of its group checked: it stays so, silently.
+        {"group = 1,", "onSound", 1},
+        {"group = 1,", "offSound", 0},
+        {"enabled = false,", "disabledSound", 2},
+        {"enabled = false,", "onSound", 0},
+    };
+    for (const Case& c : cases) {
+        auto* item = new Switch(100, 100, nullptr, Button::Callback(), makeOpaqueImage(8, 40, 20));
+        GameNode::addChild(item, root());
+        item->set(eval(std::string("{soundSection = 'sfx', ") + c.setup + c.key + " = 'beep'}"));
+        const int before = mixer->playingChannels();
+        click(110, 110);
+        click(110, 110);
+        EXPECT_EQ(mixer->playingChannels() - before, c.plays) << c.setup << c.key;
+        item->setRemoved(true);
+        GameNode::purgeRemovedNodes(root());
+    }
 }

@@ -1,11 +1,8 @@
-#include "GuiTestSupport.h"
+#include "ExampleFixture.h"
 
 #include "common/ScriptedExample.h"
 
-#include "app/EngineFactories.h"
 #include "core/KeyCodes.h"
-#include "resources/ResourceManager.h"
-#include "script/LuaCall.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +17,14 @@ namespace {
 
 // The buttons example's scene, built by its own script from its data folder (the one the build
 // made, with the drawn images), on the recording renderer; what the scene says is collected.
-class ButtonsExampleTest : public GuiFixture {
+class ButtonsExampleTest : public ExampleFixture {
 public:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        registerRendererFactories(*app->getObjectFactory(), renderer);
-        ASSERT_EQ(chdir(VQ2_BUILD_DIR "/examples/buttons/data"), 0);
-        app->createResourceManager();
-        app->getResourceManager()->addResourceFile("properties/resources.xml");
-        app->getResourceManager()->loadResourceFiles();
+        ExampleFixture::SetUp();
+        openExample("buttons", {});
         Examples::publishSay(*lua, [this](std::string text) { said.push_back(text); });
-        lua->doFile("scripts/buttons.lua");
-        LuaVar build = lua->getGlobals().getField("buildButtons");
-        ASSERT_TRUE(build.isCallable());
-        build.callWith(static_cast<LuaObject*>(root()));
+        buildScene("scripts/buttons.lua", "buildButtons");
         ASSERT_TRUE(root()->findChild("panel", false));
     }
     void key(int virtualKey, int character)
@@ -45,8 +35,6 @@ public:
         window()->handleKey(virtualKey, false, false, false);
         frame();
     }
-
-    std::vector<std::string> said;
 };
 
 } // namespace

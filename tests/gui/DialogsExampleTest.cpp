@@ -1,16 +1,10 @@
-#include "GuiTestSupport.h"
+#include "ExampleFixture.h"
 
-#include "dialogs/DialogsScript.h"
-
-#include "app/EngineFactories.h"
 #include "core/PropertyStore.h"
 #include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
 #include "render/ImageFrame.h"
 #include "render/Lockable.h"
-#include "resources/ResourceManager.h"
-#include "script/LuaCall.h"
-#include "script/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +17,14 @@ using namespace VQ2Test;
 
 namespace {
 
-// The dialogs example's scene, built by its own script and data folder (the one the build made,
-// with the drawn images), on the recording renderer; what the scene says is collected.
-class DialogsExampleTest : public GuiFixture {
+// The dialogs example's scene; what it says is collected.
+class DialogsExampleTest : public ExampleFixture {
 public:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        ObjectFactory* registry = app->getObjectFactory();
-        registerRendererFactories(*registry, renderer);
-        registry->registerFactory("Dialog", std::make_shared<Dialog::_Factory>(nullptr));
-        ASSERT_EQ(chdir(VQ2_BUILD_DIR "/examples/dialogs/data"), 0);
-        app->createResourceManager();
-        app->getResourceManager()->addResourceFile("properties/resources.xml");
-        app->getResourceManager()->loadResourceFiles();
-        app->loadData({"properties/dialogs.xml"});
-        DialogsExample::publishScriptFunctions(*app, *lua, [this](std::string text) { said.push_back(text); });
-        lua->doFile("scripts/dialogs.lua");
-        LuaVar build = lua->getGlobals().getField("buildScene");
-        ASSERT_TRUE(build.isCallable());
-        build.callWith(static_cast<LuaObject*>(root()));
+        ExampleFixture::SetUp();
+        openDialogsExample("dialogs");
     }
-    // The dialog of that name that is in the tree and not removed.
-    Dialog* shown(const std::string& name) { return dynamic_cast<Dialog*>(root()->findChild(name, false)); }
     static uint32_t pixel(Dialog& dialog, int x, int y)
     {
         const std::shared_ptr<ImageFrame> frame = dialog.getImageRef()->getFirstFrame();
@@ -54,8 +33,6 @@ public:
         frame->imageData->unlock();
         return value;
     }
-
-    std::vector<std::string> said;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/InputHandler.h"
 #include "core/Message.h"
 #include "core/MessageSender.h"
+#include "core/PropertyStore.h"
 #include "gui/Button.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
@@ -17,6 +18,8 @@
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
+#include "script/LuaWrapper.h"
+#include "script/ObjectFactory.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,33 @@ public:
         release(x, y);
     }
 
+    // The object the class registry makes from the XML element with id="n" (one element or
+    // several side by side); the parsed text stays with the fixture.
+    VQ2::SmartPtr<VQ2::GameNode> fromXml(const std::string& xml)
+    {
+        stores.push_back(std::make_unique<VQ2::PropertyStore>());
+        EXPECT_TRUE(stores.back()->parse("<R>" + xml + "</R>")) << xml;
+        return app->getObjectFactory()->createFromNode(stores.back()->getNode("n").get());
+    }
+    // The same from a Lua description table.
+    VQ2::SmartPtr<VQ2::GameNode> fromLua(const std::string& table)
+    {
+        return app->getObjectFactory()->createFromTable(eval(table));
+    }
+    // note(text) in Lua appends the text to `notes`, in order with what native code notes there.
+    void publishNote()
+    {
+        VQ2::LuaState::pushWrapper(
+            lua, std::function<void(std::string)>([this](std::string text) { notes.push_back(std::move(text)); }));
+        lua->getGlobals()["note"].assignFromStack();
+    }
+    // A wheel message from the window with the pointer at (x, y), followed by a frame.
+    void wheel(float notches, float x, float y)
+    {
+        window()->handleWheel(notches, x, y);
+        frame();
+    }
+
     // An image of frameCount frames of w x h side by side; pixel(frame, x, y) gives each pixel.
     std::shared_ptr<VQ2::Image> makeImage(int frameCount, int w, int h,
                                           const std::function<uint32_t(int, int, int)>& pixel)
@@ -161,6 +191,8 @@ public:
     VQ2::RecordingRenderer* renderer = nullptr;
     std::vector<std::string> reports;
     std::vector<std::string> clicks;
+    std::vector<std::string> notes;
+    std::vector<std::unique_ptr<VQ2::PropertyStore>> stores;
 };
 
 } // namespace VQ2Test

@@ -181,12 +181,15 @@ TEST_F(SdlWindowTest, MouseEventsBecomeMouseMessagesInGameCoordinates)
 
 TEST_F(SdlWindowTest, WheelAndLeavingTheWindow)
 {
+    window->setScale(0.5f, 2.0f);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.windowID = window->getWindowId();
     wheel.wheel.y = -1;
     wheel.wheel.preciseY = -1.0f;
     wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    wheel.wheel.mouseX = 200;
+    wheel.wheel.mouseY = 100;
     push(wheel);
     windowEvent(SDL_WINDOWEVENT_LEAVE);
     pump();
@@ -195,6 +198,9 @@ TEST_F(SdlWindowTest, WheelAndLeavingTheWindow)
     ASSERT_TRUE(scroll);
     EXPECT_FLOAT_EQ(scroll->delta, -1.0f);
     EXPECT_FALSE(scroll->up);
+    // Where the pointer was, in game coordinates: scroll panels take the wheel under it.
+    EXPECT_FLOAT_EQ(scroll->x, 100.0f);
+    EXPECT_FLOAT_EQ(scroll->y, 200.0f);
     EXPECT_FALSE(recorder.messages[1].data);
 }
 

@@ -9,6 +9,15 @@
 //   stone-*.png    another with odd sizes: corners 18 x 18, top and bottom edges 26 x 18, left and
 //                  right edges 18 x 22, no centre image (the painter fills it)
 // The nine parts are named by their place: tl, t, tr, l, c, r, bl, b, br.
+// The widgets (frames side by side; four states: normal, hover, pressed, disabled):
+//   radio.png, check.png   192 x 24, eight 24 x 24 frames of a round and a square switch: the
+//                  four states unchecked, then the four checked
+//   slider-groove.png      200 x 12, the groove of a horizontal slider
+//   slider-thumb.png       64 x 28, the four states of its 16 x 28 thumb
+//   arrow-left.png, arrow-right.png   96 x 24, the four states of a 24 x 24 arrow button
+//   scroll-track.png       16 x 336, the track of a vertical scrollbar
+//   scroll-thumb.png       64 x 40, the four states of its 16 x 40 thumb
+//   row.png        448 x 28, two 224 x 28 list rows of alternating shades
 
 #include "Picture.h"
 
@@ -130,6 +139,95 @@ bool writeBorder(const std::string& dir, const std::string& name, int corner, in
     return ok;
 }
 
+// The face of a widget in each state: lighter under the pointer, darker when pressed, grey and
+// translucent when disabled.
+uint32_t stateFace(uint32_t face, int state)
+{
+    switch (state) {
+    case 1:
+        return shade(face, 1.3f);
+    case 2:
+        return shade(face, 0.7f);
+    case 3:
+        return rgb(128, 128, 128, 200);
+    default:
+        return face;
+    }
+}
+
+// A strip of frames of w x h, one per state (four, or eight with the checked ones after them);
+// draw(picture, cellX, state, checked) paints one.
+Picture strip(int w, int h, bool checkable, const std::function<void(Picture&, int, int, bool)>& draw)
+{
+    const int frames = checkable ? 8 : 4;
+    Picture sheet(w * frames, h);
+    for (int frame = 0; frame < frames; ++frame)
+        draw(sheet, frame * w, frame % 4, frame >= 4);
+    return sheet;
+}
+
+// A rounded bar of w x h at cellX with a darker rim.
+void bar(Picture& p, int cellX, int w, int h, uint32_t face)
+{
+    const int radius = std::min(w, h) / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (inRoundRect(x, y, w, h, radius))
+                p.set(cellX + x, y,
+                      inRoundRect(x - 1, y - 1, w - 2, h - 2, std::max(radius - 1, 1)) ? face : shade(face, 0.5f));
+}
+
+bool writeWidgets(const std::string& dir)
+{
+    const uint32_t face = rgb(90, 150, 220);
+    auto toggle = [&](bool round) {
+        return strip(24, 24, true, [&](Picture& p, int cellX, int state, bool checked) {
+            const uint32_t color = stateFace(face, state);
+            for (int y = 0; y < 24; ++y) {
+                for (int x = 0; x < 24; ++x) {
+                    const int radius = round ? 11 : 4;
+                    if (!inRoundRect(x, y, 24, 24, radius))
+                        continue;
+                    const bool rim = !inRoundRect(x - 3, y - 3, 18, 18, std::max(radius - 3, 1)) || x < 3 || y < 3 ||
+                                     x >= 21 || y >= 21;
+                    const bool mark = checked && inRoundRect(x - 7, y - 7, 10, 10, round ? 5 : 1) && x >= 7 && y >= 7 &&
+                                      x < 17 && y < 17;
+                    p.set(cellX + x, y, rim ? color : mark ? rgb(250, 250, 250) : rgb(30, 36, 48, 220));
+                }
+            }
+        });
+    };
+    auto arrow = [&](bool right) {
+        return strip(24, 24, false, [&](Picture& p, int cellX, int state, bool) {
+            bar(p, cellX, 24, 24, stateFace(face, state));
+            // A triangle 8 wide pointing to the side.
+            for (int y = 6; y < 18; ++y) {
+                const int reach = 6 - std::abs(2 * y - 23) / 2;
+                for (int i = 0; i <= reach; ++i)
+                    p.set(cellX + (right ? 9 + i : 14 - i), y, rgb(250, 250, 250));
+            }
+        });
+    };
+    Picture groove(200, 12), track(16, 336), rows(448, 28);
+    bar(groove, 0, 200, 12, rgb(40, 48, 64));
+    bar(track, 0, 16, 336, rgb(40, 48, 64));
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 448; ++x)
+            rows.set(x, y, y == 27 ? rgb(20, 24, 32, 200) : x < 224 ? rgb(60, 70, 92, 220) : rgb(48, 56, 76, 220));
+    auto thumb = [&](int w, int h) {
+        return strip(w, h, false, [&](Picture& p, int cellX, int state, bool) {
+            bar(p, cellX, w, h, stateFace(rgb(220, 200, 120), state));
+        });
+    };
+    return writePng(dir + "/radio.png", toggle(true), false) && writePng(dir + "/check.png", toggle(false), false) &&
+           writePng(dir + "/slider-groove.png", groove, false) &&
+           writePng(dir + "/slider-thumb.png", thumb(16, 28), false) &&
+           writePng(dir + "/arrow-left.png", arrow(false), false) &&
+           writePng(dir + "/arrow-right.png", arrow(true), false) &&
+           writePng(dir + "/scroll-track.png", track, false) &&
+           writePng(dir + "/scroll-thumb.png", thumb(16, 40), false) && writePng(dir + "/row.png", rows, false);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,7 +251,7 @@ int main(int argc, char** argv)
                     writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
                     writePng(dir + "/panel.png", panel, false) &&
                     writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
-                    writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85));
+                    writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85)) && writeWidgets(dir);
     if (!ok) {
         std::fprintf(stderr, "gui-images: could not write the images into %s\n", dir.c_str());
         return 1;
