@@ -5,8 +5,11 @@
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
 #include "gui/Button.h"
+#include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
+#include "gui/Scene.h"
+#include "gui/SceneTransitionAlpha.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -92,6 +95,11 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
         {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
         {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
+        // Dialogs, scenes and transitions get the application's scene manager when they are made.
+        {"Dialog", false, &Dialog::_Factory::make, kNoShared},
+        {"Scene", false, &Scene::_Factory::make, kNoShared},
+        {"AlphaTransition", false, &SceneTransitionAlpha::_Factory::make, kNoShared},
+        {"FadeBlackTransition", false, kNoPlain, kNoShared}, // SceneTransitionFadeBlack::_Factory::make
         {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
         {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
         {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make
