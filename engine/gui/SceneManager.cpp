@@ -57,7 +57,10 @@ void SceneManager::run(int)
 {
     for (int32_t i = 0; i < m_Scenes.size();) {
         Scene* scene = m_Scenes[i].get();
-        if (scene->isRemoved() && scene->getState() != Scene::kActive)
+        // The purge clears the flag of the nodes it takes out of the tree: a registered scene
+        // without a parent was removed too.
+        const bool removed = scene->isRemoved() || !scene->getParent();
+        if (removed && scene->getState() != Scene::kActive)
             m_Scenes.erase(m_Scenes.begin() + i);
         else
             ++i;

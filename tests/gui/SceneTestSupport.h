@@ -103,6 +103,7 @@ public:
     {
         app->createSceneManager();
         manager = app->getSceneManager();
+        app->getMessageSender()->addListener(manager);
         tickTask.reset(new VQ2::TaskTickUpdate(app->getAnimTree(), app->getGameTree()));
         purgeTask.reset(new VQ2::TaskPurge(app->getGameTree(), app->getAnimTree()));
         return manager;
