@@ -10,6 +10,7 @@
 #include "gui/Label.h"
 #include "gui/Scene.h"
 #include "gui/SceneTransitionAlpha.h"
+#include "gui/SceneTransitionFadeBlack.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -99,7 +100,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Dialog", false, &Dialog::_Factory::make, kNoShared},
         {"Scene", false, &Scene::_Factory::make, kNoShared},
         {"AlphaTransition", false, &SceneTransitionAlpha::_Factory::make, kNoShared},
-        {"FadeBlackTransition", false, kNoPlain, kNoShared}, // SceneTransitionFadeBlack::_Factory::make
+        {"FadeBlackTransition", false, &SceneTransitionFadeBlack::_Factory::make, kNoShared},
         {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
         {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
         {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make

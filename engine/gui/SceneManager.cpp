@@ -33,6 +33,14 @@ SceneManager::SceneManager(DataManager* dataManager, ObjectFactory* objectFactor
         auto* scene = dynamic_cast<Scene*>(native.getInterface());
         return scene ? scene->getModifierRoot() : std::shared_ptr<ModifierRoot>();
     });
+    // Native code's groups of "the current scene" go to the scene in the current slot: while a
+    // transition plays, the transition itself.
+    const std::weak_ptr<SceneManager*> weak = m_Self;
+    AnimTree::setCurrentSceneRootLookup([weak]() {
+        const std::shared_ptr<SceneManager*> self = weak.lock();
+        Scene* current = self && *self ? (*self)->getCurrentSlot() : nullptr;
+        return current ? current->getModifierRoot() : std::shared_ptr<ModifierRoot>();
+    });
     if (m_LuaState)
         publishLuaFunctions();
 }
@@ -224,12 +232,6 @@ Scene* SceneManager::getScene(const std::string& name) const
 void SceneManager::gotoSceneByName(const std::string& name)
 {
     setPendingScene(getScene(name));
-}
-
-ModifierPtr addModifierGroupToCurrentScene(const std::string& name)
-{
-    SceneManager* manager = applicationSceneManager();
-    return manager ? addModifierGroupToScene(manager->getCurrentSlot(), name) : ModifierPtr();
 }
 
 } // namespace VQ2

@@ -95,8 +95,4 @@ private:
     std::shared_ptr<SceneManager*> m_Self;
 };
 
-// A new group of that name under the animation root of the scene in the manager's current slot
-// (a playing transition itself, not its target); empty without a manager or current scene.
-ModifierPtr addModifierGroupToCurrentScene(const std::string& name);
-
 } // namespace VQ2

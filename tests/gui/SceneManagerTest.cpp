@@ -2,6 +2,7 @@
 
 #include "core/Message.h"
 #include "gui/SceneTransition.h"
+#include "scene/AnimTree.h"
 #include "scene/ModifierRoot.h"
 
 #include <gtest/gtest.h>

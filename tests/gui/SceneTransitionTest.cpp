@@ -1,7 +1,9 @@
 #include "SceneTestSupport.h"
 
 #include "core/Mutex.h"
+#include "gui/Label.h"
 #include "gui/SceneTransitionAlpha.h"
+#include "gui/SceneTransitionFadeBlack.h"
 #include "render/BatchEntry.h"
 #include "render/Graphics.h"
 #include "render/ImageFrame.h"
@@ -21,10 +23,18 @@ using namespace VQ2Test;
 
 namespace {
 
-const char* const kTransitions = "<Node id=\"scenes\">"
-                                 "<AlphaTransition id=\"FADE\"/>"
-                                 "<AlphaTransition id=\"FADE_NOW\" wait=\"false\"/>"
-                                 "</Node>";
+const char* const kTransitions =
+    "<Node id=\"scenes\">"
+    "<AlphaTransition id=\"FADE\"/>"
+    "<AlphaTransition id=\"FADE_NOW\" wait=\"false\"/>"
+    "<FadeBlackTransition id=\"BLACK\" time=\"100\" showdelay=\"64\" showtime=\"96\">"
+    "<Vector id=\"components\"><Label name=\"LOADING_LABEL\" text=\"Loading\"/></Vector></FadeBlackTransition>"
+    "<FadeBlackTransition id=\"BLACK_LABEL_AT_ONCE\" time=\"100\" showdelay=\"0\" showtime=\"96\">"
+    "<Vector id=\"components\"><Label name=\"LOADING_LABEL\" text=\"Loading\"/></Vector></FadeBlackTransition>"
+    "<FadeBlackTransition id=\"BLACK_WITHOUT_LABEL\" time=\"100\"/>"
+    "<FadeBlackTransition id=\"BLACK_NOT_A_LABEL\" time=\"100\">"
+    "<Vector id=\"components\"><Sprite name=\"LOADING_LABEL\"/></Vector></FadeBlackTransition>"
+    "</Node>";
 
 // A resource that loads at once, on whichever thread loads it.
 class PlainResource : public ResourceObject {
@@ -255,4 +265,95 @@ TEST_F(SceneTransitionTest, MissingScenesAreSkippedAndAMissingTargetWaitsForTheN
     step();
     EXPECT_EQ(manager->getCurrentSlot(), a);
     EXPECT_EQ(a->getState(), Scene::kActive);
+}
+
+TEST_F(SceneTransitionTest, TheFadeThroughBlackPutsTheOldSceneAwayThenWaitsOnBlackForTheLoaderWithItsLabel)
+{
+    startWithA();
+    ResourceManager* resources = loaderWithSection();
+    auto held = std::make_unique<LoaderHeld>(*resources);
+    auto* black = switchToB<SceneTransitionFadeBlack>("BLACK");
+    ASSERT_NE(black, nullptr);
+    // An invisible black rectangle over the whole window until it fades in.
+    EXPECT_FLOAT_EQ(black->getWidth(), 800.0f);
+    EXPECT_FLOAT_EQ(black->getHeight(), 600.0f);
+    EXPECT_EQ(black->getDrawMode(), kDrawColor);
+    EXPECT_EQ(black->getColor().packed & 0xFFFFFFu, 0u);
+    EXPECT_FLOAT_EQ(black->getAlpha(), 0.0f);
+
+    // The fade to black ends by putting the scene left away, before any waiting; the target is not
+    // touched yet.
+    step();
+    Label* label = black->getLoadingLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getParent(), black) << "moved above the rest of the transition";
+    EXPECT_EQ(label->getSibling(), nullptr);
+    EXPECT_FLOAT_EQ(label->getAlpha(), 0.0f) << "hidden until its delay has passed";
+    take();
+    const int fadeFrames = framesUntil("A:lua:onHide", 20);
+    EXPECT_GE(fadeFrames, 5);
+    EXPECT_EQ(black->getPhase(), SceneTransitionFadeBlack::kBlack);
+    EXPECT_FLOAT_EQ(black->getAlpha(), 1.0f);
+    EXPECT_EQ(a->getState(), Scene::kInitialized);
+    EXPECT_EQ(b->getState(), Scene::kNew);
+
+    // On black while the loader works: the label fades in once its delay has passed, with dots.
+    for (int frame = 0; frame < 30; ++frame)
+        step();
+    EXPECT_EQ(black->getPhase(), SceneTransitionFadeBlack::kBlack);
+    EXPECT_EQ(b->getState(), Scene::kNew);
+    EXPECT_FLOAT_EQ(label->getAlpha(), 1.0f);
+    EXPECT_EQ(label->getText().bytes().rfind("Loading", 0), 0u);
+    EXPECT_NE(label->getText().bytes(), "Loading") << "its dots run";
+    EXPECT_EQ(take(), Journal());
+
+    // The loader done: the target comes in under the black, which fades away with the label; then
+    // the manager makes it active.
+    held.reset();
+    step();
+    EXPECT_EQ(take(), (Journal{"B:lua:onInitialize", "B:initialize", "B:lua:onShow", "B:show"}));
+    EXPECT_EQ(black->getPhase(), SceneTransitionFadeBlack::kFadingFromBlack);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_EQ(framesUntil("B:activate", 20), fadeFrames + 1);
+    EXPECT_FLOAT_EQ(black->getAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(label->getAlpha(), 0.0f);
+    EXPECT_EQ(manager->getCurrentSlot(), b);
+}
+
+TEST_F(SceneTransitionTest, TheLoadingLabelKeepsItsTimesOnBlackOnlyWhenItHasBeenShown)
+{
+    struct Case {
+        const char* transition;
+        bool label;
+        int framesOnBlack; // from the frame that put A away to the one that shows B
+        float labelAlphaOnBlack;
+    };
+    const Case cases[] = {
+        // The loader is done before the delay runs out: the label is never shown.
+        {"BLACK", true, 1, 0.0f},
+        // No delay: shown at its own alpha from the start, kept 96 ms (six frames) on black.
+        {"BLACK_LABEL_AT_ONCE", true, 6, 1.0f},
+        {"BLACK_WITHOUT_LABEL", false, 1, 0.0f},
+        // A node of that name that is no label is left alone.
+        {"BLACK_NOT_A_LABEL", false, 1, 0.0f},
+    };
+    startWithA();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transition);
+        auto* black = switchToB<SceneTransitionFadeBlack>(c.transition);
+        ASSERT_NE(black, nullptr);
+        ASSERT_NE(framesUntil("A:lua:onHide", 20), -1);
+        Label* label = black->getLoadingLabel();
+        EXPECT_EQ(label != nullptr, c.label);
+        if (label)
+            EXPECT_FLOAT_EQ(label->getAlpha(), c.labelAlphaOnBlack);
+        EXPECT_EQ(framesUntil("B:show", 20), c.framesOnBlack);
+        ASSERT_NE(framesUntil("B:activate", 20), -1);
+        if (!c.label) {
+            if (const auto* plain = dynamic_cast<const Sprite*>(black->findChild("LOADING_LABEL", true)))
+                EXPECT_FLOAT_EQ(plain->getAlpha(), 1.0f) << "not faded by the transition";
+        }
+        backToA();
+    }
 }
