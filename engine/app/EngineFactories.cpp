@@ -89,8 +89,8 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, &Sprite::_Factory::make, kNoShared},
         {"Button", false, &Button::_Factory::make, kNoShared},
-        {"ButtonURL", false, kNoPlain, kNoShared},      // ButtonURL::_Factory::make
-        {"ButtonText", false, kNoPlain, kNoShared},     // ButtonText::_Factory::make
+        {"ButtonURL", false, kNoPlain, kNoShared},  // ButtonURL::_Factory::make
+        {"ButtonText", false, kNoPlain, kNoShared}, // ButtonText::_Factory::make
         {"Label", false, &Label::_Factory::make, kNoShared},
         {"LabelInput", false, kNoPlain, kNoShared},     // LabelInput::_Factory::make
         {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
@@ -101,10 +101,10 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Scene", false, &Scene::_Factory::make, kNoShared},
         {"AlphaTransition", false, &SceneTransitionAlpha::_Factory::make, kNoShared},
         {"FadeBlackTransition", false, &SceneTransitionFadeBlack::_Factory::make, kNoShared},
-        {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
-        {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
-        {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make
-        {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
+        {"ScrollPanel", false, kNoPlain, kNoShared},  // ScrollPanel::_Factory::make
+        {"Slider", false, kNoPlain, kNoShared},       // Slider::_Factory::make
+        {"Switch", false, kNoPlain, kNoShared},       // Switch::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared}, // ToolTipLabel::_Factory::make
     };
     return table;
 }

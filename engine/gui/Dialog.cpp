@@ -223,6 +223,20 @@ void Dialog::addComponentsByName(const PropertyVector& components, bool bind)
     }
 }
 
+void Dialog::addComponentsFromTable(const LuaVar& components, bool bind)
+{
+    ObjectFactory* registry = applicationRegistry();
+    if (!components.isTable() || !registry)
+        return;
+    for (const auto& entry : components) {
+        const LuaVar description = entry.value();
+        if (!description.isTable())
+            continue;
+        if (SmartPtr<GameNode> node = registry->createFromTable(description))
+            addComponent(node.get(), bind);
+    }
+}
+
 GameNode* Dialog::bindButton(const std::string& name, BaseObject* target, Callback callback)
 {
     GameNode* node = findChild(name, true);
@@ -376,17 +390,7 @@ void Dialog::set(const LuaVar& table)
     linkComponents();
     if (!table.isTable())
         return;
-    const LuaVar components = table.getField("components");
-    if (components.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
-        for (const auto& entry : components) {
-            const LuaVar description = entry.value();
-            if (!registry || !description.isTable())
-                continue;
-            if (SmartPtr<GameNode> node = registry->createFromTable(description))
-                addComponent(node.get(), true);
-        }
-    }
+    addComponentsFromTable(table.getField("components"), true);
     table.readBoolField("autoCenter", m_AutoCenter);
     bool flag = false;
     if (table.readBoolField("autoEnlarge", flag))

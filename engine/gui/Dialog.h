@@ -74,6 +74,9 @@ public:
 
     // Each entry of the vector made by the class registry and added.
     void addComponentsByName(const PropertyVector& components, bool bind);
+    // Each value of the table that is a table made by the class registry and added; other values
+    // are skipped.
+    void addComponentsFromTable(const LuaVar& components, bool bind);
     // The callback that addComponent binds: the sender's command (else its name) to the Lua
     // "handleCommand" of the target dialog, then to its handleEvent.
     static void onButtonCommand(BaseObject* target, BaseObject* sender);

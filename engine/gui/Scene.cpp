@@ -8,19 +8,8 @@
 #include "scene/AnimTree.h"
 #include "scene/ModifierRoot.h"
 #include "script/LuaVarProxy.h"
-#include "script/ObjectFactory.h"
 
 namespace VQ2 {
-
-namespace {
-
-ObjectFactory* applicationRegistry()
-{
-    Application* application = getApplication();
-    return application ? application->getObjectFactory() : nullptr;
-}
-
-} // namespace
 
 Scene::Scene(SceneManager* owner) : Dialog(owner)
 {
@@ -34,8 +23,7 @@ Scene::Scene(SceneManager* owner) : Dialog(owner)
     // A dialog is modal and its own input is on; a scene is neither, and waits invisible and
     // suspended until it is activated.
     modal = false;
-    dropOwnInput();
-    childrenInputActive = false;
+    dropInput();
     m_AutoCenter = false;
     setVisible(false);
     setSuspended(true);
@@ -56,6 +44,12 @@ void Scene::dropOwnInput()
     selfInputActive = false;
     if (wasActive)
         resetInput();
+}
+
+void Scene::dropInput()
+{
+    dropOwnInput();
+    childrenInputActive = false;
 }
 
 // --- descriptions -------------------------------------------------------------------------------
@@ -85,17 +79,8 @@ void Scene::initialize()
     if (m_State != kNew)
         return;
     linkComponents();
-    const LuaVar components = m_LuaPeer.isTable() ? m_LuaPeer.getField("__sceneComponents") : LuaVar();
-    if (components.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
-        for (const auto& entry : components) {
-            const LuaVar description = entry.value();
-            if (!registry || !description.isTable())
-                continue;
-            if (SmartPtr<GameNode> node = registry->createFromTable(description))
-                addComponent(node.get(), true);
-        }
-    }
+    if (m_LuaPeer.isTable())
+        addComponentsFromTable(m_LuaPeer.getField("__sceneComponents"), true);
     if (m_SetupNode) {
         if (const std::shared_ptr<PropertyVector> components = m_SetupNode->getVector("scenecomponents"))
             addComponentsByName(*components, true);
@@ -110,8 +95,7 @@ void Scene::activate()
     initialize();
     if (m_State != kInitialized)
         return;
-    dropOwnInput();
-    childrenInputActive = false;
+    dropInput();
     Dialog::show();
     m_State = kShown;
 }
@@ -136,8 +120,7 @@ void Scene::callOnDeactivate()
 {
     if (m_State != kActive)
         return;
-    dropOwnInput();
-    childrenInputActive = false;
+    dropInput();
     callLuaHandler("onDeactivate");
     onDeactivate();
     m_State = kShown;
@@ -155,8 +138,7 @@ void Scene::deactivate()
     setSuspended(true);
     if (m_ModifierRoot)
         m_ModifierRoot->setPaused(true);
-    dropOwnInput();
-    childrenInputActive = false;
+    dropInput();
     Dialog::hide();
     m_State = kInitialized;
 }

@@ -4,6 +4,8 @@
 #include "core/VQVector.h"
 #include "gui/Dialog.h"
 #include "scene/Modifier.h"
+#include "script/LuaState.h"
+#include "script/ObjectFactory.h"
 
 #include <memory>
 #include <string>
@@ -80,10 +82,12 @@ public:
 
     using _Factory = DialogFactory<Scene>;
 
-protected:
     // Clears selfInputActive, dropping the transient input state when it was set.
     void dropOwnInput();
+    // The same, and childrenInputActive off.
+    void dropInput();
 
+protected:
     int m_State = kNew;
     VQVector<SmartPtr<Dialog>> m_Dialogs;
     std::shared_ptr<ModifierRoot> m_ModifierRoot;
@@ -92,6 +96,17 @@ private:
     // The per-object Lua functions "createDialog" and "openDialog".
     void publishLuaFunctions();
 };
+
+// Registers the Lua class of that name on its base's, registering the base's class first when it
+// does not exist yet.
+template <typename Base> LuaVar registerLuaClassOn(LuaState* state, const char* name, const char* baseName)
+{
+    if (!state || !state->rawState())
+        return LuaVar();
+    if (!ObjectFactory::luaClassExists(state, baseName))
+        Base::registerLuaClass(state);
+    return ObjectFactory::registerLuaClass(state, name, baseName);
+}
 
 // A new group of that name under the scene's animation root; empty without a scene.
 ModifierPtr addModifierGroupToScene(Scene* scene, const std::string& name);

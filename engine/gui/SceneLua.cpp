@@ -43,11 +43,7 @@ void openDialogFromLua(Scene* scene, const LuaVar& argument)
 
 LuaVar Scene::registerLuaClass(LuaState* state)
 {
-    if (!state || !state->rawState())
-        return LuaVar();
-    if (!ObjectFactory::luaClassExists(state, "Dialog"))
-        Dialog::registerLuaClass(state);
-    return ObjectFactory::registerLuaClass(state, "Scene", "Dialog");
+    return registerLuaClassOn<Dialog>(state, "Scene", "Dialog");
 }
 
 void Scene::publishLuaFunctions()

@@ -30,6 +30,12 @@ void SceneTransition::loadFromProperties(const PropertyNode* node)
         m_Wait = propertyToBool(node->getPropertyRef("wait"));
 }
 
+void SceneTransition::readMilliseconds(const PropertyNode& node, const char* key, int& out)
+{
+    if (node.hasProperty(key))
+        out = propertyToInt(node.getPropertyRef(key));
+}
+
 void SceneTransition::set(const LuaVar& table)
 {
     Scene::set(table);
@@ -39,12 +45,8 @@ void SceneTransition::set(const LuaVar& table)
 
 void SceneTransition::onShow()
 {
-    if (const SmartPtr<Scene> from = getFrom()) {
-        const bool wasActive = from->selfInputActive;
-        from->selfInputActive = false;
-        if (wasActive)
-            from->resetInput();
-    }
+    if (const SmartPtr<Scene> from = getFrom())
+        from->dropOwnInput();
 }
 
 void SceneTransition::setScenes(Scene* from, Scene* to)

@@ -37,9 +37,15 @@ public:
     bool loadingAllows() const;
 
     // The Lua class "SceneTransition", base "Scene".
-    static LuaVar registerLuaClass(LuaState* state);
+    static LuaVar registerLuaClass(LuaState* state)
+    {
+        return registerLuaClassOn<Scene>(state, "SceneTransition", "Scene");
+    }
 
 protected:
+    // A key of milliseconds of the property node, when it is there.
+    static void readMilliseconds(const PropertyNode& node, const char* key, int& out);
+
     WeakPtr<Scene> m_From;
     WeakPtr<Scene> m_To;
     bool m_Wait = true;

@@ -33,8 +33,7 @@ void SceneTransitionAlpha::loadFromProperties(const PropertyNode* node)
     if (!node)
         return;
     SceneTransition::loadFromProperties(node);
-    if (node->hasProperty("time"))
-        m_Time = propertyToInt(node->getPropertyRef("time"));
+    readMilliseconds(*node, "time", m_Time);
 }
 
 void SceneTransitionAlpha::set(const LuaVar& table)

@@ -27,7 +27,10 @@ public:
     float getFactor() const;
 
     // The Lua class "SceneTransitionAlpha", base "SceneTransition".
-    static LuaVar registerLuaClass(LuaState* state);
+    static LuaVar registerLuaClass(LuaState* state)
+    {
+        return registerLuaClassOn<SceneTransition>(state, "SceneTransitionAlpha", "SceneTransition");
+    }
 
     // Registered as "AlphaTransition".
     using _Factory = DialogFactory<SceneTransitionAlpha>;

@@ -38,12 +38,9 @@ void SceneTransitionFadeBlack::loadFromProperties(const PropertyNode* node)
     if (!node)
         return;
     SceneTransition::loadFromProperties(node);
-    if (node->hasProperty("time"))
-        m_Time = propertyToInt(node->getPropertyRef("time"));
-    if (node->hasProperty("showdelay"))
-        m_ShowDelay = propertyToInt(node->getPropertyRef("showdelay"));
-    if (node->hasProperty("showtime"))
-        m_ShowTime = propertyToInt(node->getPropertyRef("showtime"));
+    readMilliseconds(*node, "time", m_Time);
+    readMilliseconds(*node, "showdelay", m_ShowDelay);
+    readMilliseconds(*node, "showtime", m_ShowTime);
 }
 
 void SceneTransitionFadeBlack::set(const LuaVar& table)

@@ -32,7 +32,10 @@ public:
     Label* getLoadingLabel() const { return m_LoadingLabel; }
 
     // The Lua class "SceneTransitionFadeBlack", base "SceneTransition".
-    static LuaVar registerLuaClass(LuaState* state);
+    static LuaVar registerLuaClass(LuaState* state)
+    {
+        return registerLuaClassOn<SceneTransition>(state, "SceneTransitionFadeBlack", "SceneTransition");
+    }
 
     // Registered as "FadeBlackTransition".
     using _Factory = DialogFactory<SceneTransitionFadeBlack>;

@@ -49,8 +49,7 @@ public:
 
     static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state)
     {
-        VQ2::Scene::registerLuaClass(state);
-        return VQ2::ObjectFactory::registerLuaClass(state, "QuitAskingScene", "Scene");
+        return VQ2::registerLuaClassOn<VQ2::Scene>(state, "QuitAskingScene", "Scene");
     }
 };
 

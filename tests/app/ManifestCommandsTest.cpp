@@ -7,20 +7,20 @@
 #include "app/DataManager.h"
 #include "app/GameSettings.h"
 #include "app/TaskManager.h"
+#include "core/MessageSender.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyStore.h"
 #include "core/Rand.h"
-#include "core/MessageSender.h"
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
-#include "scene/ModifierRoot.h"
 #include "platform/Platform.h"
 #include "resources/BasicProperties.h"
 #include "resources/FileArchive.h"
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 #include "scene/ModifierDelay.h"
+#include "scene/ModifierRoot.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"
@@ -253,7 +253,7 @@ TEST_F(ManifestCommandTest, SettingsArePublishedAndMarkedRunning)
 
 TEST_F(ManifestCommandTest, ManagersMadeFromEarlierOnes)
 {
-    run("<Node name=\"gametree\"/><Node name=\"inputhandler\"/><Node name=\"scenemanager\"/>"
+    run("<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"inputhandler\"/><Node name=\"scenemanager\"/>"
         "<Node name=\"cheatmanager\" playsound=\"true\"/><Node name=\"imagemanager\"/>"
         "<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/><Node name=\"soundmanager\"/>"
         "<Node name=\"particlemanager\"/><Node name=\"hardwarecheck\"/><Node name=\"createscenes\"/>"
@@ -313,8 +313,7 @@ TEST_F(ManifestCommandTest, TheSceneCommandsBuildTheManagerAndMakeTheNamedSceneP
     ASSERT_FALSE(app->getTaskManager()->tasks().items().empty());
     EXPECT_EQ(app->getTaskManager()->tasks().items().front(), static_cast<iTask*>(manager));
     const std::vector<iMessageListener*>& listeners = app->getMessageSender()->listeners();
-    EXPECT_NE(std::find(listeners.begin(), listeners.end(), static_cast<iMessageListener*>(manager)),
-              listeners.end());
+    EXPECT_NE(std::find(listeners.begin(), listeners.end(), static_cast<iMessageListener*>(manager)), listeners.end());
 }
 
 TEST_F(ManifestCommandTest, ASceneManagerWithoutAnAnimationTreeIsReported)

@@ -48,8 +48,7 @@ public:
     explicit NotingSceneFactory(Journal& journal) : m_Journal(journal) {}
     void registerLuaClass(VQ2::LuaState* state) override
     {
-        VQ2::Scene::registerLuaClass(state);
-        VQ2::ObjectFactory::registerLuaClass(state, "NotingScene", "Scene");
+        VQ2::registerLuaClassOn<VQ2::Scene>(state, "NotingScene", "Scene");
     }
     VQ2::SmartPtr<VQ2::GameNode> createFromTable(const VQ2::LuaVar& table) override
     {
@@ -77,8 +76,8 @@ public:
         app->getObjectFactory()->registerFactory("NotingScene", std::make_shared<NotingSceneFactory>(journal));
         // note(text) adds to the journal; hooks(tag) is a table of the five Lua hooks, each
         // noting "TAG:lua:EVENT".
-        VQ2::LuaState::pushWrapper(lua, std::function<void(std::string)>(
-                                            [this](std::string text) { journal.push_back(text); }));
+        VQ2::LuaState::pushWrapper(
+            lua, std::function<void(std::string)>([this](std::string text) { journal.push_back(text); }));
         lua->getGlobals()["note"].assignFromStack();
         run("function hooks(tag) local t = {} "
             "for _, e in ipairs {'onInitialize', 'onShow', 'onActivate', 'onDeactivate', 'onHide'} do "

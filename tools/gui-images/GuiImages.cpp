@@ -181,25 +181,22 @@ int main(int argc, char** argv)
                           inRoundRect(x - 3, y - 3, panel.width - 6, panel.height - 6, 13) && x >= 3 && y >= 3
                               ? rgb(40, 48, 64, 230)
                               : rgb(150, 160, 190));
-    const bool ok = writePng(dir + "/button-blue.png", buttonSheet(160, 48, rgb(60, 110, 210), false), false) &&
-                    writePng(dir + "/button-green.png", buttonSheet(160, 48, rgb(50, 160, 80), false), false) &&
-                    writePng(dir + "/button-orange.png", buttonSheet(160, 48, rgb(230, 130, 40), false), false) &&
-                    writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
-                    writePng(dir + "/panel.png", panel, false) &&
-                    writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
-                    writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85)) &&
-                    writePng(dir + "/backdrop-dawn.png",
-                             backdrop(rgb(70, 60, 130), rgb(250, 170, 120), rgb(255, 220, 150), 560, 380, 60,
-                                      rgb(120, 100, 140)),
-                             false) &&
-                    writePng(dir + "/backdrop-day.png",
-                             backdrop(rgb(60, 130, 220), rgb(190, 225, 250), rgb(255, 250, 210), 180, 120, 50,
-                                      rgb(90, 170, 80)),
-                             false) &&
-                    writePng(dir + "/backdrop-night.png",
-                             backdrop(rgb(5, 8, 30), rgb(30, 40, 90), rgb(235, 235, 215), 640, 110, 40,
-                                      rgb(40, 50, 80)),
-                             false);
+    const bool ok =
+        writePng(dir + "/button-blue.png", buttonSheet(160, 48, rgb(60, 110, 210), false), false) &&
+        writePng(dir + "/button-green.png", buttonSheet(160, 48, rgb(50, 160, 80), false), false) &&
+        writePng(dir + "/button-orange.png", buttonSheet(160, 48, rgb(230, 130, 40), false), false) &&
+        writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
+        writePng(dir + "/panel.png", panel, false) &&
+        writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
+        writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85)) &&
+        writePng(dir + "/backdrop-dawn.png",
+                 backdrop(rgb(70, 60, 130), rgb(250, 170, 120), rgb(255, 220, 150), 560, 380, 60, rgb(120, 100, 140)),
+                 false) &&
+        writePng(dir + "/backdrop-day.png",
+                 backdrop(rgb(60, 130, 220), rgb(190, 225, 250), rgb(255, 250, 210), 180, 120, 50, rgb(90, 170, 80)),
+                 false) &&
+        writePng(dir + "/backdrop-night.png",
+                 backdrop(rgb(5, 8, 30), rgb(30, 40, 90), rgb(235, 235, 215), 640, 110, 40, rgb(40, 50, 80)), false);
     if (!ok) {
         std::fprintf(stderr, "gui-images: could not write the images into %s\n", dir.c_str());
         return 1;
