@@ -96,15 +96,15 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
         {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
         {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
+        {"ScrollPanel", false, kNoPlain, kNoShared},    // ScrollPanel::_Factory::make
+        {"Slider", false, kNoPlain, kNoShared},         // Slider::_Factory::make
+        {"Switch", false, kNoPlain, kNoShared},         // Switch::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
         // Dialogs, scenes and transitions get the application's scene manager when they are made.
         {"Dialog", false, &Dialog::_Factory::make, kNoShared},
         {"Scene", false, &Scene::_Factory::make, kNoShared},
         {"AlphaTransition", false, &SceneTransitionAlpha::_Factory::make, kNoShared},
         {"FadeBlackTransition", false, &SceneTransitionFadeBlack::_Factory::make, kNoShared},
-        {"ScrollPanel", false, kNoPlain, kNoShared},  // ScrollPanel::_Factory::make
-        {"Slider", false, kNoPlain, kNoShared},       // Slider::_Factory::make
-        {"Switch", false, kNoPlain, kNoShared},       // Switch::_Factory::make
-        {"ToolTipLabel", false, kNoPlain, kNoShared}, // ToolTipLabel::_Factory::make
     };
     return table;
 }
