@@ -41,7 +41,7 @@ public:
 TEST_F(SceneManagerTest, TheFirstSceneIsInitialisedShownAndActivatedWithNothingToLeave)
 {
     NotingScene* a = addScene("A");
-    EXPECT_TRUE(eval("scenes == nil").toBoolean() == false);
+    EXPECT_TRUE(eval("scenes:getName() == 'ScenesNode'").toBoolean());
     step();
     EXPECT_EQ(take(), Journal()) << "nothing pending: nothing happens";
     manager->setPendingScene(a);
@@ -228,7 +228,6 @@ TEST_F(SceneManagerTest, ATransitionServesOneSwitchAndTheGlobalsNameItsTarget)
     EXPECT_EQ(manager->getCurrentSlot(), c);
     EXPECT_EQ(take(), (Journal{"C:lua:onInitialize", "C:initialize", "C:lua:onShow", "C:show", "B:lua:onDeactivate",
                                "B:deactivate", "C:lua:onActivate", "C:activate"}));
-    (void)a;
 }
 
 TEST_F(SceneManagerTest, AnUnplayedTransitionThatIsReplacedLeavesTheTree)

@@ -260,8 +260,10 @@ TEST_F(SceneTransitionTest, MissingScenesAreSkippedAndAMissingTargetWaitsForTheN
     EXPECT_EQ(manager->getCurrentSlot(), fade);
     EXPECT_EQ(manager->getCurrentScene(), nullptr);
     EXPECT_EQ(manager->getPendingScene(), nullptr);
-    // A scene made pending meanwhile is not undone by the waiting transition.
+    // A scene made pending meanwhile (here by input, after the manager's step of the frame) is
+    // not undone by the waiting transition's later ticks.
     manager->setPendingScene(a);
+    tickTask->run(16);
     step();
     EXPECT_EQ(manager->getCurrentSlot(), a);
     EXPECT_EQ(a->getState(), Scene::kActive);
