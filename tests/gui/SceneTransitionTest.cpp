@@ -348,13 +348,15 @@ TEST_F(SceneTransitionTest, TheLoadingLabelKeepsItsTimesOnBlackOnlyWhenItHasBeen
         ASSERT_NE(framesUntil("A:lua:onHide", 20), -1);
         Label* label = black->getLoadingLabel();
         EXPECT_EQ(label != nullptr, c.label);
-        if (label)
+        if (label) {
             EXPECT_FLOAT_EQ(label->getAlpha(), c.labelAlphaOnBlack);
+        }
         EXPECT_EQ(framesUntil("B:show", 20), c.framesOnBlack);
         ASSERT_NE(framesUntil("B:activate", 20), -1);
-        if (!c.label) {
-            if (const auto* plain = dynamic_cast<const Sprite*>(black->findChild("LOADING_LABEL", true)))
-                EXPECT_FLOAT_EQ(plain->getAlpha(), 1.0f) << "not faded by the transition";
+        if (std::string(c.transition) == "BLACK_NOT_A_LABEL") {
+            const auto* plain = dynamic_cast<const Sprite*>(black->findChild("LOADING_LABEL", true));
+            ASSERT_NE(plain, nullptr);
+            EXPECT_FLOAT_EQ(plain->getAlpha(), 1.0f) << "not faded by the transition";
         }
         backToA();
     }
