@@ -33,6 +33,8 @@ ALLOWED = {
     ("gui", "app/DataManager.h"):
         "dialogs and scenes are made from the data manager's painter blueprints and dialog and scene "
         "descriptions, reached through the application",
+    ("gui", "app/FrameTasks.h"):
+        "the cross-fade transition draws the two scenes it joins with the render task's own walk",
     ("*", "app/TaskManager.h"):
         "the frame clock of the task manager, reached through the application",
     ("core", "platform/Platform.h"):

@@ -12,7 +12,6 @@
 #include "core/MessageSender.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
-#include "gui/Dialog.h"
 #include "gui/SceneManager.h"
 #include "highscores/AbstractPlayer.h"
 #include "highscores/HighScoreEntry.h"
@@ -173,9 +172,12 @@ void Application::setupTasks()
         if (m_TaskManager)
             m_TaskManager->addTask(task);
     };
-    // Dialogs made by name get the scene manager as their owner.
-    if (m_SceneManager && m_ObjectFactory)
-        m_ObjectFactory->registerFactory("Dialog", std::make_shared<Dialog::_Factory>(m_SceneManager.get()));
+    // The scene manager switches scenes first in each frame, and hears the close request.
+    if (m_SceneManager) {
+        addTask(m_SceneManager.get());
+        if (m_MessageSender)
+            m_MessageSender->addListener(m_SceneManager.get());
+    }
     if (m_InputHandler) {
         addTask(m_InputHandler.get());
         if (m_MessageSender)

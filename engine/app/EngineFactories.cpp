@@ -5,11 +5,15 @@
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
 #include "gui/Button.h"
+#include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
 #include "gui/ScrollPanel.h"
 #include "gui/Slider.h"
 #include "gui/Switch.h"
+#include "gui/Scene.h"
+#include "gui/SceneTransitionAlpha.h"
+#include "gui/SceneTransitionFadeBlack.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -88,8 +92,8 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, &Sprite::_Factory::make, kNoShared},
         {"Button", false, &Button::_Factory::make, kNoShared},
-        {"ButtonURL", false, kNoPlain, kNoShared},      // ButtonURL::_Factory::make
-        {"ButtonText", false, kNoPlain, kNoShared},     // ButtonText::_Factory::make
+        {"ButtonURL", false, kNoPlain, kNoShared},  // ButtonURL::_Factory::make
+        {"ButtonText", false, kNoPlain, kNoShared}, // ButtonText::_Factory::make
         {"Label", false, &Label::_Factory::make, kNoShared},
         {"LabelInput", false, kNoPlain, kNoShared},     // LabelInput::_Factory::make
         {"LabelStyle", false, kNoPlain, kNoShared},     // LabelStyle::_Factory::make
@@ -99,6 +103,11 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Slider", false, &Slider::_Factory::make, kNoShared},
         {"Switch", false, &Switch::_Factory::make, kNoShared},
         {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
+        // Dialogs, scenes and transitions get the application's scene manager when they are made.
+        {"Dialog", false, &Dialog::_Factory::make, kNoShared},
+        {"Scene", false, &Scene::_Factory::make, kNoShared},
+        {"AlphaTransition", false, &SceneTransitionAlpha::_Factory::make, kNoShared},
+        {"FadeBlackTransition", false, &SceneTransitionFadeBlack::_Factory::make, kNoShared},
     };
     return table;
 }

@@ -225,7 +225,8 @@ void Application::createInputHandler()
 
 void Application::createSceneManager()
 {
-    m_SceneManager.reset(new SceneManager());
+    m_SceneManager.reset(
+        new SceneManager(m_DataManager.get(), m_ObjectFactory.get(), m_GameTree.get(), m_AnimTree, m_LuaState.get()));
 }
 
 void Application::createSettings()
@@ -271,7 +272,8 @@ void Application::activateScene(PropertyNode& command)
 {
     if (!requireKey(command, "scene"))
         return;
-    // The scene manager goes to the named scene once it can create scenes.
+    if (m_SceneManager)
+        m_SceneManager->gotoSceneByName(command.getString("scene"));
 }
 
 void Application::createTaskManager(PropertyNode& command)
@@ -312,7 +314,11 @@ void Application::loadClassProperties(const std::shared_ptr<PropertyVector>&) {}
 
 void Application::runDataManagerCommand(PropertyNode& command)
 {
+    DataManager* old = m_DataManager.get();
     createDataManager();
+    // The scene manager makes its scenes from the data manager it was given.
+    if (m_SceneManager && m_SceneManager->getDataManager() == old)
+        m_SceneManager->setDataManager(m_DataManager.get());
     const std::shared_ptr<PropertyVector> files = command.getVector("files");
     if (!files) {
         logMessage("Application", "datamanager: the command has no vector 'files'; no data file is loaded.\n");

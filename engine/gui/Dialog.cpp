@@ -43,17 +43,13 @@ GameWindow* applicationWindow()
     return application ? application->getGameWindow() : nullptr;
 }
 
-// A callable field of the peer, called as a method: the peer first, then the arguments.
-template <typename... Args> void callPeerMethod(LuaVar& peer, const char* name, const Args&... arguments)
-{
-    if (!peer.isTable())
-        return;
-    const LuaVar handler = peer.getField(name);
-    if (handler.isCallable())
-        handler.callWith(peer, arguments...);
-}
-
 } // namespace
+
+SceneManager* applicationSceneManager()
+{
+    Application* application = getApplication();
+    return application ? application->getSceneManager() : nullptr;
+}
 
 Dialog::Dialog(SceneManager* owner) : Sprite(0.0f, 0.0f), m_Owner(owner), m_Components(new GameNode())
 {
@@ -177,14 +173,14 @@ void Dialog::show()
                     std::floor((float(window->getHeight()) - getHeight()) * 0.5f));
     }
     childrenInputActive = true;
-    callPeerMethod(m_LuaPeer, "onShow");
+    callLuaHandler("onShow");
     onShow();
 }
 
 void Dialog::hide()
 {
     childrenInputActive = false;
-    callPeerMethod(m_LuaPeer, "onHide");
+    callLuaHandler("onHide");
     onHide();
 }
 
@@ -227,6 +223,20 @@ void Dialog::addComponentsByName(const PropertyVector& components, bool bind)
     }
 }
 
+void Dialog::addComponentsFromTable(const LuaVar& components, bool bind)
+{
+    ObjectFactory* registry = applicationRegistry();
+    if (!components.isTable() || !registry)
+        return;
+    for (const auto& entry : components) {
+        const LuaVar description = entry.value();
+        if (!description.isTable())
+            continue;
+        if (SmartPtr<GameNode> node = registry->createFromTable(description))
+            addComponent(node.get(), bind);
+    }
+}
+
 GameNode* Dialog::bindButton(const std::string& name, BaseObject* target, Callback callback)
 {
     GameNode* node = findChild(name, true);
@@ -253,7 +263,7 @@ void Dialog::onButtonCommand(BaseObject* target, BaseObject* sender)
         return;
     const std::string command = button->getCommand().empty() ? button->getName() : button->getCommand();
     // The Lua handler first; handleEvent runs whatever it does.
-    callPeerMethod(dialog->m_LuaPeer, "handleCommand", command, static_cast<LuaObject*>(button));
+    dialog->callLuaHandler("handleCommand", command, static_cast<LuaObject*>(button));
     dialog->handleEvent(command, static_cast<GameNode*>(button));
 }
 
@@ -380,17 +390,7 @@ void Dialog::set(const LuaVar& table)
     linkComponents();
     if (!table.isTable())
         return;
-    const LuaVar components = table.getField("components");
-    if (components.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
-        for (const auto& entry : components) {
-            const LuaVar description = entry.value();
-            if (!registry || !description.isTable())
-                continue;
-            if (SmartPtr<GameNode> node = registry->createFromTable(description))
-                addComponent(node.get(), true);
-        }
-    }
+    addComponentsFromTable(table.getField("components"), true);
     table.readBoolField("autoCenter", m_AutoCenter);
     bool flag = false;
     if (table.readBoolField("autoEnlarge", flag))

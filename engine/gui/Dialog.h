@@ -5,6 +5,7 @@
 #include "gui/iInputListener.h"
 #include "scene/Sprite.h"
 #include "script/Factory.h"
+#include "script/LuaCall.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,9 @@ public:
 
     // Each entry of the vector made by the class registry and added.
     void addComponentsByName(const PropertyVector& components, bool bind);
+    // Each value of the table that is a table made by the class registry and added; other values
+    // are skipped.
+    void addComponentsFromTable(const LuaVar& components, bool bind);
     // The callback that addComponent binds: the sender's command (else its name) to the Lua
     // "handleCommand" of the target dialog, then to its handleEvent.
     static void onButtonCommand(BaseObject* target, BaseObject* sender);
@@ -100,21 +104,22 @@ public:
     // The Lua class "Dialog", base "Sprite".
     static LuaVar registerLuaClass(LuaState* state);
 
-    // Made with the owner every dialog of the registry gets (the application's scene manager).
-    class _Factory : public Factory {
-    public:
-        explicit _Factory(SceneManager* owner = nullptr) : m_Owner(owner) {}
-        void registerLuaClass(LuaState* state) override;
-        SmartPtr<GameNode> createFromTable(const LuaVar& table) override;
-        SmartPtr<GameNode> createFromNode(AbstractProperty* property) override;
-
-    private:
-        SceneManager* m_Owner;
-    };
+    // Made with the owner given, else with the application's scene manager of the moment.
+    class _Factory;
 
 protected:
     // Links the components node as the dialog's last child, once.
     void linkComponents();
+    // The peer's callable field of that name (its own or its class's), called as a method: the
+    // peer first, then the arguments. Nothing happens without one.
+    template <typename... Args> void callLuaHandler(const char* name, const Args&... arguments)
+    {
+        if (!m_LuaPeer.isTable())
+            return;
+        const LuaVar handler = m_LuaPeer.getField(name);
+        if (handler.isCallable())
+            handler.callWith(m_LuaPeer, arguments...);
+    }
 
     SceneManager* m_Owner;
     float m_LastX = 0.0f, m_LastY = 0.0f;
@@ -134,6 +139,40 @@ protected:
     // it is painted again only when it is new, the painter changed or its picture did.
     bool m_BackgroundPainted = false;
     uint32_t m_PaintedGeneration = 0;
+};
+
+// The application's scene manager; null without an application or before "scenemanager" ran.
+SceneManager* applicationSceneManager();
+
+// The class registry's maker of a dialog class (dialogs, scenes, transitions): the object is made
+// with the owner given to the maker, else with the application's scene manager at the moment it
+// is made, and then set up from the table or the property node.
+template <typename Node> class DialogFactory : public Factory {
+public:
+    explicit DialogFactory(SceneManager* owner = nullptr) : m_Owner(owner) {}
+    static std::shared_ptr<Factory> make(LuaState*) { return std::make_shared<DialogFactory<Node>>(); }
+    void registerLuaClass(LuaState* state) override { Node::registerLuaClass(state); }
+    SmartPtr<GameNode> createFromTable(const LuaVar& table) override
+    {
+        SmartPtr<Node> node(new Node(owner()));
+        node->set(table);
+        return node;
+    }
+    SmartPtr<GameNode> createFromNode(AbstractProperty* property) override
+    {
+        SmartPtr<Node> node(new Node(owner()));
+        node->loadFromProperties(dynamic_cast<PropertyNode*>(property));
+        return node;
+    }
+
+private:
+    SceneManager* owner() const { return m_Owner ? m_Owner : applicationSceneManager(); }
+    SceneManager* m_Owner;
+};
+
+class Dialog::_Factory : public DialogFactory<Dialog> {
+public:
+    using DialogFactory<Dialog>::DialogFactory;
 };
 
 } // namespace VQ2

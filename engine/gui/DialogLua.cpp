@@ -1,4 +1,4 @@
-// The Lua class "Dialog" and the dialog's factory.
+// The Lua class "Dialog".
 
 #include "core/PropertyNode.h"
 #include "gui/Dialog.h"
@@ -73,25 +73,6 @@ LuaVar Dialog::registerLuaClass(LuaState* state)
     LuaState::pushFunction(state, &addComponentFromLua);
     bindClassMember(classTable, nullptr, "addComponent");
     return classTable;
-}
-
-void Dialog::_Factory::registerLuaClass(LuaState* state)
-{
-    Dialog::registerLuaClass(state);
-}
-
-SmartPtr<GameNode> Dialog::_Factory::createFromTable(const LuaVar& table)
-{
-    SmartPtr<Dialog> dialog(new Dialog(m_Owner));
-    dialog->set(table);
-    return dialog;
-}
-
-SmartPtr<GameNode> Dialog::_Factory::createFromNode(AbstractProperty* property)
-{
-    SmartPtr<Dialog> dialog(new Dialog(m_Owner));
-    dialog->loadFromProperties(dynamic_cast<PropertyNode*>(property));
-    return dialog;
 }
 
 } // namespace VQ2

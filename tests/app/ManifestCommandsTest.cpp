@@ -7,22 +7,27 @@
 #include "app/DataManager.h"
 #include "app/GameSettings.h"
 #include "app/TaskManager.h"
+#include "core/MessageSender.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyStore.h"
 #include "core/Rand.h"
 #include "gui/Dialog.h"
+#include "gui/Scene.h"
+#include "gui/SceneManager.h"
 #include "platform/Platform.h"
 #include "resources/BasicProperties.h"
 #include "resources/FileArchive.h"
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 #include "scene/ModifierDelay.h"
+#include "scene/ModifierRoot.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,7 +253,7 @@ TEST_F(ManifestCommandTest, SettingsArePublishedAndMarkedRunning)
 
 TEST_F(ManifestCommandTest, ManagersMadeFromEarlierOnes)
 {
-    run("<Node name=\"gametree\"/><Node name=\"inputhandler\"/><Node name=\"scenemanager\"/>"
+    run("<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"inputhandler\"/><Node name=\"scenemanager\"/>"
         "<Node name=\"cheatmanager\" playsound=\"true\"/><Node name=\"imagemanager\"/>"
         "<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/><Node name=\"soundmanager\"/>"
         "<Node name=\"particlemanager\"/><Node name=\"hardwarecheck\"/><Node name=\"createscenes\"/>"
@@ -269,17 +274,54 @@ TEST_F(ManifestCommandTest, ManagersMadeFromEarlierOnes)
     EXPECT_FALSE(app->getCheatManager()->getPlaySound());
 }
 
-TEST_F(ManifestCommandTest, DialogsAreMadeByNameOnceTheTasksAreSetUpWithASceneManager)
+TEST_F(ManifestCommandTest, DialogsScenesAndTransitionsGetTheSceneManagerOfTheMomentAsOwner)
 {
+    auto ownerOf = [this](const std::string& className) {
+        SmartPtr<GameNode> made = app->getObjectFactory()->createFromTable(eval("{class = '" + className + "'}"));
+        auto* dialog = dynamic_cast<Dialog*>(made.get());
+        EXPECT_NE(dialog, nullptr) << className;
+        return dialog ? dialog->getOwner() : nullptr;
+    };
+    EXPECT_EQ(ownerOf("Dialog"), nullptr) << "no scene manager yet";
+    run("<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"scenemanager\"/>");
+    ASSERT_NE(app->getSceneManager(), nullptr);
+    for (const char* className : {"Dialog", "Scene", "AlphaTransition"})
+        EXPECT_EQ(ownerOf(className), app->getSceneManager()) << className;
+}
+
+TEST_F(ManifestCommandTest, TheSceneCommandsBuildTheManagerAndMakeTheNamedScenePending)
+{
+    data.write("scenes.xml", "<root><Node id=\"scenes\"><Scene id=\"FIRST\"/></Node></root>");
+    run("<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"scenemanager\"/>"
+        "<Node name=\"datamanager\"><Vector id=\"files\"><Node file=\"scenes.xml\"/></Vector></Node>");
+    SceneManager* manager = app->getSceneManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getScenesNode()->getParent(), app->getGameTree().get());
+    EXPECT_EQ(manager->getModifierRoot()->getParent(), app->getAnimTree());
+    // A data manager made after the scene manager is the one it makes scenes from.
+    EXPECT_EQ(manager->getDataManager(), app->getDataManager());
+    Scene* first = manager->createSceneByClass("FIRST", std::string());
+    ASSERT_NE(first, nullptr);
+    run("<Node name=\"activatescene\" scene=\"FIRST\"/>");
+    EXPECT_EQ(manager->getPendingScene(), first);
+    run("<Node name=\"activatescene\" scene=\"NOT_THERE\"/>");
+    EXPECT_EQ(manager->getPendingScene(), nullptr);
+
+    // The scene manager is the first frame task and hears the window's messages.
+    run("<Node name=\"inputhandler\"/><Node name=\"taskmanager\"/>");
     app->setupTasks();
-    EXPECT_FALSE(app->getObjectFactory()->hasFactory("Dialog"));
-    run("<Node name=\"gametree\"/><Node name=\"scenemanager\"/>");
-    app->setupTasks();
-    ASSERT_TRUE(app->getObjectFactory()->hasFactory("Dialog"));
-    SmartPtr<GameNode> made = app->getObjectFactory()->createFromTable(eval("{class = 'Dialog'}"));
-    auto* dialog = dynamic_cast<Dialog*>(made.get());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getOwner(), app->getSceneManager());
+    ASSERT_FALSE(app->getTaskManager()->tasks().items().empty());
+    EXPECT_EQ(app->getTaskManager()->tasks().items().front(), static_cast<iTask*>(manager));
+    const std::vector<iMessageListener*>& listeners = app->getMessageSender()->listeners();
+    EXPECT_NE(std::find(listeners.begin(), listeners.end(), static_cast<iMessageListener*>(manager)), listeners.end());
+}
+
+TEST_F(ManifestCommandTest, ASceneManagerWithoutAnAnimationTreeIsReported)
+{
+    const std::string log = run("<Node name=\"gametree\"/><Node name=\"scenemanager\"/>");
+    EXPECT_NE(log.find("px != 0"), std::string::npos) << log;
+    ASSERT_NE(app->getSceneManager(), nullptr);
+    EXPECT_EQ(app->getSceneManager()->getModifierRoot()->getParent(), nullptr);
 }
 
 TEST_F(ManifestCommandTest, DataManagerLoadsTheAcceptedFiles)

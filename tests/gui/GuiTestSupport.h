@@ -36,9 +36,11 @@ namespace VQ2Test {
 class GuiApplication : public VQ2::Application {
 public:
     GuiApplication() : VQ2::Application("no-manifest.xml") {}
+    using VQ2::Application::createAnimTree;
     using VQ2::Application::createGameTree;
     using VQ2::Application::createInputHandler;
     using VQ2::Application::createResourceManager;
+    using VQ2::Application::createSceneManager;
     using VQ2::Application::initScripting;
 
     // A window of the game size without a system window, sending through the application.

@@ -12,11 +12,23 @@ namespace {
 
 // The engine's registrations, in the order the application makes them.
 const char* const kExpected[] = {
-    "AnimTree",      "Script",         "Section",     "Mask",          "Sound",         "Stream",
-    "Particle",      "DialogPainter",  "Modifier",    "ModifierGroup", "ModifierAlpha", "ModifierFraction",
-    "ModifierFrame", "ModifierDelay",  "Blueprint",   "GameNode",      "SoundNode",     "Sprite",
-    "Button",        "ButtonURL",      "ButtonText",  "Label",         "LabelInput",    "LabelStyle",
-    "LabelLetters",  "ParticleEffect", "ScrollPanel", "Slider",        "Switch",        "ToolTipLabel",
+    "AnimTree",        "Script",
+    "Section",         "Mask",
+    "Sound",           "Stream",
+    "Particle",        "DialogPainter",
+    "Modifier",        "ModifierGroup",
+    "ModifierAlpha",   "ModifierFraction",
+    "ModifierFrame",   "ModifierDelay",
+    "Blueprint",       "GameNode",
+    "SoundNode",       "Sprite",
+    "Button",          "ButtonURL",
+    "ButtonText",      "Label",
+    "LabelInput",      "LabelStyle",
+    "LabelLetters",    "ParticleEffect",
+    "ScrollPanel",     "Slider",
+    "Switch",          "ToolTipLabel",
+    "Dialog",          "Scene",
+    "AlphaTransition", "FadeBlackTransition",
 };
 const int kSharedCount = 14;
 
@@ -50,7 +62,7 @@ TEST_F(EngineFactoriesTest, RegistersWhatExistsInTableOrder)
     EXPECT_EQ(registered, expected);
     for (const std::string& name : registered)
         EXPECT_TRUE(registry.hasFactory(name) || registry.hasSharedFactory(name)) << name;
-    for (const char* later : {"Image", "Font", "Tooltip", "Dialog", "Integer", "String"})
+    for (const char* later : {"Image", "Font", "Tooltip", "Integer", "String"})
         EXPECT_FALSE(registry.hasFactory(later) || registry.hasSharedFactory(later)) << later;
 }
 

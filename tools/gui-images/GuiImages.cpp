@@ -18,6 +18,9 @@
 //   scroll-track.png       16 x 336, the track of a vertical scrollbar
 //   scroll-thumb.png       64 x 40, the four states of its 16 x 40 thumb
 //   row.png        448 x 28, two 224 x 28 list rows of alternating shades
+//   backdrop-dawn.png, backdrop-day.png, backdrop-night.png
+//                  800 x 600 landscapes: a sky fading from top to horizon, a sun or moon, two
+//                  rows of hills
 
 #include "Picture.h"
 
@@ -228,6 +231,37 @@ bool writeWidgets(const std::string& dir)
            writePng(dir + "/scroll-thumb.png", thumb(16, 40), false) && writePng(dir + "/row.png", rows, false);
 }
 
+// A landscape of the window's size: the sky blends from top to bottom colour down to the
+// horizon, a disc hangs in it, and two rows of hills, the nearer one darker, cover the ground.
+Picture backdrop(uint32_t top, uint32_t bottom, uint32_t disc, int discX, int discY, int radius, uint32_t hills)
+{
+    const int w = 800, h = 600;
+    Picture picture(w, h);
+    auto mix = [](uint32_t a, uint32_t b, float t) {
+        auto channel = [&](int shift) {
+            const float va = float((a >> shift) & 0xFF), vb = float((b >> shift) & 0xFF);
+            return static_cast<int>(va + (vb - va) * t + 0.5f);
+        };
+        return rgb(channel(16), channel(8), channel(0));
+    };
+    for (int y = 0; y < h; ++y) {
+        const uint32_t sky = mix(top, bottom, std::min(1.0f, float(y) / 420.0f));
+        const float far = 400.0f, near = 470.0f;
+        for (int x = 0; x < w; ++x) {
+            const float farHill = far - 40.0f * std::sin(float(x) * 0.012f) - 25.0f * std::sin(float(x) * 0.031f);
+            const float nearHill = near - 30.0f * std::sin(float(x) * 0.009f + 1.7f);
+            const float dx = float(x - discX), dy = float(y - discY);
+            uint32_t color = dx * dx + dy * dy <= float(radius * radius) ? disc : sky;
+            if (float(y) >= farHill)
+                color = shade(hills, 0.8f, 255);
+            if (float(y) >= nearHill)
+                color = shade(hills, 0.5f, 255);
+            picture.set(x, y, color);
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -245,13 +279,22 @@ int main(int argc, char** argv)
                           inRoundRect(x - 3, y - 3, panel.width - 6, panel.height - 6, 13) && x >= 3 && y >= 3
                               ? rgb(40, 48, 64, 230)
                               : rgb(150, 160, 190));
-    const bool ok = writePng(dir + "/button-blue.png", buttonSheet(160, 48, rgb(60, 110, 210), false), false) &&
-                    writePng(dir + "/button-green.png", buttonSheet(160, 48, rgb(50, 160, 80), false), false) &&
-                    writePng(dir + "/button-orange.png", buttonSheet(160, 48, rgb(230, 130, 40), false), false) &&
-                    writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
-                    writePng(dir + "/panel.png", panel, false) &&
-                    writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
-                    writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85)) && writeWidgets(dir);
+    const bool ok =
+        writePng(dir + "/button-blue.png", buttonSheet(160, 48, rgb(60, 110, 210), false), false) &&
+        writePng(dir + "/button-green.png", buttonSheet(160, 48, rgb(50, 160, 80), false), false) &&
+        writePng(dir + "/button-orange.png", buttonSheet(160, 48, rgb(230, 130, 40), false), false) &&
+        writePng(dir + "/round.png", buttonSheet(96, 96, rgb(180, 60, 160), true), false) &&
+        writePng(dir + "/panel.png", panel, false) &&
+        writeBorder(dir, "wood", 24, 32, 32, 40, rgb(190, 140, 80), rgb(90, 55, 25)) &&
+        writeBorder(dir, "stone", 18, 26, 22, 0, rgb(170, 170, 180), rgb(70, 70, 85)) && writeWidgets(dir) &&
+        writePng(dir + "/backdrop-dawn.png",
+                 backdrop(rgb(70, 60, 130), rgb(250, 170, 120), rgb(255, 220, 150), 560, 380, 60, rgb(120, 100, 140)),
+                 false) &&
+        writePng(dir + "/backdrop-day.png",
+                 backdrop(rgb(60, 130, 220), rgb(190, 225, 250), rgb(255, 250, 210), 180, 120, 50, rgb(90, 170, 80)),
+                 false) &&
+        writePng(dir + "/backdrop-night.png",
+                 backdrop(rgb(5, 8, 30), rgb(30, 40, 90), rgb(235, 235, 215), 640, 110, 40, rgb(40, 50, 80)), false);
     if (!ok) {
         std::fprintf(stderr, "gui-images: could not write the images into %s\n", dir.c_str());
         return 1;
