@@ -86,6 +86,14 @@ Color textColorOf(const Label& word)
     return font ? font->getColor() : Color(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// The value goes on its stack and the new one replaces it; a negative one keeps it.
+void save(VQVector<int>& stack, int& value, int newValue)
+{
+    stack.push_back(value);
+    if (newValue >= 0)
+        value = newValue;
+}
+
 template <typename T> void restore(VQVector<T>& stack, T& value)
 {
     if (stack.empty())
@@ -205,9 +213,7 @@ void LabelStyle::popColor()
 
 void LabelStyle::pushWrapStyle(int style)
 {
-    m_WrapStyleStack.push_back(m_WrapStyle);
-    if (style >= 0)
-        m_WrapStyle = style;
+    save(m_WrapStyleStack, m_WrapStyle, style);
 }
 
 void LabelStyle::popWrapStyle()
@@ -217,9 +223,7 @@ void LabelStyle::popWrapStyle()
 
 void LabelStyle::pushAlignV(int align)
 {
-    m_AlignVStack.push_back(m_AlignV);
-    if (align >= 0)
-        m_AlignV = align;
+    save(m_AlignVStack, m_AlignV, align);
 }
 
 void LabelStyle::popAlignV()
@@ -229,9 +233,7 @@ void LabelStyle::popAlignV()
 
 void LabelStyle::pushAlignH(int align)
 {
-    m_AlignHStack.push_back(m_AlignH);
-    if (align >= 0)
-        m_AlignH = align;
+    save(m_AlignHStack, m_AlignH, align);
 }
 
 void LabelStyle::popAlignH()

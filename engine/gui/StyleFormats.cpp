@@ -60,6 +60,16 @@ int indexOf(const char* const* names, const std::string& value)
     return -1;
 }
 
+// The opening name (index 0) pushes the value named in the list, the closing one pops.
+void pushOrPop(int nameIndex, const std::string& value, const char* const* names, LabelStyle& label,
+               void (LabelStyle::*push)(int), void (LabelStyle::*pop)())
+{
+    if (nameIndex == 1)
+        (label.*pop)();
+    else
+        (label.*push)(indexOf(names, value));
+}
+
 } // namespace
 
 FormatNewLine::FormatNewLine()
@@ -142,10 +152,7 @@ FormatWrapStyle::FormatWrapStyle()
 
 void FormatWrapStyle::apply(int nameIndex, const std::string& value, LabelStyle& label)
 {
-    if (nameIndex == 1)
-        label.popWrapStyle();
-    else
-        label.pushWrapStyle(indexOf(Label::kWrapStyleNames, value));
+    pushOrPop(nameIndex, value, Label::kWrapStyleNames, label, &LabelStyle::pushWrapStyle, &LabelStyle::popWrapStyle);
 }
 
 FormatAlignV::FormatAlignV()
@@ -156,10 +163,7 @@ FormatAlignV::FormatAlignV()
 
 void FormatAlignV::apply(int nameIndex, const std::string& value, LabelStyle& label)
 {
-    if (nameIndex == 1)
-        label.popAlignV();
-    else
-        label.pushAlignV(indexOf(LabelStyle::kAlignVNames, value));
+    pushOrPop(nameIndex, value, LabelStyle::kAlignVNames, label, &LabelStyle::pushAlignV, &LabelStyle::popAlignV);
 }
 
 FormatAlignH::FormatAlignH()
@@ -170,10 +174,7 @@ FormatAlignH::FormatAlignH()
 
 void FormatAlignH::apply(int nameIndex, const std::string& value, LabelStyle& label)
 {
-    if (nameIndex == 1)
-        label.popAlignH();
-    else
-        label.pushAlignH(indexOf(Label::kAlignNames, value));
+    pushOrPop(nameIndex, value, Label::kAlignNames, label, &LabelStyle::pushAlignH, &LabelStyle::popAlignH);
 }
 
 FormatTab::FormatTab()
