@@ -20,7 +20,8 @@ void LabelFixture::SetUp()
     }
     dir.write("resources.xml", "<R><Vector id='Sections'><Section name='fonts'>"
                                "<Font id='test' file='fonts/test.xml'/><Font id='plain' file='fonts/plain.xml'/>"
-                               "</Section></Vector></R>");
+                               "</Section>" +
+                                   moreSections() + "</Vector></R>");
     manager = new ResourceManager(lua);
     app->installResourceManager(manager);
     manager->addResourceFile("resources.xml");

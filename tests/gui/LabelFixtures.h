@@ -19,6 +19,8 @@ namespace VQ2Test {
 class LabelFixture : public ResourceFixture {
 protected:
     void SetUp() override;
+    // Further <Section> elements of the resource file, for fixtures that need more resources.
+    virtual std::string moreSections() const { return std::string(); }
 
     std::shared_ptr<VQ2::BitmapFont> font(const std::string& name = "test");
     // The width of a whole text in a font (its largest right edge), as the layout measures it.

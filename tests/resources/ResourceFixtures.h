@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
+#include "render/Renderer.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
@@ -46,6 +47,7 @@ public:
     // The managers that the manifest commands would make, given by a test.
     void installResourceManager(VQ2::ResourceManager* manager) { m_ResourceManager.reset(manager); }
     void installTexts(std::shared_ptr<VQ2::BasicProperties> texts) { m_BasicProperties = std::move(texts); }
+    void installRenderer(VQ2::Renderer* renderer) { m_Renderer.reset(renderer); }
     // A window of the given game size, without a system window.
     void makeWindow(int width, int height)
     {

@@ -21,6 +21,9 @@
 //   backdrop-dawn.png, backdrop-day.png, backdrop-night.png
 //                  800 x 600 landscapes: a sky fading from top to horizon, a sun or moon, two
 //                  rows of hills
+//   icon-star.png, icon-key.png, icon-gem.png
+//                  24 x 24 icons for lines of text, transparent around the figure
+//   compass.png    150 x 150, a compass rose on a round parchment, transparent around it
 
 #include "Picture.h"
 
@@ -262,6 +265,75 @@ Picture backdrop(uint32_t top, uint32_t bottom, uint32_t disc, int discX, int di
     return picture;
 }
 
+// A figure drawn by a test of each pixel's centre (relative to the picture's centre), in one
+// colour with a darker rim one pixel wide.
+Picture figure(int size, uint32_t color, const std::function<bool(float, float)>& inside)
+{
+    Picture picture(size, size);
+    const float c = size * 0.5f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float fx = x + 0.5f - c, fy = y + 0.5f - c;
+            if (!inside(fx, fy))
+                continue;
+            const bool rim = !inside(fx - 1, fy) || !inside(fx + 1, fy) || !inside(fx, fy - 1) || !inside(fx, fy + 1);
+            picture.set(x, y, rim ? shade(color, 0.5f) : color);
+        }
+    }
+    return picture;
+}
+
+// Whether the point lies inside the star of `points` tips between the two radii.
+bool inStar(float x, float y, int points, float outer, float inner, float turn)
+{
+    const float pi = 3.14159265f;
+    const float d = std::sqrt(x * x + y * y);
+    if (d < 0.001f)
+        return true;
+    float a = std::atan2(y, x) - turn;
+    const float step = pi / points;
+    a = std::fmod(std::fmod(a, 2 * step) + 2 * step, 2 * step);
+    // The edge runs straight from a tip (angle 0) to a notch (angle step).
+    const float t = a < step ? a / step : (2 * step - a) / step;
+    return d <= outer + (inner - outer) * t;
+}
+
+bool writeIcons(const std::string& dir)
+{
+    const Picture star =
+        figure(24, rgb(250, 205, 60), [](float x, float y) { return inStar(x, y, 5, 11.5f, 5.0f, -1.5708f); });
+    const Picture key = figure(24, rgb(200, 170, 90), [](float x, float y) {
+        const float bowX = x + 5.0f;
+        const bool bow = bowX * bowX + y * y <= 36.0f && bowX * bowX + y * y >= 6.0f;
+        const bool shaft = x > 0.0f && x < 11.0f && y > -1.5f && y < 1.5f;
+        const bool bit = x > 6.0f && x < 11.0f && y >= 1.5f && y < 6.0f && !(x > 8.0f && x < 9.5f);
+        return bow || shaft || bit;
+    });
+    const Picture gem = figure(24, rgb(80, 200, 230), [](float x, float y) {
+        return y > -8.0f && y < 10.0f &&
+               std::fabs(x) < (y < -3.0f ? 6.0f + (y + 8.0f) : 11.0f - (y + 3.0f) * 11.0f / 13.0f);
+    });
+    // The rose: a parchment disc with a ring, four long and four short points.
+    Picture compass(150, 150);
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 150; ++x) {
+            const float fx = x + 0.5f - 75.0f, fy = y + 0.5f - 75.0f, d = std::sqrt(fx * fx + fy * fy);
+            if (d > 74.0f)
+                continue;
+            uint32_t color = rgb(236, 222, 184);
+            if (d > 70.0f || (d > 60.0f && d < 62.0f))
+                color = rgb(120, 86, 48);
+            if (inStar(fx, fy, 4, 58.0f, 12.0f, -0.7854f))
+                color = rgb(150, 150, 160);
+            if (inStar(fx, fy, 4, 66.0f, 12.0f, 0.0f))
+                color = fy < 0 && std::fabs(fx) < std::fabs(fy) ? rgb(190, 50, 40) : rgb(60, 70, 96);
+            compass.set(x, y, color);
+        }
+    }
+    return writePng(dir + "/icon-star.png", star, false) && writePng(dir + "/icon-key.png", key, false) &&
+           writePng(dir + "/icon-gem.png", gem, false) && writePng(dir + "/compass.png", compass, false);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -294,7 +366,8 @@ int main(int argc, char** argv)
                  backdrop(rgb(60, 130, 220), rgb(190, 225, 250), rgb(255, 250, 210), 180, 120, 50, rgb(90, 170, 80)),
                  false) &&
         writePng(dir + "/backdrop-night.png",
-                 backdrop(rgb(5, 8, 30), rgb(30, 40, 90), rgb(235, 235, 215), 640, 110, 40, rgb(40, 50, 80)), false);
+                 backdrop(rgb(5, 8, 30), rgb(30, 40, 90), rgb(235, 235, 215), 640, 110, 40, rgb(40, 50, 80)), false) &&
+        writeIcons(dir);
     if (!ok) {
         std::fprintf(stderr, "gui-images: could not write the images into %s\n", dir.c_str());
         return 1;
