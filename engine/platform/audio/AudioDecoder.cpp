@@ -5,13 +5,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace VQ2 {
 
 namespace {
 
 enum class Format { Unknown, Wav, Vorbis };
+
+// Vorbis at its lowest bit rates gives a few tens of frames per byte.
+constexpr int64_t kLikelyFramesPerByte = 32;
 
 Format formatOf(const uint8_t* head, size_t size)
 {
@@ -98,17 +103,24 @@ std::unique_ptr<AudioSampleData> decodeVorbis(const void* data, size_t size, Aud
     auto sample = std::make_unique<AudioSampleData>();
     sample->rate = decoder.rate();
     sample->channels = decoder.sourceChannels() >= 2 ? 2 : 1;
+    // The length the file claims is only a hint: room for it is taken only as far as the bytes
+    // make it likely, and the frames that really come decide.
     std::vector<float> stereo;
-    if (decoder.totalFrames() > 0)
-        stereo.reserve(static_cast<size_t>(decoder.totalFrames()) * 2);
+    const int64_t claimed = decoder.totalFrames();
+    if (claimed > 0)
+        stereo.reserve(static_cast<size_t>(std::min<int64_t>(
+                           {claimed, kLikelyFramesPerByte * static_cast<int64_t>(size), kMaxSampleFrames})) *
+                       2);
     float block[4096 * 2];
     for (;;) {
         const size_t got = decoder.read(block, 4096);
         if (got == 0)
             break;
+        if (stereo.size() / 2 + got > kMaxSampleFrames) {
+            setError(error, AudioError::BadFormat);
+            return nullptr;
+        }
         stereo.insert(stereo.end(), block, block + got * 2);
-        if (stereo.size() / 2 >= UINT32_MAX)
-            break;
     }
     sample->frames = static_cast<uint32_t>(stereo.size() / 2);
     if (sample->channels == 2) {
@@ -158,13 +170,17 @@ std::unique_ptr<AudioSampleData> decodeSample(const void* data, size_t size, Aud
         setError(error, AudioError::InvalidArgument);
         return nullptr;
     }
-    switch (formatOf(static_cast<const uint8_t*>(data), size)) {
-    case Format::Wav:
-        return decodeWav(data, size, error);
-    case Format::Vorbis:
-        return decodeVorbis(data, size, error);
-    case Format::Unknown:
-        break;
+    try {
+        switch (formatOf(static_cast<const uint8_t*>(data), size)) {
+        case Format::Wav:
+            return decodeWav(data, size, error);
+        case Format::Vorbis:
+            return decodeVorbis(data, size, error);
+        case Format::Unknown:
+            break;
+        }
+    } catch (const std::exception&) {
+        // Out of memory: the sound fails to load, the game goes on.
     }
     setError(error, AudioError::BadFormat);
     return nullptr;
