@@ -5,11 +5,13 @@
 #include "core/Log.h"
 #include "core/PropertyValue.h"
 #include "core/PropertyVector.h"
+#include "core/UTF8String.h"
 #include "platform/WarningMessage.h"
 #include "resources/FileArchive.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -72,11 +74,14 @@ const std::string& valueText(const TiXmlElement& element)
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
-// could otherwise exhaust the stack.
+// could otherwise exhaust the stack. The writer keeps to the same limit, so that what it writes
+// can be read again.
 constexpr int kMaxDepth = 1000;
 
 // Whether the elements of the text nest deeper than kMaxDepth. A quick scan that skips comments,
-// CDATA sections, declarations and quoted attribute values.
+// CDATA sections, declarations and quoted attribute values; it sees markup where the parser does
+// because the text is whole UTF-8 (a broken sequence could hide a quote or a "<" from the
+// parser). Closing tags outside every element are ignored, as the parser ignores them.
 bool nestsTooDeeply(const std::string& text)
 {
     const size_t n = text.size();
@@ -97,7 +102,7 @@ bool nestsTooDeeply(const std::string& text)
         } else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) {
             i = skipPast(">", i + 2);
         } else if (i + 1 < n && text[i + 1] == '/') {
-            --depth;
+            depth = std::max(depth - 1, 0);
             i = skipPast(">", i + 2);
         } else {
             char previous = 0;
@@ -122,6 +127,10 @@ bool nestsTooDeeply(const std::string& text)
 
 const char* const kTooDeep = "Elements are nested too deeply.";
 
+// The parser steps over as many bytes as a UTF-8 lead byte announces, also over the terminating
+// zero of a text cut inside a character; zeros enough for the longest sequence stop it there.
+constexpr size_t kZeroPadding = 4;
+
 // Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
 const std::string& withUnixLineEnds(const std::string& text, std::string& scratch)
 {
@@ -143,14 +152,23 @@ const std::string& withUnixLineEnds(const std::string& text, std::string& scratc
 }
 
 // Parses under the lock with the given white-space setting. False, with a description, on an error.
+// The text ends at its first zero byte, as it always has for the parser.
 bool parseText(TiXmlDocument& document, const std::string& rawText, bool condense, std::string& error)
 {
     std::string scratch;
-    const std::string& text = withUnixLineEnds(rawText, scratch);
+    const std::string& lineText = withUnixLineEnds(rawText, scratch);
+    const size_t length = std::min(lineText.size(), std::strlen(lineText.c_str()));
+    size_t broken = 0;
+    if (!isValidUtf8(lineText.data(), length, &broken)) {
+        error = "The text is not UTF-8 at byte " + std::to_string(broken) + ".";
+        return false;
+    }
+    std::string text(lineText, 0, length);
     if (nestsTooDeeply(text)) {
         error = kTooDeep;
         return false;
     }
+    text.append(kZeroPadding, '\0');
     {
         std::lock_guard<std::mutex> lock(parseMutex());
         TiXmlBase::SetCondenseWhiteSpace(condense);
@@ -161,6 +179,27 @@ bool parseText(TiXmlDocument& document, const std::string& rawText, bool condens
         return false;
     }
     return true;
+}
+
+// How deep the elements written for an entry nest (a value written as an attribute adds none);
+// counting stops beyond the limit.
+int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, int limit)
+{
+    if (entry.isValue())
+        return asAttribute && typed && entry.getTypeName().empty() ? 0 : 1;
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    if (entry.isVector()) {
+        for (const PropertyPtr& child : static_cast<const PropertyVector&>(entry).elements())
+            if (child)
+                deepest = std::max(deepest, writtenDepth(*child, false, typed, limit - 1));
+    } else if (entry.isNode()) {
+        for (const PropertyPtr& child : static_cast<const PropertyNode&>(entry).children())
+            if (child)
+                deepest = std::max(deepest, writtenDepth(*child, true, typed, limit - 1));
+    }
+    return 1 + deepest;
 }
 
 // The whole file.
@@ -435,27 +474,31 @@ bool PropertyStore::canLoad(const std::string& fileName) const
 void PropertyStore::writeId(const AbstractProperty& entry, TiXmlElement& element)
 {
     if (!entry.getName().empty())
-        element.SetAttribute("id", entry.getName());
+        element.SetAttribute("id", toValidUtf8(entry.getName()));
 }
 
+// Texts are written as UTF-8 even when a script put other bytes in them: the reader refuses
+// anything else.
 void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute)
 {
     if (entry.isValue()) {
         const auto& value = static_cast<const PropertyValue&>(entry);
         TiXmlElement* parentElement = parent.ToElement();
         if (asAttribute && m_TypedElements && value.getTypeName().empty() && parentElement) {
-            parentElement->SetAttribute(value.getName(), value.getText());
+            parentElement->SetAttribute(toValidUtf8(value.getName()), toValidUtf8(value.getText()));
             return;
         }
-        auto* element = new TiXmlElement(value.getTypeName().empty() ? std::string("String") : value.getTypeName());
+        auto* element =
+            new TiXmlElement(value.getTypeName().empty() ? std::string("String") : toValidUtf8(value.getTypeName()));
         parent.LinkEndChild(element);
         writeId(value, *element);
-        element->LinkEndChild(new TiXmlText(value.getText()));
+        element->LinkEndChild(new TiXmlText(toValidUtf8(value.getText())));
         return;
     }
     // A container without a type would make an element without a name: not XML.
     const std::string& type = entry.getTypeName();
-    auto* element = new TiXmlElement(type.empty() ? std::string(entry.isVector() ? "Vector" : "Node") : type);
+    auto* element =
+        new TiXmlElement(type.empty() ? std::string(entry.isVector() ? "Vector" : "Node") : toValidUtf8(type));
     parent.LinkEndChild(element);
     writeId(entry, *element);
     if (entry.isVector()) {
@@ -469,16 +512,20 @@ void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& pare
     }
 }
 
-void PropertyStore::buildDocument(TiXmlDocument& document)
+bool PropertyStore::buildDocument(TiXmlDocument& document)
 {
+    if (writtenDepth(*this, false, m_TypedElements, kMaxDepth) > kMaxDepth)
+        return false;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     writeProperty(*this, document, false);
+    return true;
 }
 
 std::string PropertyStore::toXml()
 {
     TiXmlDocument document;
-    buildDocument(document);
+    if (!buildDocument(document))
+        return std::string();
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.Str();
@@ -494,6 +541,11 @@ bool PropertyStore::save()
     const std::string target = getEncryptedFileName(m_FileName, mode);
     // Line ends are "\n"; readers take "\r\n" as well.
     std::string bytes = toXml();
+    if (bytes.empty()) {
+        logFormat("The XML file '%s' couldn't be saved: its entries nest deeper than %d levels.\n", target.c_str(),
+                  kMaxDepth);
+        return false;
+    }
     // Enciphered in memory: the plain text never reaches the disk.
     if (mode & FileArchive::kModeEnciphered)
         cipherBuffer(&bytes[0], static_cast<int64_t>(bytes.size()));

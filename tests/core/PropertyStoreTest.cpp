@@ -214,6 +214,59 @@ TEST(PropertyStoreReading, HostileNestingFailsWithoutExhaustingTheStack)
     EXPECT_FALSE(store.parse("<r>" + limit + "</r>"));
 }
 
+TEST(PropertyStoreReading, TextThatIsNotWholeUtf8IsRefused)
+{
+    const std::string head = "<r><String id=\"s\">";
+    const struct {
+        const char* name;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {"whole characters of every length", head + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</String></r>", true},
+        {"a zero byte ends the text", std::string("<r/>\0\xFF", 6), true},
+        {"cut inside a two-byte character", head + "\xC3", false},
+        {"cut inside a four-byte character", head + "a\xF0\x9F", false},
+        {"cut inside an attribute value", "<r><Node id=\"\xE2\x82", false},
+        {"cut after the root", "<r/>\xEF\xBB", false},
+        {"a byte of another encoding", head + "caf\xE9</String></r>", false},
+        {"an overlong form", head + "\xC0\xBC</String></r>", false},
+    };
+    for (const auto& c : cases) {
+        PropertyStore store;
+        EXPECT_EQ(store.parse(c.text), c.reads) << c.name;
+        EXPECT_EQ(isValidXml(c.text), c.reads) << c.name;
+    }
+
+    // The parser steps over as many bytes as a lead byte announces, past the end of a text cut
+    // inside a character. Bytes placed after the terminating zero stand for whatever follows the
+    // text in memory: they must never become an entry.
+    std::string cut;
+    cut.reserve(256);
+    cut.append(head).append("a\xF0");
+    const std::string beyond = "xx</String><String id=\"evil\">X</String></r>";
+    ASSERT_GE(cut.capacity(), cut.size() + 1 + beyond.size() + 1);
+    std::memcpy(&cut[0] + cut.size() + 1, beyond.c_str(), beyond.size() + 1);
+    PropertyStore store;
+    EXPECT_FALSE(store.parse(cut));
+    EXPECT_FALSE(store.hasProperty("evil"));
+}
+
+TEST(PropertyStoreReading, StrayClosingTagsDoNotBuyDeeperNesting)
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "</x>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        text += "</a>";
+    PropertyStore store;
+    EXPECT_FALSE(store.parse(text));
+    EXPECT_FALSE(isValidXml(text));
+    // Stray closing tags before an ordinary document change nothing.
+    EXPECT_EQ(parsed("</x></y><r><Integer id=\"a\">1</Integer></r>"), "root:{ Integer:a=1}");
+}
+
 TEST(PropertyStoreWriting, WritesTheDocumentFormat)
 {
     PropertyStore store;
@@ -262,6 +315,61 @@ TEST(PropertyStoreWriting, UntypedModeWritesValuesAsElements)
     store.setTypedElements(false);
     store.addNode("n", "Node")->addValue(new PropertyValue("x", "5", true));
     EXPECT_NE(store.toXml().find("<String id=\"x\">5</String>"), std::string::npos);
+}
+
+TEST(PropertyStoreWriting, WhatIsWrittenCanBeReadAgain)
+{
+    // Nodes nested `nodes` deep below the root, the deepest holding a value written as an element.
+    auto nested = [](int nodes, bool valueAtTheBottom) {
+        auto store = std::make_shared<PropertyStore>();
+        PropertyNode* node = store.get();
+        for (int i = 0; i < nodes; ++i)
+            node = node->addNode("n", "Node").get();
+        if (valueAtTheBottom)
+            node->addValue(new PropertyValue("v", "Integer", "1"));
+        return store;
+    };
+    const struct {
+        int nodes;
+        bool value;
+        bool written;
+    } cases[] = {
+        {999, false, true}, // the root and 999 elements: the deepest a file may be
+        {1000, false, false},
+        {998, true, true},
+        {999, true, false},
+    };
+    for (const auto& c : cases) {
+        const auto store = nested(c.nodes, c.value);
+        const std::string xml = store->toXml();
+        EXPECT_EQ(!xml.empty(), c.written) << c.nodes << " " << c.value;
+        PropertyStore back;
+        EXPECT_TRUE(xml.empty() || back.parse(xml)) << c.nodes << " " << c.value;
+    }
+
+    // A file at the deepest level with text in its deepest element gains a level when written
+    // back (the text becomes a "value" element): the writer refuses it instead of writing what
+    // the reader would refuse.
+    std::string deepest;
+    for (int i = 0; i < 1000; ++i)
+        deepest += "<Node id=\"n\">";
+    deepest += "text";
+    for (int i = 0; i < 1000; ++i)
+        deepest += "</Node>";
+    PropertyStore read;
+    ASSERT_TRUE(read.parse(deepest));
+    const std::string again = read.toXml();
+    PropertyStore back;
+    EXPECT_TRUE(again.empty() || back.parse(again));
+
+    // Texts that are not UTF-8 are written as UTF-8, with replacement characters.
+    PropertyStore loose;
+    loose.addNode("n", "Node")->addValue(new PropertyValue("name", "caf\xE9", true));
+    loose.addValue(new PropertyValue("cut", std::string("a\xE2\x82")));
+    PropertyStore reread;
+    ASSERT_TRUE(reread.parse(loose.toXml()));
+    EXPECT_EQ(reread.getNode("n")->getString("name"), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(reread.getString("cut"), "a\xEF\xBF\xBD");
 }
 
 TEST(PropertyStoreWriting, CloneAndAssignCarryTheStoreFields)
@@ -330,6 +438,21 @@ TEST_F(PropertyStoreFiles, SaveLeavesNoTemporaryFilesAndKeepsPermissions)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(PropertyStoreFiles, AStoreTooDeepToReadBackIsNotSavedAndTheOldFileStays)
+{
+    dir.write("deep.xml", "old");
+    PropertyStore store("deep.xml");
+    store.setMode(0);
+    PropertyNode* node = &store;
+    for (int i = 0; i < 1000; ++i)
+        node = node->addNode("n", "Node").get();
+    LogCapture log;
+    EXPECT_FALSE(store.save());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("nest deeper"), std::string::npos);
+    EXPECT_EQ(readFileText("deep.xml"), "old");
 }
 
 TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFileWhole)
