@@ -24,6 +24,7 @@
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
+using VQ2Test::LogCapture;
 using VQ2Test::readFileText;
 using VQ2Test::TempDir;
 
@@ -54,20 +55,6 @@ std::string describeTree(const AbstractProperty& entry)
     }
     return out;
 }
-
-// Captures the log while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        m_Previous = setLogCallback([this](const std::string& text) { lines.push_back(text); });
-    }
-    ~LogCapture() { setLogCallback(m_Previous); }
-    std::vector<std::string> lines;
-
-private:
-    LogCallback m_Previous;
-};
 
 std::string parsed(const std::string& xml, bool typed = true)
 {
@@ -450,8 +437,8 @@ TEST_F(PropertyStoreFiles, AStoreTooDeepToReadBackIsNotSavedAndTheOldFileStays)
         node = node->addNode("n", "Node").get();
     LogCapture log;
     EXPECT_FALSE(store.save());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("nest deeper"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("nest deeper"), std::string::npos);
     EXPECT_EQ(readFileText("deep.xml"), "old");
 }
 
@@ -467,8 +454,8 @@ TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFile
     store.addValue(new PropertyValue("v", 2));
     LogCapture log;
     EXPECT_FALSE(store.save());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("locked/s.xml"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("locked/s.xml"), std::string::npos);
     EXPECT_EQ(readFileText("locked/s.xml"), old);
     ::chmod("locked", 0700);
 
@@ -496,8 +483,8 @@ TEST_F(PropertyStoreFiles, ASaveCutShortLikeOnAFullDiskIsReportedAndLeavesTheOld
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(saved_ok) << mode;
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("couldn't be saved"), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("couldn't be saved"), std::string::npos);
         EXPECT_EQ(readFileText(mode ? "s.xml.!" : "s.xml"), old);
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -515,8 +502,8 @@ TEST_F(PropertyStoreFiles, AMissingFileFallsBackToItsEncipheredTwinWithOneLogLin
     EXPECT_TRUE(store.loadFile("props\\a.xml", 0));
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(store.getString("v"), "9");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "The file 'props/a.xml' could not be found. Trying the encrypted version...\n");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "The file 'props/a.xml' could not be found. Trying the encrypted version...\n");
     // A log line and no box.
     EXPECT_EQ(stderrText.find("XML file not found."), std::string::npos);
 }
