@@ -12,10 +12,14 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,16 +243,65 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Temporary files of a save are named after their target with this between, and six characters
+// that make them unique. A save holds a lock on its temporary file while it writes it.
+const char* const kTemporaryInfix = ".saving-";
+constexpr size_t kUniqueLength = 6;
+// A temporary file untouched this long, and not locked, was left by a save that was cut short.
+constexpr time_t kStaleSeconds = 60;
+
+bool isTemporaryName(const char* name)
+{
+    const char* infix = std::strstr(name, kTemporaryInfix);
+    if (!infix || infix == name)
+        return false;
+    const char* unique = infix + std::strlen(kTemporaryInfix);
+    if (std::strlen(unique) != kUniqueLength)
+        return false;
+    for (const char* c = unique; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that interrupted saves left in the folder.
+void removeStaleTemporaries(const std::string& folder)
+{
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const std::string path = base + "/" + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        // A save still writing holds its lock; a file made a moment ago may not hold it yet.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= kStaleSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // Replaces the file with the bytes, whole or not at all: a temporary file in the same folder is
 // written, flushed to the disk and renamed over the target. A private file is the owner's alone.
 bool replaceFile(const std::string& target, const std::string& bytes, bool privateFile, std::string& error)
 {
-    std::string pattern = target + ".XXXXXX";
+    const std::string folder = getDirectoryPart(target);
+    removeStaleTemporaries(folder);
+    std::string pattern = target + kTemporaryInfix + std::string(kUniqueLength, 'X');
     const int fd = ::mkstemp(&pattern[0]);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    ::flock(fd, LOCK_EX);
     // The new file keeps the old one's permissions; a new one gets the usual owner-writable ones.
     struct stat old;
     if (privateFile)
@@ -258,6 +311,8 @@ bool replaceFile(const std::string& target, const std::string& bytes, bool priva
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (!ok)
         error = std::strerror(errno);
+    // Closed before the rename, so that an error the close reports never reaches the target; the
+    // file was written a moment ago, so no one takes it for a left-over meanwhile.
     if (::close(fd) != 0 && ok) {
         error = std::strerror(errno);
         ok = false;
@@ -271,7 +326,6 @@ bool replaceFile(const std::string& target, const std::string& bytes, bool priva
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const std::string folder = getDirectoryPart(target);
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);

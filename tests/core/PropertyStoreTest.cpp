@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -440,6 +443,42 @@ TEST_F(PropertyStoreFiles, AStoreTooDeepToReadBackIsNotSavedAndTheOldFileStays)
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("nest deeper"), std::string::npos);
     EXPECT_EQ(readFileText("deep.xml"), "old");
+}
+
+TEST_F(PropertyStoreFiles, ASaveClearsTheTemporaryFilesThatInterruptedSavesLeft)
+{
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } files[] = {
+        {"s.xml.saving-Ab12Cd", true, true},     // an interrupted save of this file
+        {"other.xml.saving-x9Y8z7", true, true}, // of another file in the folder
+        {"s.xml.saving-Fresh1", false, false},   // another save may be writing it now
+        {"s.xml.saving-Locked", true, false},    // a save is writing it now
+        {"s.xml.saving-toolong", true, false},   // not the store's naming
+        {"s.xml.bak", true, false},
+    };
+    int locked = -1;
+    for (const auto& f : files) {
+        dir.write(f.name, std::string(1000, 'x'));
+        if (f.old) {
+            const timeval past[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimes(f.name, past), 0);
+        }
+        if (std::strstr(f.name, "Locked")) {
+            locked = ::open(f.name, O_RDONLY);
+            ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+        }
+    }
+    PropertyStore store("s.xml");
+    store.setMode(0);
+    store.addValue(new PropertyValue("v", 1));
+    ASSERT_TRUE(store.save());
+    ::close(locked);
+    for (const auto& f : files)
+        EXPECT_EQ(!std::filesystem::exists(f.name), f.removed) << f.name;
+    EXPECT_EQ(readFileText("s.xml"), store.toXml());
 }
 
 TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFileWhole)
