@@ -85,7 +85,12 @@ int writeSettingsToRegistry(const LuaVar& table, const std::string& keyPath)
 
 void readSettingsFromRegistry(Platform::SettingsScope scope, LuaVar& table, const std::string& keyPath)
 {
-    for (const auto& entry : Platform::readSettings(scope, keyPath)) {
+    readSettingValues(Platform::readSettings(scope, keyPath), table);
+}
+
+void readSettingValues(const Platform::SettingsValues& values, LuaVar& table)
+{
+    for (const auto& entry : values) {
         const std::string& name = entry.first;
         const std::string& data = entry.second;
         if (data.empty())

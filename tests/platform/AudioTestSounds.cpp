@@ -162,7 +162,7 @@ namespace {
 // Fields of a Vorbis setup header, packed from the lowest bit of each byte up.
 class SetupBits {
 public:
-    explicit SetupBits(std::vector<uint8_t>& bytes) : m_Bytes(bytes) {}
+    SetupBits(std::vector<uint8_t>& bytes, size_t startByte) : m_Bytes(bytes), m_Bit(startByte * 8) {}
     uint32_t read(int count)
     {
         uint32_t value = 0;
@@ -181,7 +181,7 @@ public:
 
 private:
     std::vector<uint8_t>& m_Bytes;
-    size_t m_Bit = 0;
+    size_t m_Bit;
 };
 
 // The packet type and "vorbis", then the codebook count less one: the first codebook starts here.
@@ -191,8 +191,7 @@ constexpr size_t kFirstCodebook = 8;
 
 void overfillFirstCodebook(std::vector<uint8_t>& setup)
 {
-    SetupBits bits(setup);
-    bits.read(static_cast<int>(kFirstCodebook * 8));
+    SetupBits bits(setup, kFirstCodebook);
     if (bits.read(24) != 0x564342)
         throw std::runtime_error("no codebook where the first one should start");
     bits.read(16); // dimensions
