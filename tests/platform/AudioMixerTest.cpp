@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <sys/resource.h>
 
 using namespace VQ2;
 using namespace AudioTest;
@@ -91,6 +92,26 @@ TEST_F(AudioMixerTest, OggSampleDecodesWholeAtItsRate)
     const std::vector<int16_t> out = render(kRate);
     EXPECT_NEAR(frequency(out, 0, 0, kRate, kRate), 440.0, 3.0);
     EXPECT_NEAR(rms(out, 1, 0, kRate), kHalf / std::sqrt(2.0), 400.0);
+}
+
+TEST_F(AudioMixerTest, WavWhoseSizesClaimMoreThanItsBytesLoadsWhatItHolds)
+{
+    // Streamed recordings leave the sizes unset; damage can make them anything. The data chunk's
+    // size field is at byte 40, the RIFF size at byte 4.
+    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 1000, 1), 1, kRate);
+    for (const uint32_t claim : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+        std::vector<uint8_t> bytes = good;
+        for (const size_t field : {size_t(4), size_t(40)})
+            for (int i = 0; i < 4; ++i)
+                bytes[field + size_t(i)] = static_cast<uint8_t>(claim >> (8 * i));
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const AudioSampleId sample = load(bytes);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(mixer.sampleLength(sample), 1000u) << claim;
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes at the peak";
+    }
 }
 
 TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
