@@ -138,8 +138,11 @@ SettingsValues parseSettings(const std::string& text)
 std::string formatSettings(const SettingsValues& values)
 {
     std::string content;
-    for (const auto& entry : values)
-        content += escape(entry.first) + "=" + escape(entry.second) + "\n";
+    for (const auto& entry : values) {
+        // A name that starts with "#" would make the line a comment.
+        const std::string name = escape(entry.first);
+        content += (!name.empty() && name[0] == '#' ? "\\" : "") + name + "=" + escape(entry.second) + "\n";
+    }
     return content;
 }
 

@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <exception>
-#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace VQ2 {
 
@@ -33,12 +34,13 @@ bool usableLayout(long rate, int channels)
     return channels >= 1 && rate >= kAudioMinFrequency && rate <= kAudioMaxFrequency;
 }
 
-// The headers of one logical stream while they are being read.
+// The Vorbis headers of one logical stream while they are being read.
 struct HeaderReader {
     ogg_stream_state stream;
     vorbis_info info;
     vorbis_comment comment;
     int headers = 0;
+    bool notVorbis = false;
 
     explicit HeaderReader(int serial)
     {
@@ -54,37 +56,79 @@ struct HeaderReader {
     }
     HeaderReader(const HeaderReader&) = delete;
     HeaderReader& operator=(const HeaderReader&) = delete;
+
+    bool whole() const { return headers == 3; }
+
+    // Takes the page's header packets; false when they are broken or the stream is not Vorbis.
+    bool take(ogg_page& page)
+    {
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (headers < 3) {
+            const int result = ogg_stream_packetout(&stream, &packet);
+            if (result == 0)
+                return true;
+            if (result < 0)
+                return false; // a gap inside the headers
+            if (headers == 0 && !vorbis_synthesis_idheader(&packet)) {
+                notVorbis = true;
+                return false;
+            }
+            if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0)
+                return false;
+            ++headers;
+        }
+        return usableLayout(info.rate, info.channels);
+    }
 };
 
-enum class HeaderState { Reading, Whole, NotVorbis, Broken };
+// One link of a (chained) file: the streams whose first pages began it, and the first of them
+// that is Vorbis.
+struct LinkReader {
+    std::set<int> serials;
+    std::unique_ptr<HeaderReader> vorbis;
+    bool begun = false; // a page other than a first page has come
+};
 
-HeaderState takeHeaderPackets(HeaderReader& reader)
-{
-    ogg_packet packet;
-    while (reader.headers < 3) {
-        const int result = ogg_stream_packetout(&reader.stream, &packet);
-        if (result == 0)
-            return HeaderState::Reading;
-        if (result < 0)
-            return HeaderState::Broken; // a gap inside the headers
-        if (reader.headers == 0 && !vorbis_synthesis_idheader(&packet))
-            return HeaderState::NotVorbis;
-        if (vorbis_synthesis_headerin(&reader.info, &reader.comment, &packet) != 0)
-            return HeaderState::Broken;
-        ++reader.headers;
-    }
-    return usableLayout(reader.info.rate, reader.info.channels) ? HeaderState::Whole : HeaderState::Broken;
-}
-
-// Reads the whole source once and checks the three headers of every Vorbis stream that begins in
-// it, then rewinds it. vorbisfile's opening leaks when it refuses the headers of a later link of a
-// chained file, so such files never reach it.
-bool headersAreWhole(SDL_RWops* source)
+// Reads the whole source once and checks that it is a sequence of links the library can open
+// (each begun by first pages of distinct streams, holding pages of those streams only, and with
+// the whole headers of a Vorbis stream), then rewinds it. vorbisfile's opening leaks when it
+// refuses a later link of a chained file, so such files never reach it.
+bool linksAreWhole(SDL_RWops* source)
 {
     constexpr int kChunk = 65536;
-    std::map<int, std::unique_ptr<HeaderReader>> reading;
-    bool sawVorbis = false;
+    std::vector<LinkReader> links;
     bool broken = false;
+    auto accept = [&](ogg_page& page) {
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) {
+            if (links.empty() || links.back().begun) {
+                if (!links.empty() && !(links.back().vorbis && links.back().vorbis->whole()))
+                    return false; // the link before never had whole Vorbis headers
+                links.emplace_back();
+            }
+            LinkReader& link = links.back();
+            if (!link.serials.insert(serial).second)
+                return false; // two first pages of one stream
+            if (!link.vorbis) {
+                // The library takes the first stream whose first page holds a Vorbis header.
+                auto reader = std::make_unique<HeaderReader>(serial);
+                const bool taken = reader->take(page);
+                if (!taken && !reader->notVorbis)
+                    return false;
+                if (taken && reader->headers > 0)
+                    link.vorbis = std::move(reader);
+            }
+            return true;
+        }
+        if (links.empty() || !links.back().serials.count(serial))
+            return false; // a page of no stream that began in this link
+        LinkReader& link = links.back();
+        link.begun = true;
+        if (link.vorbis && serial == link.vorbis->stream.serialno && !link.vorbis->whole())
+            return link.vorbis->take(page);
+        return true;
+    };
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     for (;;) {
@@ -93,38 +137,15 @@ bool headersAreWhole(SDL_RWops* source)
         ogg_sync_wrote(&sync, static_cast<long>(got));
         ogg_page page;
         int result;
-        while (!broken && (result = ogg_sync_pageout(&sync, &page)) != 0) {
-            if (result < 0)
-                continue; // bytes skipped to the next page
-            const int serial = ogg_page_serialno(&page);
-            if (ogg_page_bos(&page))
-                reading[serial] = std::make_unique<HeaderReader>(serial);
-            const auto found = reading.find(serial);
-            if (found == reading.end())
-                continue; // audio, or a stream that is not Vorbis
-            ogg_stream_pagein(&found->second->stream, &page);
-            switch (takeHeaderPackets(*found->second)) {
-            case HeaderState::Reading:
-                break;
-            case HeaderState::Whole:
-                sawVorbis = true;
-                reading.erase(found);
-                break;
-            case HeaderState::NotVorbis:
-                reading.erase(found);
-                break;
-            case HeaderState::Broken:
-                broken = true;
-                break;
-            }
-        }
+        while (!broken && (result = ogg_sync_pageout(&sync, &page)) != 0)
+            if (result > 0) // else bytes skipped to the next page
+                broken = !accept(page);
         if (got == 0 || broken)
             break;
     }
     ogg_sync_clear(&sync);
     SDL_RWseek(source, 0, RW_SEEK_SET);
-    // A stream whose headers never came whole is a link the library cannot open either.
-    return sawVorbis && !broken && reading.empty();
+    return !broken && !links.empty() && links.back().vorbis && links.back().vorbis->whole();
 }
 
 } // namespace
@@ -135,7 +156,7 @@ VorbisDecoder::VorbisDecoder(SDL_RWops* source, std::vector<uint8_t> bytes)
     if (!m_Source)
         return;
     try {
-        if (!headersAreWhole(m_Source))
+        if (!linksAreWhole(m_Source))
             return;
     } catch (const std::exception&) {
         return; // out of memory: not opened
