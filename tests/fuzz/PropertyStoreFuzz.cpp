@@ -26,18 +26,20 @@ bool read(VQ2::PropertyStore& store, Options options, const std::string& text)
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
     using namespace VQ2;
+    // A score file of the kind the engine writes: typed values at the top, nodes with attributes,
+    // vectors of nodes and values, texts that need escaping.
     PropertyStore store;
-    store.addValue(new PropertyValue("version", 3));
-    store.addValue(new PropertyValue("name", std::string("Tom & \"Jerry\" <3> \xC3\xA9\xE2\x82\xAC")));
-    auto player = store.addNode("p1", "Player");
-    player->addValue(new PropertyValue("level", 12, true));
-    player->addValue(new PropertyValue("ratio", 0.25));
-    player->addValue(new PropertyValue("line", std::string("two\nlines"), true));
-    auto list = player->addVector("scores");
-    list->addValue(new PropertyValue("", 10));
-    list->addValue(new PropertyValue("", "Float", "1.5"));
-    list->addNode("", "Entry")->addValue(new PropertyValue("who", "Ann", true));
-    list->addVector("inner")->addValue(new PropertyValue("", "Double", "2.25"));
+    store.addValue(new PropertyValue("version", 2));
+    auto table = store.addVector("scores");
+    for (int rank = 1; rank <= 3; ++rank) {
+        auto entry = table->addNode("", "Score");
+        entry->addValue(new PropertyValue("player", rank == 2 ? "Zo\xC3\xAB & <Ann>" : "Max", true));
+        entry->addValue(new PropertyValue("points", std::to_string(10000 / rank), true));
+        entry->addValue(new PropertyValue("time", "Double", "12.5"));
+    }
+    auto options = store.addNode("options", "Options");
+    options->addValue(new PropertyValue("hints", "Boolean", "true"));
+    options->addVector("levels")->addValue(new PropertyValue("", "Integer", "7"));
     const std::string written = store.toXml();
 
     // Flags byte: 1 typed, 2 condensing.
