@@ -22,11 +22,15 @@ std::string currentKeyPath()
     return getRegistryKeyPath(application ? application->getGameId() : std::string("<untitled>"));
 }
 
-// "%lf" without the locale: six decimals, a point.
+// "%lf" without the locale: six decimals, a point. A number too long that way to be read back (1e246
+// and more) is written in the shortest form that reads back as itself, which "%lf" reads as well.
 std::string formatNumber(double value)
 {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    if (result.ec == std::errc() && std::strlen("number:") + size_t(result.ptr - buffer) <= kMaxDataLength)
+        return std::string(buffer, result.ptr);
+    result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
 }
 
@@ -81,7 +85,12 @@ int writeSettingsToRegistry(const LuaVar& table, const std::string& keyPath)
 
 void readSettingsFromRegistry(Platform::SettingsScope scope, LuaVar& table, const std::string& keyPath)
 {
-    for (const auto& entry : Platform::readSettings(scope, keyPath)) {
+    readSettingValues(Platform::readSettings(scope, keyPath), table);
+}
+
+void readSettingValues(const Platform::SettingsValues& values, LuaVar& table)
+{
+    for (const auto& entry : values) {
         const std::string& name = entry.first;
         const std::string& data = entry.second;
         if (data.empty())

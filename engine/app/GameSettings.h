@@ -54,6 +54,9 @@ std::string getRegistryKeyPath(const std::string& gameId);
 int writeSettingsToRegistry(const LuaVar& table, const std::string& keyPath);
 // Reads the stored values of a scope into the table.
 void readSettingsFromRegistry(Platform::SettingsScope scope, LuaVar& table, const std::string& keyPath);
+// The same for values already read: each "boolean:", "number:" or "string:" value becomes an entry
+// of the table; others, and names or values longer than a setting may be, are skipped.
+void readSettingValues(const Platform::SettingsValues& values, LuaVar& table);
 
 // The stored text of one value ("boolean:true", "number:0.500000", "string:..."); empty for values
 // that are not stored (tables, functions, nil).

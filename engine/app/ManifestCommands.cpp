@@ -33,6 +33,7 @@
 #include "script/LuaState.h"
 #include "script/ObjectFactory.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,9 @@ void Application::handleCommand(PropertyNode& command)
     } else if (name == "log") {
     } else if (name == "lua") {
         createLuaState();
+        // The interpreter's memory ceiling in megabytes; the default is generous.
+        if (m_LuaState && command.hasProperty("memorylimit"))
+            m_LuaState->setMemoryLimit(size_t(std::max(intValue(command, "memorylimit"), 1)) << 20);
     } else if (name == "hardwarecheck") {
         runHardwareCheck(command);
     } else if (name == "betafilearchive") {

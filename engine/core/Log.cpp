@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -20,6 +21,8 @@ LogCallback& logCallback()
     return callback;
 }
 
+std::atomic<bool> g_ToStandardError{true};
+
 } // namespace
 
 void logMessage(const std::string& context, const std::string& message)
@@ -29,8 +32,10 @@ void logMessage(const std::string& context, const std::string& message)
     {
         // One writer at a time, so lines from several threads do not interleave.
         std::lock_guard<std::mutex> lock(logMutex());
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
+        if (g_ToStandardError) {
+            std::fwrite(text.data(), 1, text.size(), stderr);
+            std::fflush(stderr);
+        }
         callback = logCallback();
     }
     // Called outside the lock: a callback that logs again must not deadlock.
@@ -48,6 +53,11 @@ void logFormat(const char* format, ...)
     if (written < 0)
         buffer[0] = '\0';
     logMessage(std::string(), buffer);
+}
+
+void setLogToStandardError(bool on)
+{
+    g_ToStandardError = on;
 }
 
 LogCallback setLogCallback(LogCallback callback)

@@ -18,4 +18,8 @@ void logFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogCallback = std::function<void(const std::string& text)>;
 LogCallback setLogCallback(LogCallback callback);
 
+// Whether log texts go to standard error (on by default; the fuzz targets, which feed the readers
+// millions of broken files, turn it off). The callback receives them either way.
+void setLogToStandardError(bool on);
+
 } // namespace VQ2

@@ -5,15 +5,21 @@
 #include "core/Log.h"
 #include "core/PropertyValue.h"
 #include "core/PropertyVector.h"
+#include "core/UTF8String.h"
 #include "platform/WarningMessage.h"
 #include "resources/FileArchive.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,11 +78,14 @@ const std::string& valueText(const TiXmlElement& element)
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
-// could otherwise exhaust the stack.
+// could otherwise exhaust the stack. The writer keeps to the same limit, so that what it writes
+// can be read again.
 constexpr int kMaxDepth = 1000;
 
 // Whether the elements of the text nest deeper than kMaxDepth. A quick scan that skips comments,
-// CDATA sections, declarations and quoted attribute values.
+// CDATA sections, declarations and quoted attribute values; it sees markup where the parser does
+// because the text is whole UTF-8 (a broken sequence could hide a quote or a "<" from the
+// parser). Closing tags outside every element are ignored, as the parser ignores them.
 bool nestsTooDeeply(const std::string& text)
 {
     const size_t n = text.size();
@@ -97,7 +106,7 @@ bool nestsTooDeeply(const std::string& text)
         } else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) {
             i = skipPast(">", i + 2);
         } else if (i + 1 < n && text[i + 1] == '/') {
-            --depth;
+            depth = std::max(depth - 1, 0);
             i = skipPast(">", i + 2);
         } else {
             char previous = 0;
@@ -122,6 +131,10 @@ bool nestsTooDeeply(const std::string& text)
 
 const char* const kTooDeep = "Elements are nested too deeply.";
 
+// The parser steps over as many bytes as a UTF-8 lead byte announces, also over the terminating
+// zero of a text cut inside a character; zeros enough for the longest sequence stop it there.
+constexpr size_t kZeroPadding = 4;
+
 // Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
 const std::string& withUnixLineEnds(const std::string& text, std::string& scratch)
 {
@@ -143,14 +156,23 @@ const std::string& withUnixLineEnds(const std::string& text, std::string& scratc
 }
 
 // Parses under the lock with the given white-space setting. False, with a description, on an error.
+// The text ends at its first zero byte, as it always has for the parser.
 bool parseText(TiXmlDocument& document, const std::string& rawText, bool condense, std::string& error)
 {
     std::string scratch;
-    const std::string& text = withUnixLineEnds(rawText, scratch);
+    const std::string& lineText = withUnixLineEnds(rawText, scratch);
+    const size_t length = std::min(lineText.size(), std::strlen(lineText.c_str()));
+    size_t broken = 0;
+    if (!isValidUtf8(lineText.data(), length, &broken)) {
+        error = "The text is not UTF-8 at byte " + std::to_string(broken) + ".";
+        return false;
+    }
+    std::string text(lineText, 0, length);
     if (nestsTooDeeply(text)) {
         error = kTooDeep;
         return false;
     }
+    text.append(kZeroPadding, '\0');
     {
         std::lock_guard<std::mutex> lock(parseMutex());
         TiXmlBase::SetCondenseWhiteSpace(condense);
@@ -161,6 +183,27 @@ bool parseText(TiXmlDocument& document, const std::string& rawText, bool condens
         return false;
     }
     return true;
+}
+
+// How deep the elements written for an entry nest (a value written as an attribute adds none);
+// counting stops beyond the limit.
+int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, int limit)
+{
+    if (entry.isValue())
+        return asAttribute && typed && entry.getTypeName().empty() ? 0 : 1;
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    if (entry.isVector()) {
+        for (const PropertyPtr& child : static_cast<const PropertyVector&>(entry).elements())
+            if (child)
+                deepest = std::max(deepest, writtenDepth(*child, false, typed, limit - 1));
+    } else if (entry.isNode()) {
+        for (const PropertyPtr& child : static_cast<const PropertyNode&>(entry).children())
+            if (child)
+                deepest = std::max(deepest, writtenDepth(*child, true, typed, limit - 1));
+    }
+    return 1 + deepest;
 }
 
 // The whole file.
@@ -200,16 +243,65 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Temporary files of a save are named after their target with this between, and six characters
+// that make them unique. A save holds a lock on its temporary file while it writes it.
+const char* const kTemporaryInfix = ".saving-";
+constexpr size_t kUniqueLength = 6;
+// A temporary file untouched this long, and not locked, was left by a save that was cut short.
+constexpr time_t kStaleSeconds = 60;
+
+bool isTemporaryName(const char* name)
+{
+    const char* infix = std::strstr(name, kTemporaryInfix);
+    if (!infix || infix == name)
+        return false;
+    const char* unique = infix + std::strlen(kTemporaryInfix);
+    if (std::strlen(unique) != kUniqueLength)
+        return false;
+    for (const char* c = unique; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that interrupted saves left in the folder.
+void removeStaleTemporaries(const std::string& folder)
+{
+    const std::string base = folder.empty() ? std::string(".") : folder;
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const std::string path = base + "/" + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info;
+        // A save still writing holds its lock; a file made a moment ago may not hold it yet.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= kStaleSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // Replaces the file with the bytes, whole or not at all: a temporary file in the same folder is
 // written, flushed to the disk and renamed over the target. A private file is the owner's alone.
 bool replaceFile(const std::string& target, const std::string& bytes, bool privateFile, std::string& error)
 {
-    std::string pattern = target + ".XXXXXX";
+    const std::string folder = getDirectoryPart(target);
+    removeStaleTemporaries(folder);
+    std::string pattern = target + kTemporaryInfix + std::string(kUniqueLength, 'X');
     const int fd = ::mkstemp(&pattern[0]);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
+    ::flock(fd, LOCK_EX);
     // The new file keeps the old one's permissions; a new one gets the usual owner-writable ones.
     struct stat old;
     if (privateFile)
@@ -219,6 +311,8 @@ bool replaceFile(const std::string& target, const std::string& bytes, bool priva
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (!ok)
         error = std::strerror(errno);
+    // Closed before the rename, so that an error the close reports never reaches the target; the
+    // file was written a moment ago, so no one takes it for a left-over meanwhile.
     if (::close(fd) != 0 && ok) {
         error = std::strerror(errno);
         ok = false;
@@ -232,7 +326,6 @@ bool replaceFile(const std::string& target, const std::string& bytes, bool priva
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const std::string folder = getDirectoryPart(target);
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -435,27 +528,31 @@ bool PropertyStore::canLoad(const std::string& fileName) const
 void PropertyStore::writeId(const AbstractProperty& entry, TiXmlElement& element)
 {
     if (!entry.getName().empty())
-        element.SetAttribute("id", entry.getName());
+        element.SetAttribute("id", toValidUtf8(entry.getName()));
 }
 
+// Texts are written as UTF-8 even when a script put other bytes in them: the reader refuses
+// anything else.
 void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute)
 {
     if (entry.isValue()) {
         const auto& value = static_cast<const PropertyValue&>(entry);
         TiXmlElement* parentElement = parent.ToElement();
         if (asAttribute && m_TypedElements && value.getTypeName().empty() && parentElement) {
-            parentElement->SetAttribute(value.getName(), value.getText());
+            parentElement->SetAttribute(toValidUtf8(value.getName()), toValidUtf8(value.getText()));
             return;
         }
-        auto* element = new TiXmlElement(value.getTypeName().empty() ? std::string("String") : value.getTypeName());
+        auto* element =
+            new TiXmlElement(value.getTypeName().empty() ? std::string("String") : toValidUtf8(value.getTypeName()));
         parent.LinkEndChild(element);
         writeId(value, *element);
-        element->LinkEndChild(new TiXmlText(value.getText()));
+        element->LinkEndChild(new TiXmlText(toValidUtf8(value.getText())));
         return;
     }
     // A container without a type would make an element without a name: not XML.
     const std::string& type = entry.getTypeName();
-    auto* element = new TiXmlElement(type.empty() ? std::string(entry.isVector() ? "Vector" : "Node") : type);
+    auto* element =
+        new TiXmlElement(type.empty() ? std::string(entry.isVector() ? "Vector" : "Node") : toValidUtf8(type));
     parent.LinkEndChild(element);
     writeId(entry, *element);
     if (entry.isVector()) {
@@ -469,16 +566,20 @@ void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& pare
     }
 }
 
-void PropertyStore::buildDocument(TiXmlDocument& document)
+bool PropertyStore::buildDocument(TiXmlDocument& document)
 {
+    if (writtenDepth(*this, false, m_TypedElements, kMaxDepth) > kMaxDepth)
+        return false;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     writeProperty(*this, document, false);
+    return true;
 }
 
 std::string PropertyStore::toXml()
 {
     TiXmlDocument document;
-    buildDocument(document);
+    if (!buildDocument(document))
+        return std::string();
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.Str();
@@ -494,6 +595,11 @@ bool PropertyStore::save()
     const std::string target = getEncryptedFileName(m_FileName, mode);
     // Line ends are "\n"; readers take "\r\n" as well.
     std::string bytes = toXml();
+    if (bytes.empty()) {
+        logFormat("The XML file '%s' couldn't be saved: its entries nest deeper than %d levels.\n", target.c_str(),
+                  kMaxDepth);
+        return false;
+    }
     // Enciphered in memory: the plain text never reaches the disk.
     if (mode & FileArchive::kModeEnciphered)
         cipherBuffer(&bytes[0], static_cast<int64_t>(bytes.size()));

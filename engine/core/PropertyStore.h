@@ -32,7 +32,9 @@ public:
     // Reads one file into the store (adding to and replacing what is there). Mode 1 means the
     // application's default archive mode. A missing plain file falls back to its enciphered twin.
     bool loadFile(const std::string& name, int mode);
-    // Parses XML text into the store; false, with the store unchanged, on a parse error.
+    // Parses XML text into the store; false, with the store unchanged, on a parse error. The text
+    // ends at its first zero byte; text that is not UTF-8, or whose elements nest deeper than a
+    // thousand levels, is refused.
     bool parse(const std::string& text);
     // The same for a buffer without a terminating zero: exactly length bytes are read.
     bool parse(const char* text, size_t length);
@@ -44,7 +46,8 @@ public:
     // written.
     bool save();
 
-    // The whole store as XML text, with the declaration.
+    // The whole store as XML text, with the declaration; empty when its entries nest deeper than
+    // a file may (the reader would refuse the text).
     std::string toXml();
 
     const VQVector<std::string>& getFiles() const { return m_Files; }
@@ -75,7 +78,7 @@ private:
     // The warning box, or a log line when quiet.
     void warn(const std::string& text, const std::string& caption) const;
     PropertyPtr readElement(const TiXmlElement& element) const;
-    void buildDocument(TiXmlDocument& document);
+    bool buildDocument(TiXmlDocument& document);
     int resolvedMode(int mode) const;
 
     VQVector<std::string> m_Files;

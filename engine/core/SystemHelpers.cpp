@@ -4,6 +4,8 @@
 #include "platform/MousePosition.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
+
 namespace VQ2 {
 
 namespace {
@@ -31,45 +33,12 @@ void appendUtf16(std::u16string& out, uint32_t cp)
 std::u16string toWide(const std::string& text)
 {
     std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
     // Strict decoding, as the system converter does: overlong forms, surrogates, values above
     // U+10FFFF and cut-off sequences each give one replacement character.
-    while (*p) {
-        const unsigned char lead = *p;
-        int length = 0;
-        uint32_t cp = 0;
-        uint32_t minimum = 0;
-        if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
-            ++p;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            out += static_cast<char16_t>(kReplacement);
-            ++p;
-            continue;
-        }
-        int taken = 1;
-        while (taken < length && p[taken] >= 0x80 && p[taken] <= 0xBF) {
-            cp = (cp << 6) | (p[taken] & 0x3F);
-            ++taken;
-        }
-        p += taken;
-        if (taken < length || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            out += static_cast<char16_t>(kReplacement);
-        else
-            appendUtf16(out, cp);
+    const size_t end = std::min(text.size(), text.find('\0'));
+    for (size_t at = 0, taken = 0; at < end; at += taken) {
+        const uint32_t cp = decodeUtf8(text.data() + at, end - at, taken);
+        appendUtf16(out, cp == kBrokenUtf8 ? kReplacement : cp);
     }
     return out;
 }

@@ -419,4 +419,64 @@ std::string codePointToLower(uint32_t codePoint)
     return out;
 }
 
+uint32_t decodeUtf8(const char* bytes, size_t available, size_t& taken)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char lead = p[0];
+    taken = 1;
+    if (lead < 0x80)
+        return lead;
+    size_t length;
+    uint32_t cp;
+    uint32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0Fu;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+        minimum = 0x10000;
+    } else {
+        return kBrokenUtf8;
+    }
+    while (taken < length && taken < available && p[taken] >= 0x80 && p[taken] <= 0xBF) {
+        cp = (cp << 6) | (p[taken] & 0x3Fu);
+        ++taken;
+    }
+    if (taken < length || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kBrokenUtf8;
+    return cp;
+}
+
+bool isValidUtf8(const char* bytes, size_t size, size_t* broken)
+{
+    for (size_t at = 0, taken = 0; at < size; at += taken) {
+        if (decodeUtf8(bytes + at, size - at, taken) == kBrokenUtf8) {
+            if (broken)
+                *broken = at;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string toValidUtf8(const std::string& text)
+{
+    if (isValidUtf8(text.data(), text.size()))
+        return text;
+    std::string out;
+    for (size_t at = 0, taken = 0; at < text.size(); at += taken) {
+        if (decodeUtf8(text.data() + at, text.size() - at, taken) == kBrokenUtf8)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text, at, taken);
+    }
+    return out;
+}
+
 } // namespace VQ2

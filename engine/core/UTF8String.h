@@ -116,6 +116,17 @@ UTF8String operator+(const UTF8String& a, const UTF8String& b);
 UTF8String operator+(const char* a, const UTF8String& b);
 UTF8String operator+(const UTF8String& a, const char* b);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequences.
+constexpr uint32_t kBrokenUtf8 = 0xFFFFFFFFu;
+// The character at the start of the bytes (at most `available` of them, at least one) and the
+// bytes it takes; kBrokenUtf8 for a broken sequence, which then takes its lead byte and the
+// continuation bytes that follow it.
+uint32_t decodeUtf8(const char* bytes, size_t available, size_t& taken);
+// Whether all the bytes are strict UTF-8; `broken` receives the offset of the first broken sequence.
+bool isValidUtf8(const char* bytes, size_t size, size_t* broken = nullptr);
+// The text with every broken sequence replaced by U+FFFD.
+std::string toValidUtf8(const std::string& text);
+
 // The UTF-8 bytes of code point's lower-case mapping; the code point itself when it has none;
 // empty for 0.
 std::string codePointToLower(uint32_t codePoint);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,11 +66,20 @@ std::string escape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '=': out += "\\="; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '=':
+            out += "\\=";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -107,15 +117,16 @@ std::string settingsFilePath(SettingsScope scope, const std::string& keyPath)
     return base + "/" + relative;
 }
 
-SettingsValues readSettings(SettingsScope scope, const std::string& keyPath)
+SettingsValues parseSettings(const std::string& text)
 {
     SettingsValues values;
-    const std::string path = settingsFilePath(scope, keyPath);
-    if (path.empty())
-        return values;
-    std::ifstream file(path, std::ios::binary);
-    std::string line, name, value;
-    while (std::getline(file, line)) {
+    std::string name, value;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line[0] == '#')
             continue;
         if (parseLine(line, name, value))
@@ -124,15 +135,34 @@ SettingsValues readSettings(SettingsScope scope, const std::string& keyPath)
     return values;
 }
 
+std::string formatSettings(const SettingsValues& values)
+{
+    std::string content;
+    for (const auto& entry : values) {
+        // A name that starts with "#" would make the line a comment.
+        const std::string name = escape(entry.first);
+        content += (!name.empty() && name[0] == '#' ? "\\" : "") + name + "=" + escape(entry.second) + "\n";
+    }
+    return content;
+}
+
+SettingsValues readSettings(SettingsScope scope, const std::string& keyPath)
+{
+    const std::string path = settingsFilePath(scope, keyPath);
+    if (path.empty())
+        return SettingsValues();
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return parseSettings(text);
+}
+
 int writeSettings(const std::string& keyPath, const SettingsValues& values)
 {
     const std::string path = settingsFilePath(SettingsScope::User, keyPath);
     if (path.empty())
         return ENOENT;
     makeParents(path);
-    std::string content;
-    for (const auto& entry : values)
-        content += escape(entry.first) + "=" + escape(entry.second) + "\n";
+    const std::string content = formatSettings(values);
     const std::string temporary = path + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -21,6 +21,11 @@ std::string settingsFilePath(SettingsScope scope, const std::string& keyPath);
 // The values of a key path; empty when the file is missing or unreadable.
 SettingsValues readSettings(SettingsScope scope, const std::string& keyPath);
 
+// The file's text and its values: one "name=value" line each, with "\\", "\n", "\r" and "\=" escaped;
+// lines starting with "#" and lines without "=" or without a name are skipped.
+SettingsValues parseSettings(const std::string& text);
+std::string formatSettings(const SettingsValues& values);
+
 // Replaces the user's values of a key path. The file is written beside the old one and renamed
 // over it, so a crash never leaves half a file. 0 on success, else an errno value.
 int writeSettings(const std::string& keyPath, const SettingsValues& values);

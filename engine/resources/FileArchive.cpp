@@ -5,9 +5,12 @@
 #include "core/Files.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace VQ2 {
 
@@ -30,6 +33,48 @@ std::string foldCase(std::string name)
 
 // Names this long are never looked up.
 constexpr size_t kMaxNameLength = 256;
+
+constexpr uint64_t kZip64Marker = 0xFFFFFFFFu;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
+uint64_t littleEndian(const unsigned char* bytes, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Debian's minizip 1.1 compares the 32-bit size fields with (unsigned long)-1, which on a 64-bit
+// system is not 0xFFFFFFFF: it never takes a member's sizes from the zip64 extra field, and leaves
+// the marker in their place. The field holds, in this order, each size whose 32-bit field is the
+// marker. True when a size was taken from it.
+bool takeZip64Sizes(const unsigned char* extra, size_t length, unz_file_info64& info)
+{
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint64_t id = littleEndian(extra + at, 2);
+        const size_t size = static_cast<size_t>(littleEndian(extra + at + 2, 2));
+        at += 4;
+        if (size > length - at)
+            return false;
+        if (id == kZip64ExtraId) {
+            size_t field = at;
+            bool taken = false;
+            for (ZPOS64_T* value : {&info.uncompressed_size, &info.compressed_size}) {
+                if (*value != kZip64Marker)
+                    continue;
+                if (field + 8 > at + size)
+                    break;
+                *value = littleEndian(extra + field, 8);
+                field += 8;
+                taken = true;
+            }
+            return taken;
+        }
+        at += size;
+    }
+    return false;
+}
 } // namespace
 
 FileArchive::FileArchive(const std::string& path, int mode) : m_ArchivePath(path), m_Mode(mode)
@@ -73,8 +118,10 @@ void FileArchive::openArchive()
     if (m_ArchiveOpen)
         return;
     // A failed open stays "open" without a handle: later lookups fail without retrying.
-    m_Zip = m_ArchivePath.empty() ? nullptr : unzOpen(m_ArchivePath.c_str());
+    m_Zip = m_ArchivePath.empty() ? nullptr : unzOpen64(m_ArchivePath.c_str());
     m_ArchiveOpen = true;
+    struct stat info;
+    m_ArchiveSize = m_Zip && ::stat(m_ArchivePath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
     buildIndex();
 }
 
@@ -85,14 +132,14 @@ void FileArchive::buildIndex()
         return;
     unzFile zip = zipOf(m_Zip);
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info info{};
+        unz_file_info64 info{};
         char name[kMaxNameLength + 1] = {};
-        if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
             continue;
         if (info.size_filename >= kMaxNameLength)
             continue;
-        unz_file_pos position{};
-        if (unzGetFilePos(zip, &position) != UNZ_OK)
+        unz64_file_pos position{};
+        if (unzGetFilePos64(zip, &position) != UNZ_OK)
             continue;
         m_Index.emplace(foldCase(std::string(name, info.size_filename)),
                         MemberPosition{position.pos_in_zip_directory, position.num_of_file});
@@ -140,8 +187,8 @@ bool FileArchive::locateFile(const std::string& name)
     const auto found = m_Index.find(foldCase(normal));
     if (found == m_Index.end())
         return false;
-    unz_file_pos position{found->second.directoryOffset, found->second.fileNumber};
-    if (unzGoToFilePos(zipOf(m_Zip), &position) != UNZ_OK)
+    unz64_file_pos position{found->second.directoryOffset, found->second.fileNumber};
+    if (unzGoToFilePos64(zipOf(m_Zip), &position) != UNZ_OK)
         return false;
     readCurrentFileInfo();
     return true;
@@ -168,18 +215,21 @@ void FileArchive::readCurrentFileInfo()
 {
     if (!m_Zip)
         return;
-    unz_file_info info{};
+    unz_file_info64 info{};
     char name[255] = {};
-    if (unzGetCurrentFileInfo(zipOf(m_Zip), &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
+    m_Extra.resize(0xFFFF);
+    if (unzGetCurrentFileInfo64(zipOf(m_Zip), &info, name, sizeof(name), m_Extra.data(), m_Extra.size(), nullptr, 0) !=
+        UNZ_OK)
         return;
+    m_SizesFromZip64 = takeZip64Sizes(m_Extra.data(), std::min<size_t>(info.size_file_extra, m_Extra.size()), info);
     m_CurrentFile.version = static_cast<uint32_t>(info.version);
     m_CurrentFile.versionNeeded = static_cast<uint32_t>(info.version_needed);
     m_CurrentFile.flags = static_cast<uint32_t>(info.flag);
     m_CurrentFile.compressionMethod = static_cast<uint32_t>(info.compression_method);
     m_CurrentFile.dosDate = static_cast<uint32_t>(info.dosDate);
     m_CurrentFile.crc = static_cast<uint32_t>(info.crc);
-    m_CurrentFile.compressedSize = static_cast<uint32_t>(info.compressed_size);
-    m_CurrentFile.uncompressedSize = static_cast<uint32_t>(info.uncompressed_size);
+    m_CurrentFile.compressedSize = info.compressed_size;
+    m_CurrentFile.uncompressedSize = info.uncompressed_size;
     m_CurrentFile.internalAttributes = static_cast<uint32_t>(info.internal_fa);
     m_CurrentFile.externalAttributes = static_cast<uint32_t>(info.external_fa);
     m_CurrentFile.name.assign(name, strnlen(name, sizeof(name)));
@@ -214,15 +264,25 @@ int FileArchive::read(void* buffer, uint32_t length)
     return result;
 }
 
+bool FileArchive::sizesPlausible() const
+{
+    const FileInfo& info = m_CurrentFile;
+    if (m_ArchiveSize > 0 && info.compressedSize > m_ArchiveSize)
+        return false;
+    if (info.compressionMethod == 0)
+        return info.uncompressedSize == info.compressedSize;
+    return info.uncompressedSize / 1032 <= info.compressedSize;
+}
+
 int FileArchive::readAll(MemoryBuffer& buffer)
 {
-    const uint32_t size = m_CurrentFile.uncompressedSize;
-    if (size > 0x7FFFFFFFu)
-        return UNZ_PARAMERROR;
+    const uint64_t size = m_CurrentFile.uncompressedSize;
+    if (size > 0x7FFFFFFFu || !sizesPlausible())
+        return UNZ_BADZIPFILE;
     buffer.allocate(static_cast<int32_t>(size));
     if (size == 0)
         return 0;
-    return read(buffer.data, size);
+    return read(buffer.data, static_cast<uint32_t>(size));
 }
 
 bool FileArchive::isEndOfFile() const
@@ -235,11 +295,51 @@ bool FileArchive::readMember(const std::string& name, MemoryBuffer& buffer)
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (!locateFile(name) || !openCurrentFile())
         return false;
+    if (m_SizesFromZip64) {
+        // minizip reads such a member with the marker as its compressed size: past its end.
+        const bool read = readZip64Member(buffer);
+        closeCurrentFile();
+        return read;
+    }
     const int read = readAll(buffer);
-    const bool whole = read >= 0 && static_cast<uint32_t>(read) == m_CurrentFile.uncompressedSize;
+    const bool whole = read >= 0 && static_cast<uint64_t>(read) == m_CurrentFile.uncompressedSize;
     // A member whose checksum does not match is damaged: not data.
     const bool checked = closeCurrentFile();
     return whole && checked;
+}
+
+bool FileArchive::readZip64Member(MemoryBuffer& buffer)
+{
+    const FileInfo& info = m_CurrentFile;
+    const uint64_t at = unzGetCurrentFileZStreamPos64(zipOf(m_Zip));
+    if (info.uncompressedSize > 0x7FFFFFFFu || !sizesPlausible() || at > m_ArchiveSize ||
+        info.compressedSize > m_ArchiveSize - at ||
+        (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED))
+        return false;
+    std::ifstream file(m_ArchivePath, std::ios::binary);
+    std::string packed(static_cast<size_t>(info.compressedSize), '\0');
+    if (!file.seekg(static_cast<std::streamoff>(at)) ||
+        !file.read(&packed[0], static_cast<std::streamsize>(packed.size())))
+        return false;
+    buffer.allocate(static_cast<int32_t>(info.uncompressedSize));
+    if (info.compressionMethod == 0) {
+        std::copy(packed.begin(), packed.end(), buffer.data);
+    } else {
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return false;
+        Bytef none = 0; // zlib wants somewhere to write also when nothing is to be written
+        stream.next_in = reinterpret_cast<Bytef*>(&packed[0]);
+        stream.avail_in = static_cast<uInt>(packed.size());
+        stream.next_out = buffer.data ? buffer.data : &none;
+        stream.avail_out = static_cast<uInt>(buffer.size);
+        const int result = inflate(&stream, Z_FINISH);
+        const uLong produced = stream.total_out;
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END || produced != info.uncompressedSize)
+            return false;
+    }
+    return crc32(0, buffer.data, static_cast<uInt>(buffer.size)) == info.crc;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace VQ2 {
 
@@ -24,10 +25,11 @@ public:
     // The application's default mode: the mode of the archive the application holds, else 0.
     static int s_DefaultMode;
 
-    // Record of the current zip member.
+    // Record of the current zip member; the sizes of a zip64 archive may need 64 bits.
     struct FileInfo {
         uint32_t version = 0, versionNeeded = 0, flags = 0, compressionMethod = 0, dosDate = 0, crc = 0;
-        uint32_t compressedSize = 0, uncompressedSize = 0, internalAttributes = 0, externalAttributes = 0;
+        uint64_t compressedSize = 0, uncompressedSize = 0;
+        uint32_t internalAttributes = 0, externalAttributes = 0;
         std::string name;
     };
 
@@ -61,7 +63,8 @@ public:
     virtual int readByte();
     // Reads from the current member; the bytes read, or a negative error.
     virtual int read(void* buffer, uint32_t length);
-    // The whole current member into the buffer; the bytes read, or a negative error.
+    // The whole current member into the buffer; the bytes read, or a negative error. A size
+    // the member's compressed bytes cannot hold is refused before anything is allocated.
     virtual int readAll(MemoryBuffer& buffer);
     virtual bool isEndOfFile() const;
     virtual bool isArchiveOpen() const { return m_ArchiveOpen; }
@@ -76,14 +79,20 @@ public:
 
 private:
     bool readMember(const std::string& name, MemoryBuffer& buffer);
+    // Reads the open member whose sizes came from its zip64 field straight from the archive file.
+    bool readZip64Member(MemoryBuffer& buffer);
     // Lists every member once, when the zip is opened, so that a lookup is not a walk through the
     // whole directory.
     void buildIndex();
 
+    // Whether the current member's sizes can be true: stored bytes are as many as compressed
+    // ones, deflate packs at most 1032 to 1, and the compressed bytes lie within the archive.
+    bool sizesPlausible() const;
+
     // Where a member's directory entry lies: minizip's own file position record.
     struct MemberPosition {
-        unsigned long directoryOffset;
-        unsigned long fileNumber;
+        uint64_t directoryOffset;
+        uint64_t fileNumber;
     };
 
     void* m_Zip = nullptr;
@@ -92,6 +101,11 @@ private:
     bool m_ArchiveOpen = false;
     bool m_FileOpen = false;
     FileInfo m_CurrentFile;
+    // The current member's sizes came from its zip64 field, which minizip does not read: it then
+    // checks no checksum either.
+    bool m_SizesFromZip64 = false;
+    uint64_t m_ArchiveSize = 0;
+    std::vector<unsigned char> m_Extra;
     // Member names with the letters A to Z made lower case; the first member of a name wins.
     std::unordered_map<std::string, MemberPosition> m_Index;
     // One current member per archive: a lookup and its read never interleave with another.

@@ -270,17 +270,13 @@ bool ImageLoader::openJpeg()
         d->useMemory(m_MemoryData, size_t(m_MemorySize));
     else
         jpeg_stdio_src(&d->cinfo, m_File);
+    // Only the header: starting the decompression takes memory in proportion to the image (a
+    // progressive one keeps every coefficient), so it waits until load has checked the size.
     jpeg_read_header(&d->cinfo, TRUE);
-    // Refused before start-up, which may already take memory in proportion to the image.
     if (d->cinfo.image_width > unsigned(kMaxSide) || d->cinfo.image_height > unsigned(kMaxSide))
         return false;
-    // Colour and greyscale images alike come out as 32-bit words of the pixel format.
-    d->cinfo.out_color_space = kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-    jpeg_start_decompress(&d->cinfo);
-    if (d->cinfo.output_components != 4)
-        return false;
-    m_Width = int(d->cinfo.output_width);
-    m_Height = int(d->cinfo.output_height);
+    m_Width = int(d->cinfo.image_width);
+    m_Height = int(d->cinfo.image_height);
     return true;
 }
 
@@ -353,6 +349,15 @@ bool ImageLoader::decodeJpeg()
     JpegDecoder* d = m_Jpeg.get();
     m_ChannelShift = 16;
     if (setjmp(d->error.jump))
+        return false;
+    // No image within the pixel limit needs more for its coefficients; beyond it the library
+    // stops with an error instead of taking memory.
+    d->cinfo.mem->max_memory_to_use = long(kMaxPixels * 8);
+    // Colour and greyscale images alike come out as 32-bit words of the pixel format.
+    d->cinfo.out_color_space = kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_start_decompress(&d->cinfo);
+    if (d->cinfo.output_components != 4 || d->cinfo.output_width != unsigned(m_Width) ||
+        d->cinfo.output_height != unsigned(m_Height))
         return false;
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
         JSAMPROW row = reinterpret_cast<JSAMPROW>(m_Pixels.get() + size_t(d->cinfo.output_scanline) * size_t(m_Width));

@@ -4,8 +4,12 @@
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
 
+#include "core/Log.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -122,7 +126,40 @@ void installGuardedNewproxy(lua_State* state)
 
 } // namespace
 
-LuaState::LuaState() : m_Owns(true)
+// What the owning interpreter holds, and its ceiling. A refusal is logged once; the next one is
+// logged again after the interpreter has given back a quarter of the ceiling.
+struct LuaState::MemoryAccount {
+    size_t used = 0;
+    size_t limit = kDefaultMemoryLimit;
+    bool refusing = false;
+};
+
+void* LuaState::allocate(void* account, void* block, size_t oldSize, size_t newSize)
+{
+    auto* memory = static_cast<MemoryAccount*>(account);
+    if (newSize == 0) {
+        std::free(block);
+        memory->used -= oldSize;
+        return nullptr;
+    }
+    // Lua expects shrinking never to fail; only growth is measured against the ceiling.
+    if (newSize > oldSize && newSize - oldSize > memory->limit - std::min(memory->used, memory->limit)) {
+        if (!memory->refusing)
+            logFormat("The Lua state's memory limit of %zu MB is reached: %zu bytes more were refused.\n",
+                      memory->limit >> 20, newSize - oldSize);
+        memory->refusing = true;
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (!grown)
+        return nullptr;
+    memory->used = memory->used - oldSize + newSize;
+    if (memory->refusing && memory->used < memory->limit - memory->limit / 4)
+        memory->refusing = false;
+    return grown;
+}
+
+LuaState::LuaState() : m_Owns(true), m_Memory(new MemoryAccount())
 {
     open();
 }
@@ -219,7 +256,7 @@ bool LuaState::open()
 {
     if (!m_Owns)
         return false;
-    m_State = luaL_newstate();
+    m_State = lua_newstate(allocate, m_Memory.get());
     if (!m_State)
         return false;
     lua_pushcfunction(m_State, alertHandler);
@@ -290,6 +327,9 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());
     }
+    // A script that does not compile is seen in the log; the caller still only gets nil.
+    if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
+        logFormat("A Lua script could not be compiled: %s\n", errorText(m_State).c_str());
     if (status == 0)
         status = lua_pcall(m_State, 0, LUA_MULTRET, handler);
     LuaVar result(this);
@@ -351,6 +391,22 @@ int LuaState::collectGarbage()
         lua_pop(m_State, 1);
     }
     return before - lua_gc(m_State, LUA_GCCOUNT, 0);
+}
+
+void LuaState::setMemoryLimit(size_t bytes)
+{
+    if (m_Memory)
+        m_Memory->limit = bytes;
+}
+
+size_t LuaState::getMemoryLimit() const
+{
+    return m_Memory ? m_Memory->limit : 0;
+}
+
+size_t LuaState::getMemoryUsed() const
+{
+    return m_Memory ? m_Memory->used : 0;
 }
 
 std::string LuaState::typeName(int type)

@@ -2,7 +2,9 @@
 
 #include "core/BaseObject.h"
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,12 +62,20 @@ public:
     static void pushMethod(LuaState* state, R (C::*method)(Args...));
     template <typename C, typename R, typename... Args>
     static void pushMethod(LuaState* state, R (C::*method)(Args...) const);
-    template <typename R, typename... Args>
-    static void pushFunction(LuaState* state, R (*function)(Args...));
+    template <typename R, typename... Args> static void pushFunction(LuaState* state, R (*function)(Args...));
 
     // Runs a full collection; the kilobytes it freed. A finaliser ("__gc") that raises an error
     // is reported like a failed call, and the collection goes on.
     int collectGarbage();
+
+    // The owning interpreter takes at most this much memory: an allocation past it fails as a Lua
+    // memory error (a run-away script, or a damaged precompiled chunk, which Lua 5.1 trusts) and
+    // is logged. The manifest command "lua" may set it ("memorylimit", in megabytes).
+    static constexpr size_t kDefaultMemoryLimit = size_t(1024) << 20;
+    void setMemoryLimit(size_t bytes);
+    size_t getMemoryLimit() const;
+    // Bytes the owning interpreter holds now; 0 for a wrapping state.
+    size_t getMemoryUsed() const;
 
     static std::string typeName(int type);
     // The Lua traceback for the message; also written to standard output.
@@ -106,6 +116,9 @@ public:
     static int print(lua_State* state);
 
 private:
+    struct MemoryAccount;
+    static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
+
     bool open();
     int takeReference(lua_State* state);
     void dropReference(lua_State* state, int ref);
@@ -115,6 +128,7 @@ private:
     int m_ErrorHandlerRef = -2;  // registry reference of the message handler, when known
     LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter
     std::vector<int> m_FreeReferences;
+    std::unique_ptr<MemoryAccount> m_Memory;
 };
 
 } // namespace VQ2

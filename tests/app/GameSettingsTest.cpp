@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <map>
 
 using namespace VQ2;
@@ -42,10 +44,7 @@ protected:
             out[entry.first] = entry.second;
         return out;
     }
-    void storeMachine(const std::string& content)
-    {
-        machine.write("Software/Orvanta/Games/<untitled>", content);
-    }
+    void storeMachine(const std::string& content) { machine.write("Software/Orvanta/Games/<untitled>", content); }
     void storeUser(const std::string& content) { user.write("Software/Orvanta/Games/<untitled>", content); }
 
     TempDir user, machine;
@@ -76,15 +75,16 @@ TEST_F(GameSettingsTest, UserValuesOverMachineValuesAndTextRules)
     storeMachine("fullscreen=boolean:true\nusehints=boolean:false\n");
     storeUser("fullscreen=boolean:false\ncustomcursors=boolean:False\nonlinescores=boolean:\n"
               "soundvolume=number:abc\nmusicvolume=number: 0.25\nname=string:a:b\nnocolon\nother=text:x\n"
-              "long=string:" + std::string(300, 'x') + "\nshutdowncorrect=boolean:true\n");
+              "long=string:" +
+              std::string(300, 'x') + "\nshutdowncorrect=boolean:true\n");
     GameSettings settings(&lua);
     testing::internal::CaptureStderr();
     settings.load();
     const std::string log = testing::internal::GetCapturedStderr();
     const LuaVar& table = settings.getTable();
     EXPECT_FALSE(settings.getFullscreen());
-    EXPECT_FALSE(table.getField("usehints").toBoolean()); // machine-wide value kept
-    EXPECT_TRUE(settings.getCustomCursors());              // "False" is not "false"
+    EXPECT_FALSE(table.getField("usehints").toBoolean());     // machine-wide value kept
+    EXPECT_TRUE(settings.getCustomCursors());                 // "False" is not "false"
     EXPECT_FALSE(table.getField("onlinescores").toBoolean()); // an empty text is false
     EXPECT_EQ(settings.getSoundVolume(), 0.0f);
     EXPECT_EQ(settings.getMusicVolume(), 0.25f);
@@ -128,6 +128,30 @@ TEST_F(GameSettingsTest, ScriptSettingsAreSavedUnlessVolatile)
     EXPECT_EQ(values.count("afunction"), 0u);
     EXPECT_EQ(values.count("volatile"), 0u);
     EXPECT_EQ(values.count("moregamesurl"), 0u);
+}
+
+TEST_F(GameSettingsTest, EveryNumberSavedIsReadBack)
+{
+    const double numbers[] = {0.2,
+                              -3.0,
+                              1e245,
+                              1e246,
+                              -1e246,
+                              1e300,
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::infinity()};
+    GameSettings settings(&lua);
+    LuaVar table = settings.getTable();
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        table["n" + std::to_string(i)] = numbers[i];
+    ASSERT_EQ(settings.save(), 0);
+    EXPECT_EQ(stored().at("n0"), "number:0.200000"); // ordinary numbers keep their six decimals
+
+    LuaState other;
+    GameSettings back(&other);
+    back.load();
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        EXPECT_EQ(back.getTable().getField("n" + std::to_string(i)).toNumber(), numbers[i]) << numbers[i];
 }
 
 TEST_F(GameSettingsTest, FullscreenMessageIsKeptAndSaved)

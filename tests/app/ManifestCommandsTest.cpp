@@ -221,6 +221,15 @@ TEST_F(ManifestCommandTest, TaskManagerFramePeriods)
     }
 }
 
+TEST_F(ManifestCommandTest, LuaCommandSetsTheInterpretersMemoryLimit)
+{
+    EXPECT_EQ(app->getLuaState()->getMemoryLimit(), LuaState::kDefaultMemoryLimit);
+    run("<Node name=\"lua\" memorylimit=\"64\"/>");
+    EXPECT_EQ(app->getLuaState()->getMemoryLimit(), size_t(64) << 20);
+    run("<Node name=\"lua\" memorylimit=\"0\"/>");
+    EXPECT_EQ(app->getLuaState()->getMemoryLimit(), size_t(1) << 20);
+}
+
 TEST_F(ManifestCommandTest, FileArchiveModesAndTheDefaultMode)
 {
     struct Case {

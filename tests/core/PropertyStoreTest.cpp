@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +27,7 @@
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
+using VQ2Test::LogCapture;
 using VQ2Test::readFileText;
 using VQ2Test::TempDir;
 
@@ -54,20 +58,6 @@ std::string describeTree(const AbstractProperty& entry)
     }
     return out;
 }
-
-// Captures the log while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        m_Previous = setLogCallback([this](const std::string& text) { lines.push_back(text); });
-    }
-    ~LogCapture() { setLogCallback(m_Previous); }
-    std::vector<std::string> lines;
-
-private:
-    LogCallback m_Previous;
-};
 
 std::string parsed(const std::string& xml, bool typed = true)
 {
@@ -214,6 +204,59 @@ TEST(PropertyStoreReading, HostileNestingFailsWithoutExhaustingTheStack)
     EXPECT_FALSE(store.parse("<r>" + limit + "</r>"));
 }
 
+TEST(PropertyStoreReading, TextThatIsNotWholeUtf8IsRefused)
+{
+    const std::string head = "<r><String id=\"s\">";
+    const struct {
+        const char* name;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {"whole characters of every length", head + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</String></r>", true},
+        {"a zero byte ends the text", std::string("<r/>\0\xFF", 6), true},
+        {"cut inside a two-byte character", head + "\xC3", false},
+        {"cut inside a four-byte character", head + "a\xF0\x9F", false},
+        {"cut inside an attribute value", "<r><Node id=\"\xE2\x82", false},
+        {"cut after the root", "<r/>\xEF\xBB", false},
+        {"a byte of another encoding", head + "caf\xE9</String></r>", false},
+        {"an overlong form", head + "\xC0\xBC</String></r>", false},
+    };
+    for (const auto& c : cases) {
+        PropertyStore store;
+        EXPECT_EQ(store.parse(c.text), c.reads) << c.name;
+        EXPECT_EQ(isValidXml(c.text), c.reads) << c.name;
+    }
+
+    // The parser steps over as many bytes as a lead byte announces, past the end of a text cut
+    // inside a character. Bytes placed after the terminating zero stand for whatever follows the
+    // text in memory: they must never become an entry.
+    std::string cut;
+    cut.reserve(256);
+    cut.append(head).append("a\xF0");
+    const std::string beyond = "xx</String><String id=\"evil\">X</String></r>";
+    ASSERT_GE(cut.capacity(), cut.size() + 1 + beyond.size() + 1);
+    std::memcpy(&cut[0] + cut.size() + 1, beyond.c_str(), beyond.size() + 1);
+    PropertyStore store;
+    EXPECT_FALSE(store.parse(cut));
+    EXPECT_FALSE(store.hasProperty("evil"));
+}
+
+TEST(PropertyStoreReading, StrayClosingTagsDoNotBuyDeeperNesting)
+{
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "</x>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        text += "</a>";
+    PropertyStore store;
+    EXPECT_FALSE(store.parse(text));
+    EXPECT_FALSE(isValidXml(text));
+    // Stray closing tags before an ordinary document change nothing.
+    EXPECT_EQ(parsed("</x></y><r><Integer id=\"a\">1</Integer></r>"), "root:{ Integer:a=1}");
+}
+
 TEST(PropertyStoreWriting, WritesTheDocumentFormat)
 {
     PropertyStore store;
@@ -262,6 +305,61 @@ TEST(PropertyStoreWriting, UntypedModeWritesValuesAsElements)
     store.setTypedElements(false);
     store.addNode("n", "Node")->addValue(new PropertyValue("x", "5", true));
     EXPECT_NE(store.toXml().find("<String id=\"x\">5</String>"), std::string::npos);
+}
+
+TEST(PropertyStoreWriting, WhatIsWrittenCanBeReadAgain)
+{
+    // Nodes nested `nodes` deep below the root, the deepest holding a value written as an element.
+    auto nested = [](int nodes, bool valueAtTheBottom) {
+        auto store = std::make_shared<PropertyStore>();
+        PropertyNode* node = store.get();
+        for (int i = 0; i < nodes; ++i)
+            node = node->addNode("n", "Node").get();
+        if (valueAtTheBottom)
+            node->addValue(new PropertyValue("v", "Integer", "1"));
+        return store;
+    };
+    const struct {
+        int nodes;
+        bool value;
+        bool written;
+    } cases[] = {
+        {999, false, true}, // the root and 999 elements: the deepest a file may be
+        {1000, false, false},
+        {998, true, true},
+        {999, true, false},
+    };
+    for (const auto& c : cases) {
+        const auto store = nested(c.nodes, c.value);
+        const std::string xml = store->toXml();
+        EXPECT_EQ(!xml.empty(), c.written) << c.nodes << " " << c.value;
+        PropertyStore back;
+        EXPECT_TRUE(xml.empty() || back.parse(xml)) << c.nodes << " " << c.value;
+    }
+
+    // A file at the deepest level with text in its deepest element gains a level when written
+    // back (the text becomes a "value" element): the writer refuses it instead of writing what
+    // the reader would refuse.
+    std::string deepest;
+    for (int i = 0; i < 1000; ++i)
+        deepest += "<Node id=\"n\">";
+    deepest += "text";
+    for (int i = 0; i < 1000; ++i)
+        deepest += "</Node>";
+    PropertyStore read;
+    ASSERT_TRUE(read.parse(deepest));
+    const std::string again = read.toXml();
+    PropertyStore back;
+    EXPECT_TRUE(again.empty() || back.parse(again));
+
+    // Texts that are not UTF-8 are written as UTF-8, with replacement characters.
+    PropertyStore loose;
+    loose.addNode("n", "Node")->addValue(new PropertyValue("name", "caf\xE9", true));
+    loose.addValue(new PropertyValue("cut", std::string("a\xE2\x82")));
+    PropertyStore reread;
+    ASSERT_TRUE(reread.parse(loose.toXml()));
+    EXPECT_EQ(reread.getNode("n")->getString("name"), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(reread.getString("cut"), "a\xEF\xBF\xBD");
 }
 
 TEST(PropertyStoreWriting, CloneAndAssignCarryTheStoreFields)
@@ -332,6 +430,57 @@ TEST_F(PropertyStoreFiles, SaveLeavesNoTemporaryFilesAndKeepsPermissions)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(PropertyStoreFiles, AStoreTooDeepToReadBackIsNotSavedAndTheOldFileStays)
+{
+    dir.write("deep.xml", "old");
+    PropertyStore store("deep.xml");
+    store.setMode(0);
+    PropertyNode* node = &store;
+    for (int i = 0; i < 1000; ++i)
+        node = node->addNode("n", "Node").get();
+    LogCapture log;
+    EXPECT_FALSE(store.save());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("nest deeper"), std::string::npos);
+    EXPECT_EQ(readFileText("deep.xml"), "old");
+}
+
+TEST_F(PropertyStoreFiles, ASaveClearsTheTemporaryFilesThatInterruptedSavesLeft)
+{
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } files[] = {
+        {"s.xml.saving-Ab12Cd", true, true},     // an interrupted save of this file
+        {"other.xml.saving-x9Y8z7", true, true}, // of another file in the folder
+        {"s.xml.saving-Fresh1", false, false},   // another save may be writing it now
+        {"s.xml.saving-Locked", true, false},    // a save is writing it now
+        {"s.xml.saving-toolong", true, false},   // not the store's naming
+        {"s.xml.bak", true, false},
+    };
+    int locked = -1;
+    for (const auto& f : files) {
+        dir.write(f.name, std::string(1000, 'x'));
+        if (f.old) {
+            const timeval past[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimes(f.name, past), 0);
+        }
+        if (std::strstr(f.name, "Locked")) {
+            locked = ::open(f.name, O_RDONLY);
+            ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+        }
+    }
+    PropertyStore store("s.xml");
+    store.setMode(0);
+    store.addValue(new PropertyValue("v", 1));
+    ASSERT_TRUE(store.save());
+    ::close(locked);
+    for (const auto& f : files)
+        EXPECT_EQ(!std::filesystem::exists(f.name), f.removed) << f.name;
+    EXPECT_EQ(readFileText("s.xml"), store.toXml());
+}
+
 TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFileWhole)
 {
     if (::geteuid() == 0)
@@ -344,8 +493,8 @@ TEST_F(PropertyStoreFiles, ASaveThatCannotBeWrittenIsReportedAndLeavesTheOldFile
     store.addValue(new PropertyValue("v", 2));
     LogCapture log;
     EXPECT_FALSE(store.save());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("locked/s.xml"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("locked/s.xml"), std::string::npos);
     EXPECT_EQ(readFileText("locked/s.xml"), old);
     ::chmod("locked", 0700);
 
@@ -373,8 +522,8 @@ TEST_F(PropertyStoreFiles, ASaveCutShortLikeOnAFullDiskIsReportedAndLeavesTheOld
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(saved_ok) << mode;
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("couldn't be saved"), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("couldn't be saved"), std::string::npos);
         EXPECT_EQ(readFileText(mode ? "s.xml.!" : "s.xml"), old);
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -392,8 +541,8 @@ TEST_F(PropertyStoreFiles, AMissingFileFallsBackToItsEncipheredTwinWithOneLogLin
     EXPECT_TRUE(store.loadFile("props\\a.xml", 0));
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(store.getString("v"), "9");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "The file 'props/a.xml' could not be found. Trying the encrypted version...\n");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "The file 'props/a.xml' could not be found. Trying the encrypted version...\n");
     // A log line and no box.
     EXPECT_EQ(stderrText.find("XML file not found."), std::string::npos);
 }

@@ -284,3 +284,26 @@ TEST(UTF8String, Split)
             EXPECT_EQ(out[static_cast<int32_t>(i) + 1].bytes(), c.pieces[i]) << c.text;
     }
 }
+
+TEST(UTF8String, StrictValidationAndRepair)
+{
+    const struct {
+        std::string bytes;
+        size_t broken; // offset of the first broken sequence, or npos
+        std::string repaired;
+    } cases[] = {
+        {"plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", std::string::npos, "plain \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"a\xC3", 1, "a\xEF\xBF\xBD"},               // cut at the end
+        {"a\xE2\x82z", 1, "a\xEF\xBF\xBDz"},         // cut before another character
+        {"\xC0\xAF", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong: two broken bytes
+        {"x\xED\xA0\x80", 1, "x\xEF\xBF\xBD"},       // a surrogate
+        {"\xF4\x90\x80\x80", 0, "\xEF\xBF\xBD"},     // above U+10FFFF
+        {"\xBF", 0, "\xEF\xBF\xBD"},                 // a lone continuation byte
+    };
+    for (const auto& c : cases) {
+        size_t broken = std::string::npos;
+        EXPECT_EQ(isValidUtf8(c.bytes.data(), c.bytes.size(), &broken), c.broken == std::string::npos) << c.bytes;
+        EXPECT_EQ(broken, c.broken) << c.bytes;
+        EXPECT_EQ(toValidUtf8(c.bytes), c.repaired) << c.bytes;
+    }
+}

@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
+#include <sys/resource.h>
 
 using namespace VQ2;
 using namespace AudioTest;
@@ -92,6 +94,26 @@ TEST_F(AudioMixerTest, OggSampleDecodesWholeAtItsRate)
     EXPECT_NEAR(rms(out, 1, 0, kRate), kHalf / std::sqrt(2.0), 400.0);
 }
 
+TEST_F(AudioMixerTest, WavWhoseSizesClaimMoreThanItsBytesLoadsWhatItHolds)
+{
+    // Streamed recordings leave the sizes unset; damage can make them anything. The data chunk's
+    // size field is at byte 40, the RIFF size at byte 4.
+    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 1000, 1), 1, kRate);
+    for (const uint32_t claim : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
+        std::vector<uint8_t> bytes = good;
+        for (const size_t field : {size_t(4), size_t(40)})
+            for (int i = 0; i < 4; ++i)
+                bytes[field + size_t(i)] = static_cast<uint8_t>(claim >> (8 * i));
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const AudioSampleId sample = load(bytes);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(mixer.sampleLength(sample), 1000u) << claim;
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes at the peak";
+    }
+}
+
 TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
 {
     const std::vector<uint8_t> good = wavBytes(constant(0.5f, 100, 1), 1, kRate);
@@ -121,6 +143,77 @@ TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
     EXPECT_EQ(mixer.lastError(), AudioError::FileNotFound);
     EXPECT_EQ(mixer.openStream("/nonexistent/music.ogg", true), kNoAudioStream);
     EXPECT_EQ(mixer.lastError(), AudioError::FileNotFound);
+}
+
+// Two links end to end, each a second of a 440 Hz tone; the second at its own rate, its setup
+// header changed by `damage`.
+std::vector<uint8_t> chainedOgg(int secondRate, const std::function<void(std::vector<uint8_t>&)>& damage = {})
+{
+    std::vector<uint8_t> bytes = oggBytes(tone(440.0, 0.5f, kRate, kRate, 2), 2, kRate, 1);
+    const std::vector<uint8_t> second =
+        oggBytes(tone(440.0, 0.5f, static_cast<size_t>(secondRate), secondRate, 2), 2, secondRate, 2, damage);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    return bytes;
+}
+
+TEST_F(AudioMixerTest, ChainedLinkThatCannotBeDecodedIsRefusedBeforeDecoding)
+{
+    const struct {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        // Passes the library's header reader, fails its decoder set-up.
+        {"code lengths overfill the code tree", overfillFirstCodebook},
+        // Refused by the header reader while the library opens the file.
+        {"codebook sync pattern broken", breakFirstCodebookSync},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = chainedOgg(kRate, c.damage);
+        EXPECT_EQ(mixer.loadSample(bytes.data(), bytes.size()), kNoAudioSample);
+        EXPECT_EQ(mixer.lastError(), AudioError::BadFormat);
+        EXPECT_EQ(mixer.openStreamMemory(bytes.data(), bytes.size(), false), kNoAudioStream);
+        EXPECT_EQ(mixer.lastError(), AudioError::BadFormat);
+    }
+}
+
+TEST_F(AudioMixerTest, ChainedLinkAtAnotherRateKeepsItsPitchAndLength)
+{
+    const std::vector<uint8_t> bytes = chainedOgg(22050);
+    const AudioSampleId sample = load(bytes);
+    EXPECT_EQ(mixer.sampleRate(sample), kRate);
+    EXPECT_NEAR(mixer.sampleLength(sample), 2.0 * kRate, 2.0);
+    ASSERT_GE(mixer.play(sample), 0);
+    const std::vector<int16_t> fromSample = render(2 * kRate);
+    EXPECT_NEAR(frequency(fromSample, 0, kRate / 10, kRate - kRate / 10, kRate), 440.0, 3.0);
+    EXPECT_NEAR(frequency(fromSample, 0, kRate + kRate / 10, 2 * kRate - kRate / 10, kRate), 440.0, 3.0);
+
+    const AudioStreamId stream = mixer.openStreamMemory(bytes.data(), bytes.size(), false);
+    ASSERT_NE(stream, kNoAudioStream);
+    EXPECT_NEAR(mixer.streamLength(stream), 2000u, 1u);
+    ASSERT_GE(mixer.playStream(stream), 0);
+    const std::vector<int16_t> fromStream = render(2 * kRate);
+    EXPECT_NEAR(frequency(fromStream, 0, kRate + kRate / 10, 2 * kRate - kRate / 10, kRate), 440.0, 3.0);
+    // Positions in the second link count at the first one's rate.
+    ASSERT_TRUE(mixer.setStreamTime(stream, 1500));
+    EXPECT_EQ(mixer.streamFramePosition(stream), static_cast<uint64_t>(kRate * 3 / 2));
+}
+
+TEST_F(AudioMixerTest, LengthClaimBeyondWhatTheBytesCanHoldIsNotBelieved)
+{
+    const size_t frames = kRate; // a few pages: the first one's granule position stays true
+    const std::vector<uint8_t> good = oggBytes(tone(440.0, 0.5f, frames, kRate, 1), 1, kRate);
+    for (const int64_t claim : {int64_t(1) << 40, int64_t(1) << 62}) {
+        SCOPED_TRACE(claim);
+        const std::vector<uint8_t> bytes = withLastGranule(good, claim);
+        const AudioSampleId sample = load(bytes);
+        EXPECT_LE(mixer.sampleLength(sample), frames + 4096);
+        mixer.freeSample(sample);
+        const AudioStreamId stream = mixer.openStreamMemory(bytes.data(), bytes.size(), false);
+        ASSERT_NE(stream, kNoAudioStream);
+        EXPECT_EQ(mixer.streamLength(stream), 0u); // not known
+        mixer.closeStream(stream);
+    }
 }
 
 TEST_F(AudioMixerTest, DamagedAndCutSoundsNeverCrashTheMixer)

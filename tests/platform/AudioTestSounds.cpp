@@ -88,7 +88,8 @@ std::vector<uint8_t> wavBytes(const std::vector<float>& samples, int channels, i
     return out;
 }
 
-std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, int rate)
+std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, int rate, int serial,
+                              const std::function<void(std::vector<uint8_t>& setup)>& editSetup)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -102,7 +103,7 @@ std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, i
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
+    ogg_stream_init(&stream, serial);
     ogg_page page;
     auto appendPage = [&out, &page] {
         out.insert(out.end(), page.header, page.header + page.header_len);
@@ -110,6 +111,11 @@ std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, i
     };
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    std::vector<uint8_t> setup(headerCode.packet, headerCode.packet + headerCode.bytes);
+    if (editSetup)
+        editSetup(setup);
+    headerCode.packet = setup.data();
+    headerCode.bytes = static_cast<long>(setup.size());
     ogg_stream_packetin(&stream, &header);
     ogg_stream_packetin(&stream, &headerComment);
     ogg_stream_packetin(&stream, &headerCode);
@@ -122,7 +128,9 @@ std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, i
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page))
+                // Small pages, as a sound with more in it than a tone would have: the library
+                // skips the first link of a chained file when that link has one audio page.
+                while (ogg_stream_pageout_fill(&stream, &page, 1024))
                     appendPage();
             }
         }
@@ -147,6 +155,86 @@ std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, i
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+namespace {
+
+// Fields of a Vorbis setup header, packed from the lowest bit of each byte up.
+class SetupBits {
+public:
+    SetupBits(std::vector<uint8_t>& bytes, size_t startByte) : m_Bytes(bytes), m_Bit(startByte * 8) {}
+    uint32_t read(int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i, ++m_Bit)
+            value |= static_cast<uint32_t>((m_Bytes.at(m_Bit >> 3) >> (m_Bit & 7)) & 1u) << i;
+        return value;
+    }
+    void write(int count, uint32_t value)
+    {
+        for (int i = 0; i < count; ++i, ++m_Bit) {
+            const uint8_t mask = static_cast<uint8_t>(1u << (m_Bit & 7));
+            m_Bytes.at(m_Bit >> 3) = static_cast<uint8_t>(((value >> i) & 1u) ? (m_Bytes[m_Bit >> 3] | mask)
+                                                                              : (m_Bytes[m_Bit >> 3] & ~mask));
+        }
+    }
+
+private:
+    std::vector<uint8_t>& m_Bytes;
+    size_t m_Bit;
+};
+
+// The packet type and "vorbis", then the codebook count less one: the first codebook starts here.
+constexpr size_t kFirstCodebook = 8;
+
+} // namespace
+
+void overfillFirstCodebook(std::vector<uint8_t>& setup)
+{
+    SetupBits bits(setup, kFirstCodebook);
+    if (bits.read(24) != 0x564342)
+        throw std::runtime_error("no codebook where the first one should start");
+    bits.read(16); // dimensions
+    const uint32_t entries = bits.read(24);
+    if (bits.read(1) != 0)
+        throw std::runtime_error("the first codebook has ordered lengths");
+    const bool sparse = bits.read(1) != 0;
+    for (uint32_t entry = 0, made = 0; entry < entries && made < 3; ++entry) {
+        if (sparse && bits.read(1) == 0)
+            continue;     // an unused entry has no length
+        bits.write(5, 0); // length 1
+        ++made;
+    }
+}
+
+void breakFirstCodebookSync(std::vector<uint8_t>& setup)
+{
+    setup.at(kFirstCodebook) ^= 0xFF;
+}
+
+std::vector<uint8_t> withLastGranule(std::vector<uint8_t> ogg, int64_t granule)
+{
+    size_t last = std::string::npos;
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        if (std::memcmp(&ogg[at], "OggS", 4) != 0)
+            throw std::runtime_error("not a page");
+        last = at;
+        size_t body = 0;
+        for (int i = 0; i < ogg[at + 26]; ++i)
+            body += ogg[at + 27 + static_cast<size_t>(i)];
+        at += 27 + ogg[at + 26] + body;
+    }
+    if (last == std::string::npos)
+        throw std::runtime_error("no pages");
+    for (int i = 0; i < 8; ++i)
+        ogg[last + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(granule) >> (8 * i));
+    ogg_page page;
+    page.header = &ogg[last];
+    page.header_len = 27 + ogg[last + 26];
+    page.body = &ogg[last] + page.header_len;
+    page.body_len = static_cast<long>(ogg.size() - last) - page.header_len;
+    ogg_page_checksum_set(&page);
+    return ogg;
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)

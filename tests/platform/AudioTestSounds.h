@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,20 @@ std::vector<float> constant(float value, size_t frames, int channels);
 // WAV bytes: bits 8, 16, 24 or 32 integer PCM, or 32 with isFloat.
 std::vector<uint8_t> wavBytes(const std::vector<float>& samples, int channels, int rate, int bits = 16,
                               bool isFloat = false);
-// Ogg Vorbis bytes (quality about 0.5).
-std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, int rate);
+// Ogg Vorbis bytes (quality about 0.5) of one logical stream; its setup header (the third header
+// packet) may be changed before it is written. Files joined end to end with other serials make a
+// chained file.
+std::vector<uint8_t> oggBytes(const std::vector<float>& samples, int channels, int rate, int serial = 1234,
+                              const std::function<void(std::vector<uint8_t>& setup)>& editSetup = {});
+
+// Setup header damage that the library's header reader lets through or refuses: the first
+// codebook's first three code lengths made 1 (a code tree with more entries than room), or its
+// sync pattern broken.
+void overfillFirstCodebook(std::vector<uint8_t>& setup);
+void breakFirstCodebookSync(std::vector<uint8_t>& setup);
+
+// The granule position of the last page replaced (its checksum made valid again).
+std::vector<uint8_t> withLastGranule(std::vector<uint8_t> ogg, int64_t granule);
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<int16_t> readRaw(const std::string& path);

@@ -48,6 +48,7 @@ TEST_F(SettingsFolders, WritesAtomicallyAndReadsBackInOrder)
 {
     const SettingsValues values = {{"fullscreen", "boolean:true"},
                                    {"name", "string:a=b\nline two\\end"},
+                                   {"#notacomment", "number:1.000000"},
                                    {"soundvolume", "number:0.500000"}};
     ASSERT_EQ(writeSettings(key, values), 0);
     EXPECT_EQ(readSettings(SettingsScope::User, key), values);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
 using VQ2Test::TempDir;
@@ -32,10 +31,9 @@ protected:
         data.write("plain/a.txt", "plain text");
         data.write("secret/b.txt.!", enciphered("secret text"));
         data.write("empty.txt", "");
-        ASSERT_TRUE(writeZip(data.path() + "/data.zip",
-                             {{"Images/Menu/bg.png", "zip member"},
-                              {"sec/c.txt.!", enciphered("enciphered member")},
-                              {"zero.bin", ""}}));
+        ASSERT_TRUE(writeZip(data.path() + "/data.zip", {{"Images/Menu/bg.png", "zip member"},
+                                                         {"sec/c.txt.!", enciphered("enciphered member")},
+                                                         {"zero.bin", ""}}));
         ASSERT_TRUE(Platform_setCwd(data.path()));
         FileArchive::s_DefaultMode = 0;
     }
@@ -57,10 +55,8 @@ TEST_F(ArchiveFixture, ReadsEachOfTheFourModes)
         const char* expected;
     };
     const Case cases[] = {
-        {"plain/a.txt", 0, "plain text"},
-        {"secret/b.txt", 4, "secret text"},
-        {"images\\menu\\BG.PNG", 2, "zip member"},
-        {"sec/c.txt", 6, "enciphered member"},
+        {"plain/a.txt", 0, "plain text"},          {"secret/b.txt", 4, "secret text"},
+        {"images\\menu\\BG.PNG", 2, "zip member"}, {"sec/c.txt", 6, "enciphered member"},
         {"./plain//a.txt", 1, "plain text"}, // default mode 0: a plain file
     };
     for (const Case& c : cases) {
@@ -74,9 +70,9 @@ TEST_F(ArchiveFixture, FailuresAreReportedByTheResult)
 {
     FileArchive archive("data.zip", FileArchive::kModeZip);
     MemoryBuffer buffer;
-    EXPECT_FALSE(FileArchive::readFile("empty.txt", buffer, 0, &archive));        // empty disk file
-    EXPECT_FALSE(FileArchive::readFile("missing.txt", buffer, 0, &archive));      // no such file
-    EXPECT_FALSE(FileArchive::readFile("plain/a.txt", buffer, 4, &archive));      // no ".!" form
+    EXPECT_FALSE(FileArchive::readFile("empty.txt", buffer, 0, &archive));         // empty disk file
+    EXPECT_FALSE(FileArchive::readFile("missing.txt", buffer, 0, &archive));       // no such file
+    EXPECT_FALSE(FileArchive::readFile("plain/a.txt", buffer, 4, &archive));       // no ".!" form
     EXPECT_FALSE(FileArchive::readFile("Images/Menu/bg.png", buffer, 2, nullptr)); // no archive
     EXPECT_FALSE(FileArchive::readFile(std::string(256, 'a'), buffer, 2, &archive));
     ASSERT_TRUE(FileArchive::readFile("zero.bin", buffer, 2, &archive)); // an empty member is data
@@ -123,6 +119,41 @@ TEST_F(ArchiveFixture, DamagedZipsAreFailedReadsNotData)
     for (const char* name : {"cut.zip", "junk.zip"}) {
         FileArchive broken(name, FileArchive::kModeZip);
         EXPECT_FALSE(FileArchive::readFile("m.txt", buffer, 2, &broken)) << name;
+    }
+}
+
+TEST_F(ArchiveFixture, Zip64ArchivesAreRead)
+{
+    const std::string text(5000, 'z');
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "deflated");
+        data.write("z64.zip",
+                   VQ2Test::zip64Bytes({{"a.txt", "zip64 member"}, {"b/long.txt", text}, {"e", ""}}, stored));
+        FileArchive archive("z64.zip", FileArchive::kModeZip);
+        MemoryBuffer buffer;
+        ASSERT_TRUE(FileArchive::readFile("a.txt", buffer, 2, &archive));
+        EXPECT_EQ(asText(buffer), "zip64 member");
+        ASSERT_TRUE(FileArchive::readFile("B/LONG.TXT", buffer, 2, &archive));
+        EXPECT_EQ(asText(buffer), text);
+        ASSERT_TRUE(FileArchive::readFile("e", buffer, 2, &archive));
+        EXPECT_EQ(buffer.size, 0);
+        EXPECT_EQ(archive.getCurrentFileInfo().uncompressedSize, 0u);
+    }
+
+    // The checksum is still checked, and sizes the bytes cannot hold are refused.
+    std::string damaged = VQ2Test::zip64Bytes({{"m.txt", "original content"}}, true);
+    damaged[damaged.find("original")] = 'O';
+    std::string claim = VQ2Test::zip64Bytes({{"m.txt", "original content"}});
+    const size_t extra = claim.find("PK\x01\x02") + 46 + 5; // the central entry's extra field
+    claim.replace(extra + 4, 8, std::string("\xF0\xFF\xFF\x7F\0\0\0\0", 8));
+    for (const std::string* bytes : {&damaged, &claim}) {
+        data.write("bad64.zip", *bytes);
+        FileArchive archive("bad64.zip", FileArchive::kModeZip);
+        MemoryBuffer buffer;
+        EXPECT_FALSE(FileArchive::readFile("m.txt", buffer, 2, &archive));
+        if (bytes == &claim) {
+            EXPECT_EQ(buffer.size, 0); // refused before anything was allocated
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/resource.h>
 #include <zlib.h>
 
 using namespace VQ2;
@@ -394,6 +395,46 @@ TEST(ImageLoader, SizeComesFromTheHeaderWithoutDecoding)
     bool transparent = false;
     EXPECT_FALSE(loader.copyToImageData(data, 0, 0, 0, 0, 21, 9, false, false, 0, transparent, false));
     EXPECT_EQ(data.getLockCount(), 0);
+}
+
+// An image within the side limit but beyond the pixel limit shows its size and is refused before
+// any memory in proportion to it is taken: a progressive JPEG keeps all its coefficients, which
+// for this header would be 1.5 GB.
+TEST(ImageLoader, AnImageBeyondThePixelLimitIsRefusedBeforeItsMemoryIsTaken)
+{
+    const int side = ImageLoader::kMaxSide;
+    auto resized = [side](std::string bytes, const char* marker, size_t fields) {
+        const size_t at = bytes.find(marker);
+        setBigEndian(bytes, at + fields, uint32_t(side), 2);
+        setBigEndian(bytes, at + fields + 2, uint32_t(side), 2);
+        return bytes;
+    };
+    std::string png = makePng(Rgba, 8, false, 16, 16).bytes;
+    setBigEndian(png, 16, uint32_t(side), 4);
+    setBigEndian(png, 20, uint32_t(side), 4);
+    fixChunkCrc(png, 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"progressive JPEG", resized(makeJpeg(false, true).bytes, "\xFF\xC2", 5)},
+        {"baseline JPEG", resized(makeJpeg(false, false).bytes, "\xFF\xC0", 5)},
+        {"PNG", png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        ImageLoader loader("big", bytesOf(c.bytes), int32_t(c.bytes.size()));
+        int w = 0, h = 0;
+        ASSERT_TRUE(loader.getSize(w, h));
+        EXPECT_EQ(w, side);
+        EXPECT_EQ(h, side);
+        EXPECT_FALSE(loader.load());
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes at the peak";
+    }
 }
 
 // Closing and loading again starts over at the beginning of the file or block.

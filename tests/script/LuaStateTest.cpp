@@ -62,6 +62,49 @@ TEST_F(LuaStateTest, ChunkResultsKeepOnlyTheFirst)
     }
 }
 
+TEST_F(LuaStateTest, ACompileErrorGoesToTheLog)
+{
+    TempDir dir;
+    const std::string broken = dir.write("broken.lua", "local x = \n function (");
+    VQ2Test::LogCapture log;
+    EXPECT_TRUE(lua.doString("this is not lua").isNil());
+    EXPECT_TRUE(lua.doFile(broken).isNil());
+    EXPECT_TRUE(lua.doFile(dir.path() + "/missing.lua").isNil());
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("'=' expected near 'is'"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("broken.lua(2)"), std::string::npos) << lines[1];
+}
+
+TEST_F(LuaStateTest, RunawayAllocationMeetsTheMemoryLimit)
+{
+    // A precompiled chunk whose count of instructions says 2^31 - 1: Lua 5.1 allocates room for
+    // them before it reads a single one.
+    const LuaVar dumped = lua.doString("return string.dump(function() return 1 end)");
+    std::string chunk = dumped.toString();
+    ASSERT_GT(chunk.size(), 40u);
+    const size_t sourceLength = size_t(uint8_t(chunk[12])); // size_t, little-endian, after the header
+    const size_t codeCount = 12 + 8 + sourceLength + 4 + 4 + 4;
+    chunk.replace(codeCount, 4, "\xFF\xFF\xFF\x7F");
+
+    lua.setMemoryLimit(size_t(32) << 20);
+    const struct {
+        const char* name;
+        std::string chunk;
+    } cases[] = {
+        {"a damaged precompiled chunk", chunk},
+        {"a script that keeps growing", "local t = {} for i = 1, 1e8 do t[i] = i end return #t"},
+    };
+    for (const auto& c : cases) {
+        VQ2Test::LogCapture log;
+        EXPECT_TRUE(lua.doString(c.chunk).isNil()) << c.name;
+        EXPECT_TRUE(log.contains("memory limit of 32 MB is reached")) << c.name;
+        lua.collectGarbage();
+        EXPECT_LT(lua.getMemoryUsed(), size_t(8) << 20) << c.name;
+        EXPECT_EQ(lua.doString("return 40 + 2").toNumber(), 42) << c.name;
+    }
+}
+
 TEST_F(LuaStateTest, ExecuteLeavesACallersStackAlone)
 {
     lua_pushinteger(L(), 11);

@@ -54,4 +54,32 @@ CurrentDirGuard::~CurrentDirGuard()
     VQ2::Platform::setCurrentDirectory(m_Saved);
 }
 
+LogCapture::LogCapture()
+{
+    m_Previous = VQ2::setLogCallback([this](const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.push_back(text);
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    VQ2::setLogCallback(m_Previous);
+}
+
+std::vector<std::string> LogCapture::lines() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Lines;
+}
+
+bool LogCapture::contains(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const std::string& line : m_Lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace VQ2Test

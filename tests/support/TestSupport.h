@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Log.h"
+
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace VQ2Test {
 
@@ -33,6 +37,24 @@ public:
 
 private:
     std::string m_Saved;
+};
+
+// Captures the log while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    // Whether a line holds the text.
+    bool contains(const std::string& text) const;
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_Lines;
+    VQ2::LogCallback m_Previous;
 };
 
 } // namespace VQ2Test

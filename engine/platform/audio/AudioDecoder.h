@@ -38,6 +38,10 @@ protected:
     int64_t m_TotalFrames = -1;
 };
 
+// A sound decoded whole holds at most this many frames (about 25 minutes at 44.1 kHz, 512 MB as
+// stereo floats): longer sounds are played as streams, and a file that decodes to more is damaged.
+constexpr uint32_t kMaxSampleFrames = 1u << 26;
+
 // A sound decoded whole: float frames, mono or stereo, at the file's own rate.
 struct AudioSampleData {
     std::vector<float> samples; // interleaved by `channels`
@@ -46,7 +50,8 @@ struct AudioSampleData {
     uint32_t frames = 0;
 };
 
-// Decodes WAV (through SDL, converted to float) or Ogg Vorbis held in memory. Null on failure.
+// Decodes WAV (through SDL, converted to float) or Ogg Vorbis held in memory. Null on failure,
+// also when memory runs out.
 std::unique_ptr<AudioSampleData> decodeSample(const void* data, size_t size, AudioError* error = nullptr);
 
 } // namespace VQ2
