@@ -183,13 +183,17 @@ std::string sanitizeFileName(const std::string& name)
 {
     const bool reserved = isReservedName(name);
     std::string out;
-    const UTF8String text(name);
-    bool first = true;
-    for (UTF8String::Iterator it = text.iteratorAt(0); !it.atEnd(); first = false) {
-        const int32_t start = it.byteOffset;
-        const uint32_t code = it.codePoint;
-        ++it;
-        const bool last = it.atEnd();
+    for (size_t start = 0; start < name.size();) {
+        size_t taken = 1;
+        uint32_t code = decodeUtf8(name.data() + start, name.size() - start, taken);
+        // A broken sequence is escaped one byte at a time, so the bytes after a bad lead byte
+        // still count and two different names never share a file.
+        if (code == kBrokenUtf8) {
+            code = static_cast<unsigned char>(name[start]);
+            taken = 1;
+        }
+        const bool first = start == 0;
+        const bool last = start + taken >= name.size();
         const bool escape = (first && (reserved || code == '.' || code == ' ')) || code < 0x20 || code > 0x7E ||
                             (code < 0x80 && std::strchr(kAlwaysEscaped, static_cast<int>(code)) && code != 0) ||
                             (code == '.' && last);
@@ -198,8 +202,9 @@ std::string sanitizeFileName(const std::string& name)
             std::snprintf(buffer, sizeof(buffer), "#%X", code);
             out += buffer;
         } else {
-            out.append(name, static_cast<size_t>(start), static_cast<size_t>(it.byteOffset - start));
+            out.append(name, start, taken);
         }
+        start += taken;
     }
     return out;
 }
@@ -239,10 +244,9 @@ std::string normalizeRelativePath(const std::string& path)
 
 std::string getDirectoryPart(const std::string& path)
 {
-    if (path.empty())
-        return std::string();
-    const std::string normal = normalizePath(path);
-    const size_t split = normal.rfind('/');
+    // The cut is found in the given path itself: positions in the normalised form do not match
+    // it once "//" or "./" were dropped.
+    const size_t split = path.find_last_of("/\\");
     if (split == std::string::npos)
         return std::string();
     return path.substr(0, split);

@@ -36,6 +36,10 @@ TEST(Paths, NormaliseAndSplit)
         {getDirectoryPart, "a\\b\\c.png", "a\\b"},
         {getDirectoryPart, "c.png", ""},
         {getDirectoryPart, "", ""},
+        {getDirectoryPart, "data//images/a.png", "data//images"},
+        {getDirectoryPart, "a/./b/c.png", "a/./b"},
+        {getDirectoryPart, "./a.png", "."},
+        {getDirectoryPart, "a\\\\b/c.png", "a\\\\b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fn(c.input), c.expected) << c.input;
@@ -61,6 +65,12 @@ TEST(Paths, SanitizeFileName)
         {"tab\there", "tab#9here"},
         {"\xE2\x82\xAC", "#20AC"},
         {"<untitled>", "#3Cuntitled#3E"},
+        // Broken sequences: each bad byte is escaped and the bytes after it still count.
+        {"\xE9x", "#E9x"},
+        {"\xE9y", "#E9y"},
+        {"a\xC3", "a#C3"},
+        {"\xE2\x82x", "#E2#82x"},
+        {"\x80.", "#80#2E"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sanitizeFileName(c.first), c.second) << c.first;
