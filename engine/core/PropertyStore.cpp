@@ -22,6 +22,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
+#include <vector>
 
 namespace VQ2 {
 
@@ -185,12 +187,45 @@ bool parseText(TiXmlDocument& document, const std::string& rawText, bool condens
     return true;
 }
 
+// Whether the name reads back as an attribute name: a letter, "_" or a byte of a multi-byte
+// character first, then those, digits, "-" and ".".
+bool isAttributeName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '-' || c == '.')))
+            return false;
+    }
+    return true;
+}
+
+// For each child of a node, whether it is written as an attribute of the node's element: an
+// untyped value of typed elements whose name is an attribute name, not "id" (the node's own) and
+// not taken by an earlier child. Every other value is written as an element, which keeps any name.
+std::vector<bool> attributeChildren(const PropertyNode& node, bool typed)
+{
+    std::vector<bool> result;
+    std::unordered_set<std::string> taken{"id"};
+    for (const PropertyPtr& child : node.children()) {
+        bool attribute = false;
+        if (typed && child && child->isValue() && child->getTypeName().empty()) {
+            const std::string name = toValidUtf8(child->getName());
+            attribute = isAttributeName(name) && taken.insert(name).second;
+        }
+        result.push_back(attribute);
+    }
+    return result;
+}
+
 // How deep the elements written for an entry nest (a value written as an attribute adds none);
 // counting stops beyond the limit.
-int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, int limit)
+int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, int limit, bool root = false)
 {
     if (entry.isValue())
-        return asAttribute && typed && entry.getTypeName().empty() ? 0 : 1;
+        return asAttribute ? 0 : 1;
     if (limit <= 0)
         return 1;
     int deepest = 0;
@@ -199,9 +234,13 @@ int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, in
             if (child)
                 deepest = std::max(deepest, writtenDepth(*child, false, typed, limit - 1));
     } else if (entry.isNode()) {
-        for (const PropertyPtr& child : static_cast<const PropertyNode&>(entry).children())
-            if (child)
-                deepest = std::max(deepest, writtenDepth(*child, true, typed, limit - 1));
+        const auto& node = static_cast<const PropertyNode&>(entry);
+        // The reader takes no attributes of the root element.
+        const std::vector<bool> attributes = attributeChildren(node, typed && !root);
+        for (int32_t i = 0; i < node.children().size(); ++i)
+            if (node.children()[i])
+                deepest = std::max(
+                    deepest, writtenDepth(*node.children()[i], attributes[static_cast<size_t>(i)], typed, limit - 1));
     }
     return 1 + deepest;
 }
@@ -538,7 +577,7 @@ void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& pare
     if (entry.isValue()) {
         const auto& value = static_cast<const PropertyValue&>(entry);
         TiXmlElement* parentElement = parent.ToElement();
-        if (asAttribute && m_TypedElements && value.getTypeName().empty() && parentElement) {
+        if (asAttribute && parentElement) {
             parentElement->SetAttribute(toValidUtf8(value.getName()), toValidUtf8(value.getText()));
             return;
         }
@@ -560,15 +599,18 @@ void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& pare
             if (child)
                 writeProperty(*child, *element, false);
     } else if (entry.isNode()) {
-        for (const PropertyPtr& child : static_cast<const PropertyNode&>(entry).children())
-            if (child)
-                writeProperty(*child, *element, true);
+        const auto& node = static_cast<const PropertyNode&>(entry);
+        // The reader takes no attributes of the root element.
+        const std::vector<bool> attributes = attributeChildren(node, m_TypedElements && !parent.ToDocument());
+        for (int32_t i = 0; i < node.children().size(); ++i)
+            if (node.children()[i])
+                writeProperty(*node.children()[i], *element, attributes[static_cast<size_t>(i)]);
     }
 }
 
 bool PropertyStore::buildDocument(TiXmlDocument& document)
 {
-    if (writtenDepth(*this, false, m_TypedElements, kMaxDepth) > kMaxDepth)
+    if (writtenDepth(*this, false, m_TypedElements, kMaxDepth, true) > kMaxDepth)
         return false;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
     writeProperty(*this, document, false);

@@ -3,11 +3,14 @@
 #include "core/Decipher.h"
 #include "core/Log.h"
 #include "core/PropertyTree.h"
+#include "core/UTF8String.h"
 #include "resources/FileArchive.h"
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -360,6 +363,40 @@ TEST(PropertyStoreWriting, WhatIsWrittenCanBeReadAgain)
     ASSERT_TRUE(reread.parse(loose.toXml()));
     EXPECT_EQ(reread.getNode("n")->getString("name"), "caf\xEF\xBF\xBD");
     EXPECT_EQ(reread.getString("cut"), "a\xEF\xBF\xBD");
+}
+
+TEST(PropertyStoreWriting, UntypedValuesWhoseNamesCannotBeAttributesAreWrittenAsElements)
+{
+    // Each value is written under its name and read back with its text; the names that are no
+    // attribute names and the node's own "id" go into elements.
+    const std::pair<const char*, const char*> values[] = {
+        {"plain", "1"}, {"my name", "2"}, {"", "3"},       {"1st", "5"},          {"a<b", "6"},        {"id", "7"},
+        {"-x", "9"},    {"a:b", "10"},    {"x.y-z", "11"}, {"caf\xC3\xA9", "12"}, {"\xE9t\xE9", "13"},
+    };
+    PropertyStore store;
+    auto node = store.addNode("n", "Node");
+    for (const auto& v : values)
+        node->addValue(new PropertyValue(v.first, v.second, true));
+    const std::string xml = store.toXml();
+    PropertyStore back;
+    ASSERT_TRUE(back.parse(xml)) << xml;
+    auto read = back.getNode("n");
+    ASSERT_TRUE(read) << xml;
+    EXPECT_EQ(read->getName(), "n");
+    std::multiset<std::pair<std::string, std::string>> written, reread;
+    for (const auto& v : values)
+        written.emplace(toValidUtf8(v.first), v.second);
+    for (const PropertyPtr& child : read->children())
+        reread.emplace(child->getName(), static_cast<const PropertyValue&>(*child).getText());
+    EXPECT_EQ(reread, written) << xml;
+    EXPECT_NE(xml.find("plain=\"1\""), std::string::npos) << xml; // an ordinary name stays an attribute
+
+    // The root element's attributes mean nothing to the reader: values at the top are elements.
+    PropertyStore top;
+    top.addValue(new PropertyValue("loose", "x", true));
+    PropertyStore topBack;
+    ASSERT_TRUE(topBack.parse(top.toXml()));
+    EXPECT_EQ(topBack.getString("loose"), "x");
 }
 
 TEST(PropertyStoreWriting, CloneAndAssignCarryTheStoreFields)
