@@ -12,9 +12,9 @@ namespace VQ2 {
 
 namespace {
 
-// Longest name and value text the store reads back, as the settings have always been limited.
-constexpr size_t kMaxNameLength = 260;
-constexpr size_t kMaxDataLength = 260;
+// Numbers keep the fixed six-decimal form up to this length of the stored text; longer ones take
+// the shortest form, so that huge values stay short.
+constexpr size_t kLongestFixedNumber = 260;
 
 std::string currentKeyPath()
 {
@@ -28,7 +28,7 @@ std::string formatNumber(double value)
 {
     char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    if (result.ec == std::errc() && std::strlen("number:") + size_t(result.ptr - buffer) <= kMaxDataLength)
+    if (result.ec == std::errc() && std::strlen("number:") + size_t(result.ptr - buffer) <= kLongestFixedNumber)
         return std::string(buffer, result.ptr);
     result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
@@ -95,10 +95,6 @@ void readSettingValues(const Platform::SettingsValues& values, LuaVar& table)
         const std::string& data = entry.second;
         if (data.empty())
             continue;
-        if (name.size() > kMaxNameLength || data.size() > kMaxDataLength) {
-            logFormat("The setting '%.64s' is longer than a setting may be and was not read.\n", name.c_str());
-            continue;
-        }
         const size_t colon = data.find(':');
         if (colon == std::string::npos)
             continue;

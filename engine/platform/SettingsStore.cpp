@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "core/Log.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,8 @@ namespace VQ2 {
 namespace Platform {
 
 namespace {
+
+constexpr int kLargestSettingsFile = 16 * 1024 * 1024;
 
 std::string configHome()
 {
@@ -151,6 +155,16 @@ SettingsValues readSettings(SettingsScope scope, const std::string& keyPath)
     const std::string path = settingsFilePath(scope, keyPath);
     if (path.empty())
         return SettingsValues();
+    // Only a regular file of a sane size is read: a pipe would never end and a huge file would
+    // take all memory.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return SettingsValues();
+    if (!S_ISREG(info.st_mode) || info.st_size > kLargestSettingsFile) {
+        logFormat("The settings file %s is not a file of at most %d bytes and was not read.\n", path.c_str(),
+                  kLargestSettingsFile);
+        return SettingsValues();
+    }
     std::ifstream file(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return parseSettings(text);

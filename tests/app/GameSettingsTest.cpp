@@ -91,8 +91,28 @@ TEST_F(GameSettingsTest, UserValuesOverMachineValuesAndTextRules)
     EXPECT_EQ(table.getField("name").toString(), "a:b");
     EXPECT_TRUE(table.getField("nocolon").isNil());
     EXPECT_TRUE(table.getField("other").isNil());
-    EXPECT_TRUE(table.getField("long").isNil());
-    EXPECT_NE(log.find("'long'"), std::string::npos);
+    // The store has no length limit: a long value or name saved is read back whole.
+    EXPECT_EQ(table.getField("long").toString(), std::string(300, 'x'));
+    EXPECT_EQ(log.find("long"), std::string::npos);
+}
+
+TEST_F(GameSettingsTest, LongValuesAndNamesSurviveASaveAndTwoLoads)
+{
+    const std::string longName(400, 'n');
+    const std::string longText(5000, 't');
+    {
+        GameSettings settings(&lua);
+        settings.getTable()[longName] = longText;
+        ASSERT_EQ(settings.save(), 0);
+    }
+    for (int round = 0; round < 2; ++round) {
+        LuaState other;
+        GameSettings back(&other);
+        back.load();
+        EXPECT_EQ(back.getTable().getField(longName).toString(), longText) << "load " << round;
+        ASSERT_EQ(back.save(), 0);
+    }
+    EXPECT_EQ(stored().at(longName), "string:" + longText);
 }
 
 TEST_F(GameSettingsTest, ShutdownFlagGuardsTheWindowMode)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace VQ2::Platform;
 using VQ2Test::TempDir;
@@ -67,6 +68,21 @@ TEST_F(SettingsFolders, MissingOrBrokenFilesReadAsNothing)
     EXPECT_TRUE(readSettings(SettingsScope::Machine, key).empty());
     machine.write("Software/Orvanta/Games/Test Game", "# comment\nno equals sign\n=no name\nok=string:x\n");
     EXPECT_EQ(readSettings(SettingsScope::Machine, key), (SettingsValues{{"ok", "string:x"}}));
+}
+
+TEST_F(SettingsFolders, APipeOrAFolderInPlaceOfTheFileReadsAsNothingWithALogLine)
+{
+    const std::string path = settingsFilePath(SettingsScope::User, key);
+    user.write("Software/Orvanta/Games/placeholder", "");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(readSettings(SettingsScope::User, key).empty()); // never waits for a writer
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("was not read"), std::string::npos);
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(readSettings(SettingsScope::User, key).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("was not read"), std::string::npos);
 }
 
 TEST_F(SettingsFolders, AFailedWriteIsReported)
