@@ -46,6 +46,8 @@ void VQThread::routine(std::shared_ptr<Control> control, VQThread* self, uint32_
     t_ThreadNumber = id;
     // The stop flag was cleared by start(): a stop requested since then is kept.
     const uint32_t result = self->run();
+    // Released after the lock: the last reference may destroy the object on this thread.
+    std::shared_ptr<VQThread> kept;
     MutexLock lock(control->mutex.get());
     control->exitCode.store(result);
     // A thread that was given up by kill() must not clear the state of a later start.
@@ -53,6 +55,15 @@ void VQThread::routine(std::shared_ptr<Control> control, VQThread* self, uint32_
         control->running.store(false);
         control->threadId.store(0);
     }
+    auto& keptAlive = control->keptAlive;
+    for (auto it = keptAlive.begin(); it != keptAlive.end(); ++it) {
+        if (it->first == id) {
+            kept = std::move(it->second);
+            keptAlive.erase(it);
+            break;
+        }
+    }
+    lock.unlock();
 }
 
 void VQThread::start()
@@ -130,8 +141,18 @@ void VQThread::kill()
         releaseHandle();
         return;
     }
+    // Given up only when the thread can keep its object alive: otherwise an owner that deletes
+    // the object would leave the thread writing freed memory.
+    std::shared_ptr<VQThread> self = weak_from_this().lock();
+    if (!self) {
+        logFormat("VQThread: thread %u did not stop within %lld ms; it still runs and its object waits for its "
+                  "end\n",
+                  getThreadId(), static_cast<long long>(kKillWaitMs));
+        return;
+    }
     logFormat("VQThread: thread %u did not stop within %lld ms; it is left to end on its own\n", getThreadId(),
               static_cast<long long>(kKillWaitMs));
+    m_Control->keptAlive.emplace_back(m_Control->threadId.load(), std::move(self));
     m_Control->running.store(false);
     m_Control->threadId.store(0);
     if (m_Handle.joinable())

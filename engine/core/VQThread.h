@@ -6,21 +6,26 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace VQ2 {
 
 // Base class of worker threads: a subclass supplies run(), the base starts, watches and stops
 // the thread. Stopping is cooperative: the body polls stopRequested() (and wakes from its idle
 // waits when idleInterval() drops to 0). A thread is never terminated from outside, since the
-// locks it holds would stay held: kill() asks it to stop, waits for it, and when it still runs
-// leaves it to end on its own (detached) and logs so.
-class VQThread {
+// locks it holds would stay held: kill() asks it to stop and waits for it. One that still runs
+// then is given up only when it can keep its object alive until it really ends, that is when
+// the object is held by a shared pointer; otherwise it goes on counting as running and the
+// object's destruction waits for its end.
+class VQThread : public std::enable_shared_from_this<VQThread> {
 public:
     // How long kill() waits for a thread that was asked to stop.
     static constexpr int64_t kKillWaitMs = 100;
 
     VQThread();
-    // Stops a thread that still runs (kill); owners stop it properly before.
+    // Stops a thread that still runs (kill) and waits for its real end; owners stop it properly
+    // before, since a subclass's own members are gone by then.
     virtual ~VQThread();
     VQThread(const VQThread&) = delete;
     VQThread& operator=(const VQThread&) = delete;
@@ -71,6 +76,8 @@ private:
         std::atomic<bool> stopRequested{false};
         std::atomic<int64_t> idleInterval{0};
         std::atomic<uint32_t> exitCode{0};
+        // Objects of threads that were given up, each kept until its thread (by number) ends.
+        std::vector<std::pair<uint32_t, std::shared_ptr<VQThread>>> keptAlive;
     };
 
     static void routine(std::shared_ptr<Control> control, VQThread* self, uint32_t id);

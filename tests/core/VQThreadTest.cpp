@@ -150,28 +150,68 @@ TEST(VQThread, WorkerThatIgnoresStopIsGivenUpNotTerminated)
     std::string logged;
     LogCallback previous = setLogCallback([&logged](const std::string& text) { logged += text; });
     {
-        TestThread thread([&](TestThread&) {
+        // Held by a shared pointer: the thread keeps its object alive and is given up.
+        auto thread = std::make_shared<TestThread>([&](TestThread& self) {
             while (!release.load())
                 Platform::sleepMilliseconds(1);
+            self.runs += 10; // the object's own member, after it was given up
             finished = true;
             return 0u;
         });
-        thread.start();
+        thread->start();
         const uint64_t started = Platform::milliseconds();
-        EXPECT_FALSE(thread.waitForEnd(20));
+        EXPECT_FALSE(thread->waitForEnd(20));
         EXPECT_GE(Platform::milliseconds() - started, 20u);
-        EXPECT_FALSE(thread.isRunning());
-        EXPECT_EQ(thread.getThreadId(), 0u);
-        EXPECT_TRUE(thread.stopRequested());
+        EXPECT_FALSE(thread->isRunning());
+        EXPECT_EQ(thread->getThreadId(), 0u);
+        EXPECT_TRUE(thread->stopRequested());
         EXPECT_NE(logged.find("did not stop"), std::string::npos);
-        // Not terminated: the body is still there and finishes its work once it can.
+        // The owner lets go; the object lives on for the thread, which is not terminated and
+        // finishes its work once it can.
+        const std::weak_ptr<TestThread> object = thread;
+        thread.reset();
+        EXPECT_FALSE(object.expired());
         EXPECT_FALSE(finished.load());
         release = true;
         for (int i = 0; i < 5000 && !finished.load(); ++i)
             Platform::sleepMilliseconds(1);
         EXPECT_TRUE(finished.load());
         EXPECT_TRUE(threadCountBecomes(before));
+        EXPECT_TRUE(object.expired());
     }
+    setLogCallback(previous);
+}
+
+TEST(VQThread, AWorkerThatCannotKeepItsObjectIsNotReportedStopped)
+{
+    const int before = threadCount();
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::string logged;
+    LogCallback previous = setLogCallback([&logged](const std::string& text) { logged += text; });
+    {
+        auto thread = std::make_unique<TestThread>([&](TestThread& self) {
+            while (!release.load())
+                Platform::sleepMilliseconds(1);
+            self.runs += 10;
+            finished = true;
+            return 0u;
+        });
+        thread->start();
+        thread->kill();
+        EXPECT_TRUE(thread->isRunning()); // the truth: an owner must not free it yet
+        EXPECT_NE(thread->getThreadId(), 0u);
+        EXPECT_NE(logged.find("waits for its end"), std::string::npos);
+        EXPECT_FALSE(thread->waitForEnd(20));
+        std::thread releaser([&] {
+            Platform::sleepMilliseconds(50);
+            release = true;
+        });
+        thread.reset(); // waits for the body's real end
+        EXPECT_TRUE(finished.load());
+        releaser.join();
+    }
+    EXPECT_TRUE(threadCountBecomes(before));
     setLogCallback(previous);
 }
 
