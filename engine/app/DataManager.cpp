@@ -1,8 +1,11 @@
 #include "app/DataManager.h"
 
+#include "core/Log.h"
 #include "core/PropertyStore.h"
 #include "scene/GameNode.h"
 #include "script/ObjectFactory.h"
+
+#include <algorithm>
 
 namespace VQ2 {
 
@@ -137,12 +140,37 @@ SmartPtr<GameNode> DataManager::createFrom(const PropertyNode& index, const std:
     const std::shared_ptr<PropertyNode> node = index.getNode(name);
     if (!node || !m_Factory)
         return SmartPtr<GameNode>();
-    return m_Factory->createFromNode(node.get());
+    if (m_CreateDepth == 0) {
+        m_Expansions = 0;
+        m_RefusalLogged = false;
+    }
+    ++m_CreateDepth;
+    SmartPtr<GameNode> object = m_Factory->createFromNode(node.get());
+    --m_CreateDepth;
+    return object;
 }
 
 SmartPtr<GameNode> DataManager::createFromBlueprint(const std::string& name)
 {
-    return createFrom(m_Blueprints, name);
+    const char* refusal = nullptr;
+    if (std::find(m_Expanding.begin(), m_Expanding.end(), name) != m_Expanding.end())
+        refusal = "it is met again inside its own expansion";
+    else if (static_cast<int>(m_Expanding.size()) >= kMaxBlueprintNesting)
+        refusal = "blueprints nest too deep";
+    else if (m_CreateDepth > 0 && m_Expansions >= kMaxBlueprintExpansions)
+        refusal = "the object would hold too many blueprints";
+    if (refusal) {
+        if (!m_RefusalLogged)
+            logFormat("Blueprint '%s' refused: %s\n", name.c_str(), refusal);
+        m_RefusalLogged = true;
+        return SmartPtr<GameNode>();
+    }
+    if (m_CreateDepth > 0)
+        ++m_Expansions;
+    m_Expanding.push_back(name);
+    SmartPtr<GameNode> object = createFrom(m_Blueprints, name);
+    m_Expanding.pop_back();
+    return object;
 }
 
 SmartPtr<GameNode> DataManager::createDialog(const std::string& name)

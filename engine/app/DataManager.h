@@ -6,6 +6,7 @@
 #include "core/VQVector.h"
 
 #include <string>
+#include <vector>
 
 namespace VQ2 {
 
@@ -37,7 +38,12 @@ public:
     PropertyNode* getBlueprint(const std::string& name) const;
     // A new object of the class the entry's type names, filled from the entry; empty when there
     // is no such entry or the class cannot be made. Each index is searched alone.
+    // A blueprint met again inside its own expansion is refused (one log line per object made),
+    // and so is one that nests too deep or one past a budget of expansions per object made,
+    // so that no data can make the expansion run away.
     SmartPtr<GameNode> createFromBlueprint(const std::string& name);
+    static constexpr int kMaxBlueprintNesting = 32;
+    static constexpr int kMaxBlueprintExpansions = 10000;
     SmartPtr<GameNode> createDialog(const std::string& name);
     SmartPtr<GameNode> createScene(const std::string& name);
 
@@ -59,6 +65,12 @@ private:
     PropertyNode m_Setups;
     PropertyVector m_Stores;
     ObjectFactory* m_Factory;
+    // The expansion under way: the blueprints being made, outermost first, how many were made
+    // since the outermost object began, and whether a refusal was logged for it.
+    int m_CreateDepth = 0;
+    std::vector<std::string> m_Expanding;
+    int m_Expansions = 0;
+    bool m_RefusalLogged = false;
 };
 
 } // namespace VQ2

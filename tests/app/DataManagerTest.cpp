@@ -226,3 +226,79 @@ TEST_F(DataManagerTest, ABlueprintElementStandsForTheBlueprintItNames)
     EXPECT_FALSE(Blueprint::_Factory().createFromTable(LuaVar()));
     setApplication(nullptr);
 }
+
+namespace {
+
+// Makes a node and, like the node classes do, an object for each element of its "children".
+class GroupFactory : public Factory {
+public:
+    explicit GroupFactory(ObjectFactory& registry) : m_Registry(registry) {}
+    void registerLuaClass(LuaState*) override {}
+    SmartPtr<GameNode> createFromTable(const LuaVar&) override { return SmartPtr<GameNode>(); }
+    SmartPtr<GameNode> createFromNode(AbstractProperty* property) override
+    {
+        ++made;
+        auto* node = static_cast<PropertyNode*>(property);
+        if (const auto children = node->getVector("children"))
+            for (const PropertyPtr& child : children->elements())
+                if (auto* childNode = dynamic_cast<PropertyNode*>(child.get()))
+                    m_Registry.createFromNode(childNode);
+        return SmartPtr<GameNode>(new GameNode(property->getName()));
+    }
+    int made = 0;
+
+private:
+    ObjectFactory& m_Registry;
+};
+
+std::string group(const std::string& id, const std::vector<std::string>& children)
+{
+    std::string xml = "<Group id=\"" + id + "\"><Vector id=\"children\">";
+    for (const std::string& child : children)
+        xml += "<Blueprint id=\"" + child + "\"/>";
+    return xml + "</Vector></Group>";
+}
+
+} // namespace
+
+TEST_F(DataManagerTest, BlueprintsThatStandForThemselvesOrMultiplyEndWithOneLogLine)
+{
+    registry.registerFactory("Blueprint", Blueprint::_Factory::make(nullptr));
+    auto groups = std::make_shared<GroupFactory>(registry);
+    registry.registerFactory("Group", groups);
+    BlueprintApp app(registry);
+    setApplication(&app);
+
+    // Twenty-five levels, each holding the next twice: 2^25 objects unless the count is bounded.
+    std::string doubling;
+    for (int i = 0; i < 25; ++i)
+        doubling += group("D" + std::to_string(i), {"D" + std::to_string(i + 1), "D" + std::to_string(i + 1)});
+    doubling += group("D25", {});
+    const struct {
+        const char* what;
+        std::string blueprints;
+        const char* made;
+    } cases[] = {
+        {"names itself twice", group("A", {"A", "A"}), "A"},
+        {"through another", group("A", {"B", "B"}) + group("B", {"A", "A", "C"}) + group("C", {}), "A"},
+        {"doubles at every level", doubling, "D0"},
+    };
+    for (const auto& c : cases) {
+        DataManager& appData = *app.getDataManager();
+        dir.write("b.xml", "<root><Node id=\"blueprints\">" + c.blueprints + "</Node></root>");
+        appData.addFile("b.xml");
+        appData.load();
+        groups->made = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(appData.createFromBlueprint(c.made)) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        size_t lines = 0;
+        for (size_t at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << c.what << "\n" << log.substr(0, 500);
+        EXPECT_LE(groups->made, DataManager::kMaxBlueprintExpansions + 1) << c.what;
+    }
+    // The guard belongs to one object: the next one is made whole again.
+    EXPECT_TRUE(app.getDataManager()->createFromBlueprint("D24"));
+    setApplication(nullptr);
+}
