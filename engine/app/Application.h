@@ -189,6 +189,9 @@ protected:
     void createCheatManager(PropertyNode& command);
     void activateScene(PropertyNode& command);
     void createTaskManager(PropertyNode& command);
+    // Whether the command would replace a manager that others hold by plain pointer: replacing
+    // it would leave them holding a destroyed one, so such a command is refused.
+    bool replacesAHeldManager(const std::string& name) const;
     void runHardwareCheck(PropertyNode& command);
     void createFileArchive(PropertyNode& command);
     void runDataManagerCommand(PropertyNode& command);

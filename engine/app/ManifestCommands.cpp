@@ -81,6 +81,11 @@ void Application::handleCommand(PropertyNode& command)
     if (!requireKey(command, "name"))
         return;
     const std::string name = command.getString("name");
+    if (replacesAHeldManager(name)) {
+        logFormat("Manifest command '%s' refused: its manager already exists and other parts of the game hold it\n",
+                  name.c_str());
+        return;
+    }
     if (name == "appstartcursor") {
     } else if (name == "application" || name == "gameid") {
         runApplicationCommand(command);
@@ -142,6 +147,41 @@ void Application::handleCommand(PropertyNode& command)
     } else if (name == "particlemanager") {
         createParticleManager();
     }
+}
+
+bool Application::replacesAHeldManager(const std::string& name) const
+{
+    // The window: input handler, renderer, cursors. The trees: input handler, scene manager,
+    // renderer factories. The task manager: the image manager's task. The image manager: the
+    // renderer. The scene manager: cheat manager, dialogs. The others: script bindings and
+    // message listeners.
+    if (name == "gamewindow")
+        return m_GameWindow != nullptr;
+    if (name == "gametree")
+        return m_GameTree && (m_InputHandler || m_SceneManager);
+    if (name == "taskmanager")
+        return m_TaskManager && m_ImageManager;
+    if (name == "imagemanager")
+        return m_ImageManager != nullptr;
+    if (name == "inputhandler")
+        return m_InputHandler != nullptr;
+    if (name == "scenemanager")
+        return m_SceneManager != nullptr;
+    if (name == "renderer")
+        return m_Renderer != nullptr;
+    if (name == "settingsmanager")
+        return m_GameSettings != nullptr;
+    if (name == "highscoremanager")
+        return m_HighScoreManager != nullptr;
+    if (name == "playermanager")
+        return m_PlayerManager != nullptr;
+    if (name == "soundmanager")
+        return m_SoundManager != nullptr;
+    if (name == "particlemanager")
+        return m_ParticleManager != nullptr;
+    if (name == "resourcemanager")
+        return m_ResourceManager != nullptr;
+    return false;
 }
 
 std::string Application::basicText(const std::string& key) const

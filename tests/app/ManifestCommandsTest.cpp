@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,54 @@ TEST_F(ManifestCommandTest, ARendererWithoutAWindowFailsAndEndsTheManifest)
     EXPECT_FALSE(app->isRunning());
     EXPECT_EQ(app->getTaskManager(), nullptr) << "no later command runs";
     EXPECT_EQ(app->handled, std::vector<std::string>{"renderer"});
+}
+
+TEST_F(ManifestCommandTest, AManagerThatOthersHoldIsNotReplaced)
+{
+    const char* const window = "<Node name=\"gamewindow\" width=\"320\" height=\"240\" fullscreen=\"false\"/>";
+    const char* const driver = std::getenv("SDL_VIDEODRIVER");
+    const bool haveWindows = driver && std::string(driver) == "x11" && std::getenv("DISPLAY");
+    const struct {
+        const char* command;
+        std::string before; // makes the manager and what holds it
+        const void* (*held)(const Application&);
+        bool needsWindow;
+    } cases[] = {
+        {"gamewindow", std::string(window) + "<Node name=\"gametree\"/><Node name=\"inputhandler\"/>",
+         [](const Application& a) -> const void* { return a.getGameWindow(); }, true},
+        {"taskmanager", "<Node name=\"taskmanager\"/><Node name=\"imagemanager\"/>",
+         [](const Application& a) -> const void* { return a.getTaskManager(); }, false},
+        {"gametree", "<Node name=\"gametree\"/><Node name=\"inputhandler\"/>",
+         [](const Application& a) -> const void* { return a.getGameTree().get(); }, false},
+        {"inputhandler",
+         "<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"inputhandler\"/>"
+         "<Node name=\"scenemanager\"/><Node name=\"cheatmanager\"/>",
+         [](const Application& a) -> const void* { return a.getInputHandler(); }, false},
+        {"scenemanager",
+         "<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"scenemanager\"/>"
+         "<Node name=\"cheatmanager\"/>",
+         [](const Application& a) -> const void* { return a.getSceneManager(); }, false},
+        {"imagemanager", "<Node name=\"taskmanager\"/><Node name=\"imagemanager\"/>",
+         [](const Application& a) -> const void* { return a.getImageManager(); }, false},
+    };
+    for (const auto& c : cases) {
+        if (c.needsWindow && !haveWindows)
+            continue;
+        app.reset();
+        app.reset(new CommandApp());
+        setApplication(app.get());
+        app->initScripting();
+        run(c.before);
+        const void* first = c.held(*app);
+        ASSERT_NE(first, nullptr) << c.command;
+        const std::string log =
+            run(c.needsWindow ? std::string(window) : std::string("<Node name=\"") + c.command + "\"/>");
+        EXPECT_EQ(c.held(*app), first) << c.command;
+        EXPECT_NE(log.find(std::string("Manifest command '") + c.command + "' refused"), std::string::npos)
+            << c.command << ": " << log;
+        if (app->getTaskManager())
+            app->getTaskManager()->tick(); // the tasks of the holders still run on what they hold
+    }
 }
 
 TEST_F(ManifestCommandTest, RequiredKeysOfTheWindowAndSceneCommands)
