@@ -8,6 +8,7 @@
 #include "app/GameWindow.h"
 #include "app/InputHandler.h"
 #include "app/TaskManager.h"
+#include "core/Assert.h"
 #include "core/Log.h"
 #include "core/MessageSender.h"
 #include "core/PropertyStore.h"
@@ -34,6 +35,7 @@
 #include "script/ObjectFactory.h"
 
 #include <cstdlib>
+#include <thread>
 
 namespace VQ2 {
 
@@ -66,7 +68,18 @@ const char* const Application::kDataDirCandidates[3] = {"./data", "../data", "..
 Application::Application(const std::string& manifestFile)
     : m_MessageSender(new MessageSender()), m_ManifestFile(manifestFile)
 {
-    std::srand(static_cast<unsigned>(Platform::milliseconds()));
+    std::srand(Platform::randomSeed());
+    // A failed check leaves full screen first, so that its message box is not hidden behind the
+    // game. Only the thread that runs the window may switch it.
+    const std::thread::id windowThread = std::this_thread::get_id();
+    setAssertWindowHandler([windowThread] {
+        Application* application = getApplication();
+        if (std::this_thread::get_id() != windowThread || !application)
+            return;
+        GameWindow* window = application->getGameWindow();
+        if (window && window->isFullscreen())
+            window->setFullscreen(false);
+    });
 }
 
 Application::~Application()
@@ -242,7 +255,9 @@ void Application::mainLoop()
     while (m_Running) {
         if (m_GameWindow->dispatchPendingMessage())
             continue;
-        if (m_GameWindow->isMinimized() || !m_GameWindow->isActive()) {
+        // Only a minimised window or an away session rests the game; a window without the focus
+        // keeps animating, playing and drawing.
+        if (m_GameWindow->isMinimized() || m_GameWindow->isInactive()) {
             Platform::sleepMilliseconds(40);
             continue;
         }

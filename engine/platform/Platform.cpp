@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dlfcn.h>
+#include <link.h>
 #include <mutex>
+#include <random>
+#include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace VQ2 {
 namespace Platform {
@@ -19,6 +24,46 @@ uint64_t milliseconds()
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
     return static_cast<uint64_t>(duration_cast<std::chrono::milliseconds>(steady_clock::now() - start).count());
+}
+
+bool isGraphicsDriverModule(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const char* part :
+         {"_dri.so", "libgallium", "libGLX", "libEGL", "libGL.so", "libGLdispatch", "libLLVM", "libglapi", "libOpenGL"})
+        if (name.find(part) != std::string::npos)
+            return true;
+    return path.find("/dri/") != std::string::npos;
+}
+
+void keepGraphicsDriversLoaded()
+{
+    std::vector<std::string> modules;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name && isGraphicsDriverModule(info->dlpi_name))
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &modules);
+    // Marks each as never to be unloaded, without loading anything new or taking a reference
+    // that would need closing.
+    for (const std::string& module : modules)
+        dlopen(module.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+unsigned randomSeed()
+{
+    uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    seed ^= static_cast<uint64_t>(::getpid()) << 32;
+    try {
+        std::random_device device;
+        seed ^= (static_cast<uint64_t>(device()) << 16) ^ device();
+    } catch (const std::exception&) {
+        // No entropy source: the clock and the process id still differ between runs.
+    }
+    return static_cast<unsigned>(seed ^ (seed >> 32));
 }
 
 void sleepMilliseconds(uint32_t ms)

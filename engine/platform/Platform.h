@@ -11,6 +11,10 @@ namespace Platform {
 // Monotonic milliseconds since an arbitrary start. 64-bit, so it never wraps in practice.
 uint64_t milliseconds();
 
+// A seed for the runtime's random generator that differs from run to run (the system's entropy
+// source, mixed with the wall clock and the process id).
+unsigned randomSeed();
+
 // Sleeps the calling thread for the given number of milliseconds (0 yields).
 void sleepMilliseconds(uint32_t ms);
 
@@ -25,6 +29,13 @@ bool setCurrentDirectory(const std::string& path);
 // anything but "" or "0", or there is no display to show a window on. Message boxes and dialogs
 // then print to stderr and return at once.
 bool isNonInteractive();
+
+// Keeps the graphics driver modules now loaded (the OpenGL libraries and the driver they chose)
+// loaded until the process exits. A driver unloaded early leaves its allocations unnamed, so a
+// leak checker can no longer tell them from ours. Called once a window or GL context exists.
+void keepGraphicsDriversLoaded();
+// Whether a loaded module's file name is one of the graphics driver's.
+bool isGraphicsDriverModule(const std::string& path);
 
 // Reference-counted SDL start-up of subsystems (SDL_INIT_* flags); false when SDL refused.
 bool initSDL(uint32_t subsystems);

@@ -1,6 +1,8 @@
 #include "app/Application.h"
+#include "WindowTestSupport.h"
 #include "app/GameWindow.h"
 #include "app/TaskManager.h"
+#include "core/Assert.h"
 #include "core/Log.h"
 #include "core/PropertyStore.h"
 #include "platform/Platform.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -463,4 +466,50 @@ TEST(Application, GlobalPointerIsSetOnlyAroundRun)
     EXPECT_EQ(seenInConstructor, nullptr);
     EXPECT_NE(seenInRun, nullptr);
     EXPECT_EQ(getApplication(), nullptr);
+}
+
+// The child side of the seed test: a fresh process makes an application and prints the first
+// number of the runtime's random generator.
+TEST(RandomSeedProbe, DISABLED_PrintsTheFirstRandomNumber)
+{
+    Application app(kManifest);
+    std::printf("\nfirst-random=%d\n", std::rand());
+}
+
+TEST(Application, TheRandomGeneratorDiffersBetweenRuns)
+{
+    auto firstRandom = [] {
+        const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                    "' --gtest_also_run_disabled_tests"
+                                    " --gtest_filter=RandomSeedProbe.DISABLED_PrintsTheFirstRandomNumber 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string text;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof(buffer), pipe))
+            text += buffer;
+        if (pipe)
+            pclose(pipe);
+        const size_t at = text.find("first-random=");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+    };
+    const std::string first = firstRandom();
+    const std::string second = firstRandom();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+}
+
+TEST(Application, AFailedCheckLeavesFullScreenSoThatItsMessageCanBeSeen)
+{
+    struct App : Application {
+        App() : Application(kManifest) { m_GameWindow.reset(window = new VQ2Test::FakeWindow(m_MessageSender.get())); }
+        VQ2Test::FakeWindow* window;
+    } app;
+    setApplication(&app);
+    app.window->setFullscreen(true);
+    ASSERT_TRUE(app.window->isFullscreen());
+    testing::internal::CaptureStderr();
+    reportAssertion("x.cpp", "f", "p != 0", "a failed check", 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(app.window->isFullscreen());
+    setApplication(nullptr);
 }
