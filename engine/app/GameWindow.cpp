@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "core/KeyCodes.h"
+#include "core/Log.h"
 #include "core/Message.h"
 #include "core/MessageSender.h"
 #include "platform/MousePosition.h"
@@ -211,6 +212,13 @@ bool GameWindow::handleCloseRequest()
     if (Application* application = getApplication())
         application->setRunning(false);
     return true;
+}
+
+void GameWindow::handleQuitRequest()
+{
+    logFormat("The system asked the game to end.\n");
+    if (Application* application = getApplication())
+        application->setRunning(false);
 }
 
 void GameWindow::handleMinimized()

@@ -169,6 +169,10 @@ public:
     // A close request: restores the window, sends 1026 and clears the application's running flag
     // unless a listener cancelled. Returns whether the close goes ahead.
     bool handleCloseRequest();
+    // A request to end from outside the game (a signal such as SIGTERM or SIGINT, a logout):
+    // clears the running flag at once, so the game ends through its normal shutdown; nothing
+    // is asked and no listener may cancel it.
+    void handleQuitRequest();
     void handleMinimized();
     void handleRestored();
     // The system window was maximised: the game goes full screen instead.

@@ -280,6 +280,7 @@ bool GameWindowSdl::createWindow()
         logFormat("The game window could not be created (%s)\n", SDL_GetError());
         return false;
     }
+    Platform::keepGraphicsDriversLoaded();
     SDL_StartTextInput();
     m_ShownCursor = -2;
     return true;
@@ -449,8 +450,9 @@ void GameWindowSdl::handleEvent(const SDL_Event& event)
     const uint32_t ours = getWindowId();
     switch (event.type) {
     case SDL_QUIT:
-        // A quit from outside the window (a signal): handled like a close request.
-        handleCloseRequest();
+        // A quit from outside the window (SIGTERM, SIGINT): the game ends, unasked. The close box
+        // comes as a window event and keeps its question.
+        handleQuitRequest();
         return;
     case SDL_WINDOWEVENT:
         if (event.window.windowID == ours)

@@ -1,18 +1,24 @@
 #include "platform/GameWindowSdl.h"
 #include "app/Application.h"
+#include "app/TaskManager.h"
 #include "core/KeyCodes.h"
 #include "core/Message.h"
 #include "core/MessageSender.h"
 #include "core/SystemHelpers.h"
+#include "core/Task.h"
 #include "core/iMessageListener.h"
 #include "platform/Clipboard.h"
+#include "platform/GLContext.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <link.h>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,7 @@ public:
         m_GameWindow.reset(window);
         setApplication(this);
     }
+    void addTaskManager() { m_TaskManager.reset(new TaskManagerTimed()); }
     ~SdlApp() override { setApplication(nullptr); }
     GameWindowSdl* window;
 };
@@ -73,6 +80,7 @@ protected:
             Platform::sleepMilliseconds(10);
         }
         recorder.messages.clear();
+        windowId = window->getWindowId();
     }
     void TearDown() override
     {
@@ -120,6 +128,7 @@ protected:
 
     std::unique_ptr<SdlApp> app;
     GameWindowSdl* window = nullptr;
+    Uint32 windowId = 0;
     Recorder recorder;
 };
 
@@ -286,6 +295,42 @@ TEST_F(SdlWindowTest, LosingTheFocusReleasesHeldKeys)
     EXPECT_TRUE(window->isActive());
 }
 
+TEST_F(SdlWindowTest, AWindowWithoutTheFocusKeepsTicking)
+{
+    struct Frames : iTask {
+        Application* app = nullptr;
+        int runs = 0;
+        void run(int) override
+        {
+            if (++runs == 3)
+                app->setRunning(false);
+        }
+    } frames;
+    frames.app = app.get();
+    app->addTaskManager();
+    app->getTaskManager()->addTask(&frames);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pump();
+    ASSERT_FALSE(window->isActive());
+    // A loop that rests without the focus would never stop: a close request ends it after 2 s.
+    const SDL_TimerID watchdog = SDL_AddTimer(
+        2000,
+        [](Uint32, void* param) -> Uint32 {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.windowID = *static_cast<Uint32*>(param);
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            SDL_PushEvent(&e);
+            return 0;
+        },
+        &windowId);
+    app->mainLoop();
+    SDL_RemoveTimer(watchdog);
+    EXPECT_EQ(frames.runs, 3);
+    EXPECT_FALSE(window->isActive());
+    app.reset(); // its task manager stops the task, which lives only in this test
+}
+
 TEST_F(SdlWindowTest, MinimiseAndRestoreSendTheirMessagesInOrder)
 {
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
@@ -309,6 +354,61 @@ TEST_F(SdlWindowTest, ACloseRequestStopsTheGameUnlessAListenerCancels)
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     pump();
     EXPECT_FALSE(app->isRunning());
+}
+
+TEST_F(SdlWindowTest, ASignalEndsTheGameWithoutAskingTheListeners)
+{
+    // Even a listener that would answer every close with a question does not hold it up.
+    recorder.refuseClose = true;
+    for (int signal : {SIGTERM, SIGINT}) {
+        app->setRunning(true);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(std::raise(signal), 0);
+        // SDL turns the signal into a quit event.
+        for (int i = 0; i < 100 && app->isRunning(); ++i) {
+            pump();
+            Platform::sleepMilliseconds(5);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(app->isRunning()) << signal;
+        EXPECT_NE(log.find("asked the game to end"), std::string::npos) << signal;
+    }
+    const std::vector<int> ids = recorder.ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_CLOSE), 0);
+}
+
+namespace {
+
+// The loaded modules that are drivers chosen by the OpenGL libraries.
+std::vector<std::string> loadedDrivers()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("/dri/") != std::string::npos)
+                static_cast<std::vector<std::string>*>(data)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    return drivers;
+}
+
+} // namespace
+
+// A driver unloaded before exit leaves its allocations unnamed: a leak checker could then not
+// tell them from the game's and no suppression by library name would apply.
+TEST_F(SdlWindowTest, TheGraphicsDriverStaysLoadedUntilExit)
+{
+    std::string error;
+    std::unique_ptr<Platform::GLContext> context = Platform::GLContext::create(window->getSdlWindow(), &error);
+    ASSERT_TRUE(context) << error;
+    const std::vector<std::string> drivers = loadedDrivers();
+    if (drivers.empty())
+        GTEST_SKIP() << "the OpenGL libraries loaded no separate driver";
+    context.reset();
+    app.reset(); // the window goes, and SDL's video with it
+    EXPECT_EQ(loadedDrivers(), drivers);
 }
 
 TEST_F(SdlWindowTest, DroppedFilesArriveAsOneMessage)
