@@ -94,7 +94,7 @@ bool Button::isInside(float x, float y)
         return false;
     const PointF local = globalToLocal(x, y);
     // The mask is read only for points on the quad; no usable mask counts as a hit.
-    return m_Quad->contains(local) && testPoint(local.x, local.y) != kMiss;
+    return m_Quad->contains(local) && isWithinClips(x, y) && testPoint(local.x, local.y) != kMiss;
 }
 
 void Button::resetInput()

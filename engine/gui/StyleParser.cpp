@@ -38,7 +38,9 @@ UTF8String escapeMarkup(const UTF8String& text)
     // A zero-width space after a backslash keeps it from joining what follows: from the "n" that
     // a label turns into a line break with it, and from a bracket of the markup after the text.
     static const std::string kZeroWidthSpace = UTF8String::fromCodePoint(0x200B);
-    const std::string& bytes = text.bytes();
+    // A broken sequence would take the bytes after its lead into one character, a backslash
+    // that escapes a bracket among them: such sequences are replaced first.
+    const std::string bytes = toValidUtf8(text.bytes());
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8 + 4);
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -31,7 +31,8 @@ private:
 
 // The text made safe for a styled label: shown as it is wherever it is put into markup, it
 // carries no tag and leaves the markup around it as it was. Text from a player or from the
-// online service goes through this before it is shown in a styled label.
+// online service goes through this before it is shown in a styled label. Broken UTF-8 sequences
+// become U+FFFD.
 UTF8String escapeMarkup(const UTF8String& text);
 
 } // namespace VQ2

@@ -129,7 +129,12 @@ SettingsValues parseSettings(const std::string& text)
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(start, end - start);
+        // A line may end in "\r\n" as well (a file edited on another system); a carriage return
+        // that belongs to a name or value is always written escaped.
+        size_t lineEnd = end;
+        if (lineEnd > start && text[lineEnd - 1] == '\r')
+            --lineEnd;
+        const std::string line = text.substr(start, lineEnd - start);
         start = end + 1;
         if (!line.empty() && line[0] == '#')
             continue;

@@ -23,6 +23,7 @@ SettingsValues readSettings(SettingsScope scope, const std::string& keyPath);
 
 // The file's text and its values: one "name=value" line each, with "\\", "\n", "\r" and "\=" escaped;
 // lines starting with "#" and lines without "=" or without a name are skipped.
+// Lines end in "\n" or "\r\n".
 SettingsValues parseSettings(const std::string& text);
 std::string formatSettings(const SettingsValues& values);
 

@@ -59,6 +59,27 @@ void Fans_t::transform(const Matrix3x3& m)
     rect = moved;
 }
 
+bool Fans_t::contains(const PointF& p) const
+{
+    for (const Polygon& polygon : fans) {
+        if (polygon.size() < 3)
+            continue;
+        // Within a convex polygon the point lies on the same side of every edge, whichever
+        // way round the boundary runs.
+        bool left = false, right = false;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const PointF& a = polygon[i];
+            const PointF& b = polygon[(i + 1) % polygon.size()];
+            const float side = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            left = left || side < 0.0f;
+            right = right || side > 0.0f;
+        }
+        if (!(left && right))
+            return true;
+    }
+    return false;
+}
+
 std::string Fans_t::toString() const
 {
     std::string text = "Fans(";

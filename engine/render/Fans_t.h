@@ -29,6 +29,9 @@ struct Fans_t {
     void transform(const Matrix3x3& m);
 
     bool isEmpty() const { return fans.empty(); }
+    // Whether the point lies in one of the polygons, on its edges included; never in an empty
+    // region.
+    bool contains(const PointF& p) const;
     void clear()
     {
         rect.reset();

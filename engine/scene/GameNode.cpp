@@ -178,6 +178,23 @@ bool GameNode::isInside(float, float)
     return false;
 }
 
+bool GameNode::isWithinClips(float x, float y)
+{
+    for (GameNode* node = this; node; node = node->m_Parent) {
+        const std::shared_ptr<Fans_t>& clip = node->getClipShape();
+        if (!clip)
+            continue;
+        // A clip lies in the space of the node's parent, as it is drawn.
+        Matrix3x3 m;
+        PointF p(x, y);
+        if (getGlobalToLocalTransform(node, m, nullptr, false))
+            p = m.apply(p);
+        if (!clip->contains(p))
+            return false;
+    }
+    return true;
+}
+
 void GameNode::cancelAnimations()
 {
     // Modifiers driving this node let go of it and are cancelled.

@@ -84,6 +84,9 @@ public:
     virtual BoxF getBounds(const Matrix3x3& m);
     // Whether a screen point lies on the node.
     virtual bool isInside(float x, float y);
+    // Whether a screen point lies within the clip shape of the node and of each of its ancestors:
+    // what a clip hides is not there for the pointer either.
+    bool isWithinClips(float x, float y);
 
     virtual int getTag() const { return m_Tag; }
     virtual void setTag(int tag) { m_Tag = tag; }

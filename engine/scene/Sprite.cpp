@@ -312,7 +312,7 @@ bool Sprite::isInside(float x, float y)
     if (!(getWidth() > 0.0f) || !(getHeight() > 0.0f))
         return false;
     const PointF p = globalToLocal(x, y);
-    if (!m_Quad->contains(p))
+    if (!m_Quad->contains(p) || !isWithinClips(x, y))
         return false;
     if (!m_HitMask)
         return true;

@@ -526,6 +526,7 @@ TEST_F(LabelStyleTest, EscapedTextIsShownAsItIsAndLeavesTheMarkupAroundIt)
     struct Case {
         const char* text;
         const char* escaped;
+        const char* shown = nullptr; // null: the text itself
     };
     const Case cases[] = {
         {"plain", "plain"},
@@ -537,6 +538,9 @@ TEST_F(LabelStyleTest, EscapedTextIsShownAsItIsAndLeavesTheMarkupAroundIt)
         {"x\\", "x\\\u200B"},     // a last backslash would escape the markup after it
         {"a\\nb", "a\\\u200Bnb"}, // and a backslash before n would break the line
         {"caf\xC3\xA9]=", "caf\xC3\xA9]="},
+        // A broken sequence would swallow the backslash before the bracket: it is replaced.
+        {"\xE2\x80[br]x", "\xEF\xBF\xBD\\[br]x", "\xEF\xBF\xBD[br]x"},
+        {"\xF0[image=pic,pics]", "\xEF\xBF\xBD\\[image=pic,pics]", "\xEF\xBF\xBD[image=pic,pics]"},
     };
     for (const Case& c : cases) {
         const std::string escaped = escapeMarkup(UTF8String(c.text)).bytes();
@@ -548,7 +552,8 @@ TEST_F(LabelStyleTest, EscapedTextIsShownAsItIsAndLeavesTheMarkupAroundIt)
         std::string shown;
         for (const std::string& w : lines[0])
             shown += w;
-        EXPECT_EQ(shown, "<" + std::string(c.text)) << c.text;
+        EXPECT_EQ(shown, "<" + std::string(c.shown ? c.shown : c.text)) << c.text;
+        EXPECT_TRUE(label->getImages().empty()) << c.text;
         EXPECT_EQ(lines[1], (std::vector<std::string>{">"})) << c.text;
     }
     // Scripts have it as vqx.escapeMarkup.

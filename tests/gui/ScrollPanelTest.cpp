@@ -210,6 +210,35 @@ TEST_F(ScrollPanelTest, TheContentIsClippedToTheVisiblePartAndTheRestIsNot)
     EXPECT_EQ(drawnFrame(), (std::vector<RectangleF>{{350, 50, 50, 100}, {100, 200, 100, 50}, {400, 50, 50, 50}}));
 }
 
+TEST_F(ScrollPanelTest, ClicksOutsideTheVisiblePartMissTheContentHiddenThere)
+{
+    // The visible part is 280 x 200 at (100, 50) beside the vertical scrollbar. "wide" reaches past
+    // the panel's right edge; "low" lies below its bottom until the panel is scrolled down by 150
+    // of its 200, which moves "wide" above its top.
+    ScrollPanel* panel = addPanel(verticalBar(false));
+    for (const char* name : {"wide", "low"}) {
+        const bool wide = std::string(name) == "wide";
+        auto* button = new Button(wide ? 200.0f : 0.0f, wide ? 100.0f : 300.0f, nullptr, Button::Callback(),
+                                  makeOpaqueImage(4, wide ? 200 : 100, wide ? 50 : 100));
+        button->m_Callback = [this, name](BaseObject*, BaseObject*) { clicks.push_back(name); };
+        panel->addComponent(button);
+    }
+    const struct {
+        float scroll, x, y;
+        const char* clicked; // empty: none
+    } cases[] = {
+        {0, 350, 160, "wide"}, {0, 450, 160, ""},  {0, 150, 380, ""},
+        {0.75f, 150, 220, "low"}, {0.75f, 150, 280, ""}, {0.75f, 350, 30, ""},
+    };
+    for (const auto& c : cases) {
+        panel->scrollVertical(c.scroll);
+        clicks.clear();
+        click(c.x, c.y);
+        EXPECT_EQ(clicks, *c.clicked ? std::vector<std::string>{c.clicked} : std::vector<std::string>())
+            << "scrolled " << c.scroll << ", clicked at " << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(ScrollPanelTest, TheWheelStepsTheScrollbarOfThePanelUnderThePointer)
 {
     struct Case {

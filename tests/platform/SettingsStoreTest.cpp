@@ -90,3 +90,25 @@ TEST_F(SettingsFolders, AFailedWriteIsReported)
     user.write("Software", "a file where a folder must be");
     EXPECT_NE(writeSettings(key, {{"a", "string:1"}}), 0);
 }
+
+TEST_F(SettingsFolders, LinesEndingInCarriageReturnAndNewLineReadAsTheirValues)
+{
+    // A file edited on another system ends its lines in "\r\n": neither names nor values keep
+    // the "\r", while one written escaped stays part of its value.
+    machine.write("Software/Orvanta/Games/Test Game",
+                  "# comment\r\nfullscreen=boolean:true\r\nno equals sign\r\n=no name\r\n"
+                  "name\\=with=string:a\\r\r\n\r\nlast=number:0.5\r");
+    EXPECT_EQ(readSettings(SettingsScope::Machine, key),
+              (SettingsValues{{"fullscreen", "boolean:true"}, {"name=with", "string:a\r"}, {"last", "number:0.5"}}));
+
+    const struct {
+        const char* text;
+        SettingsValues values;
+    } cases[] = {
+        {"a=b\r\n", {{"a", "b"}}},
+        {"a=\r\n", {{"a", ""}}},
+        {"a=1\nb=2\r\nc=3", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(parseSettings(entry.text), entry.values) << entry.text;
+}
