@@ -9,12 +9,12 @@
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
 #include "gui/LabelStyle.h"
-#include "gui/ScrollPanel.h"
-#include "gui/Slider.h"
-#include "gui/Switch.h"
 #include "gui/Scene.h"
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
+#include "gui/ScrollPanel.h"
+#include "gui/Slider.h"
+#include "gui/Switch.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -22,6 +22,7 @@
 #include "resources/ResourceSection.h"
 #include "resources/ResourceSound.h"
 #include "resources/ResourceStream.h"
+#include "resources/particles/ResourceParticle.h"
 #include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 #include "scene/Modifier.h"
@@ -30,6 +31,7 @@
 #include "scene/ModifierFraction.h"
 #include "scene/ModifierFrame.h"
 #include "scene/ModifierGroup.h"
+#include "scene/ParticleEffect.h"
 #include "scene/SoundNode.h"
 #include "scene/Sprite.h"
 #include "script/Factory.h"
@@ -80,7 +82,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"Mask", true, kNoPlain, &Mask::_Factory::make},
         {"Sound", true, kNoPlain, &ResourceSound::_Factory::make},
         {"Stream", true, kNoPlain, &ResourceStream::_Factory::make},
-        {"Particle", true, kNoPlain, kNoShared}, // ResourceParticle::_Factory::make
+        {"Particle", true, kNoPlain, &ResourceParticle::_Factory::make},
         {"DialogPainter", true, kNoPlain, &DialogPainter::_Factory::make},
         {"Modifier", true, kNoPlain, ModifierFactory<Modifier>::make},
         {"ModifierGroup", true, kNoPlain, ModifierFactory<ModifierGroup>::make},
@@ -96,14 +98,14 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"ButtonURL", false, kNoPlain, kNoShared},  // ButtonURL::_Factory::make
         {"ButtonText", false, kNoPlain, kNoShared}, // ButtonText::_Factory::make
         {"Label", false, &Label::_Factory::make, kNoShared},
-        {"LabelInput", false, kNoPlain, kNoShared},     // LabelInput::_Factory::make
+        {"LabelInput", false, kNoPlain, kNoShared}, // LabelInput::_Factory::make
         {"LabelStyle", false, &LabelStyle::_Factory::make, kNoShared},
-        {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
-        {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
+        {"LabelLetters", false, kNoPlain, kNoShared}, // LabelLetters::_Factory::make
+        {"ParticleEffect", false, &ParticleEffect::_Factory::make, kNoShared},
         {"ScrollPanel", false, &ScrollPanel::_Factory::make, kNoShared},
         {"Slider", false, &Slider::_Factory::make, kNoShared},
         {"Switch", false, &Switch::_Factory::make, kNoShared},
-        {"ToolTipLabel", false, kNoPlain, kNoShared},   // ToolTipLabel::_Factory::make
+        {"ToolTipLabel", false, kNoPlain, kNoShared}, // ToolTipLabel::_Factory::make
         // Dialogs, scenes and transitions get the application's scene manager when they are made.
         {"Dialog", false, &Dialog::_Factory::make, kNoShared},
         {"Scene", false, &Scene::_Factory::make, kNoShared},

@@ -19,7 +19,6 @@
 #include "highscores/PlayerManager.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/WarningMessage.h"
-#include "render/ParticleManager.h"
 #include "render/Renderer.h"
 #include "render/direct3d/HardwareCheck.h"
 #include "resources/BasicProperties.h"
@@ -27,6 +26,7 @@
 #include "resources/ImageManager.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
+#include "resources/particles/ParticleManager.h"
 #include "scene/AnimTree.h"
 #include "scene/GameTree.h"
 #include "script/Factory.h"
@@ -466,7 +466,8 @@ void Application::createSoundManager()
 void Application::createParticleManager()
 {
     m_ParticleManager.reset(new ParticleManager());
-    // The particle manager is then initialised with the renderer (none before "renderer").
+    // Initialised with the renderer (none before "renderer"); a refusal is logged and ignored.
+    m_ParticleManager->initialize(m_Renderer.get());
 }
 
 } // namespace VQ2

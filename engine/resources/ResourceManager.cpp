@@ -15,6 +15,7 @@
 #include "resources/ResourceObject.h"
 #include "resources/ResourceSection.h"
 #include "resources/Sound.h"
+#include "resources/particles/ParticleLibrary.h"
 #include "script/ObjectFactory.h"
 
 #include <algorithm>
@@ -353,6 +354,12 @@ std::shared_ptr<Mask> ResourceManager::getMask(const std::string& name, const st
 std::shared_ptr<Sound> ResourceManager::getSound(const std::string& name, const std::string& section)
 {
     return getPayload<Sound>(name, section);
+}
+
+std::shared_ptr<ParticleLibrary> ResourceManager::getParticleLibrary(const std::string& name,
+                                                                     const std::string& section)
+{
+    return getPayload<ParticleLibrary>(name, section);
 }
 
 std::shared_ptr<Loader> ResourceManager::shareLoader(const std::shared_ptr<Loader>& loader)

@@ -19,6 +19,7 @@ class BitmapFont;
 class Image;
 class Loader;
 class Mask;
+class ParticleLibrary;
 class LuaState;
 class ResourceObject;
 class ResourceSection;
@@ -105,6 +106,8 @@ public:
     std::shared_ptr<BitmapFont> getFontByName(const std::string& name);
     std::shared_ptr<Mask> getMask(const std::string& name, const std::string& section);
     std::shared_ptr<Sound> getSound(const std::string& name, const std::string& section);
+    // The library of a particle resource that loaded without error.
+    std::shared_ptr<ParticleLibrary> getParticleLibrary(const std::string& name, const std::string& section);
 
     // A live registered loader that reads the same thing, else the given one, registered.
     std::shared_ptr<Loader> shareLoader(const std::shared_ptr<Loader>& loader);

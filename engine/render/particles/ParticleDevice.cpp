@@ -209,8 +209,10 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
     if (!frame && g.getDrawMode() == kDrawImage)
         return 1;
     BatchEntry* entry = g.newBatchEntry(static_cast<int>(4 * n), static_cast<int>(6 * n));
-    if (!entry || !entry->vertexBuffer || !entry->indexBuffer)
+    if (!entry || !entry->vertexBuffer || !entry->indexBuffer) {
+        ++m_DroppedBatches;
         return 0;
+    }
 
     bool blending;
     if (color.a < 1.0f)
@@ -271,6 +273,7 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
         }
     }
     g.getRenderer()->commitVertices(*entry);
+    m_DrawnQuads += long(n);
     return 1;
 }
 

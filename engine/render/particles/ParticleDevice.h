@@ -66,6 +66,11 @@ public:
     // The engine blend mode for a blend kind and factor.
     static int blendModeFor(int kind, int factor);
 
+    // Quads written into the renderer's buffers, and draws refused for lack of room in them,
+    // since the device was made (main thread only).
+    long getDrawnQuads() const { return m_DrawnQuads; }
+    long getDroppedBatches() const { return m_DroppedBatches; }
+
 private:
     // Where a w x h image goes in this atlas, below the frames its column would overlap and two
     // pixels apart from them; false when it does not fit.
@@ -76,6 +81,8 @@ private:
     std::shared_ptr<ImageFrame> m_CurrentFrame;
     std::vector<std::shared_ptr<Image>> m_Atlases;
     std::shared_ptr<Mutex> m_AtlasGuard;
+    long m_DrawnQuads = 0;
+    long m_DroppedBatches = 0;
 };
 
 } // namespace VQ2

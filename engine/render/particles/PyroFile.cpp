@@ -2,7 +2,9 @@
 
 #include "core/Files.h"
 #include "render/particles/IPyroFileIO.h"
+#include "render/particles/PyroDrawState.h"
 #include "render/particles/PyroError.h"
+#include "render/particles/PyroParticleEmitter.h"
 #include "render/particles/PyroReader.h"
 
 #include <algorithm>
@@ -166,6 +168,16 @@ void PyroFile::releaseDeviceObjects()
     m_FrameTextures.clear();
     m_MeshBitmaps.clear();
     m_MeshBitmapPixels.clear();
+}
+
+std::unique_ptr<IPyroParticleEmitter> PyroFile::createEmitter(const std::string& name)
+{
+    const Emitter* emitter = findEmitter(name);
+    if (!emitter)
+        throw PyroError("Unable to find Pyro emitter '" + name + "'");
+    if (!m_DrawState)
+        m_DrawState = std::make_shared<PyroDrawState>();
+    return std::make_unique<PyroParticleEmitter>(weak_from_this().lock(), *this, *emitter, m_DrawState, m_NextSeed++);
 }
 
 const Emitter* PyroFile::getEmitter(int index) const

@@ -358,6 +358,8 @@ TEST_F(ParticleDeviceTest, NoRoomInTheRenderersBuffersMeansNotDrawn)
     endFrame(context);
     ASSERT_EQ(tiny.draws.size(), 1u);
     EXPECT_EQ(tiny.draws[0].vertices.size(), 4u);
+    EXPECT_EQ(device->getDroppedBatches(), 1) << "counted for the benchmark";
+    EXPECT_EQ(device->getDrawnQuads(), 1);
 }
 
 TEST_F(ParticleDeviceTest, PackingWaitsWhileTheAtlasGuardIsHeld)
