@@ -8,6 +8,7 @@
 #include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
+#include "gui/LabelInput.h"
 #include "gui/LabelStyle.h"
 #include "gui/ScrollPanel.h"
 #include "gui/Slider.h"
@@ -96,7 +97,7 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"ButtonURL", false, kNoPlain, kNoShared},  // ButtonURL::_Factory::make
         {"ButtonText", false, kNoPlain, kNoShared}, // ButtonText::_Factory::make
         {"Label", false, &Label::_Factory::make, kNoShared},
-        {"LabelInput", false, kNoPlain, kNoShared},     // LabelInput::_Factory::make
+        {"LabelInput", false, &LabelInput::_Factory::make, kNoShared},
         {"LabelStyle", false, &LabelStyle::_Factory::make, kNoShared},
         {"LabelLetters", false, kNoPlain, kNoShared},   // LabelLetters::_Factory::make
         {"ParticleEffect", false, kNoPlain, kNoShared}, // ParticleEffect::_Factory::make
