@@ -8,6 +8,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
   xvfb xauth zip python3 unicode-data
   libfreetype-dev fonts-dejavu-core
+  xdg-utils
   clang libclang-rt-14-dev
 )
 missing=()

@@ -5,9 +5,13 @@
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
 #include "gui/Button.h"
+#include "gui/ButtonText.h"
+#include "gui/ButtonURL.h"
 #include "gui/Dialog.h"
 #include "gui/DialogPainter.h"
 #include "gui/Label.h"
+#include "gui/LabelInput.h"
+#include "gui/LabelLetters.h"
 #include "gui/LabelStyle.h"
 #include "gui/Scene.h"
 #include "gui/SceneTransitionAlpha.h"
@@ -15,6 +19,7 @@
 #include "gui/ScrollPanel.h"
 #include "gui/Slider.h"
 #include "gui/Switch.h"
+#include "gui/ToolTipLabel.h"
 #include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
@@ -95,17 +100,17 @@ const std::vector<EngineFactoryEntry>& engineFactoryTable()
         {"SoundNode", false, &SoundNode::_Factory::make, kNoShared},
         {"Sprite", false, &Sprite::_Factory::make, kNoShared},
         {"Button", false, &Button::_Factory::make, kNoShared},
-        {"ButtonURL", false, kNoPlain, kNoShared},  // ButtonURL::_Factory::make
-        {"ButtonText", false, kNoPlain, kNoShared}, // ButtonText::_Factory::make
+        {"ButtonURL", false, &ButtonURL::_Factory::make, kNoShared},
+        {"ButtonText", false, &ButtonText::_Factory::make, kNoShared},
         {"Label", false, &Label::_Factory::make, kNoShared},
-        {"LabelInput", false, kNoPlain, kNoShared}, // LabelInput::_Factory::make
+        {"LabelInput", false, &LabelInput::_Factory::make, kNoShared},
         {"LabelStyle", false, &LabelStyle::_Factory::make, kNoShared},
-        {"LabelLetters", false, kNoPlain, kNoShared}, // LabelLetters::_Factory::make
+        {"LabelLetters", false, &LabelLetters::_Factory::make, kNoShared},
         {"ParticleEffect", false, &ParticleEffect::_Factory::make, kNoShared},
         {"ScrollPanel", false, &ScrollPanel::_Factory::make, kNoShared},
         {"Slider", false, &Slider::_Factory::make, kNoShared},
         {"Switch", false, &Switch::_Factory::make, kNoShared},
-        {"ToolTipLabel", false, kNoPlain, kNoShared}, // ToolTipLabel::_Factory::make
+        {"ToolTipLabel", false, &ToolTipLabel::_Factory::make, kNoShared},
         // Dialogs, scenes and transitions get the application's scene manager when they are made.
         {"Dialog", false, &Dialog::_Factory::make, kNoShared},
         {"Scene", false, &Scene::_Factory::make, kNoShared},

@@ -15,6 +15,7 @@
 #include "core/PropertyVector.h"
 #include "core/Rand.h"
 #include "gui/SceneManager.h"
+#include "gui/Tooltip.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
 #include "platform/GameWindowSdl.h"
@@ -231,7 +232,11 @@ void Application::createGameTree()
     registerTooltipFactory();
 }
 
-void Application::registerTooltipFactory() {}
+void Application::registerTooltipFactory()
+{
+    if (m_ObjectFactory && m_GameTree)
+        m_ObjectFactory->registerSharedFactory("Tooltip", std::make_shared<Tooltip::_Factory>(m_GameTree.get()));
+}
 
 void Application::createAnimTree()
 {

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace VQ2 {
 
@@ -71,14 +72,29 @@ UTF8String ansiToUtf8(const std::string& text)
     return UTF8String(std::move(out));
 }
 
-UTF8String getClipboardText(const GameWindow*)
+namespace {
+ClipboardHooks& clipboardHooks()
 {
-    return UTF8String(Platform::getClipboardText());
+    static ClipboardHooks hooks;
+    return hooks;
+}
+} // namespace
+
+void setClipboardHooks(ClipboardHooks hooks)
+{
+    clipboardHooks() = std::move(hooks);
 }
 
-void setClipboardText(const std::string& text)
+UTF8String getClipboardText(const GameWindow*)
 {
-    Platform::setClipboardText(text);
+    const ClipboardHooks& hooks = clipboardHooks();
+    return UTF8String(hooks.get ? hooks.get() : Platform::getClipboardText());
+}
+
+bool setClipboardText(const std::string& text)
+{
+    const ClipboardHooks& hooks = clipboardHooks();
+    return hooks.set ? hooks.set(text) : Platform::setClipboardText(text);
 }
 
 void mapMousePosition(const MouseMapping& mapping, int32_t screenX, int32_t screenY, int32_t& x, int32_t& y)

@@ -8,6 +8,7 @@
 #include "platform/WarningMessage.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace VQ2 {
@@ -23,8 +24,15 @@ UTF8String ansiToUtf8(const std::string& text);
 
 // The clipboard's text (empty when it holds none); the window is not needed on this system.
 UTF8String getClipboardText(const GameWindow* window = nullptr);
-// Replaces the clipboard's content by the text.
-void setClipboardText(const std::string& text);
+// Replaces the clipboard's content by the text; false when the clipboard could not be opened.
+bool setClipboardText(const std::string& text);
+// A clipboard of the caller's in place of the system's, for tests that must not share the
+// desktop's; both functions empty give the system's back.
+struct ClipboardHooks {
+    std::function<std::string()> get;
+    std::function<bool(const std::string&)> set;
+};
+void setClipboardHooks(ClipboardHooks hooks);
 
 // How the game window maps the pointer into game coordinates: its client area's top-left corner
 // on the screen, then x * scaleX - offsetX and y * scaleY - offsetY.

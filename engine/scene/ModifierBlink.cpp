@@ -14,6 +14,12 @@ ModifierBlink::ModifierBlink(float startAlpha, float endAlpha, int fadeInTime, i
 {
 }
 
+void ModifierBlink::setHoldTimes(int holdAtEnd, int holdAtStart)
+{
+    m_HoldAtEnd = std::max(holdAtEnd, 0);
+    m_HoldAtStart = std::max(holdAtStart, 0);
+}
+
 void ModifierBlink::addTarget(GameNode* sprite)
 {
     if (!dynamic_cast<Sprite*>(sprite))

@@ -23,6 +23,8 @@ public:
     void setClientNode(SmartPtr<GameNode> node) override;
     void onNodeRemoved(GameNode* node) override;
 
+    // New times of the two holds (negative counts as 0), from the next hold on.
+    void setHoldTimes(int holdAtEnd, int holdAtStart);
     // Appends the sprite unless it is a target already.
     void addTarget(GameNode* sprite);
     size_t getTargetCount() const { return m_Targets.size(); }

@@ -18,6 +18,8 @@
 //   scroll-track.png       16 x 336, the track of a vertical scrollbar
 //   scroll-thumb.png       64 x 40, the four states of its 16 x 40 thumb
 //   row.png        448 x 28, two 224 x 28 list rows of alternating shades
+//   field.png      320 x 32, a text field: a dark well with a light rim
+//   caret.png      2 x 20, the text caret
 //   backdrop-dawn.png, backdrop-day.png, backdrop-night.png
 //                  800 x 600 landscapes: a sky fading from top to horizon, a sun or moon, two
 //                  rows of hills
@@ -214,7 +216,17 @@ bool writeWidgets(const std::string& dir)
             }
         });
     };
-    Picture groove(200, 12), track(16, 336), rows(448, 28);
+    Picture groove(200, 12), track(16, 336), rows(448, 28), field(320, 32), caret(2, 20);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (!inRoundRect(x, y, 320, 32, 5))
+                continue;
+            const bool rim = x < 2 || y < 2 || x >= 318 || y >= 30 || !inRoundRect(x - 2, y - 2, 316, 28, 3);
+            field.set(x, y, rim ? rgb(150, 170, 200) : rgb(24, 28, 38, 235));
+        }
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 2; ++x)
+            caret.set(x, y, rgb(255, 230, 140));
     bar(groove, 0, 200, 12, rgb(40, 48, 64));
     bar(track, 0, 16, 336, rgb(40, 48, 64));
     for (int y = 0; y < 28; ++y)
@@ -231,7 +243,8 @@ bool writeWidgets(const std::string& dir)
            writePng(dir + "/arrow-left.png", arrow(false), false) &&
            writePng(dir + "/arrow-right.png", arrow(true), false) &&
            writePng(dir + "/scroll-track.png", track, false) &&
-           writePng(dir + "/scroll-thumb.png", thumb(16, 40), false) && writePng(dir + "/row.png", rows, false);
+           writePng(dir + "/scroll-thumb.png", thumb(16, 40), false) && writePng(dir + "/row.png", rows, false) &&
+           writePng(dir + "/field.png", field, false) && writePng(dir + "/caret.png", caret, false);
 }
 
 // A landscape of the window's size: the sky blends from top to bottom colour down to the
