@@ -31,6 +31,9 @@ end
 ambientRunning = ambientRunning or {}
 
 function animateAmbient(location)
+    if location == nil then
+        return
+    end
     ambientRunning[location] = true
     if gLocation == nil then
         return
@@ -48,7 +51,9 @@ function animateAmbient(location)
 end
 
 function stopAmbient(location)
-    ambientRunning[location] = nil
+    if location ~= nil then
+        ambientRunning[location] = nil
+    end
 end
 
 -- The garden's dragonflies settle down.

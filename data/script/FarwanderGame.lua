@@ -6,11 +6,12 @@ loadTables("Portals.lua")
 
 -- Deja vu: "Ready", "Set", "Go!" pop up in turn, then the list is revealed with a flash.
 function countDownToFlash(scene, ready, set, go)
-    for _, label in ipairs({ ready, set, go }) do
+    local function pop(label, wait)
+        if label == nil then
+            return
+        end
         label.alpha = 0
         label:setVisible(true)
-    end
-    local function pop(label, wait)
         animate(label, "count down", {
             { delay = wait },
             { alpha = 1, scale = 1.4, duration = 250, style = "easeOut" },
