@@ -1,0 +1,369 @@
+#include "DataCheck.h"
+#include "GameNames.h"
+#include "Generator.h"
+#include "World.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace FarwanderData;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+const World& world()
+{
+    static const World loaded = [] {
+        World w;
+        std::string error;
+        EXPECT_TRUE(loadWorld(VQ2_WORLD_FILE, w, error)) << error;
+        return w;
+    }();
+    return loaded;
+}
+
+// The generated files together with the game's eight scripts, as data-check reads them.
+Files completeData()
+{
+    Files files = generateFiles(world());
+    for (const std::string& script : scriptFiles())
+        files[script] = VQ2Test::readFileText(std::string(VQ2_SOURCE_DIR) + "/data/" + script);
+    return files;
+}
+
+std::vector<std::string> checkFiles(const Files& files)
+{
+    VQ2Test::TempDir dir;
+    std::string error;
+    EXPECT_TRUE(writeFiles(files, dir.path(), error)) << error;
+    return checkData(dir.path());
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+// Replaces the first occurrence of a text after a marker; fails the test when either is absent.
+void replaceAfter(std::string& text, const std::string& marker, const std::string& from, const std::string& to)
+{
+    const size_t start = text.find(marker);
+    ASSERT_NE(start, std::string::npos) << marker;
+    const size_t at = text.find(from, start);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Cuts the text from the first occurrence of begin after the marker up to and including end.
+void cutAfter(std::string& text, const std::string& marker, const std::string& begin, const std::string& end)
+{
+    const size_t start = text.find(marker);
+    ASSERT_NE(start, std::string::npos) << marker;
+    const size_t from = text.find(begin, start);
+    ASSERT_NE(from, std::string::npos) << begin;
+    const size_t to = text.find(end, from);
+    ASSERT_NE(to, std::string::npos) << end;
+    text.erase(from, to + end.size() - from);
+}
+
+TEST(GameDataTest, TheWorldIsSoundAndItsDataPassesTheCheck)
+{
+    EXPECT_EQ(joined(checkWorld(world())), "");
+    EXPECT_EQ(joined(checkFiles(completeData())), "");
+}
+
+TEST(GameDataTest, TheSameWorldGivesTheSameBytesAndAnUnchangedFileIsNotRewritten)
+{
+    const Files first = generateFiles(world());
+    EXPECT_EQ(first, generateFiles(world()));
+
+    VQ2Test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeFiles(first, dir.path(), error)) << error;
+    // A file that is unchanged is left alone: a read-only copy would refuse a rewrite.
+    const std::string manifest = dir.path() + "/properties/application.xml";
+    EXPECT_EQ(VQ2Test::readFileText(manifest), first.at("properties/application.xml"));
+    ASSERT_TRUE(writeFiles(first, dir.path(), error)) << error;
+    EXPECT_EQ(VQ2Test::readFileText(manifest), first.at("properties/application.xml"));
+}
+
+TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)
+{
+    int levels = 0;
+    std::set<std::string> starts;
+    for (const Sleeper& sleeper : world().sleepers) {
+        levels += sleeper.levels;
+        starts.insert(sleeper.startLevel);
+    }
+    EXPECT_EQ(levels, kStoryLevels);
+    EXPECT_EQ(starts.size(), locationNames().size());
+    // One cover spec per story level, indexed from 0.
+    const std::string portals = generateFiles(world()).at("tables/Portals.lua");
+    EXPECT_NE(portals.find("[64] = {"), std::string::npos);
+    EXPECT_EQ(portals.find("[65] = {"), std::string::npos);
+}
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(Files&)> breakIt;
+    const char* expected; // a part of the fault that names it
+};
+
+class BrokenDataTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenDataTest, NamesTheFault)
+{
+    Files files = completeData();
+    GetParam().breakIt(files);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string faults = joined(checkFiles(files));
+    EXPECT_NE(faults.find(GetParam().expected), std::string::npos) << "faults:\n" << faults;
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"a section removed",
+     [](Files& f) {
+         cutAfter(f["properties/resources.xml"], "<Vector id=\"Sections\">", "<Section name=\"scenegame_Snow\">",
+                  "</Section>");
+     },
+     "the section \"scenegame_Snow\" is missing"},
+    {"a portal on a layer of depth 0",
+     [](Files& f) {
+         replaceAfter(f["properties/locations.xml"], "<Sprite id=\"Candy\"", "data1=\"60\"", "data1=\"0\"");
+     },
+     "Candy: the portal \"PORTAL_Snow\" is not on a Parallax layer of depth above 0"},
+    {"a portal without its cover",
+     [](Files& f) {
+         replaceAfter(f["properties/locations.xml"], "<Sprite id=\"Snow\"", "findableItemType=\"cover\"",
+                      "findableItemType=\"ambient\"");
+     },
+     "Snow: the portal \"PORTAL_Cottage\" has no cover beside it"},
+    {"a script function missing",
+     [](Files& f) {
+         replaceAfter(f["script/FarwanderGame.lua"], "", "function countDownToFlash(", "function countDown(");
+     },
+     "the script function countDownToFlash is not defined"},
+    {"a scripted location transition",
+     [](Files& f) { f["script/FarwanderAmbients.lua"] += "\nfunction TRANSITION_Candy_Snow() end\n"; },
+     "the script defines TRANSITION_Candy_Snow"},
+    {"a script that fails",
+     [](Files& f) { f["script/Map.lua"] += "\nerror('broken on purpose')\n"; },
+     "the script script/Map.lua fails"},
+    {"a location with 15 items",
+     [](Files& f) {
+         for (const char* key : {"GLOVE", "MITTEN", "HAT"})
+             cutAfter(f["properties/locations.xml"], "<Sprite id=\"Lost\"",
+                      std::string("<FindableItem name=\"") + key + "\"", "/>");
+     },
+     "Lost: 15 normal items, at least 16 needed"},
+    {"an item over the item list",
+     [](Files& f) {
+         replaceAfter(f["properties/locations.xml"], "<FindableItem name=\"APPLE\"", "y=\"", "y=\"6");
+     },
+     "reaches into the item list's strip"},
+    {"a location without a portal to one of the next four",
+     [](Files& f) {
+         replaceAfter(f["properties/locations.xml"], "<Sprite id=\"Feast\"", "data1=\"Cottage\"", "data1=\"Main\"");
+     },
+     "Feast has no portal to Cottage"},
+    {"an alternate form without terrors",
+     [](Files& f) {
+         std::string& text = f["properties/locations.xml"];
+         for (int i = 0; i < 2; ++i)
+             replaceAfter(text, "<Sprite id=\"ClockALT\"", "findableItemType=\"terror\"", "findableItemType=\"normal\"");
+     },
+     "ClockALT has no terror item"},
+    {"a map tutorial that does not close with CloseInitialTutorial",
+     [](Files& f) {
+         replaceAfter(f["properties/dialogs.xml"], "id=\"DIALOG_TUTORIAL_SELECTION_1\"", "command=\"CloseInitialTutorial\"",
+                      "command=\"TutorialClose\"");
+     },
+     "DIALOG_TUTORIAL_SELECTION_1: the button \"BUTTON_TUTORIAL\" sends \"TutorialClose\""},
+    {"a dialog node missing",
+     [](Files& f) {
+         replaceAfter(f["properties/dialogs.xml"], "id=\"DIALOG_MENU\"", "name=\"BUTTON_RESUMEGAME\"",
+                      "name=\"BUTTON_GO_ON\"");
+     },
+     "DIALOG_MENU has no node \"BUTTON_RESUMEGAME\""},
+    {"a scene missing",
+     [](Files& f) {
+         replaceAfter(f["properties/scenes.xml"], "", "id=\"SCENE_VIGNETTE\"", "id=\"SCENE_STORY\"");
+     },
+     "scenes: \"SCENE_VIGNETTE\" is missing"},
+    {"a text key missing",
+     [](Files& f) { cutAfter(f["properties/strings.xml"], "", "<String id=\"ITEM_KITE\"", "</String>"); },
+     "the text key \"ITEM_KITE\" is missing"},
+    {"a constant missing",
+     [](Files& f) { cutAfter(f["properties/constants.xml"], "", "<Float id=\"POWERUP_FILL_2\"", "</Float>"); },
+     "the constant POWERUP_FILL_2 is missing"},
+    {"a cover spec missing",
+     [](Files& f) { cutAfter(f["tables/Portals.lua"], "PortalCoverSpecs", "[10] =", "},\n"); },
+     "entry 10 of PortalCoverSpecs is missing"},
+    {"too few progressive hints",
+     [](Files& f) {
+         std::string& hints = f["tables/ProgressiveHints.lua"];
+         const size_t start = hints.find("ProgressiveHints_Junk = {");
+         ASSERT_NE(start, std::string::npos);
+         const size_t end = hints.find("\n}\n", start);
+         hints.replace(start, end - start, "ProgressiveHints_Junk = {\n    { image_singular_name = \"Wheel\", "
+                                           "hint1 = \"a\", hint2 = \"b\", hint3 = \"c\" },");
+     },
+     "Junk: 1 progressive hints match its items, at least 6 needed"},
+    {"forbidden places that cut the portal graph",
+     [](Files& f) {
+         replaceAfter(f["tables/Portals.lua"], "forbiddenEnvironments", "forbidden1 = \"Aquatic\"",
+                      "forbidden1 = \"Cottage\", forbidden2 = \"Bugs\"");
+         // Snow's story without Cottage and Bugs, and Aquatic by a second entry: Candy, whose
+         // portals lead to those four, has no way on.
+         replaceAfter(f["tables/Portals.lua"], "forbiddenEnvironments = {", "\n",
+                      "\n    { dreamer = \"Snow\", forbidden1 = \"Aquatic\" },\n");
+     },
+     "without Snow and its forbidden places the portals do not join every location"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenDataTest, ::testing::ValuesIn(kBrokenCases),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+// The scripts run in a plain Lua state on stand-in nodes: each records the animation steps it is
+// given and the string events that reach it. A step that sends a command delivers it at once.
+const char* const kStandIns = R"lua(
+events = {}
+steps = {}
+local Node = {}
+Node.__index = Node
+function standIn(name)
+    return setmetatable({ name = name, visible = true, alpha = 1 }, Node)
+end
+function Node:beginAnimation(name) end
+function Node:addSequentialAnimation(index, step)
+    steps[#steps + 1] = { node = self.name, step = step }
+    if step.command then
+        local target = step.target or self
+        events[#events + 1] = target.name .. ":" .. step.command
+    end
+end
+function Node:cancelAnimations() end
+function Node:setVisible(flag) self.visible = flag end
+function Node:getChild(name) return standIn(name) end
+created = {}
+gamescene = standIn("SCENE_GAME")
+vignettescene = standIn("SCENE_VIGNETTE")
+vqx = {
+    startLoading = function(section) return true end,
+    createScene = function(name) created[#created + 1] = name; return standIn(name) end,
+    setTransition = function(name) events[#events + 1] = "transition:" .. name end,
+    gotoScene = function(scene) events[#events + 1] = "goto:" .. scene.name end,
+    getScene = function(name)
+        if name == "SCENE_GAME" then return gamescene end
+        if name == "SCENE_VIGNETTE" then return vignettescene end
+    end,
+    sendEvent = function(target, command, sender) events[#events + 1] = target.name .. ":" .. command end,
+}
+)lua";
+
+class ScriptEventTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(writeFiles(generateFiles(world()), m_Dir.path(), m_Error)) << m_Error;
+        ASSERT_EQ(luaL_dostring(m_Lua.get(), kStandIns), 0) << lua_tostring(m_Lua.get(), -1);
+        lua_pushstring(m_Lua.get(), (m_Dir.path() + "/").c_str());
+        lua_setglobal(m_Lua.get(), "DATA_DIR");
+        for (const std::string& script : scriptFiles()) {
+            const std::string path = std::string(VQ2_SOURCE_DIR) + "/data/" + script;
+            ASSERT_EQ(luaL_dofile(m_Lua.get(), path.c_str()), 0) << lua_tostring(m_Lua.get(), -1);
+        }
+    }
+
+    // Runs a call and answers the events that arrived, one "target:command" a line.
+    std::string eventsOf(const std::string& call)
+    {
+        const std::string chunk = "events = {}; steps = {}; " + call;
+        if (luaL_dostring(m_Lua.get(), chunk.c_str()) != 0)
+            return std::string("error: ") + lua_tostring(m_Lua.get(), -1);
+        luaL_dostring(m_Lua.get(), "return table.concat(events, '\\n')");
+        std::string out = lua_tostring(m_Lua.get(), -1);
+        lua_pop(m_Lua.get(), 1);
+        return out;
+    }
+
+    std::string value(const std::string& expression)
+    {
+        luaL_dostring(m_Lua.get(), ("return tostring(" + expression + ")").c_str());
+        std::string out = lua_tostring(m_Lua.get(), -1);
+        lua_pop(m_Lua.get(), 1);
+        return out;
+    }
+
+    VQ2Test::TempDir m_Dir;
+    std::string m_Error;
+    std::unique_ptr<lua_State, void (*)(lua_State*)> m_Lua{[] {
+                                                             lua_State* L = luaL_newstate();
+                                                             luaL_openlibs(L);
+                                                             return L;
+                                                         }(),
+                                                         lua_close};
+};
+
+TEST_F(ScriptEventTest, EachEventSendingFunctionDeliversItsEvent)
+{
+    const struct {
+        const char* call;
+        const char* event;
+    } cases[] = {
+        {"doVignette_1(standIn('vig'), standIn('button'))", "vig:allowUserInput"},
+        {"doVignette_2(standIn('vig'), standIn('button'))", "vig:allowUserInput"},
+        {"doVignette_3(standIn('vig'), standIn('button'))", "vig:allowUserInput"},
+        {"doVignette_12(standIn('vig'), standIn('button'))", "vig:allowUserInput"},
+        {"countDownToFlash(standIn('scene'), standIn('ready'), standIn('set'), standIn('go'))", "scene:activateFlash"},
+        {"shadowSequence(standIn('root'), standIn('figure'), standIn('skirt'))", "SCENE_GAME:commandWakeup"},
+        {"doEndReversePortalingPyro(standIn('scene'))", "scene:showFlashBackModeHighScoreDialog"},
+        {"completeBonus(standIn('BTN_BONUS_4'))", "BTN_BONUS_4:buttonComplete"},
+        {"finishAnimations()", "SCENE_VIGNETTE:allowUserInput"},
+        {"gotoSplashScene()", "goto:SCENE_SPLASH"},
+        {"gotoMapScene(standIn('BUTTON_YES'), standIn('scene'))", "transition:TRANSITION_DEFAULT\ngoto:SCENE_MAP"},
+        {"gotoMainScene(standIn('BUTTON_YES'), standIn('scene'))",
+         "transition:TRANSITION_DEFAULT\ngoto:SCENE_SELECTION"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(eventsOf(c.call).find(c.event), std::string::npos) << c.call << " gave\n" << eventsOf(c.call);
+}
+
+TEST_F(ScriptEventTest, TheTerrorRevealEndsInTheScenesRevealStepAndTheArrowHides)
+{
+    eventsOf("REVEAL_TERROR(standIn('root'), standIn('scene'))");
+    EXPECT_EQ(value("(function() for _, s in ipairs(steps) do if s.node == 'scene' and s.step.revealComplete "
+                    "then return true end end return false end)()"),
+              "true");
+    eventsOf("arrow = standIn('arrow'); animateTutorialArrow(arrow); hideTutorialArrow(arrow)");
+    EXPECT_EQ(value("arrow.visible"), "false");
+}
+
+TEST_F(ScriptEventTest, EveryFunctionTheGameCallsToleratesMissingNodes)
+{
+    // The game hands nil for a node its data lacks: no function may fail on that.
+    for (const std::string& name : scriptFunctions()) {
+        if (name == "gotoSplashScene" || name == "gotoMapScene" || name == "gotoMainScene")
+            continue;
+        EXPECT_EQ(eventsOf(name + "(nil, nil, nil, nil, nil)").rfind("error", 0), std::string::npos)
+            << name << ": " << eventsOf(name + "(nil, nil, nil, nil, nil)");
+    }
+}
+
+} // namespace

@@ -1,0 +1,459 @@
+#include "GameNames.h"
+
+#include <cctype>
+
+namespace FarwanderData {
+
+namespace {
+
+NodeSpec sprite(const std::string& name, std::vector<NodeSpec> children = {})
+{
+    return {name, "Sprite", "", std::move(children)};
+}
+
+NodeSpec button(const std::string& name, const std::string& command = "")
+{
+    return {name, "Button", command, {}};
+}
+
+NodeSpec label(const std::string& name)
+{
+    return {name, "Label", "", {}};
+}
+
+NodeSpec node(const std::string& name, const std::string& kind, const std::string& command = "")
+{
+    return {name, kind, command, {}};
+}
+
+// What every game dialog carries: three cloud templates and twinkling stars.
+void addDecoration(std::vector<NodeSpec>& nodes)
+{
+    for (int row = 1; row <= 3; ++row)
+        nodes.push_back(sprite("CLOUD_" + std::to_string(row)));
+    for (int star = 1; star <= 3; ++star)
+        nodes.push_back(sprite("STAR" + std::to_string(star), {sprite("STAR_SHIMMER")}));
+}
+
+ContainerSpec dialog(const std::string& id, const std::string& kind, std::vector<NodeSpec> nodes)
+{
+    addDecoration(nodes);
+    return {id, kind, "dialog_backgrounds", std::move(nodes)};
+}
+
+std::vector<NodeSpec> question(const std::string& yesCommand = "")
+{
+    return {label("HEADER"), label("MESSAGE"), button("BUTTON_YES", yesCommand), button("BUTTON_NO")};
+}
+
+std::vector<NodeSpec> tutorial(const std::string& closeCommand)
+{
+    return {label("HEADER"), label("MESSAGE"), button("BUTTON_TUTORIAL", closeCommand),
+            node("SWITCH_SHOWTUTORIALS", "Switch", "ClickedShowTutorialSwitch")};
+}
+
+std::vector<NodeSpec> numbered(const std::string& prefix, int first, int last, const std::string& kind)
+{
+    std::vector<NodeSpec> nodes;
+    for (int i = first; i <= last; ++i)
+        nodes.push_back(node(prefix + std::to_string(i), kind));
+    return nodes;
+}
+
+void append(std::vector<NodeSpec>& to, const std::vector<NodeSpec>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+std::vector<NodeSpec> selectionNodes()
+{
+    std::vector<NodeSpec> nodes = {
+        sprite("Room"), sprite("Town"), sprite("TownCut"), sprite("SelectionTownSkyCover"), sprite("WINDOW"),
+        sprite("LOGO_RAYS"), label("LABEL_PLAYERNAME"),
+        button("BUTTON_PLAY"), button("BUTTON_FLASHBACK_STARTMODE"), button("BUTTON_EXTRAS"),
+        button("BUTTON_HOWTOPLAY"), button("BUTTON_SETTINGS"), button("BUTTON_QUIT"),
+        button("BUTTON_CHANGENAME"), button("BUTTON_PLAYPORTALHOPPING", "LetsPlayTransitions"),
+        button("BUTTON_HIGHSCORES", "ShowHighScores"),
+    };
+    for (int star = 1; star <= 4; ++star)
+        nodes.push_back(sprite("STAR" + std::to_string(star), {sprite("STAR_SHIMMER")}));
+    return nodes;
+}
+
+std::vector<NodeSpec> mapNodes()
+{
+    std::vector<NodeSpec> nodes = {
+        sprite("BACKGROUND"), sprite("BACKGROUND_ALT"), sprite("BACKGROUND_CHAR"), sprite("BACKGROUND_CHAR_ALT"),
+        sprite("CHARACTER_OVAL"), sprite("CHAR_BANNER"), sprite("PLACEHOLDER"), sprite("CHAR_FOCUS_FRAME"),
+        sprite("CHAR_LG"), sprite("LEVEL_LG"), sprite("TUTORIAL_ARROW_SELECTIONSCREEN"),
+        label("BANNER_LABEL"), label("REGULAR_MODE_MESSAGE"), label("BONUS_MODE_MESSAGE"),
+        button("BUTTON_PLAY"), button("BUTTON_CONTINUE"), button("BUTTON_BONUS_PLAY"),
+        button("BUTTON_BONUS_MODE"), button("BUTTON_STORY"), button("BUTTON_BACK", "ButtonBack"),
+    };
+    const std::vector<NodeSpec> frames = {sprite("BTN_FRAME_BOTTOM"), sprite("BTN_FRAME_CENTER"), sprite("BTN_FRAME_TOP")};
+    for (int n = 1; n <= 16; ++n) {
+        const std::string number = std::to_string(n);
+        NodeSpec character{"BTN_CHAR_" + number, "SleeperButton", "", frames};
+        character.children.push_back(sprite("BANNER_COMPLETE"));
+        character.children.push_back(sprite("PORTRAIT_BTN"));
+        character.children.push_back(sprite("CHAR_BLINK"));
+        nodes.push_back(character);
+        NodeSpec bonus{"BTN_BONUS_" + number, "BonusButton", "", frames};
+        bonus.children.push_back(sprite("BONUS_BTN"));
+        nodes.push_back(bonus);
+        nodes.push_back(sprite(number + "_CHAR"));
+        nodes.push_back(sprite(number + "_BONUS"));
+    }
+    return nodes;
+}
+
+std::vector<NodeSpec> hudNodes()
+{
+    std::vector<NodeSpec> hud = {
+        sprite("BONUS_CONSOLE"), label("ITEM_NAME"), sprite("PWRUP_COVER"), sprite("LIST_PANE"),
+        sprite("HINT_DUST_HUD_PANE"), sprite("TIMER"), label("LABEL_TIMER_MIN"), label("LABEL_TIMER_Colon"),
+        label("LABEL_TIMER_TenSec"), label("LABEL_TIMER_OneSec"), sprite("TIMER_HINGE"),
+        sprite("FIRST_PIE"), sprite("SECOND_PIE"), sprite("THIRD_PIE"),
+        button("BUTTON_POWERUP_1"), button("BUTTON_POWERUP_2"), button("BUTTON_POWERUP_3"),
+        button("BUTTON_HINT"), button("BUTTON_MENU"), node("BUTTON_MONOCLE", "PortalButton"),
+        sprite("BUBBLE_LAST"), sprite("BUBBLE_HINT"), sprite("LEVEL_NOTCH"), sprite("SLEEPER"),
+        sprite("DREAMING_STATES"), sprite("FILL_CHAR"), label("GROUPED_ITEMS"), sprite("BONUS_METER"),
+        label("TOTAL_ITEMS_FOUND_TEXT"), label("TOTAL_ITEMS_FOUND_NUMBER"), label("TOTAL_JUMPS_MADE_TEXT"),
+        label("TOTAL_JUMPS_MADE_NUMBER"), sprite("HINT_FLASHBACK_COVER"), sprite("MOON_COVER"),
+        label("5_SECOND_BONUS_TEXT"), sprite("LEVEL_COMPLETE"), sprite("LEVEL_COMPLETE_CLOUD"),
+        sprite("CLICK_PORTAL"), sprite("TUTORIAL_HAND_CURSOR"), sprite("HINT_SPARKLE"),
+    };
+    append(hud, numbered("BUBBLE_", 1, 5, "Sprite"));
+    append(hud, numbered("LIST_ITEMS_", 1, 16, "Label"));
+    append(hud, numbered("ATTRIBUTE_", 1, 3, "Label"));
+    std::vector<NodeSpec> nodes = {
+        sprite("Scenegame White BG"), sprite("iCameraFlash"), sprite("INITIAL_DREAMSKIRT_BLUEPRINT"),
+        sprite("SHADOWY_FIGURE"), sprite("WAIT_FOR_LOADING_PORTAL"), sprite("TUTORIAL_ARROW_INGAME"),
+        sprite("MONOCLE"), sprite("MONOCLE_MASK"), sprite("MONOCLE_OVERLAY"),
+        sprite("GAME_UI_BLUEPRINT", hud),
+    };
+    append(nodes, numbered("RUNE_", 1, 4, "Sprite"));
+    return nodes;
+}
+
+std::vector<NodeSpec> scoringNodes()
+{
+    std::vector<NodeSpec> nodes = {button("BUTTON_RESUME"), node("WAKEUP_TEXT", "LabelLetters"), sprite("LOCATION_INDEX")};
+    for (int n = 1; n <= 16; ++n)
+        nodes.push_back(sprite(std::to_string(n) + "_CHAR",
+                               {sprite("CHARACTER_PORTRAIT"), sprite("CHAR_BLINK"), sprite("BG_2")}));
+    return nodes;
+}
+
+} // namespace
+
+const std::vector<std::string>& locationNames()
+{
+    static const std::vector<std::string> names = {"Candy", "Snow", "Cottage", "Bugs", "Aquatic", "Treasure",
+                                                   "Junk", "Clock", "Lost", "Main", "Stage", "School",
+                                                   "Library", "Penthouse", "Ballroom", "Feast"};
+    return names;
+}
+
+std::string upper(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const std::vector<ContainerSpec>& sceneSpecs()
+{
+    static const std::vector<ContainerSpec> scenes = {
+        {"SCENE_SPLASH", "SceneSplash", "splash", {sprite("OPENING_ANIMATION")}},
+        {"SCENE_LOAD", "SceneLoad", "preloading", {sprite("SKY"), sprite("BACKGROUND")}},
+        {"SCENE_SELECTION", "SceneSelection", "sceneselection", selectionNodes()},
+        {"SCENE_MAP", "SceneMap", "scenemap", mapNodes()},
+        {"SCENE_GAME", "SceneGame", "scenegame", hudNodes()},
+        {"SCENE_VIGNETTE", "SceneVignette", "scenevignette",
+         {sprite("VIGNETTE_STAGE"), button("VIG_CONTINUE_BUTTON", "ClickedVigContinueButton")}},
+        {"SCENE_FLASHBACKHIGHSCORES", "SceneFlashbackHighScores", "sceneflashbackhighscores",
+         {sprite("Black bg"), button("BUTTON_LOCAL"), button("BUTTON_GLOBAL"), button("ScrollUp"),
+          button("ScrollDown"), sprite("global_local_title"), label("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED"),
+          label("LABEL_FLASHBACK_TOTALITEMSFOUND"), label("LABEL_FLASHBACK_TOTALTIMESUSED"),
+          label("LABEL_FLASHBACK_HIGHESTITEMCOUNT"), sprite("PLAYER_STATS"), label("PLAYERNAME_CURRENT"),
+          button("BUTTON_MAINMENU", "CloseFlashbackHighScoresAndBackToSelection"),
+          button("BUTTON_PLAY", "Start Flashback Game")}},
+    };
+    return scenes;
+}
+
+const std::vector<ContainerSpec>& transitionSpecs()
+{
+    static const std::vector<ContainerSpec> transitions = {
+        {"TRANSITION_DEFAULT", "FadeBlackTransition", "", {}},
+        {"TRANSITION_ALPHA", "AlphaTransition", "", {}},
+        {"TRANSITION_MAP", "MapTransition", "", {}},
+        {"TRANSITION_SPLASH", "AlphaTransition", "", {}},
+    };
+    return transitions;
+}
+
+const std::vector<ContainerSpec>& dialogSpecs()
+{
+    static const std::vector<ContainerSpec> dialogs = {
+        dialog("DIALOG_QUIT", "DialogYesNo", question("quitApp")),
+        dialog("DIALOG_YESNO", "DialogYesNo", question()),
+        dialog("DIALOG_EXIT_STORYMODE", "DialogYesNo", question()),
+        dialog("DIALOG_EXIT_BONUS", "DialogYesNo", question()),
+        dialog("DIALOG_EXIT_DEJAVU", "DialogYesNo", question()),
+        dialog("DIALOG_SETTINGS", "DialogSettings",
+               {node("SWITCH_FULLSCREEN", "Switch"), node("SLIDER_FXVOL", "Slider"), node("SLIDER_MUSICVOL", "Slider"),
+                node("SWITCH_SHOWTUTORIALS", "Switch"), node("SWITCH_SHARE_BEST_TIMES", "Switch"),
+                label("LABEL_SHARE_BEST_TIMES"), node("SWITCH_PLAY_UNTIMED", "Switch"), label("LABEL_PLAY_UNTIMED"),
+                button("BUTTON_OK"), button("BUTTON_CANCEL")}),
+        dialog("DIALOG_MENU", "DialogMenu",
+               {button("BUTTON_HOWTOPLAY"), button("BUTTON_SETTINGS"), button("BUTTON_MAINMENU"),
+                button("BUTTON_SAVE_EXIT"), button("BUTTON_EXIT_LEVEL"), button("BUTTON_RESUMEGAME")}),
+        dialog("DIALOG_PAUSE", "DialogPause", {button("BUTTON_RESUME")}),
+        dialog("DIALOG_PLAYERSELECT", "DialogPlayerSelect",
+               {button("BUTTON_ADD"), button("BUTTON_REMOVE"), button("BUTTON_OK")}),
+        dialog("DIALOG_NEWPLAYER", "DialogNameInput",
+               {node("INPUT_NAME", "LabelInput"), button("BUTTON_OK"), button("BUTTON_CANCEL")}),
+        dialog("DIALOG_SCORING", "DialogScoring", scoringNodes()),
+        dialog("DIALOG_TUTORIAL", "DialogTutorial", tutorial("TutorialClose")),
+        dialog("DIALOG_TUTORIAL_FIRSTSCENE_START", "DialogTutorial", tutorial("TutorialClose_FirstScene_Start")),
+        dialog("DIALOG_TUTORIAL_FIRSTSCENE_END", "DialogTutorial", tutorial("TutorialClose_FirstScene_End")),
+        dialog("DIALOG_TUTORIAL_SECONDSCENE_HINTS", "DialogTutorial", tutorial("TutorialClose_SecondScene_Hints")),
+        dialog("DIALOG_DEJAVU_INTRO", "DialogTutorial", tutorial("TutorialClose")),
+        dialog("DIALOG_DEJAVU_DEADEND", "DialogTutorial", tutorial("TutorialClose")),
+        dialog("DIALOG_MONOCLE2", "DialogTutorial", tutorial("TutorialClose")),
+        // The map's tutorials: closing the switch-to-bonus one flies the star into bonus mode.
+        dialog("DIALOG_TUTORIAL_SELECTION_1", "DialogTutorial", tutorial("CloseInitialTutorial")),
+        dialog("DIALOG_TUTORIAL_SWITCHTOBONUSMODE", "DialogTutorial", tutorial("CloseInitialTutorial")),
+        dialog("DIALOG_DEJAVU_UNLOCK", "DialogTutorial", tutorial("CloseInitialTutorial")),
+        dialog("DIALOG_TUTORIAL_GAME_OVER", "DialogTutorial", tutorial("CloseEndGameTutorial")),
+        dialog("DIALOG_SHEEP", "DialogFlashbackUnlock",
+               {label("HEADER"), label("MESSAGE"), button("BUTTON_CLOSE", "CloseFlashbackUnlock")}),
+        dialog("DIALOG_REPLAY", "DialogReplay",
+               {node("SWITCH_PLAY_UNTIMED", "Switch"), button("BUTTON_REPLAY", "ReplayLevel_Typical"),
+                button("BUTTON_MAP", "GoToMapFromReplay")}),
+        dialog("DIALOG_SHAREHIGHSCORES_ONLINE", "DialogShareHS_OnLine",
+               {node("SWITCH_SHARE_BEST_TIMES", "Switch"),
+                button("BUTTON_CLOSE_FLASHBACKHIGHSCORES", "BlitzGoBackToMainMenu")}),
+        dialog("DIALOG_MONOCLE", "DialogMonocle", {label("MESSAGE"), button("BUTTON_CLOSE", "CloseMonocle")}),
+        dialog("DIALOG_CREDITS", "DialogCredits",
+               {sprite("Credits_Mask_1"), button("BUTTON_MAINMENU", "GO_TO_MAINMENU")}),
+        dialog("DIALOG_HELP", "DialogHelp",
+               {label("HEADER"), sprite("PAGE_1"), sprite("PAGE_2"), sprite("PAGE_3"), button("BUTTON_PREV"),
+                button("BUTTON_NEXT"), button("BUTTON_CLOSE", "Close Help Dialog")}),
+        dialog("DIALOG_EXTRAS", "DialogExtras",
+               {button("BUTTON_MOREGAMES", "ClickedMoreGamesButton"),
+                button("BUTTON_CREDITS", "OPEN_CREDITS_DIALOG"), button("BUTTON_CLOSE", "CloseDialog")}),
+    };
+    return dialogs;
+}
+
+const std::vector<ContainerSpec>& blueprintSpecs()
+{
+    static const std::vector<ContainerSpec> blueprints = [] {
+        std::vector<ContainerSpec> list;
+        list.push_back({"DREAMSKIRT_BLUEPRINT", "Sprite", "scenegame",
+                        {sprite("SKIRT_TL"), sprite("SKIRT_TR"), sprite("SKIRT_BL"), sprite("SKIRT_BR")}});
+        std::vector<NodeSpec> panels;
+        for (int location = 1; location <= 16; ++location) {
+            NodeSpec cel = sprite("CHAR_CEL", {sprite("FRAME_TOP"), sprite("FRAME_BOTTOM")});
+            panels.push_back(sprite("SUMM_UNLOCK_SH_" + std::to_string(location),
+                                    {sprite("UNLOCK_RAY"), sprite("CHAR_BANNER_NEW"), cel, sprite("CHAR_IMAGE"),
+                                     label("LEVEL_NAME"), label("LABEL_TIMER_MIN"), label("LABEL_TIMER_TenSec"),
+                                     label("LABEL_TIMER_OneSec"), sprite("SUMM_UNLOCK_OV")}));
+        }
+        list.push_back({"DREAM_UNLOCK_BLUEPRINT", "Sprite", "dialog_backgrounds", panels});
+        return list;
+    }();
+    return blueprints;
+}
+
+const std::vector<std::string>& fixedSections()
+{
+    static const std::vector<std::string> sections = {
+        "preloading", "default", "music", "splash", "scenegame", "scenemap", "sceneselection", "scenevignette",
+        "shared_selection_map", "sceneflashbackhighscores", "dialog_backgrounds", "vignette_1", "vignette_2",
+        "vignette_3", "vignette_12"};
+    return sections;
+}
+
+std::vector<std::string> sectionsOfLocation(const std::string& location)
+{
+    return {"scenegame_" + location, "scenegame_" + location + "ALT", "scenegame_" + upper(location) + "_ani"};
+}
+
+std::vector<ResourceSpec> namedResources()
+{
+    std::vector<ResourceSpec> list = {
+        {"Font", "FONT_DLGHDR_SHERIDANCAP", "default"}, {"Font", "FONT_SUBHEADER_SHER60", "default"},
+        {"Font", "FONT_TEXT_LARGE_Silent30", "default"}, {"Font", "FONT_hiscorelist", "sceneflashbackhighscores"},
+        {"Image", "BUTTON_OK", "default"}, {"Image", "IMAGE_BONUS_COMPLETE_BANNER", "scenemap"},
+        {"Image", "IMAGE_CHASE_SEQUENCE_TEXT_BACK", "scenevignette"},
+        {"Stream", "MUSIC_MAINMENULOOP", "music"}, {"Stream", "MUSIC_ENDVIGNETTE_LOOP", "music"},
+        {"Stream", "MUSIC_SCORINGDLG_LOOP", "music"},
+        {"Sound", "SOUND_DIALOG_SHOW", "default"}, {"Sound", "SOUND_DIALOG_HIDE", "default"},
+        {"Sound", "SOUND_TICK", "default"}, {"Sound", "SOUND_SLIDER_1", "default"},
+        {"Sound", "SOUND_SLIDER_2", "default"}, {"Sound", "click", "default"}, {"Sound", "disabled", "default"},
+        {"Sound", "SOUND_OPEN_WINDOW", "sceneselection"}, {"Sound", "SOUND_ENDGAMEVIGNETTE", "scenevignette"},
+        {"Sound", "SOUND_FLASHBACK_FINISHED_REVERSEPORTAL", "sceneflashbackhighscores"},
+        {"Sound", "SOUND_FLASHBACK_LOSE", "sceneflashbackhighscores"},
+        {"Sound", "SOUND_FLASHBACK_NEWHIGHSCORE", "sceneflashbackhighscores"},
+    };
+    for (const char* name : {"SOUND_CHANGECHARACTER", "SOUND_MAP_CHARACTERCOMPLETED", "SOUND_MAP_CHARACTERUNLOCK",
+                             "SOUND_MAP_CLICKPLAY", "SOUND_MAP_FADEIN", "SOUND_MAP_TOGGLEALTBONUSSCREEN"})
+        list.push_back({"Sound", name, "scenemap"});
+    for (const char* name :
+         {"SOUND_10SECONDS_LEFT_TICKER", "SOUND_ALLITEMS_FOUND", "SOUND_BADCLICK", "SOUND_COMFORTITEM_FOUND",
+          "SOUND_TERRORITEM_FOUND", "SOUND_EXPLODING_SHEEP", "SOUND_FLASHBACK_REVEALFLASH", "SOUND_HINTFILLED_1",
+          "SOUND_ITEMDISAPPEAR", "SOUND_ITEMFOUND", "SOUND_LEVEL_FAIL", "SOUND_MONOCLE_AVAILABLE",
+          "SOUND_MONOCLE_ROLLOFF", "SOUND_MONOCLE_ROLLOVER", "SOUND_POWERUP_ONE", "SOUND_POWERUP_TWO",
+          "SOUND_POWERUP_THREE", "SOUND_REVEAL_LOCATION", "SOUND_REVERSE_TRANSITION", "SOUND_SHADOWY_FIGURE",
+          "SOUND_STANDARD_TRANSITION", "SOUND_WORMHOLES_ACTIVE"})
+        list.push_back({"Sound", name, "scenegame"});
+    for (const char* name :
+         {"PARTICLE_ALTERNATETONORMAL", "PARTICLE_BLOWN_BLUE", "PARTICLE_BLOWN_DUST", "PARTICLE_CHASEPORTAL",
+          "PARTICLE_DREAMSKIRT_INFLOWING", "PARTICLE_HINT_LARGE", "PARTICLE_PORTAL_POISONED",
+          "PARTICLE_PORTAL_WORMHOLE", "PARTICLE_PORTAL_WORMHOLE_TUTORIAL", "PARTICLE_SIMPLE_STAR",
+          "PARTICLE_STAR_BLING", "PARTICLE_SUPER_STAR", "PARTICLE_ZOOM"})
+        list.push_back({"Particle", name, "scenegame"});
+    for (size_t n = 1; n <= locationNames().size(); ++n) {
+        list.push_back({"Stream", "MUSIC_STANDARD_LOOP_" + std::to_string(n), "music"});
+        list.push_back({"Stream", "MUSIC_TERROR_LOOP_" + std::to_string(n), "music"});
+    }
+    for (const std::string& location : locationNames()) {
+        const std::string big = upper(location);
+        const std::string ani = "scenegame_" + big + "_ani";
+        list.push_back({"Stream", "STINGER_" + big + "_STANDARD", "scenegame_" + location});
+        list.push_back({"Stream", "STINGER_" + big + "_TERRORALT", "scenegame_" + location + "ALT"});
+        list.push_back({"Sound", "SWELL_" + big + "_STANDARD", ani});
+        list.push_back({"Sound", "SWELL_" + big + "_TERROR", ani});
+        for (int k = 1; k <= 3; ++k) {
+            list.push_back({"Sound", "SWEET_" + big + "_STANDARD_" + std::to_string(k), ani});
+            list.push_back({"Sound", "SWEET_" + big + "_TERROR_" + std::to_string(k), ani});
+        }
+    }
+    return list;
+}
+
+const std::vector<TextSpec>& fixedTexts()
+{
+    static const std::vector<TextSpec> texts = [] {
+        std::vector<TextSpec> list = {
+            {"GAME_TITLE", "Farwander"},
+            {"CTEXT_MENUMAP_STOP", "Leave this dream and go back to the map? Your progress here is kept."},
+            {"CTEXT_MENU_STOP_HEADER", "Leave the dream?"},
+            {"CTEXT_PLAYER_EXISTS", "A dreamer of that name already travels here. Please choose another name."},
+            {"CTEXT_PLAYER_EXISTS_HEADER", "Name taken"},
+            {"CTEXT_REMOVE_PLAYER", "Remove this dreamer and everything they have found?"},
+            {"CTEXT_REMOVE_PLAYER_HEADER", "Remove dreamer"},
+            {"CTEXT_START_SAVEGAME", "Carry on with the story where you left it?"},
+            {"CTEXT_WELCOME", "Welcome back, "},
+            {"CTEXT_QUIT", "Wake up and leave Farwander for now?"},
+            {"CTEXT_QUIT_HEADER", "Leaving so soon?"},
+            {"CTEXT_EXIT_STORYMODE", "Another dreamer's story is under way. Leaving it starts that story again."},
+            {"CTEXT_EXIT_BONUS", "Leave this bonus dream and go back to the map?"},
+            {"CTEXT_EXIT_DEJAVU", "End this run of deja vu and go back to the main menu?"},
+            {"TEXT_READY", "Ready"},
+            {"TEXT_SET", "Set"},
+            {"TEXT_GO", "Go!"},
+            {"TEXT_BACK", "Back"},
+            {"TEXT_LARGE_S", "s"},
+            {"TEXT_BONUS_UNLOCK_LEVELS", "Wake a dreamer to open their bonus dream."},
+            {"TEXT_TOTAL_ITEMS_FOUND", "Items found"},
+            {"TEXT_TOTAL_JUMPS_MADE", "Portals taken"},
+            {"TEXT_TUTORIAL_FIRSTTIMESEENPORTAL",
+             "That swirl is a portal. Click it when you are ready to travel to the place behind it."},
+            {"TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",
+             "In bonus dreams there is no list. Read the riddles one by one and click what they describe."},
+            {"ONLINE_UPDATING", "Asking the scoreboard..."},
+            {"ONLINE_ERROR", "The scoreboard cannot be reached just now."},
+            {"HIGHSCORE_REQUEST_URL", "http://127.0.0.1:8765/scores"},
+            {"HIGHSCORE_SUBMIT_URL", "http://127.0.0.1:8765/scores"},
+            {"GAME_HIGHSCORE_NAME", "farwander"},
+            {"HIGHSCORES_VERSION", "1"},
+            {"PLAYERS_VERSION", "1"},
+        };
+        static const char* const tutorials[19] = {
+            "Find the things on the list at the bottom of the screen. Click each one when you spot it.",
+            "This place has a door that leads nowhere. Try another portal.",
+            "Choose a dreamer on the map, then press Play to step into their dream.",
+            "Each thing you find fills a little of the pies beside the list.",
+            "A full pie gives you a power-up. Click it when you need help.",
+            "Running low on time? The hint button makes something on the list sparkle.",
+            "You found everything here. A portal is opening.",
+            "Clicking at random locks the pointer for a moment. Look before you click.",
+            "That swirl is a portal.",
+            "Bonus dreams open when a dreamer wakes. Switch to them with the button below.",
+            "Riddles replace the list in bonus dreams.",
+            "Deja vu mode is open: race through dreams you have seen, one find at a time.",
+            "Every dreamer is awake. Thank you for travelling with us.",
+            "The monocle shows what hides behind a portal's cover.",
+            "A sheep! Catch it for a shooting star.",
+            "In deja vu mode the list appears with a flash. Be quick.",
+            "Dead ends happen. The run ends when no portal leads on.",
+            "The shadow follows your portals. Keep going.",
+            "Well done. Let us see how the dreamer is doing.",
+        };
+        for (int n = 1; n <= 19; ++n) {
+            list.push_back({"TEXT_TUTORIAL_" + std::to_string(n), tutorials[n - 1]});
+            list.push_back({"TEXT_TUTORIAL_" + std::to_string(n) + "_HEADER", "Did you know?"});
+        }
+        static const char* const chase[4] = {
+            "The shadow is right behind you!", "Run through the portals!", "Do not look back!", "Almost there!"};
+        for (int n = 1; n <= 4; ++n)
+            list.push_back({"TEXT_VIGNETTE_13_" + std::to_string(n), chase[n - 1]});
+        return list;
+    }();
+    return texts;
+}
+
+const std::vector<std::string>& floatConstants()
+{
+    static const std::vector<std::string> names = {"POWERUP_TIME_1", "POWERUP_TIME_2", "POWERUP_TIME_3",
+                                                   "POWERUP_TERROR_TIME_1", "POWERUP_TERROR_TIME_2",
+                                                   "POWERUP_TERROR_TIME_3", "POWERUP_FILL_1", "POWERUP_FILL_2",
+                                                   "POWERUP_FILL_3"};
+    return names;
+}
+
+const std::vector<std::string>& intConstants()
+{
+    static const std::vector<std::string> names = {"NUMBER_CREDITS"};
+    return names;
+}
+
+const std::vector<std::string>& scriptFunctions()
+{
+    static const std::vector<std::string> names = {
+        // the start and the scene switches of the dialogs
+        "gotoSplashScene", "gotoMapScene", "gotoMainScene",
+        // splash, vignettes, map buttons, map and main menu
+        "startSkyScrolling", "doVignette_1", "doVignette_2", "doVignette_3", "doVignette_12", "finishAnimations",
+        "completeSleeper", "completeBonus", "hideTutorialArrow", "animateTutorialArrow", "doBonusButtonBurst",
+        "stopBonusButtonBursting", "sparkleDejaVuButton", "startLogoRays", "swapTown",
+        // dialogs
+        "twinkleDialogStar", "floatDialogClouds", "floatCloud", "scrollCredits", "stopScrolling", "fadeThing",
+        "fadeAndReappearTitle", "checkForMoreGottenButNotSeenTrophies",
+        // the play scene
+        "startClouds", "animateDreamerZs", "openStageCurtains", "animateAmbient", "stopAmbient",
+        "loopMonocleInUseSound", "stopMonocleInUseSound", "stopBugs", "countDownToFlash",
+        "jumpShadowyFigureThroughSpecificWormhole", "fadeOutChaseSequenceText", "REVEAL_TERROR",
+        "showPlusFiveSecondsText", "dissolvePortalCover", "theDayAfterTomorrow", "animateCover", "fadeWormhole",
+        "fadeWormholeMarker", "stretchWormhole", "fadeInSheep", "animateExplodingSheep",
+        "showTutorialArrowPointingAtStartButton", "doEndReversePortalingPyro", "showDreamSkirtAboveAllReverseZoom",
+        "hideDreamSkirtParticleEffectReverseZoom", "shadowSequence"};
+    return names;
+}
+
+const std::vector<std::string>& scriptFiles()
+{
+    static const std::vector<std::string> files = {
+        "script/Constants.lua", "script/Dialogs.lua", "script/Map.lua", "script/SleeperData.lua",
+        "script/FarwanderVignettes.lua", "script/FarwanderGame.lua", "script/bonus_progressiveHints.lua",
+        "script/FarwanderAmbients.lua"};
+    return files;
+}
+
+} // namespace FarwanderData

@@ -1,0 +1,532 @@
+#include "Generator.h"
+
+#include "GameNames.h"
+#include "Xml.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace FarwanderData {
+
+namespace {
+
+const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
+const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// A small deterministic mixer for the placement jitter: the same location always looks the same.
+unsigned mix(unsigned value)
+{
+    value ^= value >> 16;
+    value *= 0x7feb352dU;
+    value ^= value >> 15;
+    value *= 0x846ca68bU;
+    value ^= value >> 16;
+    return value;
+}
+
+std::string number(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+}
+
+std::string luaString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string imageFile(const std::string& section, const std::string& name)
+{
+    return "images/" + section + "/" + name + ".png";
+}
+
+// Resources by section, each listed once.
+class Resources {
+public:
+    void add(const std::string& type, const std::string& name, const std::string& section)
+    {
+        if (m_Seen.insert(section + "\n" + name).second)
+            m_Sections[section].push_back({type, name, section});
+    }
+    void addSection(const std::string& section) { m_Sections[section]; }
+
+    XmlElement build(const std::vector<std::string>& order) const
+    {
+        XmlElement root("Resources");
+        XmlElement& sections = root.vector("Sections");
+        for (const std::string& name : order) {
+            XmlElement& section = sections.add("Section").attr("name", name);
+            auto found = m_Sections.find(name);
+            if (found == m_Sections.end())
+                continue;
+            for (const ResourceSpec& resource : found->second) {
+                XmlElement& entry = section.add(resource.type).attr("id", resource.name);
+                if (resource.type == "Image")
+                    entry.attr("file", imageFile(name, resource.name));
+                else if (resource.type == "Font")
+                    entry.attr("file", "fonts/" + resource.name + ".xml");
+                else if (resource.type == "Sound")
+                    entry.attr("file", "sounds/" + name + "/" + resource.name + ".ogg");
+                else if (resource.type == "Stream")
+                    entry.attr("file", "music/" + resource.name + ".ogg");
+                else if (resource.type == "Particle")
+                    entry.attr("file", "effects/" + resource.name + ".pyro");
+            }
+        }
+        return root;
+    }
+
+private:
+    std::map<std::string, std::vector<ResourceSpec>> m_Sections;
+    std::set<std::string> m_Seen;
+};
+
+// Writes a node of a scene, dialog or blueprint; pictures are named after the node.
+void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources)
+{
+    XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
+    element.attr("x", 40 + (index % 8) * 120).attr("y", 40 + (index / 8 % 8) * 80);
+    if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
+        element.attr("font", kLabelFont).attr("section", "default");
+    } else {
+        element.attr("image", spec.name).attr("section", section);
+        resources.add("Image", spec.name, section);
+    }
+    if (!spec.command.empty())
+        element.attr("command", spec.command);
+    if (!spec.children.empty()) {
+        XmlElement& children = element.vector("children");
+        int childIndex = 0;
+        for (const NodeSpec& child : spec.children)
+            writeNode(children, child, section, childIndex++, resources);
+    }
+}
+
+void writeContainer(XmlElement& index, const ContainerSpec& spec, Resources& resources, const char* listName)
+{
+    XmlElement& element = index.add(spec.kind).attr("id", spec.id);
+    if (!spec.section.empty())
+        element.attr("section", spec.section);
+    if (spec.nodes.empty())
+        return;
+    XmlElement& list = element.vector(listName);
+    int i = 0;
+    for (const NodeSpec& node : spec.nodes)
+        writeNode(list, node, spec.section, i++, resources);
+}
+
+// Where the four portals of a location stand (all on layers of some depth), and the cells that
+// the findable items take: a grid of 6 x 4 over the play field, less the portals' corners.
+const Rect kPortalSlots[kPortalsPerLocation] = {{60, 60, 160, 120}, {804, 60, 160, 120},
+                                               {60, 360, 160, 120}, {804, 360, 160, 120}};
+
+std::vector<Rect> itemCells(unsigned seed)
+{
+    std::vector<Rect> cells;
+    const int cellW = 157, cellH = 150, size = 72;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 6; ++col) {
+            if ((col == 0 || col == 5) && (row == 0 || row == 2))
+                continue; // a portal stands there
+            const unsigned jitter = mix(seed * 131u + static_cast<unsigned>(row * 6 + col));
+            const int dx = static_cast<int>(jitter % 41) - 20;
+            const int dy = static_cast<int>((jitter >> 8) % 41) - 20;
+            cells.push_back({40 + col * cellW + (cellW - size) / 2 + dx, 30 + row * cellH + (cellH - size) / 2 + dy,
+                             size, size});
+        }
+    // A fixed shuffle per location, so that the same item does not stand in the same corner
+    // everywhere.
+    for (size_t i = cells.size() - 1; i > 0; --i) {
+        const size_t j = mix(seed * 977u + static_cast<unsigned>(i)) % (i + 1);
+        std::swap(cells[i], cells[j]);
+    }
+    return cells;
+}
+
+std::string destination(const World& world, size_t from, int step)
+{
+    return world.locations[(from + static_cast<size_t>(step)) % world.locations.size()].name;
+}
+
+const Sleeper* sleeperStartingAt(const World& world, const std::string& location)
+{
+    for (const Sleeper& sleeper : world.sleepers)
+        if (sleeper.startLevel == location)
+            return &sleeper;
+    return nullptr;
+}
+
+void addItem(XmlElement& list, const std::string& name, const std::string& type, const Item& item,
+             const Rect& cell, const std::string& section, const std::string& data1, Resources& resources)
+{
+    XmlElement& element = list.add("FindableItem").attr("name", name).attr("findableItemType", type);
+    element.attr("image", item.key).attr("section", section);
+    element.attr("x", cell.x).attr("y", cell.y).attr("width", cell.w).attr("height", cell.h);
+    element.attr("nameID", itemNameKey(item.key)).attr("pluralID", itemPluralKey(item.key));
+    if (!data1.empty())
+        element.attr("data1", data1);
+    resources.add("Image", item.key, section);
+}
+
+// One location blueprint: its layers back to front, the portals with their covers on the deeper
+// layers, and the items to find.
+void writeLocation(XmlElement& blueprints, const World& world, size_t index, bool alternate, Resources& resources)
+{
+    const Location& location = world.locations[index];
+    const std::string id = location.name + (alternate ? "ALT" : "");
+    const std::string section = "scenegame_" + id;
+    XmlElement& root = blueprints.add("Sprite").attr("id", id).attr("name", id).attr("x", 0).attr("y", 0);
+    XmlElement& layers = root.vector("children");
+    std::vector<XmlElement*> deepLayers;
+    std::vector<std::string> deepNames;
+    for (const Layer& layer : location.layers) {
+        const std::string image = location.name + "_" + layer.name;
+        XmlElement& element = layers.add("Parallax").attr("name", image).attr("image", image).attr("section", section);
+        element.attr("x", 0).attr("y", 0).attr("width", 1024).attr("height", 768).attr("data1", layer.depth);
+        resources.add("Image", image, section);
+        if (layer.depth > 0) {
+            deepLayers.push_back(&element.vector("children"));
+            deepNames.push_back(image);
+        }
+    }
+    if (deepLayers.empty())
+        return;
+    // Portals alternate between the deeper layers; each cover lies right beside its portal.
+    for (int k = 0; k < kPortalsPerLocation; ++k) {
+        XmlElement& layer = *deepLayers[static_cast<size_t>(k) % deepLayers.size()];
+        const std::string to = destination(world, index, k + 1);
+        const Rect& slot = kPortalSlots[k];
+        const std::string portalImage = "PORTAL_" + std::to_string(k + 1);
+        layer.add("Portal").attr("name", "PORTAL_" + to).attr("data1", to).attr("image", portalImage)
+            .attr("section", section).attr("x", slot.x).attr("y", slot.y).attr("width", slot.w).attr("height", slot.h);
+        const std::string coverImage = "COVER_" + std::to_string(k + 1);
+        layer.add("FindableItem").attr("name", "COVER_" + to).attr("findableItemType", "cover")
+            .attr("image", coverImage).attr("section", section).attr("x", slot.x).attr("y", slot.y)
+            .attr("width", slot.w).attr("height", slot.h);
+        resources.add("Image", portalImage, section);
+        resources.add("Image", coverImage, section);
+    }
+    XmlElement& items = *deepLayers.front();
+    const std::vector<Rect> cells = itemCells(static_cast<unsigned>(index) + (alternate ? 101u : 1u));
+    size_t cell = 0;
+    const Sleeper* sleeper = alternate ? sleeperStartingAt(world, location.name) : nullptr;
+    if (sleeper) {
+        for (const std::string& key : sleeper->keepsakes)
+            if (const Item* item = world.findItem(key))
+                if (cell < cells.size())
+                    addItem(items, key, "normal", *item, cells[cell++], section, sleeper->internalName, resources);
+        for (const std::string& key : sleeper->terrors)
+            if (const Item* item = world.findItem(key))
+                if (cell < cells.size())
+                    addItem(items, key, "terror", *item, cells[cell++], section, sleeper->internalName, resources);
+    }
+    const size_t normalCount = alternate ? static_cast<size_t>(kMinAltItems + 2) : location.items.size();
+    for (size_t i = 0; i < location.items.size() && i < normalCount && cell < cells.size(); ++i)
+        if (const Item* item = world.findItem(location.items[i]))
+            addItem(items, item->key, "normal", *item, cells[cell++], section, "", resources);
+    if (!alternate) {
+        XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
+        sheep.attr("image", "SHEEP").attr("section", "scenegame").attr("x", 470).attr("y", 560)
+            .attr("width", 64).attr("height", 48);
+        resources.add("Image", "SHEEP", "scenegame");
+    }
+    if (location.name == "Stage") {
+        // The theatre opens its curtains when the level starts.
+        XmlElement& front = *deepLayers.back();
+        for (const char* curtain : {"37leftcurtain", "38rightcurtain"}) {
+            front.add("Sprite").attr("name", curtain).attr("image", curtain).attr("section", section)
+                .attr("x", curtain[1] == '7' ? 0 : 512).attr("y", 0).attr("width", 512).attr("height", 660);
+            resources.add("Image", curtain, section);
+        }
+    }
+}
+
+std::string manifest()
+{
+    XmlElement root("root");
+    XmlElement& commands = root.vector("commands");
+    commands.add("Node").attr("name", "application").attr("gameid", "Farwander").attr("widescreencontent", "false");
+    commands.add("Node").attr("name", "checkinstance");
+    commands.add("Node").attr("name", "basicproperties");
+    commands.add("Node").attr("name", "gametree");
+    commands.add("Node").attr("name", "animtree");
+    commands.add("Node").attr("name", "imagemanager");
+    commands.add("Node").attr("name", "random");
+    commands.add("Node").attr("name", "taskmanager").attr("max_fps", 60);
+    XmlElement& data = commands.add("Node").attr("name", "datamanager");
+    for (const char* file : {"properties/strings.xml", "properties/constants.xml", "properties/scenes.xml",
+                             "properties/dialogs.xml", "properties/blueprints.xml", "properties/locations.xml"})
+        data.vector("files").add("Node").attr("file", file);
+    commands.add("Node").attr("name", "gamewindow").attr("width", 1024).attr("height", 768).attr("fullscreen", "false");
+    commands.add("Node").attr("name", "settingsmanager");
+    commands.add("Node").attr("name", "renderer").attr("win_opengl", "true");
+    XmlElement& resources = commands.add("Node").attr("name", "resourcemanager");
+    resources.vector("files").add("Node").attr("file", "properties/resources.xml");
+    for (const char* section : {"default", "music"})
+        resources.vector("preloadsections").add("Node").attr("section", section);
+    commands.add("Node").attr("name", "soundmanager");
+    commands.add("Node").attr("name", "particlemanager");
+    commands.add("Node").attr("name", "inputhandler");
+    commands.add("Node").attr("name", "scenemanager");
+    commands.add("Node").attr("name", "playermanager");
+    commands.add("Node").attr("name", "highscoremanager");
+    commands.add("Node").attr("name", "cheatmanager").attr("playsound", "false");
+    commands.add("Node").attr("name", "loadLua");
+    commands.add("Node").attr("name", "createscenes");
+    commands.add("Node").attr("name", "log");
+    commands.add("Node").attr("name", "debugmenu").attr("onlyeditor", "true");
+    return xmlDocument(root, std::string(kGeneratedNote) + ". The manifest: its commands build the game in order");
+}
+
+std::string textTable(const World& world)
+{
+    XmlElement root("root");
+    auto put = [&root](const std::string& key, const std::string& text) {
+        root.add("String").attr("id", key).text(text);
+    };
+    for (const TextSpec& text : fixedTexts())
+        put(text.key, text.text);
+    for (size_t i = 0; i < world.locations.size(); ++i)
+        put("LOCATION_NAME_" + std::to_string(i + 1), world.locations[i].title);
+    for (const std::vector<Item>* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const Item& item : *pool) {
+            put(itemNameKey(item.key), item.name);
+            put(itemPluralKey(item.key), item.plural);
+        }
+    for (size_t i = 0; i < world.sleepers.size(); ++i) {
+        const std::string prefix = "SLEEPER_" + std::to_string(i + 1);
+        put(prefix + "_NAME", world.sleepers[i].name);
+        put(prefix + "_DESCRIPTION", world.sleepers[i].description);
+        put(prefix + "_WAKEUP", world.sleepers[i].wakeup);
+    }
+    for (const ShadowAppear& entry : world.shadowAppear)
+        put("SHADOW_APPEAR_" + std::to_string(entry.charactersCompleted), entry.text);
+    for (size_t i = 0; i < world.credits.size(); ++i) {
+        put("TEXT_CREDITS" + std::to_string(i), world.credits[i].text);
+        put("TEXT_CREDITS" + std::to_string(i) + "_FONT", world.credits[i].font);
+    }
+    return xmlDocument(root, std::string(kGeneratedNote) + ". The text table");
+}
+
+std::string constants(const World& world)
+{
+    XmlElement root("root");
+    for (int n = 1; n <= 3; ++n) {
+        const size_t i = static_cast<size_t>(n - 1);
+        root.add("Float").attr("id", "POWERUP_TIME_" + std::to_string(n)).text(number(world.powerupTime.at(i)));
+        root.add("Float").attr("id", "POWERUP_TERROR_TIME_" + std::to_string(n)).text(number(world.powerupTerrorTime.at(i)));
+        root.add("Float").attr("id", "POWERUP_FILL_" + std::to_string(n)).text(number(world.powerupFill.at(i)));
+    }
+    root.add("Integer").attr("id", "NUMBER_CREDITS").text(std::to_string(world.credits.size()));
+    return xmlDocument(root, std::string(kGeneratedNote) + ". Tuning values of the play scene and the credits");
+}
+
+std::string scenes(Resources& resources)
+{
+    XmlElement root("root");
+    XmlElement& index = root.add("Node").attr("id", "scenes");
+    for (const ContainerSpec& scene : sceneSpecs())
+        writeContainer(index, scene, resources, "components");
+    const int times[] = {600, 800, 1200, 1000};
+    int i = 0;
+    for (const ContainerSpec& transition : transitionSpecs())
+        index.add(transition.kind).attr("id", transition.id).attr("time", times[i++]);
+    return xmlDocument(root, std::string(kGeneratedNote) + ". The scenes and the transitions between them");
+}
+
+} // namespace
+
+std::string itemNameKey(const std::string& itemKey)
+{
+    return "ITEM_" + itemKey;
+}
+
+std::string itemPluralKey(const std::string& itemKey)
+{
+    return "ITEM_" + itemKey + "_PLURAL";
+}
+
+std::map<std::string, std::string> generateFiles(const World& world)
+{
+    std::map<std::string, std::string> files;
+    Resources resources;
+    files["properties/application.xml"] = manifest();
+    files["properties/strings.xml"] = textTable(world);
+    files["properties/constants.xml"] = constants(world);
+    files["properties/scenes.xml"] = scenes(resources);
+
+    {
+        XmlElement root("root");
+        XmlElement& index = root.add("Node").attr("id", "dialogs");
+        for (const ContainerSpec& dialog : dialogSpecs()) {
+            XmlElement& element = index.add(dialog.kind).attr("id", dialog.id).attr("section", dialog.section);
+            element.attr("autocenter", "true").attr("width", 537).attr("height", 420);
+            if (dialog.kind != "DialogPause")
+                element.attr("dodarkenbackground", "true");
+            XmlElement& list = element.vector("components");
+            int i = 0;
+            for (const NodeSpec& node : dialog.nodes)
+                writeNode(list, node, dialog.section, i++, resources);
+            if (dialog.kind == "DialogPlayerSelect") {
+                XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
+                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 90);
+                slot.add("Float").attr("id", "spacing").text("44");
+                slot.add("Float").attr("id", "namecentering").text("268");
+                element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
+                    .attr("section", "default").attr("x", 0).attr("y", 8);
+                resources.add("Image", "NAME_SLOT", dialog.section);
+            }
+        }
+        files["properties/dialogs.xml"] = xmlDocument(root, std::string(kGeneratedNote) + ". The game's dialogs");
+    }
+    {
+        XmlElement root("root");
+        XmlElement& index = root.add("Node").attr("id", "blueprints");
+        for (const ContainerSpec& blueprint : blueprintSpecs())
+            writeContainer(index, blueprint, resources, "children");
+        files["properties/blueprints.xml"] =
+            xmlDocument(root, std::string(kGeneratedNote) + ". Blueprints of the play scene and the scoring dialog");
+    }
+    {
+        XmlElement root("root");
+        XmlElement& index = root.add("Node").attr("id", "blueprints");
+        for (size_t i = 0; i < world.locations.size(); ++i)
+            writeLocation(index, world, i, false, resources);
+        for (size_t i = 0; i < world.locations.size(); ++i)
+            writeLocation(index, world, i, true, resources);
+        files["properties/locations.xml"] = xmlDocument(
+            root, std::string(kGeneratedNote) + ". The locations in their normal and alternate forms");
+    }
+    for (const ResourceSpec& resource : namedResources())
+        resources.add(resource.type, resource.name, resource.section);
+    std::vector<std::string> order = fixedSections();
+    for (const Location& location : world.locations)
+        for (const std::string& section : sectionsOfLocation(location.name))
+            order.push_back(section);
+    files["properties/resources.xml"] = xmlDocument(resources.build(order),
+                                                    std::string(kGeneratedNote) + ". The resource sections");
+
+    // The script tables.
+    std::ostringstream sleepers;
+    sleepers << "-- " << kGeneratedNote << ".\n-- The sleepers in the order of the map, and the shadow's remarks.\n\n";
+    sleepers << "sleepers = {\n";
+    for (size_t i = 0; i < world.sleepers.size(); ++i) {
+        const Sleeper& s = world.sleepers[i];
+        const std::string prefix = "SLEEPER_" + std::to_string(i + 1);
+        sleepers << "    { name = " << luaString(prefix + "_NAME") << ", internalName = " << luaString(s.internalName)
+                 << ", description = " << luaString(prefix + "_DESCRIPTION") << ", wakeup = "
+                 << luaString(prefix + "_WAKEUP") << ", startLevel = " << luaString(s.startLevel)
+                 << ", levels = " << s.levels << " },\n";
+    }
+    sleepers << "}\n\nshadow_appear = {\n";
+    for (const ShadowAppear& entry : world.shadowAppear)
+        sleepers << "    { charactersCompleted = " << entry.charactersCompleted << ", text = "
+                 << luaString("SHADOW_APPEAR_" + std::to_string(entry.charactersCompleted)) << " },\n";
+    sleepers << "}\n";
+    files["tables/Sleepers.lua"] = sleepers.str();
+
+    std::ostringstream portals;
+    portals << "-- " << kGeneratedNote << ".\n-- Places a dreamer's story never offers, and where the wormhole of each\n"
+            << "-- story level's way on stands (one entry a level, 0 to " << kStoryLevels - 1 << ").\n\n";
+    portals << "forbiddenEnvironments = {\n";
+    for (const Forbidden& entry : world.forbidden) {
+        portals << "    { dreamer = " << luaString(entry.dreamer);
+        if (!entry.forbidden1.empty())
+            portals << ", forbidden1 = " << luaString(entry.forbidden1);
+        if (!entry.forbidden2.empty())
+            portals << ", forbidden2 = " << luaString(entry.forbidden2);
+        portals << " },\n";
+    }
+    portals << "}\n\nPortalCoverSpecs = {\n";
+    int level = 0;
+    for (const Sleeper& sleeper : world.sleepers) {
+        const int start = world.locationIndex(sleeper.startLevel);
+        for (int step = 0; step < sleeper.levels && start >= 0; ++step, ++level) {
+            const size_t from = (static_cast<size_t>(start) + static_cast<size_t>(step)) % world.locations.size();
+            const Location& here = world.locations[from];
+            const std::string to = destination(world, from, 1);
+            const Rect& slot = kPortalSlots[0];
+            portals << "    [" << level << "] = { location = " << luaString(here.name + "To" + to)
+                    << ", x = " << slot.x + slot.w / 2 << ", y = " << slot.y + slot.h / 2 << ", width = " << slot.w
+                    << ", height = " << slot.h << ", moveInFrontOf = " << luaString("PORTAL_" + to) << " },\n";
+        }
+    }
+    portals << "}\n";
+    files["tables/Portals.lua"] = portals.str();
+
+    std::ostringstream hints;
+    hints << "-- " << kGeneratedNote << ".\n-- The riddles of the bonus dreams, per location.\n";
+    for (const Location& location : world.locations) {
+        hints << "\nProgressiveHints_" << location.name << " = {\n";
+        for (const std::string& key : location.items) {
+            const Item* item = world.findItem(key);
+            if (!item || item->hints.size() < 3)
+                continue;
+            hints << "    { image_singular_name = " << luaString(item->name) << ",\n      hint1 = "
+                  << luaString(item->hints[0]) << ",\n      hint2 = " << luaString(item->hints[1])
+                  << ",\n      hint3 = " << luaString(item->hints[2]) << " },\n";
+        }
+        hints << "}\n";
+    }
+    files["tables/ProgressiveHints.lua"] = hints.str();
+    return files;
+}
+
+bool writeFiles(const std::map<std::string, std::string>& files, const std::string& folder, std::string& error)
+{
+    for (const auto& entry : files) {
+        const std::string path = folder + "/" + entry.first;
+        // Make the folders on the way.
+        for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            const std::string dir = path.substr(0, slash);
+            if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = "cannot make " + dir + ": " + std::strerror(errno);
+                return false;
+            }
+        }
+        {
+            std::ifstream old(path, std::ios::binary);
+            if (old) {
+                std::ostringstream content;
+                content << old.rdbuf();
+                if (content.str() == entry.second)
+                    continue;
+            }
+        }
+        const std::string temporary = path + ".new";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << entry.second;
+            if (!out) {
+                error = "cannot write " + temporary;
+                return false;
+            }
+        }
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            error = "cannot replace " + path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace FarwanderData

@@ -1,0 +1,310 @@
+#include "World.h"
+
+#include "GameNames.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace FarwanderData {
+
+namespace {
+
+// Reads fields of the table on top of the stack; the first fault is kept in error.
+class TableReader {
+public:
+    TableReader(lua_State* state, std::string& error) : m_State(state), m_Error(error) {}
+
+    bool ok() const { return m_Error.empty(); }
+
+    std::string text(const char* field, const std::string& where, bool optional = false)
+    {
+        lua_getfield(m_State, -1, field);
+        std::string value;
+        if (lua_type(m_State, -1) == LUA_TSTRING)
+            value = lua_tostring(m_State, -1);
+        else if (!optional || !lua_isnil(m_State, -1))
+            fail(where + ": the field \"" + field + "\" is not a text");
+        lua_pop(m_State, 1);
+        return value;
+    }
+
+    double number(const char* field, const std::string& where)
+    {
+        lua_getfield(m_State, -1, field);
+        double value = 0;
+        if (lua_type(m_State, -1) == LUA_TNUMBER)
+            value = lua_tonumber(m_State, -1);
+        else
+            fail(where + ": the field \"" + field + "\" is not a number");
+        lua_pop(m_State, 1);
+        return value;
+    }
+
+    // Calls each(index) with element index (1-based) of the sequence field on top of the stack.
+    template <typename Each>
+    void sequence(const char* field, const std::string& where, Each each)
+    {
+        lua_getfield(m_State, -1, field);
+        if (!lua_istable(m_State, -1)) {
+            fail(where + ": the field \"" + field + "\" is not a table");
+            lua_pop(m_State, 1);
+            return;
+        }
+        const int count = static_cast<int>(lua_objlen(m_State, -1));
+        for (int i = 1; i <= count && ok(); ++i) {
+            lua_rawgeti(m_State, -1, i);
+            each(i);
+            lua_pop(m_State, 1);
+        }
+        lua_pop(m_State, 1);
+    }
+
+    std::vector<std::string> texts(const char* field, const std::string& where)
+    {
+        std::vector<std::string> values;
+        sequence(field, where, [&](int i) {
+            if (lua_type(m_State, -1) == LUA_TSTRING)
+                values.push_back(lua_tostring(m_State, -1));
+            else
+                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a text");
+        });
+        return values;
+    }
+
+    std::vector<double> numbers(const char* field, const std::string& where)
+    {
+        std::vector<double> values;
+        sequence(field, where, [&](int i) {
+            if (lua_type(m_State, -1) == LUA_TNUMBER)
+                values.push_back(lua_tonumber(m_State, -1));
+            else
+                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a number");
+        });
+        return values;
+    }
+
+    bool isTable() const { return lua_istable(m_State, -1); }
+
+    void fail(const std::string& message)
+    {
+        if (m_Error.empty())
+            m_Error = message;
+    }
+
+    lua_State* state() const { return m_State; }
+
+private:
+    lua_State* m_State;
+    std::string& m_Error;
+};
+
+Item readItem(TableReader& in, const std::string& where, bool withHints)
+{
+    Item item;
+    item.key = in.text("key", where);
+    item.name = in.text("name", where + " " + item.key);
+    item.plural = in.text("plural", where + " " + item.key);
+    lua_getfield(in.state(), -1, "picture");
+    if (in.isTable()) {
+        item.picture.shape = in.text("shape", where + " " + item.key + " picture");
+        item.picture.colour = static_cast<unsigned>(in.number("colour", where + " " + item.key + " picture"));
+        item.picture.accent = static_cast<unsigned>(in.number("accent", where + " " + item.key + " picture"));
+    } else {
+        in.fail(where + " " + item.key + ": no picture recipe");
+    }
+    lua_pop(in.state(), 1);
+    if (withHints)
+        item.hints = in.texts("hints", where + " " + item.key);
+    return item;
+}
+
+void readItems(TableReader& in, const char* field, std::vector<Item>& out, bool withHints)
+{
+    in.sequence(field, field, [&](int i) {
+        if (!in.isTable()) {
+            in.fail(std::string(field) + ": entry " + std::to_string(i) + " is not a table");
+            return;
+        }
+        out.push_back(readItem(in, std::string(field) + " " + std::to_string(i), withHints));
+    });
+}
+
+} // namespace
+
+const Item* World::findItem(const std::string& key) const
+{
+    for (const std::vector<Item>* pool : {&items, &terrors, &keepsakes})
+        for (const Item& item : *pool)
+            if (item.key == key)
+                return &item;
+    return nullptr;
+}
+
+int World::locationIndex(const std::string& name) const
+{
+    for (size_t i = 0; i < locations.size(); ++i)
+        if (locations[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool loadWorld(const std::string& path, World& world, std::string& error)
+{
+    std::unique_ptr<lua_State, void (*)(lua_State*)> owner(luaL_newstate(), lua_close);
+    lua_State* state = owner.get();
+    if (!state) {
+        error = "no memory for the Lua state";
+        return false;
+    }
+    luaL_openlibs(state);
+    if (luaL_loadfile(state, path.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "the description does not run";
+        return false;
+    }
+    if (!lua_istable(state, -1)) {
+        error = path + " does not return a table";
+        return false;
+    }
+    TableReader in(state, error);
+    world.title = in.text("title", "world");
+    readItems(in, "items", world.items, true);
+    readItems(in, "terrors", world.terrors, false);
+    readItems(in, "keepsakes", world.keepsakes, false);
+    in.sequence("locations", "locations", [&](int i) {
+        const std::string where = "location " + std::to_string(i);
+        Location location;
+        location.name = in.text("name", where);
+        location.title = in.text("title", where + " " + location.name);
+        location.motif = in.text("motif", where + " " + location.name);
+        for (double colour : in.numbers("palette", where + " " + location.name))
+            location.palette.push_back(static_cast<unsigned>(colour));
+        in.sequence("layers", where + " " + location.name, [&](int) {
+            Layer layer;
+            layer.name = in.text("name", where + " layer");
+            layer.depth = static_cast<int>(in.number("depth", where + " layer " + layer.name));
+            layer.picture = in.text("picture", where + " layer " + layer.name);
+            location.layers.push_back(layer);
+        });
+        location.items = in.texts("items", where + " " + location.name);
+        world.locations.push_back(location);
+    });
+    in.sequence("sleepers", "sleepers", [&](int i) {
+        const std::string where = "sleeper " + std::to_string(i);
+        Sleeper sleeper;
+        sleeper.internalName = in.text("internalName", where);
+        sleeper.name = in.text("name", where);
+        sleeper.startLevel = in.text("startLevel", where);
+        sleeper.levels = static_cast<int>(in.number("levels", where));
+        sleeper.terrors = in.texts("terrors", where);
+        sleeper.keepsakes = in.texts("keepsakes", where);
+        sleeper.description = in.text("description", where);
+        sleeper.wakeup = in.text("wakeup", where);
+        world.sleepers.push_back(sleeper);
+    });
+    in.sequence("forbiddenEnvironments", "forbiddenEnvironments", [&](int i) {
+        const std::string where = "forbiddenEnvironments " + std::to_string(i);
+        Forbidden entry;
+        entry.dreamer = in.text("dreamer", where);
+        entry.forbidden1 = in.text("forbidden1", where, true);
+        entry.forbidden2 = in.text("forbidden2", where, true);
+        world.forbidden.push_back(entry);
+    });
+    in.sequence("shadowAppear", "shadowAppear", [&](int i) {
+        const std::string where = "shadowAppear " + std::to_string(i);
+        ShadowAppear entry;
+        entry.charactersCompleted = static_cast<int>(in.number("charactersCompleted", where));
+        entry.text = in.text("text", where);
+        world.shadowAppear.push_back(entry);
+    });
+    in.sequence("credits", "credits", [&](int i) {
+        CreditLine line;
+        line.text = in.text("text", "credits " + std::to_string(i), true);
+        line.font = in.text("font", "credits " + std::to_string(i));
+        world.credits.push_back(line);
+    });
+    lua_getfield(state, -1, "powerups");
+    if (in.isTable()) {
+        world.powerupTime = in.numbers("time", "powerups");
+        world.powerupTerrorTime = in.numbers("terrorTime", "powerups");
+        world.powerupFill = in.numbers("fill", "powerups");
+    } else {
+        in.fail("world: no powerups table");
+    }
+    lua_pop(state, 1);
+    return in.ok();
+}
+
+std::vector<std::string> checkWorld(const World& world)
+{
+    std::vector<std::string> faults;
+    const std::vector<std::string>& order = locationNames();
+    if (world.locations.size() != order.size()) {
+        faults.push_back("the world has " + std::to_string(world.locations.size()) + " locations, not 16");
+    } else {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (world.locations[i].name != order[i])
+                faults.push_back("location " + std::to_string(i + 1) + " is \"" + world.locations[i].name +
+                                 "\", not \"" + order[i] + "\"");
+    }
+    std::set<std::string> keys;
+    for (const std::vector<Item>* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const Item& item : *pool)
+            if (!keys.insert(item.key).second)
+                faults.push_back("the item key " + item.key + " is used twice");
+    for (const Item& item : world.items)
+        if (item.hints.size() != 3)
+            faults.push_back("the item " + item.key + " has " + std::to_string(item.hints.size()) + " hints, not 3");
+    for (const Location& location : world.locations) {
+        std::set<std::string> seen;
+        for (const std::string& key : location.items) {
+            if (!world.findItem(key))
+                faults.push_back(location.name + " places the unknown item " + key);
+            if (!seen.insert(key).second)
+                faults.push_back(location.name + " places " + key + " twice");
+        }
+        bool deepLayer = false;
+        for (const Layer& layer : location.layers)
+            deepLayer = deepLayer || layer.depth > 0;
+        if (!deepLayer)
+            faults.push_back(location.name + " has no layer of depth above 0 to hold its portals");
+    }
+    if (world.sleepers.size() != order.size())
+        faults.push_back("the world has " + std::to_string(world.sleepers.size()) + " sleepers, not 16");
+    std::set<std::string> starts;
+    std::set<std::string> internals;
+    int levels = 0;
+    for (const Sleeper& sleeper : world.sleepers) {
+        if (world.locationIndex(sleeper.startLevel) < 0)
+            faults.push_back("the sleeper " + sleeper.internalName + " starts at the unknown location " + sleeper.startLevel);
+        if (!starts.insert(sleeper.startLevel).second)
+            faults.push_back("two sleepers start at " + sleeper.startLevel);
+        if (!internals.insert(sleeper.internalName).second)
+            faults.push_back("two sleepers are called " + sleeper.internalName);
+        if (sleeper.levels < 1)
+            faults.push_back("the sleeper " + sleeper.internalName + " has no levels");
+        levels += sleeper.levels;
+        for (const std::string& key : sleeper.terrors)
+            if (!world.findItem(key))
+                faults.push_back("the sleeper " + sleeper.internalName + " fears the unknown item " + key);
+        for (const std::string& key : sleeper.keepsakes)
+            if (!world.findItem(key))
+                faults.push_back("the sleeper " + sleeper.internalName + " keeps the unknown item " + key);
+        if (sleeper.terrors.empty() || sleeper.keepsakes.empty())
+            faults.push_back("the sleeper " + sleeper.internalName + " needs terrors and keepsakes");
+    }
+    if (levels != kStoryLevels)
+        faults.push_back("the sleepers' stories have " + std::to_string(levels) + " levels, not " +
+                         std::to_string(kStoryLevels));
+    for (const Forbidden& entry : world.forbidden)
+        for (const std::string& name : {entry.dreamer, entry.forbidden1, entry.forbidden2})
+            if (!name.empty() && world.locationIndex(name) < 0)
+                faults.push_back("forbiddenEnvironments names the unknown location " + name);
+    if (world.powerupTime.size() != 3 || world.powerupTerrorTime.size() != 3 || world.powerupFill.size() != 3)
+        faults.push_back("the power-ups need three times, three terror times and three fills");
+    return faults;
+}
+
+} // namespace FarwanderData

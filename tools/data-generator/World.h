@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The world description of tools/world/world.lua, read into plain structures.
+namespace FarwanderData {
+
+struct Picture {
+    std::string shape;
+    unsigned colour = 0;
+    unsigned accent = 0;
+};
+
+struct Item {
+    std::string key;
+    std::string name;
+    std::string plural;
+    Picture picture;
+    std::vector<std::string> hints; // three riddles; empty for terrors and keepsakes
+};
+
+struct Layer {
+    std::string name;
+    int depth = 0;
+    std::string picture;
+};
+
+struct Location {
+    std::string name;
+    std::string title;
+    std::vector<unsigned> palette;
+    std::string motif;
+    std::vector<Layer> layers;
+    std::vector<std::string> items;
+};
+
+struct Sleeper {
+    std::string internalName;
+    std::string name;
+    std::string startLevel;
+    int levels = 0;
+    std::vector<std::string> terrors;
+    std::vector<std::string> keepsakes;
+    std::string description;
+    std::string wakeup;
+};
+
+struct Forbidden {
+    std::string dreamer;
+    std::string forbidden1;
+    std::string forbidden2;
+};
+
+struct ShadowAppear {
+    int charactersCompleted = 0;
+    std::string text;
+};
+
+struct CreditLine {
+    std::string text;
+    std::string font;
+};
+
+struct World {
+    std::string title;
+    std::vector<Item> items;
+    std::vector<Item> terrors;
+    std::vector<Item> keepsakes;
+    std::vector<Location> locations;
+    std::vector<Sleeper> sleepers;
+    std::vector<Forbidden> forbidden;
+    std::vector<ShadowAppear> shadowAppear;
+    std::vector<CreditLine> credits;
+    std::vector<double> powerupTime;
+    std::vector<double> powerupTerrorTime;
+    std::vector<double> powerupFill;
+
+    // The item of any of the three pools with that key; null when none has it.
+    const Item* findItem(const std::string& key) const;
+    // 0-based position in the location table; -1 when the name is not there.
+    int locationIndex(const std::string& name) const;
+};
+
+// Reads the description; false with a message in error when the file cannot be run or a field is
+// missing or of the wrong kind.
+bool loadWorld(const std::string& path, World& world, std::string& error);
+
+// Faults of a loaded world that would make data the game cannot use (empty when it is sound).
+std::vector<std::string> checkWorld(const World& world);
+
+} // namespace FarwanderData

@@ -1,0 +1,29 @@
+#include "Generator.h"
+#include "World.h"
+
+#include <cstdio>
+
+// farwander-data WORLD FOLDER: makes the game's data files in FOLDER from the world description.
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: farwander-data WORLD.lua DATA-FOLDER\n");
+        return 2;
+    }
+    FarwanderData::World world;
+    std::string error;
+    if (!FarwanderData::loadWorld(argv[1], world, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const std::vector<std::string> faults = FarwanderData::checkWorld(world);
+    for (const std::string& fault : faults)
+        std::fprintf(stderr, "%s: %s\n", argv[1], fault.c_str());
+    if (!faults.empty())
+        return 1;
+    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world), argv[2], error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

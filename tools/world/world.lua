@@ -1,0 +1,329 @@
+-- The world of Farwander, described once: the generator (tools/data-generator) makes the game's
+-- data files from this table, and the picture, font, effect and sound makers take their names
+-- and recipes from the files it writes. Every text here is the game's own.
+--
+-- Colours are 0xRRGGBB. Positions are those of the 1024 x 768 screen; the item list takes the
+-- strip below y = 660, so nothing to find is placed there.
+
+local world = {}
+
+world.title = "Farwander"
+
+-- Pictures of the item pool: a shape that the picture maker knows, a main colour and an accent.
+local function pic(shape, colour, accent)
+    return { shape = shape, colour = colour, accent = accent }
+end
+
+-- The item pool. Each item: its key (also the node and image name), its name and plural, the
+-- picture recipe, and three riddles for bonus mode, from the vaguest to the plainest.
+world.items = {
+    { key = "ACORN", name = "Acorn", plural = "Acorns", picture = pic("egg", 0x8B5A2B, 0x5C3A1A),
+      hints = { "A small cap keeps it warm.", "Squirrels bury it for winter.", "An oak begins as one of these." } },
+    { key = "ANCHOR", name = "Anchor", plural = "Anchors", picture = pic("anchor", 0x5A6470, 0x2E3440),
+      hints = { "Heavy, and happy to stay put.", "Sailors drop it overboard on purpose.", "It keeps a ship from drifting." } },
+    { key = "APPLE", name = "Apple", plural = "Apples", picture = pic("ball", 0xC8302C, 0x3C8C2E),
+      hints = { "Crisp, round and sometimes sour.", "It fell on a thinker's head, they say.", "One a day keeps the doctor away." } },
+    { key = "BELL", name = "Bell", plural = "Bells", picture = pic("bell", 0xD4A537, 0x8A6A1E),
+      hints = { "It has a tongue but never speaks.", "Swing it and everyone hears.", "It rings from a tower at noon." } },
+    { key = "BOOT", name = "Boot", plural = "Boots", picture = pic("boot", 0x6B4226, 0x2B1B10),
+      hints = { "It keeps a heel out of puddles.", "Laced up to the ankle or higher.", "One of a pair worn on the feet." } },
+    { key = "BOTTLE", name = "Bottle", plural = "Bottles", picture = pic("bottle", 0x3E8E5E, 0xCFE8D8),
+      hints = { "A neck but no head.", "Messages sometimes travel in one.", "Glass made to hold a drink." } },
+    { key = "BRUSH", name = "Paintbrush", plural = "Paintbrushes", picture = pic("stick", 0xB5651D, 0x1E3F8C),
+      hints = { "Its tip is soft and often wet.", "Painters dip it before every stroke.", "Bristles on a handle, for colour." } },
+    { key = "BUCKET", name = "Bucket", plural = "Buckets", picture = pic("cup", 0x7C8A96, 0x4A545C),
+      hints = { "It carries what a hand cannot.", "Wells fill it and children build with it.", "A pail with a handle on top." } },
+    { key = "BUTTERFLY", name = "Butterfly", plural = "Butterflies", picture = pic("wings", 0xE58A2E, 0x2B2B2B),
+      hints = { "It was once a hungry crawler.", "Two painted sails on a tiny body.", "It flutters from flower to flower." } },
+    { key = "CANDLE", name = "Candle", plural = "Candles", picture = pic("stick", 0xF2E6C8, 0xF29B1D),
+      hints = { "It shrinks the longer it works.", "Wax around a wick.", "Light it on a birthday cake." } },
+    { key = "CHEESE", name = "Cheese", plural = "Cheeses", picture = pic("wedge", 0xF2C84B, 0xD19A22),
+      hints = { "Mice dream of it.", "Some kinds are full of holes.", "Made from milk and left to ripen." } },
+    { key = "COMPASS", name = "Compass", plural = "Compasses", picture = pic("disc", 0xC0A060, 0xB02020),
+      hints = { "It always knows one way home.", "A needle that never sews.", "It points to the north." } },
+    { key = "CROWN", name = "Crown", plural = "Crowns", picture = pic("crown", 0xE3B53B, 0xC02050),
+      hints = { "Heavy is the head that wears it.", "Gold points around a ring.", "A queen wears it to rule." } },
+    { key = "CUP", name = "Teacup", plural = "Teacups", picture = pic("cup", 0xF0F0F0, 0x4A7EC2),
+      hints = { "It has one ear and a saucer.", "Raise it with a little finger out.", "Pour tea into it." } },
+    { key = "DICE", name = "Die", plural = "Dice", picture = pic("box", 0xFAFAFA, 0x202020),
+      hints = { "Six faces and no smile.", "Throw it and hope for luck.", "Spots from one to six." } },
+    { key = "DRUM", name = "Drum", plural = "Drums", picture = pic("cup", 0xB03A2E, 0xE8D8B0),
+      hints = { "Beat it and it never complains.", "A skin stretched tight over a frame.", "Marching bands keep time with it." } },
+    { key = "FEATHER", name = "Feather", plural = "Feathers", picture = pic("leaf", 0xE8E8F0, 0x8899AA),
+      hints = { "Light enough to float on a sigh.", "Birds shed it and quills are made of it.", "A soft plume from a wing." } },
+    { key = "FISH", name = "Fish", plural = "Fish", picture = pic("fish", 0xE07B39, 0xF5D0A0),
+      hints = { "It never closes its eyes.", "Scales, fins and a tail.", "It swims and breathes water." } },
+    { key = "FLOWER", name = "Flower", plural = "Flowers", picture = pic("star", 0xE04F8C, 0xF2D23C),
+      hints = { "Bees pay it a visit.", "Petals around a golden heart.", "It blooms in a garden bed." } },
+    { key = "FORK", name = "Fork", plural = "Forks", picture = pic("stick", 0xC8CCD0, 0x808890),
+      hints = { "Four prongs at the table.", "It spears what the knife has cut.", "Eat your supper with it." } },
+    { key = "GLOBE", name = "Globe", plural = "Globes", picture = pic("ball", 0x3B7DD8, 0x5DAA4A),
+      hints = { "The whole world on a stand.", "Spin it to choose a journey.", "A round map of the earth." } },
+    { key = "GLOVE", name = "Glove", plural = "Gloves", picture = pic("hand", 0x8C2E5A, 0x5A1E3A),
+      hints = { "Five fingers and no bones.", "It keeps a hand warm in frost.", "Worn on the hand, in pairs." } },
+    { key = "GUITAR", name = "Guitar", plural = "Guitars", picture = pic("bottle", 0xC68642, 0x3A2410),
+      hints = { "A hollow body with a long neck.", "Strum its six strings.", "Play a song on it by the fire." } },
+    { key = "HAMMER", name = "Hammer", plural = "Hammers", picture = pic("hammer", 0x707880, 0x8B5A2B),
+      hints = { "It hits the nail on the head.", "A heavy head on a wooden handle.", "Builders swing it all day." } },
+    { key = "HAT", name = "Top hat", plural = "Top hats", picture = pic("hat", 0x202028, 0xA02030),
+      hints = { "Tall, black and very proper.", "Magicians pull rabbits from it.", "A gentleman tips it in greeting." } },
+    { key = "HORSESHOE", name = "Horseshoe", plural = "Horseshoes", picture = pic("arc", 0x8A8F96, 0x4A4F56),
+      hints = { "Hung above a door for luck.", "Nailed to a hoof.", "A U of iron for a horse." } },
+    { key = "HOURGLASS", name = "Hourglass", plural = "Hourglasses", picture = pic("bottle", 0xD8C089, 0x7A5A2A),
+      hints = { "Its sand only falls one way.", "Turn it over to start again.", "It measures time with grains." } },
+    { key = "KETTLE", name = "Kettle", plural = "Kettles", picture = pic("pot", 0xB8BEC4, 0x30363C),
+      hints = { "It whistles when it is ready.", "A spout, a lid and a handle.", "Boil water for tea in it." } },
+    { key = "KEY", name = "Key", plural = "Keys", picture = pic("key", 0xD4AF37, 0x8A6F17),
+      hints = { "It opens what it fits.", "Teeth on one end, a ring on the other.", "Turn it in a lock." } },
+    { key = "KITE", name = "Kite", plural = "Kites", picture = pic("diamond", 0xE53935, 0x1E88E5),
+      hints = { "It dances on a string.", "The wind lifts it over the hill.", "Fly it on a breezy day." } },
+    { key = "LADDER", name = "Ladder", plural = "Ladders", picture = pic("ladder", 0xA0522D, 0x6B3A1E),
+      hints = { "Climb it one step at a time.", "Two rails and many rungs.", "Lean it against a wall to go up." } },
+    { key = "LAMP", name = "Oil lamp", plural = "Oil lamps", picture = pic("pot", 0xC9A227, 0xF5E6A0),
+      hints = { "Rub it and who knows what appears.", "A flame behind glass.", "It lit houses before electricity." } },
+    { key = "LEAF", name = "Leaf", plural = "Leaves", picture = pic("leaf", 0x4C9A2A, 0x2E5E1A),
+      hints = { "Green in spring, gold in autumn.", "It falls and crunches underfoot.", "It grows on a branch." } },
+    { key = "LOCKET", name = "Locket", plural = "Lockets", picture = pic("heart", 0xD4AF37, 0x8A1E2E),
+      hints = { "A small secret on a chain.", "Open it to see a dear face.", "A pendant that holds a picture." } },
+    { key = "MAGNIFIER", name = "Magnifying glass", plural = "Magnifying glasses", picture = pic("ring", 0x6B4226, 0xBFE0F0),
+      hints = { "It makes the small look big.", "Detectives carry one.", "A lens on a handle." } },
+    { key = "MASK", name = "Mask", plural = "Masks", picture = pic("face", 0xF2F2F2, 0x202020),
+      hints = { "A face that hides a face.", "Worn at balls and on stage.", "Eye holes and a ribbon." } },
+    { key = "MITTEN", name = "Mitten", plural = "Mittens", picture = pic("hand", 0xD93A3A, 0xF0F0F0),
+      hints = { "A thumb and one big room.", "Knitted for snowy days.", "A glove without fingers." } },
+    { key = "MOON", name = "Moon", plural = "Moons", picture = pic("crescent", 0xF4F1C8, 0xC8C49A),
+      hints = { "It borrows its light.", "It changes shape every night.", "It hangs in the night sky." } },
+    { key = "MUSHROOM", name = "Mushroom", plural = "Mushrooms", picture = pic("umbrella", 0xC0392B, 0xF5F5F5),
+      hints = { "An umbrella for a beetle.", "It springs up after rain.", "A cap on a stalk in the woods." } },
+    { key = "NEEDLE", name = "Needle", plural = "Needles", picture = pic("stick", 0xC0C4C8, 0x80848A),
+      hints = { "It has one eye and sees nothing.", "Thread goes where it leads.", "Sew with it." } },
+    { key = "PEAR", name = "Pear", plural = "Pears", picture = pic("egg", 0xC8D44A, 0x7A5A1A),
+      hints = { "Round at the bottom, narrow at the top.", "A fruit shaped like a bell.", "It grows on a tree beside apples." } },
+    { key = "PENCIL", name = "Pencil", plural = "Pencils", picture = pic("stick", 0xF2C230, 0xF2A0A0),
+      hints = { "It writes and forgives with its other end.", "Sharpen it when it goes dull.", "Wood around a grey lead." } },
+    { key = "PIPE", name = "Pipe", plural = "Pipes", picture = pic("hook", 0x6B3A1E, 0x2B1B10),
+      hints = { "A bowl that holds no soup.", "Grandfathers puff on one.", "Smoke curls out of it." } },
+    { key = "QUILL", name = "Quill", plural = "Quills", picture = pic("leaf", 0xF5F0E0, 0x303040),
+      hints = { "It wrote letters long ago.", "Dip its nib in the inkpot.", "A feather pen." } },
+    { key = "RIBBON", name = "Ribbon", plural = "Ribbons", picture = pic("bow", 0xD81B60, 0x880E4F),
+      hints = { "Tie it and a gift is ready.", "Silk in a bow.", "It decorates hair and presents." } },
+    { key = "RING", name = "Ring", plural = "Rings", picture = pic("ring", 0xE3B53B, 0x80D0F0),
+      hints = { "A circle that fits a finger.", "Given with a promise.", "A band of gold worn on the hand." } },
+    { key = "ROSE", name = "Rose", plural = "Roses", picture = pic("star", 0xC2185B, 0x2E7D32),
+      hints = { "Sweet, but guarded by thorns.", "Given in red to say I love you.", "A garden flower with petals in layers." } },
+    { key = "SCISSORS", name = "Scissors", plural = "Scissors", picture = pic("cross", 0xB0B8C0, 0xD32F2F),
+      hints = { "Two blades that work as a team.", "Snip, snip.", "Cut paper with them." } },
+    { key = "SHELL", name = "Seashell", plural = "Seashells", picture = pic("fan", 0xF5D5C0, 0xD08A70),
+      hints = { "Hold it to your ear to hear the sea.", "A house left behind on the beach.", "Found on the sand at low tide." } },
+    { key = "SPOON", name = "Spoon", plural = "Spoons", picture = pic("stick", 0xC8CCD0, 0x70767C),
+      hints = { "A little bowl on a handle.", "It stirs and it scoops.", "Eat soup with it." } },
+    { key = "STAR", name = "Star", plural = "Stars", picture = pic("star", 0xF7D23E, 0xE0A010),
+      hints = { "Make a wish when you see it fall.", "Five points and it shines.", "It twinkles in the night sky." } },
+    { key = "TEAPOT", name = "Teapot", plural = "Teapots", picture = pic("pot", 0x4A7EC2, 0xF0F0F0),
+      hints = { "Short and stout, with a handle and a spout.", "Tea brews inside it.", "Pour from it into cups." } },
+    { key = "TRUMPET", name = "Trumpet", plural = "Trumpets", picture = pic("horn", 0xE0B030, 0x8A6A10),
+      hints = { "Brass that loves to be loud.", "Three valves and a bell.", "Blow it to play a fanfare." } },
+    { key = "UMBRELLA", name = "Umbrella", plural = "Umbrellas", picture = pic("umbrella", 0x283593, 0x8A6A1E),
+      hints = { "It opens only when the sky weeps.", "A roof you carry.", "Keep dry under it in the rain." } },
+    { key = "VASE", name = "Vase", plural = "Vases", picture = pic("bottle", 0x5C6BC0, 0xE8EAF6),
+      hints = { "It holds a bouquet and never smells it.", "Careful, it breaks.", "Put cut flowers in it." } },
+    { key = "WATCH", name = "Pocket watch", plural = "Pocket watches", picture = pic("disc", 0xD4AF37, 0xF5F5F5),
+      hints = { "It ticks inside a waistcoat.", "Hands that never wave.", "A small clock on a chain." } },
+    { key = "WHEEL", name = "Wheel", plural = "Wheels", picture = pic("ring", 0x5D4037, 0x8D6E63),
+      hints = { "Round and always on the move.", "Spokes meet at its hub.", "A cart rolls on it." } },
+    { key = "YARN", name = "Ball of yarn", plural = "Balls of yarn", picture = pic("ball", 0x8E24AA, 0xCE93D8),
+      hints = { "Kittens love to chase it.", "Wool wound round and round.", "Knit a scarf from it." } },
+}
+
+-- The things each sleeper fears in its nightmare: they appear only on its start level.
+world.terrors = {
+    { key = "TERROR_CLAW", name = "Claw", plural = "Claws", picture = pic("hook", 0x3A2A4A, 0xB04040) },
+    { key = "TERROR_EYE", name = "Staring eye", plural = "Staring eyes", picture = pic("disc", 0xF0E0E0, 0x602080) },
+    { key = "TERROR_SHADOW", name = "Shadow hand", plural = "Shadow hands", picture = pic("hand", 0x1A1A24, 0x404058) },
+    { key = "TERROR_SPIDER", name = "Spider", plural = "Spiders", picture = pic("star", 0x202020, 0xC02020) },
+    { key = "TERROR_STORM", name = "Storm cloud", plural = "Storm clouds", picture = pic("cloud", 0x404858, 0xF0E040) },
+    { key = "TERROR_TEETH", name = "Grinning teeth", plural = "Grinning teeth", picture = pic("arc", 0xF5F5E0, 0x802020) },
+    { key = "TERROR_THORN", name = "Thorn", plural = "Thorns", picture = pic("diamond", 0x2E4A2E, 0x603020) },
+    { key = "TERROR_WOLF", name = "Wolf", plural = "Wolves", picture = pic("face", 0x505860, 0xE0E040) },
+}
+
+-- Keepsakes: what a sleeper holds dear; found on its start level, first in the list.
+world.keepsakes = {
+    { key = "KEEPSAKE_BEAR", name = "Teddy bear", plural = "Teddy bears", picture = pic("face", 0xB07840, 0x603010) },
+    { key = "KEEPSAKE_LETTER", name = "Old letter", plural = "Old letters", picture = pic("box", 0xF0E6C8, 0xA03030) },
+    { key = "KEEPSAKE_MEDAL", name = "Medal", plural = "Medals", picture = pic("disc", 0xE3B53B, 0x1E4FA0) },
+    { key = "KEEPSAKE_PHOTO", name = "Photograph", plural = "Photographs", picture = pic("box", 0xE0E0E0, 0x604830) },
+    { key = "KEEPSAKE_SCARF", name = "Striped scarf", plural = "Striped scarves", picture = pic("bow", 0x2E7D32, 0xF0F0F0) },
+    { key = "KEEPSAKE_SHOE", name = "Dancing shoe", plural = "Dancing shoes", picture = pic("boot", 0xC02050, 0xF0C0D0) },
+    { key = "KEEPSAKE_TOP", name = "Spinning top", plural = "Spinning tops", picture = pic("diamond", 0x1E88E5, 0xF2C230) },
+    { key = "KEEPSAKE_WHISTLE", name = "Tin whistle", plural = "Tin whistles", picture = pic("stick", 0xB0B8C0, 0x404850) },
+}
+
+-- The sixteen locations, in the game's fixed order. Each has a palette (sky, ground, light),
+-- a motif for the picture maker, its depth layers (front to back have rising depth), and the
+-- eighteen items of the pool placed in it. Portals and covers follow from the order: every
+-- location opens onto the next four (wrapping round to the first).
+local function layers(back, middle, front)
+    return {
+        { name = "BACK", depth = 0, picture = back },
+        { name = "MIDDLE", depth = 60, picture = middle },
+        { name = "FRONT", depth = 120, picture = front },
+    }
+end
+
+world.locations = {
+    { name = "Candy", title = "The Candy Works", palette = { 0xF8C8DC, 0xA0522D, 0xFFF0F5 }, motif = "striped",
+      layers = layers("sugar hills", "toffee vats", "lollipop rail"),
+      items = { "APPLE", "BELL", "CANDLE", "CHEESE", "CUP", "DICE", "FLOWER", "FORK", "KEY", "KITE", "PEAR", "RIBBON", "SPOON", "STAR", "TEAPOT", "YARN", "RING", "MOON" } },
+    { name = "Snow", title = "The Snowfield", palette = { 0xDDEEFF, 0xF5F9FF, 0x90A8C8 }, motif = "flakes",
+      layers = layers("white peaks", "pine drifts", "icicle fence"),
+      items = { "BOOT", "MITTEN", "GLOVE", "KETTLE", "LAMP", "STAR", "MOON", "FEATHER", "BELL", "HAT", "LADDER", "BUCKET", "ACORN", "YARN", "CUP", "WATCH", "SCISSORS", "KEY" } },
+    { name = "Cottage", title = "The Cottage", palette = { 0xF2E2C4, 0x6B8E23, 0x8B4513 }, motif = "timber",
+      layers = layers("meadow", "thatched walls", "garden gate"),
+      items = { "TEAPOT", "KETTLE", "CANDLE", "LADDER", "BUCKET", "APPLE", "PEAR", "YARN", "NEEDLE", "SCISSORS", "SPOON", "FORK", "CUP", "FLOWER", "ACORN", "MUSHROOM", "BOOT", "LAMP" } },
+    { name = "Bugs", title = "The Beetle Garden", palette = { 0xC8E6A0, 0x3E6B24, 0xF2D23C }, motif = "leaves",
+      layers = layers("tall grass", "fern roots", "dew drops"),
+      items = { "BUTTERFLY", "LEAF", "MUSHROOM", "ACORN", "FLOWER", "ROSE", "FEATHER", "SHELL", "BUCKET", "MAGNIFIER", "PEAR", "APPLE", "KITE", "STAR", "RIBBON", "WHEEL", "BOOT", "HAT" } },
+    { name = "Aquatic", title = "The Sunken Reef", palette = { 0x1E6FA8, 0xE6D3A3, 0x7FE0E0 }, motif = "waves",
+      layers = layers("deep water", "coral", "kelp"),
+      items = { "FISH", "SHELL", "ANCHOR", "BOTTLE", "COMPASS", "KEY", "RING", "CROWN", "BELL", "LAMP", "WHEEL", "BOOT", "HAT", "STAR", "BUCKET", "GLOBE", "LOCKET", "WATCH" } },
+    { name = "Treasure", title = "The Treasure Hold", palette = { 0x3B2A1A, 0xD4AF37, 0xF5E6A0 }, motif = "coins",
+      layers = layers("cave wall", "chests", "gold heaps"),
+      items = { "CROWN", "RING", "LOCKET", "KEY", "COMPASS", "ANCHOR", "BOTTLE", "LAMP", "HOURGLASS", "VASE", "BELL", "DICE", "WATCH", "GLOBE", "TRUMPET", "MASK", "CANDLE", "SHELL" } },
+    { name = "Junk", title = "The Junkyard", palette = { 0x8A7F70, 0x5A4A3A, 0xC86A2A }, motif = "rust",
+      layers = layers("scrap mountain", "old cars", "tin cans"),
+      items = { "WHEEL", "HAMMER", "KETTLE", "BOOT", "BOTTLE", "BUCKET", "HORSESHOE", "LADDER", "PIPE", "UMBRELLA", "GLOVE", "SPOON", "FORK", "KEY", "LAMP", "DRUM", "GUITAR", "GLOBE" } },
+    { name = "Clock", title = "The Clock Tower", palette = { 0x2E3A4A, 0xB08D57, 0xE8D8B0 }, motif = "gears",
+      layers = layers("tower sky", "cogs", "pendulum"),
+      items = { "WATCH", "HOURGLASS", "BELL", "KEY", "COMPASS", "LADDER", "HAMMER", "LAMP", "CANDLE", "MOON", "STAR", "WHEEL", "QUILL", "GLOBE", "MAGNIFIER", "HAT", "PIPE", "NEEDLE" } },
+    { name = "Lost", title = "The Lost and Found", palette = { 0x6A5A7A, 0xC8B89A, 0x403050 }, motif = "boxes",
+      layers = layers("shelves", "boxes", "counter"),
+      items = { "UMBRELLA", "GLOVE", "MITTEN", "HAT", "BOOT", "LOCKET", "RING", "KEY", "WATCH", "MASK", "RIBBON", "PIPE", "BOTTLE", "DICE", "YARN", "MAGNIFIER", "COMPASS", "FEATHER" } },
+    { name = "Main", title = "Main Street", palette = { 0x87CEEB, 0x808080, 0xF5DEB3 }, motif = "bricks",
+      layers = layers("rooftops", "shop fronts", "lamp posts"),
+      items = { "UMBRELLA", "HAT", "BELL", "LAMP", "BOTTLE", "FLOWER", "ROSE", "APPLE", "PEAR", "KITE", "WHEEL", "HORSESHOE", "CUP", "TEAPOT", "WATCH", "GLOVE", "BOOT", "TRUMPET" } },
+    { name = "Stage", title = "The Old Theatre", palette = { 0x4A0E1E, 0xC9A227, 0x1A0A0E }, motif = "curtains",
+      layers = layers("backdrop", "scenery flats", "footlights"),
+      items = { "MASK", "CROWN", "ROSE", "TRUMPET", "DRUM", "GUITAR", "HAT", "RIBBON", "FEATHER", "CANDLE", "LAMP", "STAR", "MOON", "BELL", "GLOVE", "LADDER", "HAMMER", "SCISSORS" } },
+    { name = "School", title = "The Schoolroom", palette = { 0xF5F0DC, 0x2E4A2E, 0xB03A2E }, motif = "chalk",
+      layers = layers("blackboard", "desks", "bookshelf"),
+      items = { "PENCIL", "GLOBE", "APPLE", "BELL", "BRUSH", "SCISSORS", "MAGNIFIER", "QUILL", "COMPASS", "DICE", "KITE", "HOURGLASS", "STAR", "LEAF", "SHELL", "BUTTERFLY", "BUCKET", "CUP" } },
+    { name = "Library", title = "The Library", palette = { 0x5A3A22, 0xE8D8B0, 0x2A4A3A }, motif = "books",
+      layers = layers("high stacks", "reading tables", "ladder rail"),
+      items = { "QUILL", "CANDLE", "LAMP", "MAGNIFIER", "GLOBE", "HOURGLASS", "KEY", "PIPE", "WATCH", "LADDER", "PENCIL", "FEATHER", "LEAF", "COMPASS", "CUP", "TEAPOT", "MASK", "LOCKET" } },
+    { name = "Penthouse", title = "The Penthouse", palette = { 0x1A1A2E, 0xE0E0E0, 0xF2C230 }, motif = "skyline",
+      layers = layers("city lights", "glass walls", "sofa"),
+      items = { "VASE", "ROSE", "RING", "LOCKET", "WATCH", "CUP", "TEAPOT", "BOTTLE", "GUITAR", "HAT", "GLOVE", "UMBRELLA", "MOON", "STAR", "KEY", "DICE", "MASK", "FLOWER" } },
+    { name = "Ballroom", title = "The Ballroom", palette = { 0xF5E6F0, 0xC9A227, 0x6A1B4D }, motif = "chandeliers",
+      layers = layers("balcony", "dancers", "parquet"),
+      items = { "MASK", "ROSE", "RIBBON", "CROWN", "RING", "LOCKET", "GLOVE", "FEATHER", "TRUMPET", "DRUM", "VASE", "CANDLE", "BELL", "HAT", "CUP", "WATCH", "FLOWER", "STAR" } },
+    { name = "Feast", title = "The Great Feast", palette = { 0x8B2E1E, 0xF5DEB3, 0xD4AF37 }, motif = "banners",
+      layers = layers("hall", "long table", "platters"),
+      items = { "APPLE", "PEAR", "CHEESE", "CUP", "TEAPOT", "KETTLE", "SPOON", "FORK", "BOTTLE", "CANDLE", "BELL", "CROWN", "MUSHROOM", "FISH", "ACORN", "VASE", "DRUM", "TRUMPET" } },
+}
+
+-- The sixteen sleepers. The story's levels follow from them: a sleeper's story begins on its start
+-- level (played in the location's alternate form, with its terrors and keepsakes) and runs through
+-- the next locations of the table, one level each, `levels` in all; together 65 levels.
+world.sleepers = {
+    { internalName = "miller", name = "Mabel the Miller", startLevel = "Candy", levels = 4,
+      terrors = { "TERROR_STORM", "TERROR_TEETH" }, keepsakes = { "KEEPSAKE_LETTER", "KEEPSAKE_WHISTLE" },
+      description = "She grinds flour by day and dreams of sweets that chase her.",
+      wakeup = "Mabel wakes with sugar on her lips and laughs at the toffee that had grown teeth." },
+    { internalName = "skater", name = "Olaf the Skater", startLevel = "Snow", levels = 4,
+      terrors = { "TERROR_WOLF", "TERROR_STORM" }, keepsakes = { "KEEPSAKE_SCARF", "KEEPSAKE_TOP" },
+      description = "A skater who fears the ice will crack beneath him.",
+      wakeup = "Olaf wakes warm under his quilt; the ice held after all." },
+    { internalName = "grandma", name = "Granny Wren", startLevel = "Cottage", levels = 5,
+      terrors = { "TERROR_SHADOW", "TERROR_THORN" }, keepsakes = { "KEEPSAKE_PHOTO", "KEEPSAKE_LETTER" },
+      description = "She fell asleep knitting and cannot find her way home.",
+      wakeup = "Granny Wren wakes by the fire with her knitting in her lap and a smile on her face." },
+    { internalName = "beekeeper", name = "Basil the Beekeeper", startLevel = "Bugs", levels = 4,
+      terrors = { "TERROR_SPIDER", "TERROR_CLAW" }, keepsakes = { "KEEPSAKE_MEDAL", "KEEPSAKE_WHISTLE" },
+      description = "He dreams that his bees have forgotten him.",
+      wakeup = "Basil wakes to the hum of his hives, and every bee is at home." },
+    { internalName = "diver", name = "Coral the Diver", startLevel = "Aquatic", levels = 4,
+      terrors = { "TERROR_EYE", "TERROR_CLAW" }, keepsakes = { "KEEPSAKE_MEDAL", "KEEPSAKE_PHOTO" },
+      description = "A diver sinking through a sea without a bottom.",
+      wakeup = "Coral wakes and takes the deepest breath of her life." },
+    { internalName = "pirate", name = "Captain Pike", startLevel = "Treasure", levels = 4,
+      terrors = { "TERROR_TEETH", "TERROR_EYE" }, keepsakes = { "KEEPSAKE_LETTER", "KEEPSAKE_MEDAL" },
+      description = "An old captain guarding gold that turns to sand.",
+      wakeup = "Captain Pike wakes in his hammock and decides that friends are worth more than gold." },
+    { internalName = "tinker", name = "Tobias the Tinker", startLevel = "Junk", levels = 4,
+      terrors = { "TERROR_CLAW", "TERROR_SHADOW" }, keepsakes = { "KEEPSAKE_TOP", "KEEPSAKE_WHISTLE" },
+      description = "He mends everything except his own bad dreams.",
+      wakeup = "Tobias wakes with an idea for a machine that makes good dreams." },
+    { internalName = "watchmaker", name = "Hedda the Watchmaker", startLevel = "Clock", levels = 4,
+      terrors = { "TERROR_EYE", "TERROR_STORM" }, keepsakes = { "KEEPSAKE_PHOTO", "KEEPSAKE_TOP" },
+      description = "Every clock she owns has begun to run backwards.",
+      wakeup = "Hedda wakes to a hundred clocks ticking forwards, right on time." },
+    { internalName = "wanderer", name = "Little Pim", startLevel = "Lost", levels = 4,
+      terrors = { "TERROR_SHADOW", "TERROR_WOLF" }, keepsakes = { "KEEPSAKE_BEAR", "KEEPSAKE_SHOE" },
+      description = "A child who let go of a hand in a crowd.",
+      wakeup = "Pim wakes and runs to the next room, where everyone is waiting." },
+    { internalName = "postman", name = "Percy the Postman", startLevel = "Main", levels = 4,
+      terrors = { "TERROR_WOLF", "TERROR_TEETH" }, keepsakes = { "KEEPSAKE_LETTER", "KEEPSAKE_SCARF" },
+      description = "He carries a letter whose address keeps changing.",
+      wakeup = "Percy wakes and finds the letter was addressed to him all along." },
+    { internalName = "actress", name = "Dame Vera", startLevel = "Stage", levels = 4,
+      terrors = { "TERROR_EYE", "TERROR_SHADOW" }, keepsakes = { "KEEPSAKE_SHOE", "KEEPSAKE_MEDAL" },
+      description = "On stage, and every line she knew has gone.",
+      wakeup = "Dame Vera wakes and recites her part from the first word to the last." },
+    { internalName = "teacher", name = "Master Quill", startLevel = "School", levels = 4,
+      terrors = { "TERROR_STORM", "TERROR_SPIDER" }, keepsakes = { "KEEPSAKE_WHISTLE", "KEEPSAKE_PHOTO" },
+      description = "A teacher whose pupils have all turned into ink blots.",
+      wakeup = "Master Quill wakes, and for once is glad to hear the school bell." },
+    { internalName = "librarian", name = "Miss Folio", startLevel = "Library", levels = 4,
+      terrors = { "TERROR_SPIDER", "TERROR_THORN" }, keepsakes = { "KEEPSAKE_LETTER", "KEEPSAKE_BEAR" },
+      description = "The pages of every book in her care are blank.",
+      wakeup = "Miss Folio wakes with a book on her chest, full of words again." },
+    { internalName = "banker", name = "Mr Gilt", startLevel = "Penthouse", levels = 4,
+      terrors = { "TERROR_TEETH", "TERROR_STORM" }, keepsakes = { "KEEPSAKE_TOP", "KEEPSAKE_PHOTO" },
+      description = "High above the city, and the lift only goes up.",
+      wakeup = "Mr Gilt wakes and takes the stairs down to have breakfast with his neighbours." },
+    { internalName = "dancer", name = "Rosalind", startLevel = "Ballroom", levels = 4,
+      terrors = { "TERROR_THORN", "TERROR_WOLF" }, keepsakes = { "KEEPSAKE_SHOE", "KEEPSAKE_SCARF" },
+      description = "A dancer whose music never stops.",
+      wakeup = "Rosalind wakes and, at last, sits down." },
+    { internalName = "cook", name = "Chef Bramble", startLevel = "Feast", levels = 4,
+      terrors = { "TERROR_CLAW", "TERROR_SPIDER" }, keepsakes = { "KEEPSAKE_BEAR", "KEEPSAKE_SCARF" },
+      description = "A cook with a table that no guest will sit at.",
+      wakeup = "Chef Bramble wakes to the smell of bread, and friends knocking at the door." },
+}
+
+-- Places that a sleeper's story never offers as a portal: each keeps two locations out of the
+-- dreamer's levels.
+world.forbiddenEnvironments = {
+    { dreamer = "Candy", forbidden1 = "Junk", forbidden2 = "Clock" },
+    { dreamer = "Snow", forbidden1 = "Aquatic" },
+    { dreamer = "Aquatic", forbidden1 = "Snow", forbidden2 = "Feast" },
+    { dreamer = "Stage", forbidden1 = "School" },
+    { dreamer = "Feast", forbidden1 = "Bugs", forbidden2 = "Junk" },
+}
+
+-- The shadowy figure's remarks, by the number of sleepers that will have been woken.
+world.shadowAppear = {
+    { charactersCompleted = 4, text = "Someone else walks these dreams. You felt it too, didn't you?" },
+    { charactersCompleted = 8, text = "The shadow was nearer tonight. It seems to follow the portals you open." },
+    { charactersCompleted = 12, text = "The shadow did not run this time. It waited, as if it wanted to be found." },
+}
+
+-- The credits, one line a page; "Player name" stands for the current player.
+world.credits = {
+    { text = "Farwander", font = "FONT_DLGHDR_SHERIDANCAP" },
+    { text = "Made by the Farwander team", font = "FONT_SUBHEADER_SHER60" },
+    { text = "Every picture, tune and word drawn from nowhere but here", font = "FONT_TEXT_LARGE_Silent30" },
+    { text = "Thank you for playing,", font = "FONT_TEXT_LARGE_Silent30" },
+    { text = "Player name", font = "FONT_SUBHEADER_SHER60" },
+}
+
+-- Power-up tuning, in seconds of play: how long each pie takes to fill on a normal level and on a
+-- sleeper's start level, and how much of a pie one found item adds.
+world.powerups = {
+    time = { 90, 120, 150 },
+    terrorTime = { 60, 80, 100 },
+    fill = { 0.12, 0.1, 0.08 },
+}
+
+return world
