@@ -1,6 +1,8 @@
 // Times the frame's tick walk over a tree of 10,000 nodes (target: under 1 ms per walk) and
 // counts the allocations made during the walks (target: none), then the same for the purge
-// walk and the draw walk's skip of an invisible tree.
+// walk and the draw walk's skip of an invisible tree; last, the time to build one flat list of
+// 10,000, 20,000 and 40,000 children by appending (target: growing with the count, not its
+// square).
 
 #include "app/FrameTasks.h"
 #include "scene/GameTree.h"
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -82,5 +85,17 @@ int main()
     for (VQ2::GameNode* c = tree->getFirstChild(); c; c = c->getSibling())
         c->setSuspended(index++ % 2 == 0);
     measure("tick walk (half suspended)", rounds, [&] { tick.run(16); });
+
+    for (int children : {10000, 20000, 40000}) {
+        VQ2::SmartPtr<VQ2::GameNode> parent(new BenchNode());
+        std::vector<BenchNode*> made(static_cast<size_t>(children));
+        for (BenchNode*& node : made)
+            node = new BenchNode();
+        const auto start = std::chrono::steady_clock::now();
+        for (BenchNode* node : made)
+            VQ2::GameNode::addChild(node, parent.get());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("appending %6d children              %8.3f ms\n", children, ms);
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "render/GraphicsSettings.h"
 
 #include <cmath>
+#include <vector>
 
 namespace VQ2 {
 
@@ -20,17 +21,23 @@ TaskTickUpdate::~TaskTickUpdate() = default;
 
 void TaskTickUpdate::tickChildren(GameNode* node, int elapsedMs)
 {
-    for (GameNode* child = node->getFirstChild(); child;) {
-        // Keep the child alive while its hook runs: a hook may unlink it or drop its holders.
-        SmartPtr<GameNode> hold(child);
+    // The list as it stands when the walk reaches the parent, held so that the hooks may move,
+    // unlink or drop any of them: every one is ticked once, in this order, whatever the hooks
+    // do to the list, and nodes added meanwhile wait for the next frame. The walks of all
+    // levels share one stack of holds, so a frame allocates nothing once it has grown.
+    static thread_local std::vector<SmartPtr<GameNode>> held;
+    const size_t start = held.size();
+    for (GameNode* child = node->getFirstChild(); child; child = child->getSibling())
+        held.emplace_back(child);
+    const size_t end = held.size();
+    for (size_t i = start; i < end; ++i) {
+        GameNode* child = held[i].get();
         if (!child->isSuspended() && !child->isRemoved()) {
             child->callOnTick(elapsedMs);
             tickChildren(child, elapsedMs);
         }
-        // A child that a hook moved elsewhere ends this list's walk for the frame, rather than
-        // walking on in another parent's list.
-        child = child->getParent() == node ? child->getSibling() : nullptr;
     }
+    held.resize(start);
 }
 
 void TaskTickUpdate::run(int elapsedMs)

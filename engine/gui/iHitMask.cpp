@@ -40,7 +40,13 @@ void iHitMask::loadFromProperties(const PropertyNode* node)
             m_Mask = maskResource(node->getString("hitmask"), node->getString("section"));
     }
     if (node->hasProperty("hitmaskthreshold"))
-        m_Threshold = propertyToFloat(node->getPropertyRef("hitmaskthreshold"));
+        setThreshold(propertyToFloat(node->getPropertyRef("hitmaskthreshold")));
+}
+
+void iHitMask::setThreshold(float threshold)
+{
+    if (Mask::isUsableThreshold(threshold))
+        m_Threshold = threshold;
 }
 
 void iHitMask::setProperties(const LuaVar& table)
@@ -59,7 +65,9 @@ void iHitMask::setProperties(const LuaVar& table)
             m_Mask = mask ? mask->sharedFromThis<Mask>() : std::shared_ptr<Mask>();
         }
     }
-    table.readNumberField("hitmaskThreshold|hitMaskThreshold", m_Threshold);
+    float threshold = 0.0f;
+    if (table.readNumberField("hitmaskThreshold|hitMaskThreshold", threshold))
+        setThreshold(threshold);
 }
 
 void iHitMask::reset()

@@ -39,7 +39,8 @@ public:
     const std::shared_ptr<Mask>& getMask() const { return m_Mask; }
     void setMask(const std::shared_ptr<Mask>& mask) { m_Mask = mask; }
     float getThreshold() const { return m_Threshold; }
-    void setThreshold(float threshold) { m_Threshold = threshold; }
+    // A threshold that is not a number is refused with a log line; the threshold stays.
+    void setThreshold(float threshold);
     int getTolerance() const { return m_Tolerance; }
 
 protected:

@@ -237,6 +237,11 @@ template <typename Polygon> Polygon& openPolygon(std::vector<Polygon>& polygons)
     return polygons.back();
 }
 
+bool hasArea(const RectangleF& r)
+{
+    return r.width > 0.0f && r.height > 0.0f;
+}
+
 template <typename Polygon> void dropTrailingEmpty(std::vector<Polygon>& polygons)
 {
     if (!polygons.empty() && polygons.back().empty())
@@ -301,7 +306,14 @@ Fans_t intersectRegions(const Fans_t& pushed, const Fans_t& current)
 {
     Fans_t result;
     if (pushed.rect && current.rect) {
-        result.setRectangle(RectangleF::intersection(*pushed.rect, *current.rect));
+        RectangleF overlap = RectangleF::intersection(*pushed.rect, *current.rect);
+        // The overlap reads sizes of either sign as areas; an empty rectangle (a disjoint
+        // overlap further up, or a clip of negative size) must not come back to life here.
+        if (!hasArea(*pushed.rect) || !hasArea(*current.rect)) {
+            overlap.width = -std::fabs(overlap.width);
+            overlap.height = -std::fabs(overlap.height);
+        }
+        result.setRectangle(overlap);
         return result;
     }
     if (pushed.fans.empty() || current.fans.empty())

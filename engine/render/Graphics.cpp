@@ -49,9 +49,15 @@ Graphics::Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target)
 
 Graphics::~Graphics()
 {
-    // A context dropped between begin and end must not stay on the active stack.
+    // A context dropped between begin and end ends what it began, without drawing: it leaves
+    // the active stack, and the last one out unlocks the shared buffers for the next frame.
     std::vector<Graphics*>& active = activeContexts();
-    active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    const auto self = std::remove(active.begin(), active.end(), this);
+    if (self == active.end())
+        return;
+    active.erase(self, active.end());
+    if (active.empty() && m_Renderer)
+        unlockBuffers();
 }
 
 size_t Graphics::activeCount()
@@ -320,6 +326,12 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
         refused = true;
     if (indexCount > 0 && (!ibReady || ib->position + indexCount >= ib->capacity))
         refused = true;
+    if (refused && vbReady && (indexCount == 0 || ibReady) && canDrawQueuedFor(vertexCount, indexCount)) {
+        // Full: what is queued goes to the target now and the buffers fill again from the start,
+        // so that every quad of the frame is drawn whatever the buffers hold.
+        drawQueued();
+        return newBatchEntry(vertexCount, indexCount);
+    }
     if (refused) {
         entry.vertexStart = entry.vertexCount = entry.indexStart = entry.indexCount = 0;
         entry.vertexBuffer = nullptr;
@@ -346,6 +358,40 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
     }
     m_BatchCount += 1;
     return &entry;
+}
+
+bool Graphics::canDrawQueuedFor(int vertexCount, int indexCount) const
+{
+    // Only the innermost context may draw early, and only while no outer context has vertices
+    // in the buffers that refilling them would overwrite.
+    const std::vector<Graphics*>& active = activeContexts();
+    if (m_BatchCount == 0 || active.empty() || active.back() != this || m_Renderer->isDeviceLost())
+        return false;
+    for (const Graphics* other : active) {
+        if (other != this && other->m_BatchCount > 0)
+            return false;
+    }
+    // A request larger than the empty buffers never fits.
+    const VertexBuffer* vb = m_Renderer->getVertexBuffer();
+    const IndexBuffer* ib = m_Renderer->getIndexBuffer();
+    return vertexCount <= vb->capacity && (indexCount == 0 || (ib && indexCount < ib->capacity));
+}
+
+void Graphics::drawQueued()
+{
+    unlockBuffers();
+    if (m_Target && m_Target->isReady()) {
+        m_Renderer->setRenderTarget(m_Target);
+        m_Renderer->beginFrame();
+        m_Target->beginDraw();
+        flush();
+        if (m_Renderer->endFrame())
+            m_Target->endDraw();
+    }
+    for (uint32_t i = 0; i < m_BatchCount; ++i)
+        m_Batch[i].texture.reset();
+    m_BatchCount = 0;
+    lockBuffers(kLockWriteDiscard);
 }
 
 uint16_t* Graphics::getIndexData(const BatchEntry& entry) const

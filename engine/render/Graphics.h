@@ -99,6 +99,10 @@ private:
     int classify(Quad& quad);
     void fillWorkQuad();
     void flush();
+    // Draws the queued entries mid-frame and starts the buffers again; only when that loses
+    // no other context's vertices and the request then fits.
+    bool canDrawQueuedFor(int vertexCount, int indexCount) const;
+    void drawQueued();
     void lockBuffers(int mode);
     void unlockBuffers();
     void fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const;

@@ -68,6 +68,30 @@ float PolygonF::length() const
     return static_cast<float>(total);
 }
 
+namespace {
+
+// The tangent of the path at point i: P(i+1) − P(i−1), indices modulo the count. The ends of an
+// open path look one way only, at the same scale (twice the step to the neighbour), so that the
+// curve never swings towards the path's other end.
+void tangentAt(const PolygonF& path, int i, double& tx, double& ty)
+{
+    const int n = path.count();
+    const QuadVertex& p = path.points[i];
+    const QuadVertex& before = path.points[wrapIndex(i - 1, n)];
+    const QuadVertex& after = path.points[wrapIndex(i + 1, n)];
+    if (!path.closed && n > 1 && (i == 0 || i == n - 1)) {
+        const QuadVertex& from = i == 0 ? p : before;
+        const QuadVertex& to = i == 0 ? after : p;
+        tx = 2.0 * (double(to.x) - from.x);
+        ty = 2.0 * (double(to.y) - from.y);
+        return;
+    }
+    tx = double(after.x) - before.x;
+    ty = double(after.y) - before.y;
+}
+
+} // namespace
+
 bool PolygonF::smoothPath(const PolygonF& source, PolygonF& destination, int first, int last, int steps, bool sharp)
 {
     const int n = source.count();
@@ -84,17 +108,6 @@ bool PolygonF::smoothPath(const PolygonF& source, PolygonF& destination, int fir
     // Forward from a to b; a == b goes all the way round.
     const int segments = a < b ? b - a : n - a + b;
 
-    // Samples come at f = 0, 1/steps, ... while f ≤ 1, f summed in double; the inner points are
-    // the steps − 1 samples before the last one (rounding of the sum decides whether f = 1 is met).
-    int samples = 0;
-    int firstInner = 0;
-    if (steps > 1) {
-        const double step = 1.0 / steps;
-        for (double f = 0.0; f <= 1.0; f += step)
-            ++samples;
-        firstInner = std::max(samples - steps, 0);
-    }
-
     std::vector<QuadVertex>& out = destination.points;
     out.clear();
     out.reserve(1 + static_cast<size_t>(segments) * static_cast<size_t>(std::max(steps, 1)));
@@ -105,19 +118,17 @@ bool PolygonF::smoothPath(const PolygonF& source, PolygonF& destination, int fir
         const QuadVertex& p0 = source.points[k];
         const QuadVertex& p1 = source.points[k1];
         if (steps > 1) {
-            const QuadVertex& before0 = source.points[wrapIndex(k - 1, n)];
-            const QuadVertex& after1 = source.points[wrapIndex(k1 + 1, n)];
-            double t0x = double(p1.x) - before0.x, t0y = double(p1.y) - before0.y;
-            double t1x = double(after1.x) - p0.x, t1y = double(after1.y) - p0.y;
+            double t0x, t0y, t1x, t1y;
+            tangentAt(source, k, t0x, t0y);
+            tangentAt(source, k1, t1x, t1y);
             if (sharp && s == 0)
                 t0x = t0y = 0.0;
             if (sharp && s == segments - 1)
                 t1x = t1y = 0.0;
-            const double step = 1.0 / steps;
-            double f = 0.0;
-            for (int i = 0; i < samples - 1; ++i, f += step) {
-                if (i < firstInner)
-                    continue;
+            // The inner points by whole steps, so that none repeats the segment's start and
+            // none is lost to the rounding of a running sum.
+            for (int i = 1; i < steps; ++i) {
+                const double f = double(i) / steps;
                 out.emplace_back(static_cast<float>(hermite(p0.x, p1.x, t0x, t1x, f)),
                                  static_cast<float>(hermite(p0.y, p1.y, t0y, t1y, f)));
             }

@@ -1,5 +1,6 @@
 #include "resources/Mask.h"
 
+#include "core/Log.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyTree.h"
 #include "render/ImageData.h"
@@ -11,8 +12,17 @@ namespace VQ2 {
 
 Mask::Mask() = default;
 
-Mask::Mask(ImageFrame& frame, int kind, float threshold) : m_Kind(kind), m_HitmaskThreshold(threshold)
+bool Mask::isUsableThreshold(float threshold)
 {
+    if (threshold == threshold)
+        return true;
+    logFormat("A hit mask threshold that is not a number is refused.\n");
+    return false;
+}
+
+Mask::Mask(ImageFrame& frame, int kind, float threshold) : m_Kind(kind)
+{
+    setThreshold(threshold);
     const int width = frame.getWidth(), height = frame.getHeight();
     auto data = std::make_unique<MaskData>(width, height, 8);
     m_MaskData = std::move(data);
@@ -48,7 +58,7 @@ void Mask::readProperties(PropertyNode* node)
         }
     }
     if (node->hasProperty("hitmaskthreshold"))
-        m_HitmaskThreshold = propertyToFloat(node->getPropertyRef("hitmaskthreshold"));
+        setThreshold(propertyToFloat(node->getPropertyRef("hitmaskthreshold")));
 }
 
 void Mask::load(ResourceManager*)
@@ -96,12 +106,14 @@ std::string Mask::describe() const
 
 uint8_t Mask::getThresholdByte() const
 {
-    const int t = static_cast<int>(m_HitmaskThreshold * 255.0f + 0.5f);
-    if (t <= 0)
+    // Kept within the byte range before the conversion, so that no threshold, however large,
+    // overflows the integer.
+    const float scaled = m_HitmaskThreshold * 255.0f + 0.5f;
+    if (!(scaled >= 1.0f))
         return 0;
-    if (t > 254)
+    if (!(scaled < 255.0f))
         return 255;
-    return static_cast<uint8_t>(t);
+    return static_cast<uint8_t>(scaled);
 }
 
 void Mask::makeBitMask()
@@ -117,7 +129,7 @@ std::shared_ptr<Mask> Mask::bitMaskCopy(float threshold) const
     auto copy = std::make_shared<Mask>();
     copy->m_MaskData = m_MaskData->clone();
     copy->m_Kind = kBitMask;
-    copy->m_HitmaskThreshold = threshold;
+    copy->setThreshold(threshold);
     copy->makeBitMask();
     copy->setLoaded();
     return copy;

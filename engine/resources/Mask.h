@@ -58,7 +58,13 @@ public:
     int getKind() const { return m_Kind; }
     void setKind(int kind) { m_Kind = kind; }
     float getThreshold() const { return m_HitmaskThreshold; }
-    void setThreshold(float threshold) { m_HitmaskThreshold = threshold; }
+    // A threshold that is not a number is refused with a log line; the threshold stays.
+    void setThreshold(float threshold)
+    {
+        if (isUsableThreshold(threshold))
+            m_HitmaskThreshold = threshold;
+    }
+    static bool isUsableThreshold(float threshold);
 
     // The Lua class "Mask", base "ResourceObject".
     static void registerLuaClass(LuaState* state);

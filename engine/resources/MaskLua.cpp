@@ -19,7 +19,9 @@ void Mask::readTable(const LuaVar& table)
             m_Kind = entry.kind;
         }
     }
-    table.readNumberField("hitmaskThreshold", m_HitmaskThreshold);
+    float threshold = 0.0f;
+    if (table.readNumberField("hitmaskThreshold", threshold))
+        setThreshold(threshold);
 }
 
 void Mask::registerLuaClass(LuaState* state)

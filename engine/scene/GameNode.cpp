@@ -351,17 +351,6 @@ void GameNode::setOnTick(const LuaVar& handler)
 
 // --- tree operations ------------------------------------------------------------------------
 
-GameNode** GameNode::linkTo(GameNode* node)
-{
-    GameNode* parent = node->m_Parent;
-    if (!parent)
-        return nullptr;
-    GameNode** link = &parent->m_FirstChild;
-    while (*link && *link != node)
-        link = &(*link)->m_Sibling;
-    return *link ? link : nullptr;
-}
-
 bool GameNode::isInSubtree(const GameNode* node, const GameNode* ancestor)
 {
     for (; node; node = node->m_Parent) {
@@ -380,8 +369,18 @@ void GameNode::unlinkFromParent(GameNode* node)
         node->retain();
         return;
     }
-    if (GameNode** link = linkTo(node))
+    GameNode* parent = node->m_Parent;
+    GameNode* before = nullptr;
+    GameNode** link = &parent->m_FirstChild;
+    while (*link && *link != node) {
+        before = *link;
+        link = &before->m_Sibling;
+    }
+    if (*link) {
         *link = node->m_Sibling;
+        if (parent->m_LastChild == node)
+            parent->m_LastChild = before;
+    }
     node->m_Parent = nullptr;
     node->m_Sibling = nullptr;
 }
@@ -392,10 +391,11 @@ bool GameNode::addChild(GameNode* node, GameNode* parent)
         return false;
     unlinkFromParent(node);
     node->m_Parent = parent;
-    GameNode** link = &parent->m_FirstChild;
-    while (*link)
-        link = &(*link)->m_Sibling;
-    *link = node;
+    if (parent->m_LastChild)
+        parent->m_LastChild->m_Sibling = node;
+    else
+        parent->m_FirstChild = node;
+    parent->m_LastChild = node;
     node->setRemoved(false);
     return true;
 }
@@ -428,6 +428,8 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
     node->m_Parent = sibling->m_Parent;
     node->m_Sibling = sibling->m_Sibling;
     sibling->m_Sibling = node;
+    if (node->m_Parent->m_LastChild == sibling)
+        node->m_Parent->m_LastChild = node;
     node->setRemoved(false);
     return true;
 }
@@ -478,6 +480,7 @@ void GameNode::removeAllChildren(GameNode* node)
         return;
     GameNode* first = node->m_FirstChild;
     node->m_FirstChild = nullptr;
+    node->m_LastChild = nullptr;
     releaseChain(first);
 }
 
@@ -501,15 +504,19 @@ void GameNode::purgeRemovedNodes(GameNode* node)
     if (!node)
         return;
     GameNode** link = &node->m_FirstChild;
+    GameNode* before = nullptr;
     while (GameNode* child = *link) {
         purgeRemovedNodes(child);
         if (*link != child)
             continue; // the list changed under the child's purge: look again at this place
         if (!child->m_Removed) {
+            before = child;
             link = &child->m_Sibling;
             continue;
         }
         *link = child->m_Sibling;
+        if (node->m_LastChild == child)
+            node->m_LastChild = before;
         child->m_Parent = nullptr;
         child->m_Sibling = nullptr;
         child->setRemoved(false);

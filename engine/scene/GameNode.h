@@ -134,6 +134,7 @@ public:
     GameNode* getParent() const { return m_Parent; }
     GameNode* getSibling() const { return m_Sibling; }
     GameNode* getFirstChild() const { return m_FirstChild; }
+    GameNode* getLastChild() const { return m_LastChild; }
     bool isRemoved() const { return m_Removed; }
     bool isSuspended() const { return m_Suspended; }
     void setSuspended(bool suspended) { m_Suspended = suspended; }
@@ -209,6 +210,8 @@ protected:
     GameNode* m_Parent = nullptr;
     GameNode* m_Sibling = nullptr;
     GameNode* m_FirstChild = nullptr;
+    // The end of the child list, so that appending does not walk it.
+    GameNode* m_LastChild = nullptr;
     float m_X = 0.0f;
     float m_Y = 0.0f;
     int m_Tag = 0;
@@ -220,8 +223,6 @@ protected:
     bool m_OnTickEnabled = true;
 
 private:
-    // The link (parent's first-child field or a sibling's next field) that points at the node.
-    static GameNode** linkTo(GameNode* node);
     static void releaseChain(GameNode* first);
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "scene/GameNode.h"
+#include "scene/Sprite.h"
 
 #include <cstdio>
 
@@ -23,6 +24,10 @@ void ModifierLuaNewChild::finish()
     SmartPtr<GameNode> child = GameNode::createChild(m_Description);
     if (!child) {
         logMessage("Modifier", "The new-child step made no node from " + m_Description.toDebugString());
+        return;
+    }
+    if (!dynamic_cast<Sprite*>(child.get())) {
+        logMessage("Modifier", "The new-child step adds sprites only; dropped " + m_Description.toDebugString());
         return;
     }
     if (!GameNode::addChild(child.get(), client.get()))

@@ -8,6 +8,7 @@
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
+#include "resources/BasicProperties.h"
 #include "resources/Mask.h"
 #include "resources/ResourceManager.h"
 #include "scene/AnimTree.h"
@@ -101,7 +102,8 @@ void Sprite::setHeight(float h)
 
 void Sprite::setQuadRect(float x, float y, float w, float h)
 {
-    *m_Quad = Quad::fromRect(RectangleF(x, y, w, h));
+    // Only the corners' places and texture coordinates: their colours stay.
+    m_Quad->bounds = RectangleF(x, y, w, h);
     m_Quad->rebuildFromBounds();
 }
 
@@ -264,6 +266,14 @@ void Sprite::setTooltip(const std::string& text)
     }
 }
 
+void Sprite::setTooltipByKey(const std::string& key)
+{
+    Application* application = getApplication();
+    const BasicProperties* texts = application ? application->getBasicProperties().get() : nullptr;
+    if (texts)
+        setTooltip(texts->getString(key));
+}
+
 std::string Sprite::getTooltip() const
 {
     return m_Tooltip ? m_Tooltip->bytes() : std::string();
@@ -394,7 +404,7 @@ void Sprite::loadFromProperties(const PropertyNode* node)
             m_HitMask = manager->getMask(node->getString("hitmask"), node->getString("section"));
     }
     if (node->hasProperty("tooltip"))
-        setTooltip(node->getString("tooltip"));
+        setTooltipByKey(node->getString("tooltip"));
     if (node->hasProperty("command"))
         m_Command = node->getString("command");
 }
@@ -417,7 +427,8 @@ void Sprite::set(const LuaVar& table)
             if (manager)
                 assignImage(manager->getImage(name, section));
         }
-    } else if (!image.isNil() && image.isBound()) {
+    } else if (image.isLightUserdata() || (image.isTable() && !image.getNativeField().isNil())) {
+        // Only a native object assigns; numbers, Booleans and plain tables change nothing.
         auto* object = dynamic_cast<BaseObject*>(image.getInterface());
         assignImage(object ? object->sharedFromThis<Image>() : std::shared_ptr<Image>());
     }
@@ -428,7 +439,7 @@ void Sprite::set(const LuaVar& table)
     table.readBoolField("autoSize", m_AutoSize);
     std::string tooltip;
     if (table.readStringField("tooltip", tooltip))
-        setTooltip(tooltip);
+        setTooltipByKey(tooltip);
     if (table.readNumberField("width", number))
         setWidth(number);
     if (table.readNumberField("height", number))

@@ -62,6 +62,9 @@ public:
     virtual void relocatePivotKind(int type);
     virtual void relocatePivotPoint(const AnchorPoint& point);
     virtual void setTooltip(const std::string& text);
+    // The tooltip of the text that key names in the application's text table (an unknown key
+    // gives the empty text, so no tooltip); without a text table nothing changes.
+    void setTooltipByKey(const std::string& key);
     virtual void setFrame(int index);
     virtual std::shared_ptr<Image>& getImageRef() { return m_Image; }
     virtual void assignImage(const std::shared_ptr<Image>& image);

@@ -118,7 +118,7 @@ TEST_F(FrameTasksTest, HooksMayUnlinkOrDropTheirOwnNode)
     a->onTick = [a] { a->setRemoved(true); };
     TaskTickUpdate task(nullptr, tree);
     task.run(10);
-    EXPECT_EQ(journal, (Journal{"tick a 10", "tick b 10", "tick b1 10"}));
+    EXPECT_EQ(journal, (Journal{"tick a 10", "tick b 10", "tick b1 10", "tick c 10"}));
     journal.clear();
     task.run(10);
     EXPECT_EQ(journal, (Journal{"tick c 10"}));
@@ -127,6 +127,43 @@ TEST_F(FrameTasksTest, HooksMayUnlinkOrDropTheirOwnNode)
     purge.run(10);
     EXPECT_EQ(tree->getFirstChild()->getName(), "c");
     EXPECT_EQ(tree->getFirstChild()->getSibling(), nullptr);
+}
+
+TEST_F(FrameTasksTest, NodesMovedDuringTheWalkAreTickedOnceInTheOrderTheWalkFound)
+{
+    // A hook that moves its own node to the front (last child), to the back (first child) or
+    // past its next sibling, or adds a new sibling; every node found in the list is ticked
+    // exactly once, in the order found, and the new one waits for the next frame.
+    struct Case {
+        const char* name;
+        std::function<void(WalkNode*)> move; // run by b's hook
+        Journal expected;
+    };
+    const Journal all{"tick a 1", "tick b 1", "tick c 1", "tick d 1"};
+    const Case cases[] = {
+        {"brought to front", [](WalkNode* b) { GameNode::addChild(b, b->getParent()); }, all},
+        {"sent to back",
+         [](WalkNode* b) { GameNode::insertBefore(b, b->getParent()->getFirstChild()); }, all},
+        {"moved past the next sibling",
+         [](WalkNode* b) { GameNode::insertAfter(b, b->getSibling()); }, all},
+        {"adds a sibling", [this](WalkNode* b) { node(b->getParent(), "e"); }, all},
+    };
+    for (const Case& c : cases) {
+        tree = new GameTree();
+        node(tree.get(), "a");
+        WalkNode* b = node(tree.get(), "b");
+        node(tree.get(), "c");
+        node(tree.get(), "d");
+        bool moved = false;
+        b->onTick = [&, b] {
+            if (!moved)
+                c.move(b);
+            moved = true;
+        };
+        journal.clear();
+        TaskTickUpdate(nullptr, tree).run(1);
+        EXPECT_EQ(journal, c.expected) << c.name;
+    }
 }
 
 TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)

@@ -3,6 +3,7 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "render/VertexBuffer.h"
+#include "render/iRenderTarget.h"
 #include "render/recording/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -122,21 +123,60 @@ TEST_F(GraphicsTest, EmptyFrameIsNotDrawnOrPresented)
     EXPECT_EQ(renderer.endFrames, 0);
 }
 
-TEST_F(GraphicsTest, FullBuffersRefuseEntries)
+TEST_F(GraphicsTest, FullBuffersRefuseOnlyWhatNeverFits)
 {
     g->begin();
     VertexBuffer* vb = renderer.getVertexBuffer();
     IndexBuffer* ib = renderer.getIndexBuffer();
     vb->position = vb->capacity - 4;
     EXPECT_NE(g->newBatchEntry(4, 0), nullptr); // exactly four left
-    EXPECT_EQ(g->newBatchEntry(1, 0), nullptr);
-    ib->position = ib->capacity - 6;
-    vb->position = 0;
-    EXPECT_EQ(g->newBatchEntry(4, 6), nullptr); // six indices need one spare
+    EXPECT_EQ(vb->position, vb->capacity);
     ib->position = ib->capacity - 7;
-    EXPECT_NE(g->newBatchEntry(4, 6), nullptr);
+    vb->position = 0;
+    EXPECT_NE(g->newBatchEntry(4, 6), nullptr); // six indices need one spare
+    EXPECT_EQ(ib->position, ib->capacity - 1);
+    EXPECT_EQ(g->getBatchCount(), 2u);
+    EXPECT_EQ(g->newBatchEntry(vb->capacity + 1, 0), nullptr);
+    EXPECT_EQ(g->newBatchEntry(4, ib->capacity), nullptr);
     EXPECT_EQ(g->getBatchCount(), 2u);
     g->end();
+}
+
+TEST_F(GraphicsTest, EveryQuadOfAFrameIsDrawnWhenItOverflowsTheBuffers)
+{
+    // Buffers of four quads; ten sprites, alone and inside an outer context that has queued
+    // nothing yet.
+    for (bool nested : {false, true}) {
+        RecordingRenderer small;
+        small.vertexCount = 16;
+        ASSERT_EQ(small.createDevice(), 0);
+        auto window = small.getWindowGraphics();
+        auto frame = small.createImage("a", 32, 32, false)->getFirstFrame();
+        auto targetData = small.createRenderTarget("label", 64, 64, true, false);
+        auto inner = std::dynamic_pointer_cast<iRenderTarget>(targetData)->createGraphics();
+        Graphics& drawing = nested ? *inner : *window;
+        window->begin();
+        if (nested)
+            inner->begin();
+        for (int i = 0; i < 10; ++i) {
+            drawing.reset();
+            drawing.setImageFrame(frame);
+            drawing.setOwnQuad(RectangleF(float(i * 10), 0, 8, 8));
+            drawing.drawImage();
+        }
+        if (nested)
+            EXPECT_TRUE(inner->end());
+        window->end();
+        std::vector<float> lefts;
+        for (const auto& draw : small.draws) {
+            for (size_t v = 0; v < draw.vertices.size(); v += 4)
+                lefts.push_back(draw.vertices[v].x + 0.5f);
+        }
+        ASSERT_EQ(lefts.size(), 10u) << nested;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FLOAT_EQ(lefts[size_t(i)], float(i * 10)) << nested;
+        EXPECT_EQ(Graphics::activeCount(), 0u);
+    }
 }
 
 TEST_F(GraphicsTest, BatchGrowsPastItsFirstSize)
@@ -334,6 +374,32 @@ TEST_F(GraphicsTest, InnerContextLeavesTheOuterFrameIntact)
     EXPECT_FLOAT_EQ(renderer.draws[2].vertices[0].x, 49.5f);
     EXPECT_EQ(Graphics::activeCount(), 0u);
     EXPECT_EQ(renderer.getRenderTarget(), renderer.getWindowTarget());
+}
+
+TEST_F(GraphicsTest, ContextDroppedBetweenBeginAndEndLeavesTheBuffersFree)
+{
+    auto targetData = renderer.createRenderTarget("label", 64, 64, true, false);
+    auto target = std::dynamic_pointer_cast<iRenderTarget>(targetData);
+    // Alone, and inside another context's frame.
+    for (bool nested : {false, true}) {
+        renderer.draws.clear();
+        if (nested)
+            g->begin();
+        auto dropped = target->createGraphics();
+        dropped->begin();
+        dropped->setImageFrame(textureB);
+        dropped->setOwnQuad(RectangleF(5, 5, 10, 10));
+        dropped->drawImage();
+        dropped.reset();
+        if (!nested)
+            g->begin();
+        sprite(textureA, 1, 1);
+        EXPECT_TRUE(g->end()) << nested;
+        ASSERT_EQ(renderer.draws.size(), 1u) << nested;
+        EXPECT_EQ(renderer.draws[0].texture, textureA->imageData);
+        EXPECT_EQ(Graphics::activeCount(), 0u);
+        EXPECT_FALSE(renderer.getVertexBuffer()->isLocked());
+    }
 }
 
 TEST_F(GraphicsTest, FailedFrameSkipsEndDrawAndTargetsThatAreNotReadyDrawNothing)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace VQ2;
 
@@ -132,6 +133,31 @@ TEST_F(OpenGLRenderTest, TexturedQuadShowsEveryTexelInPlace)
     EXPECT_TRUE(near(windowPixel(8, 11), kBlack));
 }
 
+TEST_F(OpenGLRenderTest, TexturesKeepTheirOwnWidthAndHeight)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{264, 66}, {1024, 16}, {16, 1024}, {4, 3}};
+    for (const auto& size : sizes) {
+        auto data = renderer->createImageData("sheet", size.w, size.h, false);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->textureWidth, size.w) << size.w << " x " << size.h;
+        EXPECT_EQ(data->textureHeight, size.h) << size.w << " x " << size.h;
+    }
+    // A wide sheet still shows each texel in place: columns striped by x, rows by y.
+    auto frame = makeTexture(264, 66, [](int x, int y) {
+        return 0xFF000000u | static_cast<uint32_t>((x % 4) * 60 << 16 | (y % 3) * 100 << 8);
+    });
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(-200, -20, 264, 66)); // texels from (200, 20) at (0, 0)
+    ASSERT_TRUE(g->end());
+    for (int y = 0; y < 40; y += 7)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_TRUE(near(windowPixel(x, y), {255, ((200 + x) % 4) * 60, ((20 + y) % 3) * 100, 0}, true, 0))
+                << x << ", " << y;
+}
+
 TEST_F(OpenGLRenderTest, TwoSpritesOfOneTextureAreOneDrawCall)
 {
     auto frame = makeTexture(8, 8, [](int, int) { return 0xFFFF0000u; });
@@ -193,6 +219,40 @@ TEST_F(OpenGLRenderTest, ClipRectanglesCutAtTheirEdges)
     EXPECT_TRUE(near(windowPixel(10, 11), kBlack));
     EXPECT_TRUE(near(windowPixel(30, 26), kBlack));
     EXPECT_TRUE(near(windowPixel(29, 27), kBlack));
+}
+
+TEST_F(OpenGLRenderTest, EmptyClipsStayEmptyAtAnyDepth)
+{
+    // Each chain of clips, pushed in order, leaves no area at all.
+    struct Case {
+        const char* name;
+        std::vector<RectangleF> clips;
+    };
+    const Case cases[] = {
+        {"inside two disjoint clips", {{0, 0, 10, 10}, {20, 20, 10, 10}, {0, 0, 64, 64}}},
+        {"between two disjoint clips", {{0, 0, 10, 10}, {20, 20, 10, 10}, {5, 5, 20, 20}}},
+        {"negative size inside a clip", {{0, 0, 64, 64}, {40, 40, -20, -20}}},
+        {"negative size, then a clip", {{0, 0, 64, 64}, {40, 40, -20, -20}, {10, 10, 40, 40}}},
+        {"zero width inside a clip", {{0, 0, 64, 64}, {10, 10, 0, 20}, {0, 0, 64, 64}}},
+        {"four deep", {{0, 0, 30, 30}, {40, 40, 10, 10}, {0, 0, 64, 64}, {0, 0, 64, 64}}},
+    };
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (const Case& c : cases) {
+        g->begin();
+        clearTo(*g, Color::black);
+        for (const RectangleF& clip : c.clips)
+            g->pushClipRect(clip);
+        fill(*g, RectangleF(0, 0, kSize, kSize), Color::red);
+        for (size_t i = 0; i < c.clips.size(); ++i)
+            g->popClip();
+        ASSERT_TRUE(g->end());
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+        int drawn = 0;
+        for (uint32_t p : pixels)
+            drawn += (p & 0x00FF0000u) != 0;
+        EXPECT_EQ(drawn, 0) << c.name;
+    }
 }
 
 TEST_F(OpenGLRenderTest, RotatedClipKeepsTextureCoordinates)

@@ -122,18 +122,39 @@ TEST(PolygonF, SmoothedPathPassesThroughItsPoints)
     EXPECT_TRUE(samePosition(smooth.points.back(), closed.points[0]));
 }
 
-TEST(PolygonF, TangentsWrapAndSharpEndsAreFlat)
+TEST(PolygonF, OpenEndsLookInwardClosedPathsWrapAndSharpEndsAreFlat)
 {
-    // On a line, the first point's tangent uses the last point even for an open path.
-    const PolygonF line = path({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false);
+    PolygonF line = path({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false);
     PolygonF smooth;
+    // The open path's first tangent looks forward only, (20, 0) like its neighbour's.
     PolygonF::smoothPath(line, smooth, 0, 1, 2, false);
     ASSERT_EQ(smooth.count(), 3);
-    // Tangents (−20, 0) and (20, 0): the middle sample comes back to x = 0.
-    EXPECT_NEAR(smooth.points[1].x, 0.0f, 1e-5);
-    PolygonF::smoothPath(line, smooth, 0, 1, 2, true);
-    // Zero tangents at both ends of the range: x = 10 · (3f² − 2f³) at f = 0.5.
     EXPECT_NEAR(smooth.points[1].x, 5.0f, 1e-5);
+    PolygonF::smoothPath(line, smooth, 2, 3, 2, false);
+    EXPECT_NEAR(smooth.points[1].x, 25.0f, 1e-5);
+    // Zero tangents at both ends of the range: x = 10 · (3f² − 2f³) at f = 0.5.
+    PolygonF::smoothPath(line, smooth, 0, 1, 2, true);
+    EXPECT_NEAR(smooth.points[1].x, 5.0f, 1e-5);
+    // Closed, the first point's tangent uses the last point: (−20, 0) and (20, 0) bring the
+    // middle sample back to x = 0.
+    line.closed = true;
+    PolygonF::smoothPath(line, smooth, 0, 1, 2, false);
+    EXPECT_NEAR(smooth.points[1].x, 0.0f, 1e-5);
+}
+
+TEST(PolygonF, StraightOpenPathSmoothsIntoDistinctPointsInOrderForEveryStepCount)
+{
+    const PolygonF line = path({{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false);
+    for (int steps = 2; steps < 200; ++steps) {
+        PolygonF smooth;
+        PolygonF::smoothPath(line, smooth, 0, 3, steps, false);
+        ASSERT_EQ(smooth.count(), 4 + 3 * (steps - 1)) << steps;
+        for (int i = 1; i < smooth.count(); ++i) {
+            ASSERT_GT(smooth.points[i].x, smooth.points[i - 1].x) << steps << " steps, point " << i;
+            ASSERT_EQ(smooth.points[i].y, 0.0f) << steps << " steps, point " << i;
+        }
+        EXPECT_EQ(smooth.points.back().x, 30.0f) << steps;
+    }
 }
 
 TEST(PolygonF, EmptyPathIsRefused)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -46,7 +47,13 @@ TEST(HitMask, BitMaskThresholds)
         {0.5f, {false, false, false, true, true, true}},   {0.0f, {true, true, true, true, true, true}},
         {1.0f, {false, false, false, false, false, true}}, {2.0f, {false, false, false, false, false, true}},
         {-1.0f, {true, true, true, true, true, true}},
+        // Far outside the byte range: kept within it, never overflowing the conversion.
+        {1e8f, {false, false, false, false, false, true}}, {-1e8f, {true, true, true, true, true, true}},
+        {INFINITY, {false, false, false, false, false, true}}, {-INFINITY, {true, true, true, true, true, true}},
+        // Not a number: refused, the default 0.5 stays.
+        {NAN, {false, false, false, true, true, true}},
     };
+    VQ2Test::LogCapture log;
     for (const Case& c : cases) {
         Mask mask(*alphaFrame(6, 1, alpha), Mask::kBitMask, c.threshold);
         ASSERT_TRUE(mask.isLoaded());
@@ -54,6 +61,11 @@ TEST(HitMask, BitMaskThresholds)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(mask.isSolidAt(x, 0), c.solid[size_t(x)]) << c.threshold << " at " << x;
     }
+    EXPECT_TRUE(log.contains("threshold that is not a number"));
+    Mask mask;
+    mask.setThreshold(0.25f);
+    mask.setThreshold(NAN);
+    EXPECT_EQ(mask.getThreshold(), 0.25f);
 }
 
 TEST(HitMask, BitLayoutIsRowMajorMostSignificantBitFirst)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,10 +256,9 @@ TEST_F(NodeTest, DescriptionsShowClassAddressAndName)
 
 TEST_F(NodeTest, LongChildListsAreReleasedWithoutDeepRecursion)
 {
-    // Linked at the front, which costs no walk along the list.
-    GameNode::addChild(new CountedNode(), root.get());
-    for (int i = 1; i < 200000; ++i)
-        GameNode::insertBefore(new CountedNode(), root->getFirstChild());
+    // Appended one by one: appending costs no walk along the list.
+    for (int i = 0; i < 200000; ++i)
+        GameNode::addChild(new CountedNode(), root.get());
     // A chain in depth is released child by child too.
     GameNode* deep = root.get();
     for (int i = 0; i < 1000; ++i) {
@@ -354,4 +355,80 @@ TEST_F(NodeTest, PropertyNodesDescribeNodesAndReplaceChildren)
     EXPECT_EQ(target->getName(), "door");
     EXPECT_TRUE(target->isVisible());
     EXPECT_EQ(names(target), (Names{"knob", ""}));
+}
+
+TEST_F(NodeTest, ListEndsFollowEveryMoveAndAppendsGoLast)
+{
+    // Random moves among eight nodes under two parents, checked against a plain model of the
+    // two lists after each step.
+    SmartPtr<GameNode> other(new CountedNode("other"));
+    GameNode* parents[2] = {root.get(), other.get()};
+    std::vector<SmartPtr<GameNode>> nodes;
+    for (int i = 0; i < 8; ++i)
+        nodes.emplace_back(new CountedNode(std::string(1, char('a' + i))));
+    std::vector<GameNode*> model[2];
+    auto remove = [&](GameNode* n) {
+        for (auto& list : model)
+            list.erase(std::remove(list.begin(), list.end(), n), list.end());
+    };
+    auto where = [&](GameNode* n, int& p) {
+        for (p = 0; p < 2; ++p) {
+            auto it = std::find(model[p].begin(), model[p].end(), n);
+            if (it != model[p].end())
+                return it;
+        }
+        return model[1].end();
+    };
+    std::mt19937 random(7);
+    for (int step = 0; step < 4000; ++step) {
+        GameNode* n = nodes[random() % nodes.size()].get();
+        GameNode* m = nodes[random() % nodes.size()].get();
+        const int p = int(random() % 2);
+        int mp = 0;
+        switch (random() % 5) {
+        case 0:
+            GameNode::addChild(n, parents[p]);
+            remove(n);
+            model[p].push_back(n);
+            break;
+        case 1:
+            if (n != m && m->getParent()) {
+                GameNode::insertBefore(n, m);
+                remove(n);
+                auto it = where(m, mp);
+                model[mp].insert(it, n);
+            }
+            break;
+        case 2:
+            if (n != m && m->getParent()) {
+                GameNode::insertAfter(n, m);
+                remove(n);
+                auto it = where(m, mp) + 1;
+                model[mp].insert(it, n);
+            }
+            break;
+        case 3:
+            if (n->getParent()) {
+                GameNode::unlinkFromParent(n);
+                n->release(); // the list's reference, taken back by unlinking
+                remove(n);
+            }
+            break;
+        default:
+            if (n->getParent()) {
+                n->setRemoved(true);
+                GameNode::purgeRemovedNodes(parents[0]);
+                GameNode::purgeRemovedNodes(parents[1]);
+                remove(n);
+            }
+            break;
+        }
+        for (int q = 0; q < 2; ++q) {
+            std::vector<GameNode*> walked;
+            for (GameNode* c = parents[q]->getFirstChild(); c; c = c->getSibling())
+                walked.push_back(c);
+            ASSERT_EQ(walked, model[q]) << "step " << step;
+            ASSERT_EQ(parents[q]->getLastChild(), model[q].empty() ? nullptr : model[q].back()) << "step " << step;
+        }
+    }
 }

@@ -106,7 +106,7 @@ TEST_F(CommandSteps, NewChildAppendsTheDescribedNodeAsTheLastChild)
     SmartPtr<GameNode> parent(new DyingNode("parent"));
     SmartPtr<GameNode> existing(new DyingNode("existing"));
     GameNode::addChild(existing.get(), parent.get());
-    auto step = std::make_shared<ModifierLuaNewChild>(table("{ class = 'GameNode', name = 'made' }"));
+    auto step = std::make_shared<ModifierLuaNewChild>(table("{ class = 'Sprite', name = 'made' }"));
     tree->add(step);
     step->setClientNode(parent);
     step->add(delay("after", 30));
@@ -127,6 +127,7 @@ TEST_F(CommandSteps, NewChildMisuseIsALoggedNoOp)
         bool logs;
     } cases[] = {
         {"{ class = 'NoSuchClass' }", true}, // the maker makes nothing
+        {"{ class = 'GameNode' }", true},    // a node that is no sprite is dropped
         {"'not a table'", true},
         {"nil", true},
     };

@@ -3,6 +3,7 @@
 
 #include "core/PropertyTree.h"
 #include "scene/GameNode.h"
+#include "scene/Sprite.h"
 #include "script/LuaVar.h"
 
 #include <string>
@@ -69,6 +70,11 @@ public:
     SmartPtr<GameNode> createFromTable(const LuaVar& table) override
     {
         const LuaVar className = table.getField("class");
+        if (className.isString() && className.toString() == "Sprite") {
+            SmartPtr<GameNode> sprite(new Sprite());
+            sprite->set(table);
+            return sprite;
+        }
         if (className.isString() && className.toString() != "GameNode")
             return {};
         SmartPtr<GameNode> node(new CountedNode());

@@ -143,13 +143,15 @@ TEST_F(SpriteResourceTest, RectanglesAndMasksOutsideTheFileGiveNoImage)
 
 TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
 {
+    app->createBasicProperties();
+    app->getBasicProperties()->setString("tip", "A tip");
     SmartPtr<Sprite> s = fromLua("class = 'Sprite', image = 'coin:s', x = 10, currentFrame = 2.7, rotation = 90,"
                                  " command = 'go', tooltip = 'tip', frameTime = 30");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->getFrame(), 2);
     EXPECT_NEAR(s->getRotation(), 1.5707963f, 1e-5f);
     EXPECT_EQ(s->getCommand(), "go");
-    EXPECT_EQ(s->getTooltip(), "tip");
+    EXPECT_EQ(s->getTooltip(), "A tip");
     ASSERT_TRUE(s->getFrameAnimation());
 
     // An image by name needs a section; with "section" it is found.
@@ -188,6 +190,34 @@ TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
     s->writeProperties(out);
     EXPECT_EQ(out.getField("currentFrame").toNumber(), 1.0);
     EXPECT_EQ(out.getField("command").toString(), "go");
+}
+
+TEST_F(SpriteResourceTest, TooltipsAreKeysOfTheTextTable)
+{
+    app->createBasicProperties();
+    app->getBasicProperties()->setString("TIP_COIN", "A coin");
+    EXPECT_EQ(fromLua("tooltip = 'TIP_COIN'")->getTooltip(), "A coin");
+    EXPECT_EQ(fromXml("tooltip='TIP_COIN'")->getTooltip(), "A coin");
+    // An unknown key finds the empty text: no tooltip, and never the key itself.
+    EXPECT_FALSE(fromLua("tooltip = 'TIP_NONE'")->hasTooltip());
+    EXPECT_FALSE(fromXml("tooltip='TIP_NONE'")->hasTooltip());
+}
+
+TEST_F(SpriteResourceTest, ValuesThatAreNoImageObjectOrNameLeaveTheImage)
+{
+    SmartPtr<Sprite> s = fromLua("image = 'coin:s'");
+    ASSERT_TRUE(s->getImageRef());
+    for (const char* value : {"5", "true", "false", "{}", "{ 1, 2 }"}) {
+        s->set(lua->doString(std::string("return { image = ") + value + " }"));
+        EXPECT_TRUE(s->getImageRef()) << value;
+        EXPECT_FLOAT_EQ(s->getWidth(), 64.0f) << value;
+        EXPECT_FLOAT_EQ(s->getHeight(), 64.0f) << value;
+    }
+    // An image object still assigns, as a table of the Lua class or as the bare object.
+    SmartPtr<Sprite> plain = fromLua("x = 1");
+    lua->getGlobals()["coin"] = s->getLuaVar();
+    plain->set(lua->doString("return { image = coin.image }"));
+    EXPECT_EQ(plain->getImageRef(), s->getImageRef());
 }
 
 TEST_F(SpriteResourceTest, ImagesFramesAndTooltipsThroughTheLuaClass)

@@ -204,8 +204,7 @@ TEST_F(SpriteTest, PropertyNodeKeys)
     EXPECT_FLOAT_EQ(s->getScaleX(), 2.0f) << "scalex is ignored beside scale";
     EXPECT_TRUE(s->isFlipHorizontal());
     EXPECT_FLOAT_EQ(s->getAnchor().x, 20.0f);
-    EXPECT_EQ(s->getTooltip(), "hello");
-    EXPECT_TRUE(s->hasTooltip());
+    EXPECT_FALSE(s->hasTooltip()) << "a tooltip key needs the application's text table";
     EXPECT_EQ(s->getCommand(), "go");
     auto* animation = dynamic_cast<ModifierFrame*>(s->getFrameAnimation().get());
     ASSERT_NE(animation, nullptr);
@@ -233,4 +232,19 @@ TEST_F(SpriteTest, CopiesShareTheTooltipRecordButNotTheQuad)
     EXPECT_FALSE(b->hasTooltip());
     b->setSize(5.0f, 5.0f);
     EXPECT_FLOAT_EQ(a->getWidth(), 64.0f);
+}
+
+TEST_F(SpriteTest, ResizingKeepsTheCornerColours)
+{
+    SmartPtr<Sprite> s(new Sprite(0.0f, 0.0f, sheet));
+    const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFF00u};
+    for (int i = 0; i < 4; ++i)
+        s->getQuad()->vertex[i].color.setARGB(colours[i]);
+    s->setSize(20.0f, 30.0f);
+    s->setWidth(50.0f);
+    s->setHeight(10.0f);
+    EXPECT_FLOAT_EQ(s->getQuad()->vertex[2].x, 50.0f);
+    EXPECT_FLOAT_EQ(s->getQuad()->vertex[2].y, 10.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s->getQuad()->vertex[i].color.packed, colours[i]) << "corner " << i;
 }

@@ -3,6 +3,7 @@
 //   gem.png        192 x 64, three frames of a gem whose shine moves
 //   star.png       64 x 64, one star drawn on an opaque square
 //   star-mask.png  64 x 64, the star's shape in grey levels (white is solid)
+//   backdrop.png   200 x 150, an opaque evening sky with faint hills, drawn behind the sprites
 // Pixels outside the shapes are fully transparent, so only the shapes answer clicks.
 
 #include "Picture.h"
@@ -54,6 +55,20 @@ bool insideStar(int x, int y)
 
 } // namespace
 
+// Dusk blue at the top to a warm glow near the horizon, and two rows of darker hills.
+static uint32_t backdropPixel(int x, int y)
+{
+    const float t = static_cast<float>(y) / 149.0f;
+    int r = static_cast<int>(30 + 90 * t), g = static_cast<int>(40 + 50 * t), b = static_cast<int>(90 - 30 * t);
+    const float far = 100.0f + 8.0f * std::sin(static_cast<float>(x) * 0.05f);
+    const float near = 120.0f + 10.0f * std::sin(static_cast<float>(x) * 0.03f + 1.0f);
+    if (static_cast<float>(y) > near)
+        r = 25, g = 45, b = 35;
+    else if (static_cast<float>(y) > far)
+        r = 40, g = 60, b = 55;
+    return rgb(r, g, b);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -75,7 +90,11 @@ int main(int argc, char** argv)
             star.set(x, y, insideStar(x, y) ? rgb(255, 80, 80) : rgb(40, 40, 40));
             mask.set(x, y, insideStar(x, y) ? 0xFF000000u : 0u);
         }
-    const bool ok = writePng(dir + "/coin.png", coin, false) && writePng(dir + "/gem.png", gem, false) &&
+    Picture backdrop(200, 150);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            backdrop.set(x, y, backdropPixel(x, y));
+    const bool ok = writePng(dir + "/backdrop.png", backdrop, false) && writePng(dir + "/coin.png", coin, false) && writePng(dir + "/gem.png", gem, false) &&
                     writePng(dir + "/star.png", star, false) && writePng(dir + "/star-mask.png", mask, true);
     if (!ok) {
         std::fprintf(stderr, "sprite-sheets: could not write the images into %s\n", dir.c_str());

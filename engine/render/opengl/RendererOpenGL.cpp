@@ -64,7 +64,9 @@ int RendererOpenGL::createDevice()
     }
     GLObjectQueue::contextCreated();
 
-    squareTextures = Platform::GLContext::isExtensionSupported("GL_EXT_texture_rectangle");
+    // Textures of any width and height are part of OpenGL 2: each side keeps its own size, and a
+    // strip or a sheet takes no more memory than its pixels.
+    squareTextures = false;
     separateAlphaBlend = Platform::GLContext::isExtensionSupported("GL_EXT_blend_equation_separate");
     m_RenderTargets = glGenFramebuffers != nullptr && glFramebufferTexture2D != nullptr;
 
@@ -164,8 +166,13 @@ bool RendererOpenGL::endFrame()
 
 void RendererOpenGL::present()
 {
-    if (m_Context)
-        m_Context->swapBuffers();
+    if (!m_Context)
+        return;
+    // The frame's work is handed to the driver here whatever the swap does: a swap of a window
+    // without a screen (the offscreen driver) flushes nothing, and the driver would keep every
+    // frame's commands queued.
+    glFlush();
+    m_Context->swapBuffers();
 }
 
 void RendererOpenGL::setBlendMode(int mode)
