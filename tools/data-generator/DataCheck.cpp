@@ -268,12 +268,13 @@ private:
             needText(text.key, "text table");
         for (size_t n = 1; n <= locationNames().size(); ++n)
             needText("LOCATION_NAME_" + std::to_string(n), "text table");
-        for (const auto& entry : m_Index["blueprints"])
-            walk(entry.second, nullptr, [&](const TiXmlElement* node, const TiXmlElement*) {
-                for (const char* key : {"nameID", "pluralID"})
-                    if (!attr(node, key).empty())
-                        needText(attr(node, key), entry.first);
-            });
+        for (const auto& index : m_Index)
+            for (const auto& entry : index.second)
+                walk(entry.second, nullptr, [&](const TiXmlElement* node, const TiXmlElement*) {
+                    for (const char* key : {"nameID", "pluralID", "textid"})
+                        if (!attr(node, key).empty())
+                            needText(attr(node, key), entry.first);
+                });
     }
 
     void checkConstants()

@@ -100,13 +100,42 @@ private:
     std::set<std::string> m_Seen;
 };
 
+// The texts that labels show as the data gives them, by container and node; the code fills the
+// others.
+const std::map<std::string, std::string>& labelTexts()
+{
+    static const std::map<std::string, std::string> texts = {
+        {"DIALOG_QUIT/HEADER", "CTEXT_QUIT_HEADER"},
+        {"DIALOG_QUIT/MESSAGE", "CTEXT_QUIT"},
+        {"DIALOG_EXIT_STORYMODE/HEADER", "CTEXT_MENU_STOP_HEADER"},
+        {"DIALOG_EXIT_STORYMODE/MESSAGE", "CTEXT_EXIT_STORYMODE"},
+        {"DIALOG_EXIT_BONUS/HEADER", "CTEXT_MENU_STOP_HEADER"},
+        {"DIALOG_EXIT_BONUS/MESSAGE", "CTEXT_EXIT_BONUS"},
+        {"DIALOG_EXIT_DEJAVU/HEADER", "CTEXT_MENU_STOP_HEADER"},
+        {"DIALOG_EXIT_DEJAVU/MESSAGE", "CTEXT_EXIT_DEJAVU"},
+        {"DIALOG_TUTORIAL_GAME_OVER/HEADER", "TEXT_TUTORIAL_13_HEADER"},
+        {"DIALOG_TUTORIAL_GAME_OVER/MESSAGE", "TEXT_TUTORIAL_13"},
+        {"DIALOG_SHEEP/HEADER", "TEXT_TUTORIAL_15_HEADER"},
+        {"DIALOG_SHEEP/MESSAGE", "TEXT_TUTORIAL_15"},
+        {"DIALOG_MONOCLE/MESSAGE", "TEXT_TUTORIAL_14"},
+        {"SCENE_GAME/TOTAL_ITEMS_FOUND_TEXT", "TEXT_TOTAL_ITEMS_FOUND"},
+        {"SCENE_GAME/TOTAL_JUMPS_MADE_TEXT", "TEXT_TOTAL_JUMPS_MADE"},
+        {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
+    };
+    return texts;
+}
+
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
-void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources)
+void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources,
+               const std::string& container)
 {
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
     element.attr("x", 40 + (index % 8) * 120).attr("y", 40 + (index / 8 % 8) * 80);
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
         element.attr("font", kLabelFont).attr("section", "default");
+        auto text = labelTexts().find(container + "/" + spec.name);
+        if (text != labelTexts().end())
+            element.attr("textid", text->second);
     } else {
         element.attr("image", spec.name).attr("section", section);
         resources.add("Image", spec.name, section);
@@ -117,7 +146,7 @@ void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& sect
         XmlElement& children = element.vector("children");
         int childIndex = 0;
         for (const NodeSpec& child : spec.children)
-            writeNode(children, child, section, childIndex++, resources);
+            writeNode(children, child, section, childIndex++, resources, container);
     }
 }
 
@@ -131,7 +160,7 @@ void writeContainer(XmlElement& index, const ContainerSpec& spec, Resources& res
     XmlElement& list = element.vector(listName);
     int i = 0;
     for (const NodeSpec& node : spec.nodes)
-        writeNode(list, node, spec.section, i++, resources);
+        writeNode(list, node, spec.section, i++, resources, spec.id);
 }
 
 // Where the four portals of a location stand (all on layers of some depth), and the cells that
@@ -385,7 +414,7 @@ std::map<std::string, std::string> generateFiles(const World& world)
             XmlElement& list = element.vector("components");
             int i = 0;
             for (const NodeSpec& node : dialog.nodes)
-                writeNode(list, node, dialog.section, i++, resources);
+                writeNode(list, node, dialog.section, i++, resources, dialog.id);
             if (dialog.kind == "DialogPlayerSelect") {
                 XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
                     .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 90);
