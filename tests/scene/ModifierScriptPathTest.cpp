@@ -16,6 +16,7 @@
 #include "scene/ModifierLuaNewChild.h"
 #include "scene/ModifierLuaSendCommand.h"
 #include "scene/ModifierVisible.h"
+#include "scene/Sprite.h"
 #include "script/Factory.h"
 #include "script/LuaState.h"
 #include "script/LuaWrapper.h"
@@ -93,6 +94,7 @@ protected:
         registry = app->getObjectFactory();
         ASSERT_NE(registry, nullptr);
         registry->registerFactory("StageNode", std::make_shared<StageNodeFactory>());
+        registry->registerFactory("Sprite", Sprite::_Factory::make(lua));
         maker.reset(new RegistryNodeMaker(registry));
         app->createAnimTree();
         tree = app->getAnimTree();
@@ -196,7 +198,7 @@ TEST_F(ScriptedAnimation, AScriptAnimatesANodeThroughTheFrameTasks)
         " for _, s in ipairs({ steps.visible(0),"
         "                      steps.call(function(node) steps.note('called ' .. tostring(node == hero)"
         "                                    .. ' visible ' .. tostring(node.visible)) end),"
-        "                      steps.newChild({ class = 'StageNode', name = 'spark' }),"
+        "                      steps.newChild({ class = 'Sprite', name = 'spark' }),"
         "                      steps.send('arrived'),"
         "                      { class = 'ModifierDelay', time = 200 },"
         "                      steps.visible(1) }) do"
