@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace VQ2;
     VQ2Fuzz::FuzzApplication& application = VQ2Fuzz::FuzzApplication::get();
     static const bool registered = [&application] {
-        application.getObjectFactory()->registerSharedFactory("HighScoreEntry", HighScoreEntry::_Factory::make(nullptr));
+        application.getObjectFactory()->registerSharedFactory("HighScoreEntry",
+                                                              HighScoreEntry::_Factory::make(nullptr));
         return true;
     }();
     (void)registered;

@@ -160,6 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        plain->getTabStops().empty() && plain->getWrapStyle() == Label::kAutoWidth &&
                        plain->getAlignH() == Label::kAlignLeft && plain->getAlignV() == LabelStyle::kAlignTop,
                    "escaped text carries no tag");
-    VQ2Fuzz::check(plain->getLines().size() == breaks + 1, "escaped text lays out one line per line break");
+    // An empty text is the one a fresh label has already: it is not laid out.
+    VQ2Fuzz::check(escaped.empty() || plain->getLines().size() == breaks + 1,
+                   "escaped text lays out one line per line break");
     return 0;
 }

@@ -227,7 +227,7 @@ TEST_F(ScrollPanelTest, ClicksOutsideTheVisiblePartMissTheContentHiddenThere)
         float scroll, x, y;
         const char* clicked; // empty: none
     } cases[] = {
-        {0, 350, 160, "wide"}, {0, 450, 160, ""},  {0, 150, 380, ""},
+        {0, 350, 160, "wide"},    {0, 450, 160, ""},     {0, 150, 380, ""},
         {0.75f, 150, 220, "low"}, {0.75f, 150, 280, ""}, {0.75f, 350, 30, ""},
     };
     for (const auto& c : cases) {
