@@ -12,11 +12,13 @@
 #include "core/MessageSender.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
+#include "core/Rand.h"
 #include "gui/SceneManager.h"
 #include "highscores/AbstractPlayer.h"
 #include "highscores/HighScoreEntry.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/FrameClock.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 #include "render/ParticleManager.h"
@@ -66,7 +68,12 @@ const char* const Application::kDataDirCandidates[3] = {"./data", "../data", "..
 Application::Application(const std::string& manifestFile)
     : m_MessageSender(new MessageSender()), m_ManifestFile(manifestFile)
 {
-    std::srand(static_cast<unsigned>(Platform::milliseconds()));
+    // A run with VQ2_RANDOM_SEED shuffles alike every time; otherwise the clock seeds.
+    int64_t seed = 0;
+    if (Platform::randomSeedFromEnvironment(seed))
+        seedProcessRandom(static_cast<uint32_t>(seed));
+    else
+        seedProcessRandom(static_cast<uint32_t>(Platform::milliseconds()));
 }
 
 Application::~Application()
