@@ -13,11 +13,13 @@
 #include "core/MessageSender.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
+#include "core/Rand.h"
 #include "gui/SceneManager.h"
 #include "highscores/AbstractPlayer.h"
 #include "highscores/HighScoreEntry.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/FrameClock.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 #include "render/Renderer.h"
@@ -68,7 +70,13 @@ const char* const Application::kDataDirCandidates[3] = {"./data", "../data", "..
 Application::Application(const std::string& manifestFile)
     : m_MessageSender(new MessageSender()), m_ManifestFile(manifestFile)
 {
-    std::srand(Platform::randomSeed());
+    // A run with VQ2_RANDOM_SEED shuffles alike every time; otherwise a seed that differs
+    // between runs.
+    int64_t seed = 0;
+    if (Platform::randomSeedFromEnvironment(seed))
+        seedProcessRandom(static_cast<uint32_t>(seed));
+    else
+        seedProcessRandom(Platform::randomSeed());
     // A failed check leaves full screen first, so that its message box is not hidden behind the
     // game. Only the thread that runs the window may switch it.
     const std::thread::id windowThread = std::this_thread::get_id();

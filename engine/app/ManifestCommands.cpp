@@ -18,6 +18,7 @@
 #include "gui/Tooltip.h"
 #include "highscores/HighScoreManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/FrameClock.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/WarningMessage.h"
 #include "render/Renderer.h"
@@ -256,6 +257,12 @@ void Application::createImageManager()
 
 void Application::createRandom(PropertyNode& command)
 {
+    // VQ2_RANDOM_SEED wins over the manifest's seed and the clock: a repeatable run.
+    int64_t environmentSeed = 0;
+    if (Platform::randomSeedFromEnvironment(environmentSeed)) {
+        createSharedRandom(static_cast<uint64_t>(environmentSeed));
+        return;
+    }
     const std::shared_ptr<PropertyNode> seed = command.getNode("seed");
     if (seed && acceptCommand(*seed)) {
         if (!requireKey(*seed, "value"))

@@ -1,13 +1,18 @@
 #include "app/TaskManager.h"
 
+#include "platform/FrameClock.h"
 #include "platform/Platform.h"
+
+#include <memory>
 
 namespace VQ2 {
 
 namespace {
 TaskManager::Clock platformClock()
 {
-    return {[] { return Platform::milliseconds(); }, [](uint32_t ms) { Platform::sleepMilliseconds(ms); }};
+    auto clock = std::make_shared<Platform::FrameClock>();
+    return {[clock] { return clock->now(); }, [clock](uint32_t ms) { clock->sleep(ms); },
+            [clock] { clock->nextFrame(); }};
 }
 } // namespace
 
@@ -16,9 +21,9 @@ TaskManager::TaskManager() : TaskManager(platformClock()) {}
 TaskManager::TaskManager(Clock clock) : m_Clock(std::move(clock))
 {
     if (!m_Clock.now)
-        m_Clock.now = platformClock().now;
+        m_Clock.now = [] { return Platform::milliseconds(); };
     if (!m_Clock.sleep)
-        m_Clock.sleep = platformClock().sleep;
+        m_Clock.sleep = [](uint32_t ms) { Platform::sleepMilliseconds(ms); };
     m_CurrentTime = m_Clock.now();
 }
 
@@ -41,6 +46,8 @@ void TaskManager::addTask(iTask* task)
 
 void TaskManager::stamp()
 {
+    if (m_Clock.nextFrame)
+        m_Clock.nextFrame();
     m_PreviousTime = m_CurrentTime;
     m_CurrentTime = m_Clock.now();
 }

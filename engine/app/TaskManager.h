@@ -11,10 +11,13 @@ namespace VQ2 {
 // Runs the registered frame tasks once per frame, in registration order. It does not own them.
 class TaskManager {
 public:
-    // The time source and the sleep of the frame pacing; the platform's by default.
+    // The time source and the sleep of the frame pacing, and what moves the time on when a frame
+    // begins (a clock of fixed steps); by default the platform's frame clock, which takes
+    // VQ2_FIXED_FRAME_MS from the environment.
     struct Clock {
         std::function<uint64_t()> now;
         std::function<void(uint32_t)> sleep;
+        std::function<void()> nextFrame;
     };
 
     TaskManager();
@@ -31,7 +34,8 @@ public:
     // Appends the task (deferred while the tasks run); a task already listed is not added twice.
     void addTask(iTask* task);
 
-    // Marks the start of a frame: the previous time becomes the current one, the current one is read.
+    // Marks the start of a frame: the clock moves on to the frame, the previous time becomes the
+    // current one, the current one is read.
     void stamp();
 
     // Runs every registered, enabled task once; tasks that asked to leave are removed afterwards.

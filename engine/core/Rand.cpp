@@ -71,9 +71,24 @@ std::shared_ptr<Random> createSharedRandom(const PropertyNode* command)
         using namespace std::chrono;
         seed = static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
+    return createSharedRandom(seed);
+}
+
+std::shared_ptr<Random> createSharedRandom(uint64_t seed)
+{
     auto random = std::make_shared<Random>(seed);
     setRandom(random);
     return random;
+}
+
+void seedProcessRandom(uint32_t seed)
+{
+    std::srand(seed);
+}
+
+int processRandomBelow(int n)
+{
+    return n > 1 ? std::rand() % n : 0;
 }
 
 float floatMod(float a, float b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,28 @@ void setRandom(std::shared_ptr<Random> random);
 // integer "value" of the command's child node "seed" (sign-extended), or else with the clock's
 // milliseconds. Returns the new generator.
 std::shared_ptr<Random> createSharedRandom(const PropertyNode* command);
+// The same with a given seed.
+std::shared_ptr<Random> createSharedRandom(uint64_t seed);
+
+// The process-wide generator (the C library's), which list shuffles draw from: seeding it, and a
+// whole number from 0 to n - 1 (0 when n is below 1).
+void seedProcessRandom(uint32_t seed);
+int processRandomBelow(int n);
+
+// Shuffles a list in place with the process-wide generator: each position from the second on is
+// swapped with a position drawn uniformly from 0 up to and including it.
+template <typename List> void shuffleProcessWide(List& list)
+{
+    const int count = static_cast<int>(list.size());
+    for (int i = 1; i < count; ++i) {
+        const int j = processRandomBelow(i + 1);
+        if (j != i) {
+            auto held = list[i];
+            list[i] = list[j];
+            list[j] = held;
+        }
+    }
+}
 
 // The remainder of a by b with the sign of b: a - b * floor(a / b), the quotient rounded to a
 // float first. For b > 0 the result lies in [0, b).

@@ -3,9 +3,11 @@
 #include "app/Application.h"
 #include "app/DataManager.h"
 #include "app/GameWindow.h"
+#include "core/Log.h"
 #include "core/Message.h"
 #include "core/PropertyTree.h"
 #include "gui/AbstractPainter.h"
+#include "gui/Scene.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
@@ -173,6 +175,9 @@ void Dialog::show()
                     std::floor((float(window->getHeight()) - getHeight()) * 0.5f));
     }
     childrenInputActive = true;
+    // Scenes are logged by the scene manager when it switches to them.
+    if (!dynamic_cast<Scene*>(this))
+        logFormat("Dialog shown: %s\n", getName().c_str());
     callLuaHandler("onShow");
     onShow();
 }

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/DataManager.h"
 #include "core/Assert.h"
+#include "core/Log.h"
 #include "core/Message.h"
 #include "gui/Scene.h"
 #include "gui/SceneTransition.h"
@@ -104,6 +105,16 @@ void SceneManager::switchScene()
             m_Transition.reset();
         }
         target = m_PendingScene;
+    }
+    // One line per switch, for whoever follows a run in the log; the end of a transition is not a
+    // switch of its own.
+    if (!finishing) {
+        const std::string from = m_CurrentScene ? m_CurrentScene->getName() : std::string("(none)");
+        const std::string to = m_PendingScene ? m_PendingScene->getName() : std::string("(none)");
+        if (starting)
+            logFormat("Scene switch: %s -> %s through %s\n", from.c_str(), to.c_str(), m_Transition->getName().c_str());
+        else
+            logFormat("Scene switch: %s -> %s\n", from.c_str(), to.c_str());
     }
     m_PreviousScene = m_CurrentScene;
     m_CurrentScene = target;

@@ -44,6 +44,11 @@ public:
     void onMessage(const Message& message) override;
 
     bool isRunning() const { return static_cast<bool>(m_Mixer); }
+
+    // Whether a music or extra stream starts again from its beginning after it was stopped or
+    // replaced; a game may clear it. Streams are closed when they stop, so they always start
+    // from the beginning when they are played again.
+    bool m_rewindStoppedStreams = true;
     AudioMixer* getMixer() const { return m_Mixer.get(); }
 
     // Clamped to 0..1; the effects master volume follows unless muted.

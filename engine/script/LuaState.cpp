@@ -17,6 +17,10 @@ namespace VQ2 {
 
 namespace {
 
+// The text of the error the message handler last saw on this thread: the handler itself leaves
+// no error value behind.
+thread_local std::string t_HandledErrorText;
+
 LuaState::ReportSink& reportSink()
 {
     static LuaState::ReportSink sink;
@@ -305,6 +309,13 @@ LuaVar LuaState::doFile(const std::string& fileName)
     return execute(fileName, kFile);
 }
 
+LuaVar LuaState::doFile(const std::string& fileName, bool remember)
+{
+    if (remember && std::find(m_RunScripts.begin(), m_RunScripts.end(), fileName) == m_RunScripts.end())
+        m_RunScripts.push_back(fileName);
+    return execute(fileName, kFile);
+}
+
 LuaVar LuaState::doString(const std::string& source)
 {
     return execute(source, kString);
@@ -312,8 +323,13 @@ LuaVar LuaState::doString(const std::string& source)
 
 LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
 {
-    if (!m_State)
+    m_LastRunFailed = false;
+    m_LastErrorText.clear();
+    if (!m_State) {
+        m_LastRunFailed = true;
+        m_LastErrorText = "no Lua interpreter";
         return LuaVar();
+    }
     LuaStackGuard guard(m_State);
     pushErrorHandler(this, m_State);
     const int handler = lua_gettop(m_State);
@@ -330,10 +346,17 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     // A script that does not compile is seen in the log; the caller still only gets nil.
     if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
         logFormat("A Lua script could not be compiled: %s\n", errorText(m_State).c_str());
-    if (status == 0)
+    if (status != 0) {
+        m_LastErrorText = errorText(m_State);
+    } else {
+        t_HandledErrorText.clear();
         status = lua_pcall(m_State, 0, LUA_MULTRET, handler);
+        if (status != 0)
+            m_LastErrorText = !t_HandledErrorText.empty() ? t_HandledErrorText : errorText(m_State);
+    }
     LuaVar result(this);
     if (status != 0) {
+        m_LastRunFailed = true;
         result.setNil();
         return result;
     }
@@ -544,7 +567,8 @@ void LuaState::report(const std::string& text)
 
 int LuaState::errorHandler(lua_State* state)
 {
-    const std::string message = errorText(state) + traceback(state, "\r\n");
+    t_HandledErrorText = errorText(state);
+    const std::string message = t_HandledErrorText + traceback(state, "\r\n");
     report(format("LuaState error:%s%s", "\r\n", message));
     return 0;
 }

@@ -40,7 +40,14 @@ public:
     void close();
 
     // Runs a script file (path relative to the current directory); ".lua" falls back to ".luac".
+    // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
+    LuaVar doFile(const std::string& fileName, bool remember);
+    const std::vector<std::string>& getRunScripts() const { return m_RunScripts; }
+    // Whether the last doFile, doString or execute failed to load or run, and the error's text
+    // ("file(line) :text"; a missing file says so).
+    bool lastRunFailed() const { return m_LastRunFailed; }
+    const std::string& lastErrorText() const { return m_LastErrorText; }
     LuaVar doString(const std::string& source);
     // The chunk's first result; nil on a load or run failure (run failures print a traceback).
     LuaVar execute(const std::string& text, ExecuteMode mode);
@@ -129,6 +136,9 @@ private:
     LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter
     std::vector<int> m_FreeReferences;
     std::unique_ptr<MemoryAccount> m_Memory;
+    std::vector<std::string> m_RunScripts;
+    bool m_LastRunFailed = false;
+    std::string m_LastErrorText;
 };
 
 } // namespace VQ2

@@ -1,7 +1,9 @@
 #include "app/TaskManager.h"
+#include "platform/FrameClock.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@ struct FakeClock {
     std::vector<uint32_t> sleeps;
     TaskManager::Clock clock()
     {
-        return {[this] { return now; }, [this](uint32_t ms) {
+        return {[this] { return now; },
+                [this](uint32_t ms) {
                     sleeps.push_back(ms);
                     now += ms;
                 }};
@@ -54,8 +57,8 @@ TEST(TaskManager, RunsTasksInOrderAndStartsEachOnce)
         manager.run(5);
         EXPECT_TRUE(a.isRegistered());
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.run", "b.start", "b.run", "a.run", "b.run", "a.stop",
-                                             "b.stop"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a.start", "a.run", "b.start", "b.run", "a.run", "b.run", "a.stop", "b.stop"}));
     EXPECT_FALSE(a.isRegistered());
 }
 
@@ -106,9 +109,9 @@ TEST(TaskManager, DisabledTaskIsSkipped)
 }
 
 struct PacingCase {
-    uint64_t workMs;       // how long the previous frame took
-    uint32_t expectSleep;  // sleep before the tasks run (0: none)
-    int expectElapsed;     // elapsed time handed to the tasks
+    uint64_t workMs;      // how long the previous frame took
+    uint32_t expectSleep; // sleep before the tasks run (0: none)
+    int expectElapsed;    // elapsed time handed to the tasks
 };
 
 class TimedTick : public ::testing::TestWithParam<PacingCase> {};
@@ -134,8 +137,7 @@ TEST_P(TimedTick, SleepsOffTheRestOfThePeriodAndClampsLongFrames)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimedTick,
                          ::testing::Values(PacingCase{7, 9, 16}, PacingCase{0, 16, 16}, PacingCase{16, 0, 16},
-                                           PacingCase{40, 0, 40}, PacingCase{100, 0, 100},
-                                           PacingCase{250, 0, 100}));
+                                           PacingCase{40, 0, 40}, PacingCase{100, 0, 100}, PacingCase{250, 0, 100}));
 
 TEST(TaskManagerTimed, HoldsTheFrameRateOfMaxFps)
 {
@@ -175,4 +177,29 @@ TEST(TaskManager, BaseTickNeitherSleepsNorClamps)
     manager.tick();
     EXPECT_TRUE(fake.sleeps.empty());
     EXPECT_EQ(task.lastElapsed, 250);
+}
+
+TEST(TaskManager, AFixedStepClockRunsEveryFrameWithTheStepAndNeverSleeps)
+{
+    // The task outlives the manager, which stops it when it goes.
+    std::vector<std::string> log;
+    RecordingTask task(log, "t");
+    auto clock = std::make_shared<Platform::FrameClock>(40);
+    std::vector<uint32_t> sleeps;
+    TaskManagerTimed manager({[clock] { return clock->now(); },
+                              [clock, &sleeps](uint32_t ms) {
+                                  sleeps.push_back(ms);
+                                  clock->sleep(ms);
+                              },
+                              [clock] { clock->nextFrame(); }});
+    manager.setFramePeriod(100); // a period longer than the step is not waited for
+    manager.addTask(&task);
+    for (int frame = 0; frame < 3; ++frame) {
+        manager.stamp();
+        manager.tick();
+        EXPECT_EQ(task.lastElapsed, 40);
+    }
+    EXPECT_EQ(manager.getCurrentTime(), 120u);
+    // Asked to sleep off the rest of the period, the fixed clock returns at once without moving.
+    EXPECT_EQ(sleeps, (std::vector<uint32_t>{60, 60, 60}));
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdlib>
 #include <set>
 
@@ -143,4 +146,31 @@ TEST(Rand, FloatModAndClosestPoint)
     EXPECT_EQ(closestPointOnSegment(a, a, &out, Point{0, 5}), 0.0f);
     EXPECT_EQ(out.x, 0.0f);
     EXPECT_EQ(closestPointOnSegment(a, b, static_cast<Point*>(nullptr), Point{4, 5}), 0.0f);
+}
+
+TEST(Rand, ProcessWideShufflesRepeatForASeedAndKeepEveryElement)
+{
+    auto shuffled = [](uint32_t seed) {
+        seedProcessRandom(seed);
+        std::vector<int> list{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        shuffleProcessWide(list);
+        return list;
+    };
+    const std::vector<int> first = shuffled(5);
+    EXPECT_EQ(shuffled(5), first);
+    std::vector<int> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_NE(shuffled(6), first);
+    // Short lists are left as they are; draws stay in range.
+    std::vector<int> one{7}, none;
+    shuffleProcessWide(one);
+    shuffleProcessWide(none);
+    EXPECT_EQ(one, std::vector<int>{7});
+    for (int i = 0; i < 100; ++i) {
+        const int r = processRandomBelow(3);
+        EXPECT_TRUE(r >= 0 && r < 3) << r;
+    }
+    EXPECT_EQ(processRandomBelow(0), 0);
+    EXPECT_EQ(processRandomBelow(-4), 0);
 }

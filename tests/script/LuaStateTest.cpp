@@ -387,3 +387,37 @@ TEST(LuaStackGuardTest, RestoresTheTopOnEveryWayOut)
     }
     EXPECT_EQ(lua_gettop(lua.rawState()), 1) << "the top is set back also upwards (with nils)";
 }
+
+TEST_F(LuaStateTest, ARunTellsWhetherItFailedAndWhyAndRemembersScriptsOnce)
+{
+    TempDir dir;
+    const std::string good = dir.write("good.lua", "return 1\n");
+    const std::string bad = dir.write("bad.lua", "local x = nil\nreturn x.field\n");
+    const std::string broken = dir.write("broken.lua", "return (\n");
+    struct Case {
+        std::string file;
+        bool failed;
+        const char* text; // part of the error text
+    };
+    const Case cases[] = {
+        {good, false, ""},
+        {bad, true, "bad.lua(2) :"},
+        {broken, true, "broken.lua"},
+        {dir.path() + "/missing.lua", true, "missing.lua"},
+    };
+    captureStdout([&] {
+        for (const Case& c : cases) {
+            lua.doFile(c.file, true);
+            EXPECT_EQ(lua.lastRunFailed(), c.failed) << c.file;
+            EXPECT_NE(lua.lastErrorText().find(c.text), std::string::npos) << c.file << ": " << lua.lastErrorText();
+            EXPECT_EQ(lua.lastErrorText().empty(), !c.failed) << c.file;
+        }
+        lua.doString("error('plain failure', 0)");
+        EXPECT_TRUE(lua.lastRunFailed());
+        EXPECT_EQ(lua.lastErrorText(), "plain failure");
+    });
+    lua.doFile(good, true);
+    lua.doFile(good);
+    EXPECT_FALSE(lua.lastRunFailed());
+    EXPECT_EQ(lua.getRunScripts(), (std::vector<std::string>{good, bad, broken, dir.path() + "/missing.lua"}));
+}

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace VQ2 {
 
@@ -162,6 +163,37 @@ bool RendererOpenGL::endFrame()
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     return true;
+}
+
+std::shared_ptr<ImageData> RendererOpenGL::getBackBuffer()
+{
+    if (!m_Context)
+        return nullptr;
+    m_Context->makeCurrent();
+    float w = 0.0f, h = 0.0f;
+    windowDrawableSize(w, h);
+    const int width = static_cast<int>(w), height = static_cast<int>(h);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto copy = std::make_shared<MemoryImageData>(nullptr, "BackBuffer", width, height, width, height, true);
+    if (!copy->isValid())
+        return nullptr;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // OpenGL's rows run bottom up.
+    copy->lock(kLockWrite);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = rgba.data() + static_cast<size_t>(height - 1 - y) * width * 4;
+        uint32_t* out = copy->getPixels() + static_cast<size_t>(y) * (copy->getPitch() / 4);
+        for (int x = 0; x < width; ++x, in += 4)
+            out[x] = uint32_t(in[3]) << 24 | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
+    copy->unlock();
+    copy->hasAlpha = false;
+    return copy;
 }
 
 void RendererOpenGL::present()

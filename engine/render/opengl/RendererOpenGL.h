@@ -41,7 +41,9 @@ public:
     std::shared_ptr<ImageData> createImageData(const std::string& name, int width, int height, bool clear) override;
     std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
                                                   bool clear) override;
-    std::shared_ptr<ImageData> getBackBuffer() override { return nullptr; }
+    // A copy of the window's back buffer as it stands (the frame drawn and not yet presented), top
+    // row first, in main memory; null without a context.
+    std::shared_ptr<ImageData> getBackBuffer() override;
     void commitVertices(const BatchEntry& entry) override;
     void updateCursor() override;
     void updateViewport() override { resetViewSize(); }

@@ -1,0 +1,81 @@
+#include "app/GameClasses.h"
+
+#include "app/GameClassFactory.h"
+#include "gui/SceneTransitionAlpha.h"
+#include "gui/SceneTransitionFadeBlack.h"
+#include "scenes/SceneFarwander.h"
+#include "script/ObjectFactory.h"
+
+namespace {
+
+using Plain = std::shared_ptr<VQ2::Factory> (*)(VQ2::LuaState*);
+using Shared = std::shared_ptr<VQ2::SharedFactory> (*)(VQ2::LuaState*);
+
+constexpr Plain kNoPlain = nullptr;
+constexpr Shared kNoShared = nullptr;
+
+} // namespace
+
+// A class that joins the game replaces its row's null maker with its factory's make. The order
+// does not depend on the class tree: a class whose Lua base is missing registers the base first.
+const std::vector<GameClassRow>& gameClassTable()
+{
+    static const std::vector<GameClassRow> table = {
+        {"AlphaTransition", false, "SceneTransitionAlpha", "SceneTransition",
+         GameClassFactory<VQ2::SceneTransitionAlpha>::make, kNoShared},
+        {"FadeBlackTransition", false, "SceneTransitionFadeBlack", "SceneTransition",
+         GameClassFactory<VQ2::SceneTransitionFadeBlack>::make, kNoShared},
+        {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
+        {"SceneSplash", false, "SceneSplash", "Scene", kNoPlain, kNoShared},
+        {"SceneLoad", false, "SceneLoad", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
+        {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
+        {"DialogFarwander", false, "DialogFarwander", "Dialog", kNoPlain, kNoShared},
+        {"DialogCredits", false, "DialogCredits", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogHelp", false, "DialogHelp", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogPause", false, "DialogPause", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogScoring", false, "DialogScoring", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogSettings", false, "DialogSettings", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", kNoPlain, kNoShared},
+        {"FarwanderPlayer", true, "FarwanderPlayer", "AbstractPlayer", kNoPlain, kNoShared},
+        {"FarwanderScore", true, "FarwanderScoreEntry", "HighScoreEntry", kNoPlain, kNoShared},
+        {"FindableItem", false, "FindableItem", "Sprite", kNoPlain, kNoShared},
+        {"Parallax", false, "Parallax", "Sprite", kNoPlain, kNoShared},
+        {"Portal", false, "Portal", "Sprite", kNoPlain, kNoShared},
+        {"SleeperButton", false, "SleeperButton", "Button", kNoPlain, kNoShared},
+        {"BonusButton", false, "BonusButton", "Button", kNoPlain, kNoShared},
+        {"PortalButton", false, "PortalButton", "Button", kNoPlain, kNoShared},
+    };
+    return table;
+}
+
+std::vector<std::string> registerGameClasses(VQ2::ObjectFactory& registry)
+{
+    std::vector<std::string> registered;
+    VQ2::LuaState* state = registry.getLuaState();
+    for (const GameClassRow& row : gameClassTable()) {
+        if (row.shared && row.makeSharedFactory) {
+            registry.registerSharedFactory(row.name, row.makeSharedFactory(state));
+            registered.push_back(row.name);
+        } else if (!row.shared && row.makeFactory) {
+            registry.registerFactory(row.name, row.makeFactory(state));
+            registered.push_back(row.name);
+        }
+    }
+    return registered;
+}
