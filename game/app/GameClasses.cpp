@@ -1,5 +1,7 @@
 #include "app/GameClasses.h"
 
+#include "app/FarwanderPlayer.h"
+#include "app/FarwanderScoreEntry.h"
 #include "app/GameClassFactory.h"
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
@@ -52,8 +54,9 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", kNoPlain, kNoShared},
-        {"FarwanderPlayer", true, "FarwanderPlayer", "AbstractPlayer", kNoPlain, kNoShared},
-        {"FarwanderScore", true, "FarwanderScoreEntry", "HighScoreEntry", kNoPlain, kNoShared},
+        {"FarwanderPlayer", true, "FarwanderPlayer", "AbstractPlayer", kNoPlain, FarwanderPlayer::_Factory::make},
+        {"FarwanderScore", true, "FarwanderScoreEntry", "HighScoreEntry", kNoPlain,
+         FarwanderScoreEntry::_Factory::make},
         {"FindableItem", false, "FindableItem", "Sprite", kNoPlain, kNoShared},
         {"Parallax", false, "Parallax", "Sprite", kNoPlain, kNoShared},
         {"Portal", false, "Portal", "Sprite", kNoPlain, kNoShared},
