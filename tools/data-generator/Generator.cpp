@@ -309,7 +309,9 @@ std::string manifest()
     commands.add("Node").attr("name", "settingsmanager");
     commands.add("Node").attr("name", "renderer").attr("win_opengl", "true");
     XmlElement& resources = commands.add("Node").attr("name", "resourcemanager");
-    resources.vector("files").add("Node").attr("file", "properties/resources.xml");
+    // The sounds' own resource file is written beside ours by the sound maker.
+    for (const char* file : {"properties/resources.xml", "properties/sounds.xml"})
+        resources.vector("files").add("Node").attr("file", file);
     for (const char* section : {"default", "music"})
         resources.vector("preloadsections").add("Node").attr("section", section);
     commands.add("Node").attr("name", "soundmanager");
