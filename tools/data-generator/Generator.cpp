@@ -3,6 +3,7 @@
 #include "GameNames.h"
 #include "Xml.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,16 +70,27 @@ public:
     }
     void addSection(const std::string& section) { m_Sections[section]; }
 
-    XmlElement build(const std::vector<std::string>& order) const
+    XmlElement build(std::vector<std::string> order, const SoundCatalogue& sounds) const
     {
+        for (const auto& soundSection : sounds)
+            if (std::find(order.begin(), order.end(), soundSection.first) == order.end())
+                order.push_back(soundSection.first);
         XmlElement root("Resources");
         XmlElement& sections = root.vector("Sections");
         for (const std::string& name : order) {
             XmlElement& section = sections.add("Section").attr("name", name);
+            auto made = sounds.find(name);
+            std::set<std::string> listed;
             auto found = m_Sections.find(name);
-            if (found == m_Sections.end())
-                continue;
-            for (const ResourceSpec& resource : found->second) {
+            for (const ResourceSpec& resource : found == m_Sections.end() ? std::vector<ResourceSpec>() : found->second) {
+                listed.insert(resource.name);
+                if (made != sounds.end()) {
+                    auto sound = made->second.find(resource.name);
+                    if (sound != made->second.end()) {
+                        section.add(sound->second.type).attr("id", resource.name).attr("file", sound->second.file);
+                        continue;
+                    }
+                }
                 XmlElement& entry = section.add(resource.type).attr("id", resource.name);
                 if (resource.type == "Image")
                     entry.attr("file", imageFile(name, resource.name));
@@ -91,6 +103,10 @@ public:
                 else if (resource.type == "Particle")
                     entry.attr("file", "effects/" + resource.name + ".pyro");
             }
+            if (made != sounds.end())
+                for (const auto& sound : made->second)
+                    if (!listed.count(sound.first))
+                        section.add(sound.second.type).attr("id", sound.first).attr("file", sound.second.file);
         }
         return root;
     }
@@ -309,9 +325,7 @@ std::string manifest()
     commands.add("Node").attr("name", "settingsmanager");
     commands.add("Node").attr("name", "renderer").attr("win_opengl", "true");
     XmlElement& resources = commands.add("Node").attr("name", "resourcemanager");
-    // The sounds' own resource file is written beside ours by the sound maker.
-    for (const char* file : {"properties/resources.xml", "properties/sounds.xml"})
-        resources.vector("files").add("Node").attr("file", file);
+    resources.vector("files").add("Node").attr("file", "properties/resources.xml");
     for (const char* section : {"default", "music"})
         resources.vector("preloadsections").add("Node").attr("section", section);
     commands.add("Node").attr("name", "soundmanager");
@@ -396,7 +410,7 @@ std::string itemPluralKey(const std::string& itemKey)
     return "ITEM_" + itemKey + "_PLURAL";
 }
 
-std::map<std::string, std::string> generateFiles(const World& world)
+std::map<std::string, std::string> generateFiles(const World& world, const SoundCatalogue& sounds)
 {
     std::map<std::string, std::string> files;
     Resources resources;
@@ -453,7 +467,7 @@ std::map<std::string, std::string> generateFiles(const World& world)
     for (const Location& location : world.locations)
         for (const std::string& section : sectionsOfLocation(location.name))
             order.push_back(section);
-    files["properties/resources.xml"] = xmlDocument(resources.build(order),
+    files["properties/resources.xml"] = xmlDocument(resources.build(order, sounds),
                                                     std::string(kGeneratedNote) + ". The resource sections");
 
     // The script tables.

@@ -7,9 +7,21 @@
 
 namespace FarwanderData {
 
+// The sounds and streams the sound maker wrote, by section and key: their kind ("Sound" or
+// "Stream") and file. The engine keeps one section of a name, so they are listed in our
+// resource file's sections rather than in a second file of their own.
+struct SoundFile {
+    std::string type;
+    std::string file;
+};
+using SoundCatalogue = std::map<std::string, std::map<std::string, SoundFile>>;
+
+// Reads the sound maker's resource file; an empty catalogue when it is missing or unreadable.
+SoundCatalogue readSoundCatalogue(const std::string& path);
+
 // The game's data files made from the world, by file name relative to the data folder. The same
-// world always gives the same bytes.
-std::map<std::string, std::string> generateFiles(const World& world);
+// world and sounds always give the same bytes.
+std::map<std::string, std::string> generateFiles(const World& world, const SoundCatalogue& sounds = {});
 
 // Writes the files into the folder (made when missing); a file whose content is unchanged is not
 // touched. False with a message when a file cannot be written.

@@ -21,7 +21,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], fault.c_str());
     if (!faults.empty())
         return 1;
-    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world), argv[2], error)) {
+    // The sound maker runs first; its sounds are listed in our resource sections.
+    const FarwanderData::SoundCatalogue sounds =
+        FarwanderData::readSoundCatalogue(std::string(argv[2]) + "/properties/sounds.xml");
+    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world, sounds), argv[2], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
