@@ -36,6 +36,7 @@ namespace VQ2Test {
 class GuiApplication : public VQ2::Application {
 public:
     GuiApplication() : VQ2::Application("no-manifest.xml") {}
+    using VQ2::Application::createBasicProperties;
     using VQ2::Application::createAnimTree;
     using VQ2::Application::createGameTree;
     using VQ2::Application::createInputHandler;

@@ -31,7 +31,8 @@ public:
             return true;
         });
         app->createAnimTree();
-        openExample("textbuttons", {});
+        app->createBasicProperties();
+        openExample("textbuttons", {"properties/strings.xml"});
         TextButtonsExample::publishScriptFunctions(*app, *lua, services,
                                                    [this](std::string text) { said.push_back(text); });
         buildScene("scripts/textbuttons.lua", "buildScene");

@@ -326,9 +326,9 @@ std::vector<ResourceSpec> namedResources()
         const std::string big = upper(location);
         const std::string ani = "scenegame_" + big + "_ani";
         list.push_back({"Stream", "STINGER_" + big + "_STANDARD", "scenegame_" + location});
-        list.push_back({"Stream", "STINGER_" + big + "_TERRORALT", "scenegame_" + location + "ALT"});
-        list.push_back({"Sound", "SWELL_" + big + "_STANDARD", ani});
-        list.push_back({"Sound", "SWELL_" + big + "_TERROR", ani});
+        list.push_back({"Stream", "STINGER_" + big + "_TERRORALT", "scenegame_" + location});
+        list.push_back({"Stream", "SWELL_" + big + "_STANDARD", ani});
+        list.push_back({"Stream", "SWELL_" + big + "_TERROR", ani});
         for (int k = 1; k <= 3; ++k) {
             list.push_back({"Sound", "SWEET_" + big + "_STANDARD_" + std::to_string(k), ani});
             list.push_back({"Sound", "SWEET_" + big + "_TERROR_" + std::to_string(k), ani});

@@ -4,6 +4,7 @@
 -- browser, and a file and a command that are refused. The runner publishes say(text),
 -- startTooltips(description), bindLink(button) and waveLetters(label).
 
+-- Tooltips are keys of the text table (properties/strings.xml).
 local function textButton(root, name, x, y, caption, tooltip, keys)
     local description = {
         class = "ButtonText", name = name, x = x, y = y, width = 180, height = 44,
@@ -18,10 +19,10 @@ local function textButton(root, name, x, y, caption, tooltip, keys)
     return root:newChild(description)
 end
 
-local function link(root, name, y, url, caption)
+local function link(root, name, y, url, caption, tooltip)
     local button = root:newChild {
         class = "ButtonURL", name = name, x = 430, y = y, width = 300, height = 28, url = url,
-        tooltip = url,
+        tooltip = tooltip,
         children = { { class = "Label", font = "small", section = "fonts", x = 8, y = 6, text = caption,
                        color0 = { r = 0.55, g = 0.8, b = 1 } } },
     }
@@ -38,18 +39,18 @@ function buildScene(root)
     }
     waveLetters(title)
 
-    local play = textButton(root, "play", 130, 190, "Play", "Starts a new journey")
-    local options = textButton(root, "options", 130, 250, "Options", "No box around this one", { drawBox = false })
-    local locked = textButton(root, "locked", 130, 310, "Locked", "Not yet", { enabled = false })
+    local play = textButton(root, "play", 130, 190, "Play", "TIP_PLAY")
+    local options = textButton(root, "options", 130, 250, "Options", "TIP_OPTIONS", { drawBox = false })
+    local locked = textButton(root, "locked", 130, 310, "Locked", "TIP_LOCKED", { enabled = false })
     for _, button in ipairs { play, options, locked } do
         function button:onClick()
             say("clicked " .. self.caption)
         end
     end
 
-    link(root, "local link", 200, "http://127.0.0.1:8080/", "The local help page")
-    link(root, "file link", 250, "file:///etc/passwd", "A file (refused)")
-    link(root, "command link", 300, "xterm -e sh", "A command (refused)")
+    link(root, "local link", 200, "http://127.0.0.1:8080/", "The local help page", "TIP_LOCAL_LINK")
+    link(root, "file link", 250, "file:///etc/passwd", "A file (refused)", "TIP_FILE_LINK")
+    link(root, "command link", 300, "xterm -e sh", "A command (refused)", "TIP_COMMAND_LINK")
 
     startTooltips {
         class = "Tooltip", showDelay = 1000, removeDelay = 8000,
