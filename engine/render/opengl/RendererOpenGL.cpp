@@ -3,6 +3,7 @@
 #include "app/GameWindow.h"
 #include "core/Log.h"
 #include "core/MutexLock.h"
+#include "platform/Display.h"
 #include "platform/GLContext.h"
 #include "render/BatchEntry.h"
 #include "render/Graphics.h"
@@ -200,10 +201,13 @@ void RendererOpenGL::present()
 {
     if (!m_Context)
         return;
-    // The frame's work is handed to the driver here whatever the swap does: a swap of a window
-    // without a screen (the offscreen driver) flushes nothing, and the driver would keep every
-    // frame's commands queued.
-    glFlush();
+    // The frame's work is handed to the driver here whatever the swap does. A swap of a window
+    // without a screen (the offscreen driver) neither flushes nor waits, so the driver would go on
+    // queueing frames (and their buffers) faster than it draws them: there the frame is finished.
+    if (Platform::isHeadlessVideoDriver(Platform::videoDriverName()))
+        glFinish();
+    else
+        glFlush();
     m_Context->swapBuffers();
 }
 
