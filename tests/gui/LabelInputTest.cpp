@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "FontFixture.h"
 
 #include "app/EngineFactories.h"
 #include "core/KeyCodes.h"
@@ -28,27 +28,13 @@ const char* const kBullet = "\xE2\x80\xA2";
 
 // Fields on the game tree with the font "entry" (Latin-1 and the bullet, no Greek), a clipboard
 // of the test's own, and messages from the window through the input handler.
-class LabelInputTest : public GuiFixture {
+class LabelInputTest : public FontFixture {
 public:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        publishNote();
-        app->createAnimTree();
-        for (const char* file : {"entry.xml", "entry_fill.png"}) {
-            const std::string bytes = readFileText(std::string(VQ2_TEST_FONT_DIR) + "/" + file);
-            ASSERT_FALSE(bytes.empty()) << "the font maker did not make " << file;
-            dir.write(std::string("fonts/") + file, bytes);
-        }
-        dir.write("resources.xml", "<R><Vector id='Sections'><Section name='fonts'>"
-                                   "<Font id='entry' file='fonts/entry.xml'/></Section></Vector></R>");
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        registerRendererFactories(*app->getObjectFactory(), renderer);
-        app->createResourceManager();
-        app->getResourceManager()->addResourceFile("resources.xml");
-        app->getResourceManager()->loadResourceFiles();
-        font = app->getResourceManager()->getFont("entry", "fonts");
-        ASSERT_TRUE(font);
+        FontFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         setClipboardHooks({[this] { return clipboard; },
                            [this](const std::string& text) {
                                clipboard = text;
@@ -61,7 +47,7 @@ public:
         app->getMessageSender()->removeListener(&messages);
         setClipboardHooks({});
         Platform::releaseAllKeys();
-        GuiFixture::TearDown();
+        FontFixture::TearDown();
     }
 
     // A field at (100, 100), 300 x 24, its label at (4, 4) in the test font, a caret image, and
@@ -149,8 +135,6 @@ public:
         std::vector<int> ids;
     } messages;
 
-    TempDir dir;
-    std::shared_ptr<BitmapFont> font;
     std::string clipboard;
 };
 
