@@ -171,8 +171,10 @@ void addFlags(VQ2::PropertyNode& node, const char* key, const bool* flags, int c
 void readFlags(const VQ2::PropertyNode& node, const char* key, VQ2::VQVector<bool>& flags, int count)
 {
     flags.clear();
+    // Profiles older than the list have none, and an empty list is written as it was read: both
+    // stay empty; a list that holds flags is cut or padded to its length.
     const std::shared_ptr<VQ2::PropertyVector> vector = node.getVector(key);
-    if (!vector)
+    if (!vector || vector->elements().empty())
         return;
     for (const VQ2::PropertyPtr& entry : vector->elements()) {
         if (flags.size() >= count)

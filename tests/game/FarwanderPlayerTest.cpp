@@ -424,6 +424,14 @@ TEST_F(ProfileTest, ReadingFillsFromTheStoredFormAndKeepsWhatIsMissing)
     expected.m_seenTrophyInGame.clear();
     expected.m_seenTrophyInGallery.clear();
     EXPECT_EQ(storedFields(untouched), storedFields(expected));
+
+    // Such a profile, written and read again, keeps its empty trophy lists.
+    PropertyStore rewritten;
+    const std::shared_ptr<PropertyNode> again = rewritten.addNode("Old", "Player");
+    untouched.writeToProperties(*again);
+    FarwanderPlayer reread;
+    reread.readFromProperties(again.get());
+    EXPECT_EQ(storedFields(reread), storedFields(untouched));
 }
 
 TEST_F(ProfileTest, StoredListsOfOtherLengthsAreCutOrPadded)
