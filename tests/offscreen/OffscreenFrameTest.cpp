@@ -36,6 +36,9 @@ double residentMiB()
 
 TEST(OffscreenFrames, MemoryStaysFlatOverManyPresentedFrames)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer holds freed memory back, so resident memory says nothing here";
+#endif
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     GLTestWindow window(64, 64);
     if (!window.nativeWindow())

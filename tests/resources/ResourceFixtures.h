@@ -4,8 +4,10 @@
 #include "app/GameWindow.h"
 #include "render/Renderer.h"
 #include "resources/BasicProperties.h"
+#include "resources/FileArchive.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceObject.h"
+#include "resources/particles/ParticleManager.h"
 #include "script/Factory.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +50,8 @@ public:
     void installResourceManager(VQ2::ResourceManager* manager) { m_ResourceManager.reset(manager); }
     void installTexts(std::shared_ptr<VQ2::BasicProperties> texts) { m_BasicProperties = std::move(texts); }
     void installRenderer(VQ2::Renderer* renderer) { m_Renderer.reset(renderer); }
+    void installParticleManager(VQ2::ParticleManager* manager) { m_ParticleManager.reset(manager); }
+    void installArchive(VQ2::FileArchive* archive) { m_FileArchive.reset(archive); }
     // A window of the given game size, without a system window.
     void makeWindow(int width, int height)
     {

@@ -44,11 +44,6 @@ std::string effectBytes(const char* description)
     return std::string(bytes.begin(), bytes.end());
 }
 
-class ParticleApplication : public ResourceApplication {
-public:
-    void installParticleManager(ParticleManager* manager) { m_ParticleManager.reset(manager); }
-};
-
 // An application with a particle manager on a recording renderer and the section "fx" holding
 // the library "effects" (three emitters) and the library "empty", whose file is missing.
 class ParticleEffectTest : public ResourceFixture {
@@ -59,7 +54,7 @@ protected:
         ASSERT_EQ(renderer.createDevice(), 0);
         auto* manager = new ParticleManager();
         ASSERT_EQ(manager->initialize(&renderer), 0);
-        static_cast<ParticleApplication&>(*app).installParticleManager(manager);
+        app->installParticleManager(manager);
         dir.write("effects.pyro", effectBytes(kEffects));
         dir.write("res.xml", "<R><Vector id='Sections'><Section name='fx'>"
                              "<Particle id='effects' file='effects.pyro' archive='file'/>"

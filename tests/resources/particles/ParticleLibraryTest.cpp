@@ -47,12 +47,6 @@ std::string enciphered(std::string bytes)
     return bytes;
 }
 
-class ParticleApplication : public ResourceApplication {
-public:
-    void installParticleManager(ParticleManager* manager) { m_ParticleManager.reset(manager); }
-    void installArchive(FileArchive* archive) { m_FileArchive.reset(archive); }
-};
-
 struct DefaultMode {
     explicit DefaultMode(int mode) { FileArchive::s_DefaultMode = mode; }
     ~DefaultMode() { FileArchive::s_DefaultMode = 0; }
@@ -75,7 +69,7 @@ protected:
         ASSERT_TRUE(writeZip(dir.path() + "/data.zip", {{"zipped.pyro", effectBytes()}}));
         particleApp().installArchive(new FileArchive("data.zip", FileArchive::kModeZip));
     }
-    ParticleApplication& particleApp() { return static_cast<ParticleApplication&>(*app); }
+    ResourceApplication& particleApp() { return *app; }
 
     RecordingRenderer renderer;
     ParticleManager* manager = nullptr;
