@@ -1,10 +1,7 @@
 // Particle emitters run from ".pyro" files: a file read through the engine's memory file plays
 // every emitter for a while, moving and drawing, and no layer holds more particles than its limit.
 
-#include "FuzzTarget.h"
-
-#include "EffectDescription.h"
-#include "PyroWriter.h"
+#include "PyroSeeds.h"
 
 #include "render/particles/PyroParticleEmitter.h"
 #include "render/particles/PyroParticles.h"
@@ -14,7 +11,7 @@
 
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
-    const char* const effects[] = {
+    return VQ2Fuzz::pyroSeeds({
         R"(
 shape spark
   frame spark 8 ffcc00
@@ -50,16 +47,7 @@ emitter trail
     wind -20
     flag alignToMotion
 )",
-    };
-    Seeds seeds;
-    for (const char* effect : effects) {
-        PyroParticles::PyroFileData data;
-        std::string error;
-        check(PyroWriter::parseEffectDescription(effect, data, error), "the seed effects are described well");
-        const std::vector<uint8_t> bytes = PyroWriter::writePyroFile(data);
-        seeds.emplace_back("effect" + std::to_string(seeds.size()) + ".pyro", std::string(bytes.begin(), bytes.end()));
-    }
-    return seeds;
+    });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,10 +1,7 @@
 // ".pyro" particle files, and the images they hold: a file either reads or is refused with its
 // fault; every shape frame and mesh bitmap of a file that reads goes through the image decoders.
 
-#include "FuzzTarget.h"
-
-#include "EffectDescription.h"
-#include "PyroWriter.h"
+#include "PyroSeeds.h"
 
 #include "render/particles/PyroError.h"
 #include "render/particles/PyroFile.h"
@@ -25,7 +22,7 @@ void decodes(const std::vector<uint8_t>& image)
 
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
-    const char* const effects[] = {
+    return VQ2Fuzz::pyroSeeds({
         R"(
 shape spark
   frame spark 8 ffcc00
@@ -54,16 +51,7 @@ emitter trail
     blend multiply
     rate 5
 )",
-    };
-    Seeds seeds;
-    for (const char* effect : effects) {
-        PyroParticles::PyroFileData data;
-        std::string error;
-        check(PyroWriter::parseEffectDescription(effect, data, error), "the seed effects are described well");
-        const std::vector<uint8_t> bytes = PyroWriter::writePyroFile(data);
-        seeds.emplace_back("effect" + std::to_string(seeds.size()) + ".pyro", std::string(bytes.begin(), bytes.end()));
-    }
-    return seeds;
+    });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
