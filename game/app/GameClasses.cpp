@@ -1,5 +1,7 @@
 #include "app/GameClasses.h"
 
+#include "app/DialogFarwander.h"
+#include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
 #include "app/FarwanderScoreEntry.h"
 #include "app/GameClassFactory.h"
@@ -36,7 +38,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
-        {"DialogFarwander", false, "DialogFarwander", "Dialog", kNoPlain, kNoShared},
+        {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
         {"DialogCredits", false, "DialogCredits", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogHelp", false, "DialogHelp", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
@@ -48,7 +50,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogSettings", false, "DialogSettings", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
         {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
