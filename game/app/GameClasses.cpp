@@ -1,6 +1,7 @@
 #include "app/GameClasses.h"
 
 #include "app/DialogFarwander.h"
+#include "app/DialogSettings.h"
 #include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
 #include "app/FarwanderScoreEntry.h"
@@ -48,7 +49,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogSettings", false, "DialogSettings", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
         {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
