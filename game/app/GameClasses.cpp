@@ -9,6 +9,8 @@
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
 #include "scenes/SceneFarwander.h"
+#include "scenes/SceneLoad.h"
+#include "scenes/SceneSplash.h"
 #include "script/ObjectFactory.h"
 
 namespace {
@@ -31,8 +33,8 @@ const std::vector<GameClassRow>& gameClassTable()
         {"FadeBlackTransition", false, "SceneTransitionFadeBlack", "SceneTransition",
          GameClassFactory<VQ2::SceneTransitionFadeBlack>::make, kNoShared},
         {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
-        {"SceneSplash", false, "SceneSplash", "Scene", kNoPlain, kNoShared},
-        {"SceneLoad", false, "SceneLoad", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneSplash", false, "SceneSplash", "Scene", SceneSplash::_Factory::make, kNoShared},
+        {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
