@@ -51,7 +51,8 @@ void SceneLoad::onInitialize()
 
     VQ2::PropertyStore partners;
     partners.setQuiet(true);
-    if (partners.loadFile("properties/partners.xml", 1)) {
+    const char* const partnersFile = "properties/partners.xml";
+    if (partners.canLoad(partnersFile) && partners.loadFile(partnersFile, 1)) {
         if (const std::shared_ptr<VQ2::PropertyVector> logos = partners.getVector("partners"))
             addComponentsByName(*logos, true);
     }
