@@ -5,6 +5,7 @@
 #include "app/GameClassFactory.h"
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
+#include "scenegame/SceneGame.h"
 #include "scenes/SceneFarwander.h"
 #include "script/ObjectFactory.h"
 
@@ -32,7 +33,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
-        {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneGame", false, "SceneGame", "SceneFarwander", SceneGame::_Factory::make, kNoShared},
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
