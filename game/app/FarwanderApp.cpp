@@ -11,6 +11,7 @@
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "resources/SoundManager.h"
+#include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
@@ -108,6 +109,8 @@ void FarwanderApp::startGame()
 {
     if (m_SoundManager)
         m_SoundManager->m_rewindStoppedStreams = false;
+    if (SceneGame::startFromEnvironment())
+        return;
     if (m_LuaState)
         getLuaGlobal("gotoSplashScene").call0();
 }

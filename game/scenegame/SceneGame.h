@@ -4,6 +4,7 @@
 //   SceneGame.cpp          construction, destruction, Lua class, profile and location helpers
 //   SceneGameLifecycle.cpp initialise, show, activate, hide, engine messages, pause, vignettes
 //   SceneGameModes.cpp     game modes and the location table
+//   SceneGameStart.cpp     the developers' start hook
 //   SceneGameEvents.cpp    the string events
 //   SceneGameScript.cpp    calls into the game scripts, member-call modifiers, array helpers
 //   SceneGameFrame.cpp     the frame update, drawing, zoom animations
@@ -121,6 +122,9 @@ public:
     // The starters' contract: the location (and the previous one) and then the mode, set on a
     // fresh scene before it is shown. False (nothing changed) for an unknown location name.
     bool startAt(const std::string& location, int mode);
+    // The developers' start hook (FARWANDER_START); false when it is not set or not usable, and
+    // the game then starts as usual.
+    static bool startFromEnvironment();
 
     // The current player's profile; null without one.
     static FarwanderPlayer* profile();

@@ -265,21 +265,29 @@ TEST_F(SceneGameTest, GameModesSetItemsTimeAndTimerFromTheProfile)
         int completedSleepers;
         int items, timeLimit;
         bool held;
+        const char* location;
     } cases[] = {
+        // The current sleeper's start level, whatever the profile holds.
+        {SceneGame::kModeStory, 0, 10, 120400, true, "Clock"},
+        {SceneGame::kModeStory, 9, 10, 120400, true, "Clock"},
         // A story level keeps the time it had (777) with up to three sleepers completed.
-        {SceneGame::kModeStory, 0, 12, 777, true},
-        {SceneGame::kModeStory, 3, 12, 777, true},
-        {SceneGame::kModeStory, 4, 16, 240400, true},
-        {SceneGame::kModeStory, 16, 16, 240400, true},
-        {SceneGame::kModeFlashback, 0, 1, 21000, false},
+        {SceneGame::kModeStory, 0, 12, 777, true, "Candy"},
+        {SceneGame::kModeStory, 3, 12, 777, true, "Candy"},
+        {SceneGame::kModeStory, 4, 16, 240400, true, "Candy"},
+        {SceneGame::kModeStory, 16, 16, 240400, true, "Candy"},
+        {SceneGame::kModeFlashback, 0, 1, 21000, false, "Candy"},
         // Bonus sets only the time; transitions only the mode.
-        {SceneGame::kModeBonus, 9, 5, 240400, true},
-        {SceneGame::kModeTransitions, 9, 5, 777, true},
+        {SceneGame::kModeBonus, 9, 5, 240400, true, "Candy"},
+        {SceneGame::kModeTransitions, 9, 5, 777, true, "Candy"},
     };
     play([&](GameView&, int) -> bool {
+        // Sleeper 2's story starts at "Clock".
+        getApplication()->getLuaState()->doString("sleepers[2].startLevel = 'Clock'");
+        player().m_curStage = 2;
         for (const auto& c : cases) {
             setCompletedSleepers(c.completedSleepers);
             SmartPtr<SceneGameProbe> scene(new SceneGameProbe(&scenes()));
+            scene->m_locationNumber = SceneGame::locationNumberOf(c.location);
             scene->m_itemsToFind = 5;
             scene->m_timeLimit = 777;
             scene->setGameMode(c.mode);
@@ -704,4 +712,45 @@ TEST(SceneGameScriptHelpers, ArrayHelpers)
     std::sort(sorted.begin(), sorted.end());
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(sorted[i], i);
+}
+
+TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
+{
+    const struct {
+        const char* request;
+        const char* scene;
+        int location, mode;
+    } cases[] = {
+        {"level:Feast:bonus", "SCENE_GAME", 16, SceneGame::kModeBonus},
+        {"level:Cottage:transitions", "SCENE_GAME", 3, SceneGame::kModeTransitions},
+        {"level:Candy:0", "SCENE_GAME", 1, SceneGame::kModeFlashback},
+        {"scene:SCENE_MAP", "SCENE_MAP", 0, 0},
+        // Anything else starts the game as usual.
+        {"level:feast:story", "SCENE_A", 0, 0},
+        {"level:Candy:7", "SCENE_A", 0, 0},
+        {"level:Candy", "SCENE_A", 0, 0},
+        {"scene:NO_SUCH_SCENE", "SCENE_A", 0, 0},
+        {"", "SCENE_A", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        environment.set("FARWANDER_START", c.request);
+        std::string opened;
+        int location = 0, mode = 0;
+        FunctionDriver driver([&](GameView& view, int) {
+            Scene* scene = view.currentScene();
+            if (!scene || scene->getState() != Scene::kActive)
+                return true;
+            opened = scene->getName();
+            if (auto* game = dynamic_cast<SceneGame*>(scene)) {
+                location = game->getLocationNumber();
+                mode = game->getGameMode();
+            }
+            return false;
+        });
+        EXPECT_EQ(runGame(driver), 0);
+        EXPECT_EQ(opened, c.scene);
+        EXPECT_EQ(location, c.location);
+        EXPECT_EQ(mode, c.mode);
+    }
 }
