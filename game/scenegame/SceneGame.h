@@ -155,6 +155,7 @@ public:
     void playFlashbackRevealFlash();
     void scheduleDreamerZs();
     void animateDreamerZs();
+    void updateHintSparkle();
     // Travel and level set-up (SceneGameTravel.cpp)
     void createLocationRoot();
     void populateLevel(bool chase);
@@ -162,22 +163,30 @@ public:
     void preloadPreviousLocation();
     void reversePortal();
     void stopAmbient();
+    void transitionToLocation(int portalIndex);
     // Timer (SceneGameTimer.cpp)
+    void updateTimer(int ms);
     void stopTimerBlink();
     void finishFlashbackTime(int reason);
+    void updateTotals();
+    void updateBonusTotals();
+    void showPlusFiveSeconds(float x, float y);
     void openReplayDialog();
     // Level end (SceneGameLevelEnd.cpp)
+    void scheduleAutoPortal();
     bool activateAutoPortal();
     void endFlashbackRun();
     void openScoringDialog();
     // Items (SceneGameItems.cpp)
     void hideItemListLabels();
+    void resolveAttribute(bool timedOut);
     // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
     void pausePowerupPies(bool paused);
     void usePowerupOne();
     void usePowerupTwo();
     void usePowerupThree();
+    void endActivePowerup();
     void runTutorialStep(int step);
     void openSheepDialog();
 
@@ -188,6 +197,16 @@ protected:
     static void setVignetteNumber(VQ2::Scene* vignette, int number);
     // The share dialog's close command kind.
     static void setShareCloseCommand(VQ2::Dialog* dialog, int kind);
+    // The replay dialog's replay command.
+    static void setReplayCommand(VQ2::Dialog* dialog, const std::string& command);
+    // The in-game menu's buttons for the mode: save-and-exit in story, exit-level in bonus.
+    static void setMenuVariant(VQ2::Dialog* menu, int mode);
+
+    // The steps of the frame update.
+    void followZoom(int ms);
+    void updatePowerupButtons(int ms);
+    void updateAttributeClock(int ms);
+    void openPauseOrMenu();
 
     // The steps shared by several events.
     void gotoMainMenu();
@@ -229,8 +248,9 @@ protected:
     int32_t m_flashbackScenes = 0;
     VQ2::VQVector<VQ2::UTF8String> m_visitedLocations;
     NodePtr m_fiveSecondBonusText;
-    VQ2::Dialog* m_replayDialog = nullptr;
-    VQ2::Dialog* m_shareHighScoresDialog = nullptr;
+    // Made once each and held, so that a closed one can be shown again.
+    VQ2::SmartPtr<VQ2::Dialog> m_replayDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_shareHighScoresDialog;
 
     // Pause and menu.
     bool m_pauseRequested = false;
@@ -343,17 +363,17 @@ protected:
     int32_t m_attributesAnswered = 0;
     VQ2::GameNode* m_attributeMeter = nullptr;
 
-    // Tutorials.
+    // Tutorials. The dialogs made once are held, so that a closed one can be shown again.
     FindableItem* m_tutorialTargetItem = nullptr;
     VQ2::GameNode* m_tutorialHighlight = nullptr;
     VQ2::GameNode* m_tutorialArrow = nullptr;
     VQ2::SmartPtr<VQ2::ParticleEffect> m_tutorialWormhole;
-    VQ2::Dialog* m_firstSceneStartDialog = nullptr;
-    VQ2::Dialog* m_firstSceneEndDialog = nullptr;
-    VQ2::Dialog* m_dejaVuDeadEndDialog = nullptr;
-    VQ2::Dialog* m_dejaVuIntroDialog = nullptr;
-    VQ2::Dialog* m_secondSceneHintsDialog = nullptr;
-    VQ2::Dialog* m_monocle2Dialog = nullptr;
+    VQ2::SmartPtr<VQ2::Dialog> m_firstSceneStartDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_firstSceneEndDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_dejaVuDeadEndDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_dejaVuIntroDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_secondSceneHintsDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_monocle2Dialog;
 
     // Sheep.
     VQ2::Sprite* m_caughtSheep = nullptr; // a findable item

@@ -177,13 +177,13 @@ void SceneGame::gotoMap()
 void SceneGame::showShareHighScores()
 {
     if (!m_shareHighScoresDialog)
-        m_shareHighScoresDialog = createDialogByName("DIALOG_SHAREHIGHSCORES_ONLINE");
+        m_shareHighScoresDialog = VQ2::SmartPtr<VQ2::Dialog>(createDialogByName("DIALOG_SHAREHIGHSCORES_ONLINE"));
     const FarwanderPlayer* player = profile();
-    setShareCloseCommand(m_shareHighScoresDialog, player && player->m_playedFirstFlashbackMode ? 5 : 6);
+    setShareCloseCommand(m_shareHighScoresDialog.get(), player && player->m_playedFirstFlashbackMode ? 5 : 6);
     VQ2::SceneManager* manager = sceneManager();
     VQ2::Scene* current = manager ? manager->getCurrentScene() : nullptr;
     if (current && m_shareHighScoresDialog)
-        current->showDialog(m_shareHighScoresDialog);
+        current->showDialog(m_shareHighScoresDialog.get());
 }
 
 void SceneGame::autoPortalSteps()

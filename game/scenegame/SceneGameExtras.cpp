@@ -29,3 +29,7 @@ void SceneGame::runTutorialStep(int)
 void SceneGame::openSheepDialog()
 {
 }
+
+void SceneGame::endActivePowerup()
+{
+}

@@ -50,3 +50,7 @@ void SceneGame::scheduleDreamerZs()
 void SceneGame::animateDreamerZs()
 {
 }
+
+void SceneGame::updateHintSparkle()
+{
+}

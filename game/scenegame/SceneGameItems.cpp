@@ -4,3 +4,7 @@
 void SceneGame::hideItemListLabels()
 {
 }
+
+void SceneGame::resolveAttribute(bool)
+{
+}

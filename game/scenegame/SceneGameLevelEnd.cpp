@@ -14,3 +14,7 @@ void SceneGame::endFlashbackRun()
 void SceneGame::openScoringDialog()
 {
 }
+
+void SceneGame::scheduleAutoPortal()
+{
+}

@@ -273,8 +273,9 @@ void SceneGame::onHide()
     // The scene leaves the scene manager, as every game scene does when it hides.
     SceneFarwander::onHide();
 
-    if (VQ2::ResourceManager* manager = resources()) {
-        const std::string name = locationName(m_locationNumber);
+    VQ2::ResourceManager* manager = resources();
+    const std::string name = locationName(m_locationNumber);
+    if (manager && !name.empty()) {
         manager->unloadSection("scenegame_" + name);
         manager->unloadSection("scenegame_" + name + "ALT");
         manager->unloadSection("scenegame_" + upperCase(name) + "_ani");

@@ -13,3 +13,11 @@ void SceneGame::setVignetteNumber(VQ2::Scene*, int)
 void SceneGame::setShareCloseCommand(VQ2::Dialog*, int)
 {
 }
+
+void SceneGame::setReplayCommand(VQ2::Dialog*, const std::string&)
+{
+}
+
+void SceneGame::setMenuVariant(VQ2::Dialog*, int)
+{
+}

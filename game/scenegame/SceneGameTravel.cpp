@@ -37,3 +37,7 @@ void SceneGame::reversePortal()
 void SceneGame::stopAmbient()
 {
 }
+
+void SceneGame::transitionToLocation(int)
+{
+}

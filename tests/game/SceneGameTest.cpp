@@ -5,7 +5,10 @@
 #include "app/DataManager.h"
 #include "app/FarwanderPlayer.h"
 #include "core/MessageSender.h"
+#include "gui/Button.h"
+#include "gui/Label.h"
 #include "gui/SceneManager.h"
+#include "scene/AnimTree.h"
 #include "highscores/PlayerManager.h"
 #include "render/Image.h"
 #include "resources/PngWriter.h"
@@ -55,6 +58,27 @@ public:
     using SceneGame::m_pauseRequested;
     using SceneGame::m_monocle;
     using SceneGame::m_waitForLoadingPortal;
+    using SceneGame::m_levelDone;
+    using SceneGame::m_flashSequencePending;
+    using SceneGame::m_visitedLocations;
+    using SceneGame::m_runTime;
+    using SceneGame::m_runEndReason;
+    using SceneGame::m_replayDialog;
+    using SceneGame::m_timerMinutesLabel;
+    using SceneGame::m_timerTensLabel;
+    using SceneGame::m_timerOnesLabel;
+    using SceneGame::m_cameraFlashActive;
+    using SceneGame::m_cameraFlashTime;
+    using SceneGame::m_whiteBackground;
+    using SceneGame::m_flashFadeNodes;
+    using SceneGame::m_attributes;
+    using SceneGame::m_attributesRunning;
+    using SceneGame::m_attributeClock;
+    using SceneGame::m_hintSparkleCountdown;
+    using SceneGame::m_powerupPies;
+    using SceneGame::m_powerupButtons;
+    using SceneGame::m_powerupReady;
+    using SceneGame::m_pauseOnStart;
 
     using _Factory = GameClassFactory<SceneGameProbe>;
 };
@@ -71,7 +95,12 @@ std::string hudComponents()
         nodes += "<Sprite name=\"" + std::string(name) + "\" x=\"10\" y=\"10\"/>";
     // Shown by flashback levels only.
     nodes += "<Sprite name=\"MOON_COVER\" visible=\"false\"/>";
-    for (const char* name : {"LABEL_TIMER_MIN", "LABEL_TIMER_TenSec", "LABEL_TIMER_OneSec", "5_SECOND_BONUS_TEXT"})
+    for (const char* name : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
+        nodes += "<Sprite name=\"" + std::string(name) + "\"/>";
+    for (const char* name : {"BUTTON_POWERUP_1", "BUTTON_POWERUP_2", "BUTTON_POWERUP_3"})
+        nodes += "<Button name=\"" + std::string(name) + "\" width=\"20\" height=\"20\"/>";
+    for (const char* name : {"LABEL_TIMER_MIN", "LABEL_TIMER_TenSec", "LABEL_TIMER_OneSec", "5_SECOND_BONUS_TEXT",
+                             "ATTRIBUTE_1", "ATTRIBUTE_2", "ATTRIBUTE_3"})
         nodes += "<Label name=\"" + std::string(name) + "\" x=\"10\" y=\"10\" text=\"0\"/>";
     nodes += "<Label name=\"TOTAL_ITEMS_FOUND_TEXT\" x=\"10\" y=\"100\" text=\"Items\"/>"
              "<Label name=\"TOTAL_ITEMS_FOUND_NUMBER\" x=\"10\" y=\"130\" text=\"0\"/>";
@@ -100,6 +129,8 @@ std::string sceneGameData()
            "<Dialog id=\"DIALOG_QUIT\" width=\"300\" height=\"200\"/>"
            "<Dialog id=\"DIALOG_PAUSE\" width=\"300\" height=\"200\"/>"
            "<Dialog id=\"DIALOG_SHAREHIGHSCORES_ONLINE\" width=\"300\" height=\"200\"/>"
+           "<Dialog id=\"DIALOG_REPLAY\" width=\"300\" height=\"200\"/>"
+           "<Dialog id=\"DIALOG_MENU\" width=\"300\" height=\"200\"/>"
            "</Node>"
            "<Node id=\"blueprints\"><Sprite id=\"DREAMSKIRT_BLUEPRINT\"><Vector id=\"children\">"
            "<Sprite name=\"SKIRT_TL\"/><Sprite name=\"SKIRT_TR\"/><Sprite name=\"SKIRT_BL\"/><Sprite name=\"SKIRT_BR\"/>"
@@ -187,6 +218,15 @@ protected:
         });
         EXPECT_EQ(runGame(driver), 0);
         EXPECT_FALSE(driver.timedOut);
+    }
+
+    // One step in the running game, where assertions may end the step early.
+    void playOnce(const std::function<void(GameView&)>& body)
+    {
+        play([&](GameView& view, int) {
+            body(view);
+            return false;
+        });
     }
 
     static FarwanderPlayer& player() { return *SceneGame::profile(); }
@@ -588,14 +628,14 @@ TEST_F(SceneGameTest, ShareDialogIsMadeOnceAndShownEachTime)
     play([&](GameView& view, int) -> bool {
         SmartPtr<SceneGameProbe> scene = makeProbe();
         scene->handleEvent("ShowShareHighScores", nullptr);
-        Dialog* first = scene->m_shareHighScoresDialog;
+        Dialog* first = scene->m_shareHighScoresDialog.get();
         if (!first) {
             ADD_FAILURE() << "no share dialog";
             return false;
         }
         EXPECT_EQ(first->getParent(), view.currentScene());
         scene->handleEvent("ShowShareHighScores", nullptr);
-        EXPECT_EQ(scene->m_shareHighScoresDialog, first);
+        EXPECT_EQ(scene->m_shareHighScoresDialog.get(), first);
         EXPECT_EQ(scene->getDialogs().size(), 1);
         view.currentScene()->closeDialog(first);
         return false;
@@ -753,4 +793,255 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
         EXPECT_EQ(location, c.location);
         EXPECT_EQ(mode, c.mode);
     }
+}
+
+namespace {
+
+std::string clockText(SceneGameProbe& scene)
+{
+    auto text = [](const SceneGame::NodePtr& node) {
+        auto* label = dynamic_cast<Label*>(node.get());
+        return label ? label->getText().bytes() : std::string("?");
+    };
+    return text(scene.m_timerMinutesLabel) + ":" + text(scene.m_timerTensLabel) + text(scene.m_timerOnesLabel);
+}
+
+} // namespace
+
+TEST_F(SceneGameTest, TimerCountsDownOnlyWhilePlayIsOn)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        std::function<void(SceneGameProbe&)> setUp;
+        int before, elapsed, after;
+        const char* clock;
+    };
+    auto nothing = [](SceneGameProbe&) {};
+    const std::vector<Case> cases = {
+        {"story", SceneGame::kModeStory, nothing, 125100, 100, 125000, "2:05"},
+        {"bonus", SceneGame::kModeBonus, nothing, 61000, 500, 60500, "1:00"},
+        {"paused", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_paused = true; }, 5000, 100, 5000, "0:00"},
+        {"level done", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_levelDone = true; }, 5000, 100, 5000, "0:00"},
+        {"dialog open", SceneGame::kModeBonus, [](SceneGameProbe& s) { s.createDialogByName("DIALOG_MENU"); }, 5000,
+         100, 5000, "0:00"},
+        {"transitions", SceneGame::kModeTransitions, nothing, 5000, 100, 5000, "0:00"},
+        {"flashback held", SceneGame::kModeFlashback, [](SceneGameProbe& s) { s.m_timerHeld = true; }, 5000, 100,
+         5000, "0:00"},
+        {"flashback before the flash", SceneGame::kModeFlashback,
+         [](SceneGameProbe& s) { s.m_flashSequencePending = true; }, 5000, 100, 5000, "0:00"},
+        {"flashback", SceneGame::kModeFlashback, nothing, 21000, 1000, 20000, "0:20"},
+    };
+    play([&](GameView&, int) -> bool {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SmartPtr<SceneGameProbe> scene = makeProbe();
+            scene->startAt("Candy", c.mode);
+            bringUp(*scene);
+            c.setUp(*scene);
+            scene->m_timeLimit = c.before;
+            // Labels show "0:00" until the first counted frame.
+            for (const auto* label : {&scene->m_timerMinutesLabel, &scene->m_timerTensLabel, &scene->m_timerOnesLabel})
+                dynamic_cast<Label*>(label->get())->setText(UTF8String("0"));
+            scene->updateTimer(c.elapsed);
+            EXPECT_EQ(scene->m_timeLimit, c.after);
+            EXPECT_EQ(clockText(*scene), c.clock);
+            if (c.mode == SceneGame::kModeStory && c.after != c.before)
+                EXPECT_EQ(player().m_locations[0].m_timeRemaining, c.after);
+            scene->stopTimerBlink();
+            scene->deactivate();
+        }
+        return false;
+    });
+}
+
+TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
+{
+    playOnce([&](GameView& view) {
+        auto fresh = [&](int mode) {
+            SmartPtr<SceneGameProbe> scene = makeProbe();
+            scene->startAt("Candy", mode);
+            bringUp(*scene);
+            return scene;
+        };
+        // 10001 ms left: no blinking yet; 10000: the three digits blink.
+        SmartPtr<SceneGameProbe> scene = fresh(SceneGame::kModeStory);
+        scene->m_timeLimit = 10101;
+        scene->updateTimer(100);
+        EXPECT_FALSE(findAnimation("Blink Timer"));
+        scene->updateTimer(1);
+        EXPECT_TRUE(findAnimation("Blink Timer"));
+        scene->stopTimerBlink();
+        EXPECT_FALSE(findAnimation("Blink Timer"));
+        scene->deactivate();
+
+        // A flashback time bonus above ten seconds ends the blinking.
+        scene = fresh(SceneGame::kModeFlashback);
+        scene->m_timerHeld = false;
+        scene->m_timeLimit = 9000;
+        scene->updateTimer(100);
+        EXPECT_TRUE(findAnimation("Blink Timer"));
+        scene->m_timeLimit = 15000;
+        scene->updateTimer(100);
+        EXPECT_FALSE(findAnimation("Blink Timer"));
+        scene->deactivate();
+
+        // A story time-out forgets the found items and offers the replay.
+        player().m_playUntimed = false;
+        player().m_locations[0].m_curItemsFound.push_back(UTF8String("KEY"));
+        scene = fresh(SceneGame::kModeStory);
+        scene->m_timeLimit = 50;
+        scene->updateTimer(100);
+        EXPECT_EQ(scene->m_timeLimit, 0);
+        EXPECT_TRUE(player().m_locations[0].m_curItemsFound.empty());
+        ASSERT_TRUE(scene->m_replayDialog);
+        EXPECT_EQ(scene->m_replayDialog->getParent(), view.currentScene());
+        EXPECT_EQ(clockText(*scene), "0:00");
+        view.currentScene()->closeDialog(scene->m_replayDialog.get());
+        scene->deactivate();
+
+        // Untimed, the time runs on below zero, the clock stays at 0:00, and no replay is offered.
+        player().m_playUntimed = true;
+        scene = fresh(SceneGame::kModeStory);
+        scene->m_timeLimit = 50;
+        scene->updateTimer(100);
+        EXPECT_EQ(scene->m_timeLimit, -50);
+        EXPECT_FALSE(scene->m_replayDialog);
+        EXPECT_FALSE(findAnimation("Blink Timer"));
+        EXPECT_EQ(clockText(*scene), "0:00");
+        scene->deactivate();
+        player().m_playUntimed = false;
+
+        // A lost flashback run: the clock closes in whole seconds and the last location is dropped.
+        scene = fresh(SceneGame::kModeFlashback);
+        scene->m_timerHeld = false;
+        scene->m_visitedLocations.push_back(UTF8String("Snow"));
+        scene->m_visitedLocations.push_back(UTF8String("Candy"));
+        scene->m_runTime = 125899;
+        scene->m_timeLimit = 50;
+        scene->updateTimer(100);
+        EXPECT_EQ(scene->m_runTime, 125);
+        EXPECT_EQ(scene->m_runEndReason, 1);
+        EXPECT_EQ(scene->m_timeLimit, 0);
+        EXPECT_TRUE(scene->m_timerHeld);
+        ASSERT_EQ(scene->m_visitedLocations.size(), 1);
+        EXPECT_EQ(scene->m_visitedLocations[0].bytes(), "Snow");
+        scene->deactivate();
+    });
+}
+
+TEST_F(SceneGameTest, FrameOpensOnePauseDialogAndStandsStillWhilePaused)
+{
+    play([&](GameView&, int) -> bool {
+        SmartPtr<SceneGameProbe> scene = makeProbe();
+        scene->startAt("Candy", SceneGame::kModeStory);
+        bringUp(*scene);
+        scene->m_timeLimit = 60000;
+        scene->onMessage(boolMessage(MSG_ACTIVATE, false));
+        scene->tick(16);
+        EXPECT_TRUE(scene->m_paused);
+        EXPECT_FALSE(scene->m_pauseRequested);
+        EXPECT_EQ(scene->getDialogs().size(), 1);
+        EXPECT_TRUE(scene->getDialog("DIALOG_PAUSE"));
+        // Paused: no second dialog, the clock and the sparkle countdown stand still.
+        scene->onMessage(boolMessage(MSG_ACTIVATE, false));
+        const int sparkle = scene->m_hintSparkleCountdown;
+        scene->tick(16);
+        EXPECT_EQ(scene->getDialogs().size(), 1);
+        EXPECT_EQ(scene->m_hintSparkleCountdown, sparkle);
+        scene->closeDialog(scene->getDialog("DIALOG_PAUSE"));
+        scene->resumeFromPause();
+
+        // The menu, once; at the very end of the story a request waits.
+        scene->m_menuRequested = true;
+        scene->tick(16);
+        EXPECT_TRUE(scene->getDialog("DIALOG_MENU"));
+        scene->closeDialog(scene->getDialog("DIALOG_MENU"));
+        scene->resumeFromPause();
+        for (auto& sleeper : player().m_sleepers)
+            sleeper.m_sleeperState = 4;
+        scene->m_pauseRequested = true;
+        scene->tick(16);
+        EXPECT_FALSE(scene->m_paused);
+        EXPECT_TRUE(scene->m_pauseRequested);
+        EXPECT_TRUE(scene->getDialogs().empty());
+        scene->deactivate();
+        return false;
+    });
+}
+
+TEST_F(SceneGameTest, FrameFadesTheFlashAndRunsTheAttributeAndSparkleClocks)
+{
+    playOnce([&](GameView&) {
+        SmartPtr<SceneGameProbe> scene = makeProbe();
+        scene->startAt("Candy", SceneGame::kModeBonus);
+        bringUp(*scene);
+        // A frame that takes the flash from 100 to -50 ms ends it at once.
+        SmartPtr<GameNode> copy(new Sprite());
+        GameNode::addChild(copy.get(), scene.get());
+        scene->m_flashFadeNodes.push_back(copy.get());
+        scene->m_cameraFlashActive = true;
+        scene->m_cameraFlashTime = 100;
+        scene->m_whiteBackground->setVisible(true);
+        scene->tick(150);
+        EXPECT_FALSE(scene->m_cameraFlashActive);
+        EXPECT_EQ(scene->m_cameraFlashTime, 0);
+        EXPECT_FALSE(scene->m_whiteBackground->isVisible());
+        EXPECT_FLOAT_EQ(scene->m_whiteBackground->getAlpha(), 0.9f);
+        EXPECT_TRUE(copy->isRemoved());
+        EXPECT_TRUE(scene->m_flashFadeNodes.empty());
+
+        // At 2000 ms the first attribute reads plainly, the later ones as hyphens.
+        scene->m_attributes.clear();
+        for (const char* text : {"Sweet", "abc def", "xyz"}) {
+            SceneGame::AttributeRecord record;
+            record.text = UTF8String(text);
+            scene->m_attributes.push_back(record);
+        }
+        scene->m_attributesRunning = true;
+        scene->m_attributeClock = 1900;
+        scene->tick(100);
+        auto* first = dynamic_cast<Label*>(scene->findChild("ATTRIBUTE_1", true));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->getText().bytes(), "Sweet,   --- ---,   ---");
+        scene->tick(1001);
+        EXPECT_EQ(first->getText().bytes(), "Sweet,   abc def,   ---");
+
+        // The sparkle countdown starts again between 39000 and 43999 ms.
+        scene->m_hintSparkleCountdown = 10;
+        scene->tick(20);
+        EXPECT_GE(scene->m_hintSparkleCountdown, 39000);
+        EXPECT_LT(scene->m_hintSparkleCountdown, 44000);
+        scene->deactivate();
+    });
+}
+
+TEST_F(SceneGameTest, FullPiesEnableTheirPowerupButtons)
+{
+    play([&](GameView&, int) -> bool {
+        SmartPtr<SceneGameProbe> scene = makeProbe();
+        scene->startAt("Candy", SceneGame::kModeStory);
+        bringUp(*scene);
+        const char* pies[] = {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"};
+        for (int k = 0; k < 3; ++k) {
+            scene->m_powerupPies.push_back(scene->findChild(pies[k], true));
+            scene->m_powerupButtons[k] = SmartPtr<Button>(
+                dynamic_cast<Button*>(scene->findChild("BUTTON_POWERUP_" + std::to_string(k + 1), true)));
+            scene->m_powerupButtons[k]->setEnabled(false);
+            scene->m_powerupReady.push_back(true);
+        }
+        // Exactly full counts as full.
+        scene->m_powerupPies[0]->getGraphicsSettings()->setRotation(2.0734513f);
+        scene->m_powerupPies[1]->getGraphicsSettings()->setRotation(2.07f);
+        scene->tick(16);
+        EXPECT_TRUE(scene->m_powerupButtons[0]->isEnabled());
+        EXPECT_FALSE(scene->m_powerupButtons[1]->isEnabled());
+        EXPECT_FALSE(scene->m_powerupButtons[2]->isEnabled());
+        // A paused scene disables them all.
+        scene->m_paused = true;
+        scene->tick(16);
+        EXPECT_FALSE(scene->m_powerupButtons[0]->isEnabled());
+        scene->deactivate();
+        return false;
+    });
 }
