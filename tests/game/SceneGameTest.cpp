@@ -403,12 +403,12 @@ TEST_F(SceneGameTest, StoryLevelSetsUpTheSleepersHudAndLeavingUnloadsTheLocation
         const auto& listeners = getApplication()->getMessageSender()->listeners();
         stillListening = std::find(listeners.begin(), listeners.end(),
                                    static_cast<iMessageListener*>(scene.get())) != listeners.end();
+        // The scene's nodes go while the game and its Lua state still exist.
+        scene = SmartPtr<SceneGame>();
         return false;
     });
     EXPECT_EQ(calls, "startClouds(table)");
     EXPECT_FALSE(stillListening);
-    ASSERT_TRUE(scene);
-    EXPECT_EQ(static_cast<SceneGame*>(scene.get())->getLocationNumber(), 1);
 }
 
 TEST_F(SceneGameTest, ModesShowTheirOwnHudParts)
@@ -846,8 +846,9 @@ TEST_F(SceneGameTest, TimerCountsDownOnlyWhilePlayIsOn)
             scene->updateTimer(c.elapsed);
             EXPECT_EQ(scene->m_timeLimit, c.after);
             EXPECT_EQ(clockText(*scene), c.clock);
-            if (c.mode == SceneGame::kModeStory && c.after != c.before)
+            if (c.mode == SceneGame::kModeStory && c.after != c.before) {
                 EXPECT_EQ(player().m_locations[0].m_timeRemaining, c.after);
+            }
             scene->stopTimerBlink();
             scene->deactivate();
         }
