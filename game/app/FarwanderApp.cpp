@@ -12,6 +12,7 @@
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "resources/SoundManager.h"
+#include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
@@ -109,6 +110,8 @@ void FarwanderApp::startGame()
 {
     if (m_SoundManager)
         m_SoundManager->m_rewindStoppedStreams = false;
+    if (SceneGame::startFromEnvironment())
+        return;
     if (m_LuaState)
         getLuaGlobal("gotoSplashScene").call0();
 }

@@ -8,6 +8,7 @@
 #include "app/GameClassFactory.h"
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
+#include "scenegame/SceneGame.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/SceneLoad.h"
 #include "scenes/SceneSplash.h"
@@ -37,7 +38,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
-        {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneGame", false, "SceneGame", "SceneFarwander", SceneGame::_Factory::make, kNoShared},
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},

@@ -1,0 +1,399 @@
+#pragma once
+// The play scene: one level, played at one location after another in one of four game modes.
+// The class is large and spread over several source files by concern:
+//   SceneGame.cpp          construction, destruction, Lua class, profile and location helpers
+//   SceneGameLifecycle.cpp initialise, show, activate, hide, engine messages, pause, vignettes
+//   SceneGameModes.cpp     game modes and the location table
+//   SceneGameStart.cpp     the developers' start hook
+//   SceneGameEvents.cpp    the string events
+//   SceneGameScript.cpp    calls into the game scripts, member-call modifiers, array helpers
+//   SceneGameFrame.cpp     the frame update, drawing, zoom animations
+//   SceneGameHud.cpp       the HUD, wormhole runes, music, flash sequence, dreamer Zs
+//   SceneGameClicks.cpp    pointer and keys: clicks, bad clicks, hover, reverse portal keys
+//   SceneGameItems.cpp     the items of a level and the item list
+//   SceneGameTimer.cpp     the level timer, failure and totals
+//   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
+//   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
+//   SceneGameExtras.cpp    power-ups, tutorials, sheep, monocle, dream skirt, hints
+//   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
+
+#include "app/GameClassFactory.h"
+#include "core/Message.h"
+#include "core/SmartPtr.h"
+#include "core/UTF8String.h"
+#include "core/VQVector.h"
+#include "core/iMessageListener.h"
+#include "gui/CursorRequest.h"
+#include "scenes/SceneFarwander.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace VQ2 {
+class Button;
+class Dialog;
+class Graphics;
+class Image;
+class Label;
+class Mask;
+class Modifier;
+class ParticleEffect;
+class SoundNode;
+class SoundStream;
+class Sprite;
+} // namespace VQ2
+
+class FarwanderPlayer;
+// Scene objects of the levels; the play scene holds them by plain pointer or as sprites.
+class FindableItem;
+class Parallax;
+class Portal;
+
+class SceneGame : public SceneFarwander, public VQ2::iMessageListener {
+public:
+    // Game modes.
+    static constexpr int kModeFlashback = 0;
+    static constexpr int kModeStory = 1;
+    static constexpr int kModeBonus = 2;
+    static constexpr int kModeTransitions = 3;
+    static constexpr int kLocationCount = 16;
+    // The locations by number - 1.
+    static const std::array<const char*, kLocationCount> kLocationNames;
+
+    // An attribute text of bonus mode: its text, a flag and a number.
+    struct AttributeRecord {
+        VQ2::UTF8String text;
+        bool flag = false;
+        int32_t number = 0;
+    };
+    // A progressive hint: an attribute record's members and its hint texts.
+    struct HintRecord {
+        VQ2::UTF8String text;
+        bool flag = false;
+        int32_t number = 0;
+        VQ2::VQVector<VQ2::UTF8String> hints;
+        void assign(const AttributeRecord& record, const VQ2::UTF8String& first, const VQ2::UTF8String& second,
+                    const VQ2::UTF8String& third);
+    };
+
+    using NodePtr = VQ2::SmartPtr<VQ2::GameNode>;
+    using SpritePtr = VQ2::SmartPtr<VQ2::Sprite>;
+    using ModifierHandle = std::shared_ptr<VQ2::Modifier>;
+
+    explicit SceneGame(VQ2::SceneManager* owner = nullptr);
+    ~SceneGame() override;
+
+    // --- scene hooks (lifecycle)
+    void onInitialize() override;
+    void onShow() override;
+    void onActivate() override;
+    void onHide() override;
+    // Engine messages: losing the focus or Ctrl+P asks for a pause.
+    void onMessage(const VQ2::Message& message) override;
+    // The pause dialog and the in-game menu call it when they close.
+    void resumeFromPause();
+    // Switches to the end-game vignettes.
+    void gotoVignetteScene();
+    // The current location's content root; empty when there is none.
+    NodePtr getLocationRoot() const { return m_locationRoot; }
+
+    // --- string events
+    void handleEvent(const std::string& command, void* sender) override;
+
+    // --- frame update, drawing, zoom
+    void tick(int ms) override;
+    void draw(VQ2::Graphics& graphics) override;
+
+    // --- input
+    bool onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key) override;
+    bool onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse) override;
+    bool onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse) override;
+    // The right button is consumed and does nothing.
+    bool onRightDown(const std::shared_ptr<VQ2::MouseMessageData>&) override { return true; }
+
+    // --- game modes and locations
+    void setGameMode(int mode);
+    int getGameMode() const { return m_gameMode; }
+    // 1-16 for a location's exact name, -1 for anything else.
+    static int locationNumberOf(std::string name);
+    // The name of location n; empty outside 1-16.
+    static std::string locationName(int number);
+    // The starters' contract: the location (and the previous one) and then the mode, set on a
+    // fresh scene before it is shown. False (nothing changed) for an unknown location name.
+    bool startAt(const std::string& location, int mode);
+    // The developers' start hook (FARWANDER_START); false when it is not set or not usable, and
+    // the game then starts as usual.
+    static bool startFromEnvironment();
+
+    // The current player's profile; null without one.
+    static FarwanderPlayer* profile();
+
+    // --- the level's state as the starters and tests see it
+    int getLocationNumber() const { return m_locationNumber; }
+    int getPreviousLocationNumber() const { return m_previousLocationNumber; }
+    int getItemsToFind() const { return m_itemsToFind; }
+    int getTimeLimit() const { return m_timeLimit; }
+    bool isTimerHeld() const { return m_timerHeld; }
+    bool isPauseRequested() const { return m_pauseRequested; }
+
+    // The Lua class "SceneGame" on "SceneFarwander".
+    static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
+    using _Factory = GameClassFactory<SceneGame>;
+
+    // ===== Operations of the other concerns, called where the scene's behaviour needs them.
+    // HUD, music, flash sequence, dreamer Zs (SceneGameHud.cpp)
+    void buildHud();
+    void createWormholeRunes();
+    void startFirstLevelTutorial();
+    void openCurtainsAndAmbient();
+    void playStinger();
+    void startMusicSwells();
+    void crossfadeMusicLoop();
+    void stopSwellStream();
+    void startFlashSequence();
+    void playFlashbackRevealFlash();
+    void scheduleDreamerZs();
+    void animateDreamerZs();
+    void updateHintSparkle();
+    // Travel and level set-up (SceneGameTravel.cpp)
+    void createLocationRoot();
+    void populateLevel(bool chase);
+    bool isSleeperStartLevel() const;
+    void preloadPreviousLocation();
+    void reversePortal();
+    void stopAmbient();
+    void transitionToLocation(int portalIndex);
+    // Timer (SceneGameTimer.cpp)
+    void updateTimer(int ms);
+    void stopTimerBlink();
+    void finishFlashbackTime(int reason);
+    void updateTotals();
+    void updateBonusTotals();
+    void showPlusFiveSeconds(float x, float y);
+    void openReplayDialog();
+    // Level end (SceneGameLevelEnd.cpp)
+    void scheduleAutoPortal();
+    bool activateAutoPortal();
+    void endFlashbackRun();
+    void openScoringDialog();
+    // Items (SceneGameItems.cpp)
+    void hideItemListLabels();
+    void resolveAttribute(bool timedOut);
+    // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
+    void fillPowerupPie(int pie, bool start);
+    void pausePowerupPies(bool paused);
+    void usePowerupOne();
+    void usePowerupTwo();
+    void usePowerupThree();
+    void endActivePowerup();
+    void runTutorialStep(int step);
+    void openSheepDialog();
+
+protected:
+    // The map scene opens in its bonus state (set on a scene made by "SCENE_MAP").
+    static void setMapBonusState(VQ2::Scene* map, bool bonus);
+    // The vignette scene plays the given vignette.
+    static void setVignetteNumber(VQ2::Scene* vignette, int number);
+    // The share dialog's close command kind.
+    static void setShareCloseCommand(VQ2::Dialog* dialog, int kind);
+    // The replay dialog's replay command.
+    static void setReplayCommand(VQ2::Dialog* dialog, const std::string& command);
+    // The in-game menu's buttons for the mode: save-and-exit in story, exit-level in bonus.
+    static void setMenuVariant(VQ2::Dialog* menu, int mode);
+
+    // The steps of the frame update.
+    void followZoom(int ms);
+    void updatePowerupButtons(int ms);
+    void updateAttributeClock(int ms);
+    void openPauseOrMenu();
+
+    // The steps shared by several events.
+    void gotoMainMenu();
+    void gotoMap();
+    void showShareHighScores();
+    void autoPortalSteps();
+    void jumpShadow();
+
+    // Cursor requests: withdraw and activate keep the active flag.
+    static void withdrawCursor(VQ2::CursorRequest& request);
+    static void activateCursor(VQ2::CursorRequest& request);
+
+    // ===== Fields, grouped by concern.
+
+    // Cursors.
+    VQ2::CursorRequest m_waitCursor;
+    VQ2::CursorRequest m_hoverCursor;
+    VQ2::CursorRequest m_lockoutCursor;
+
+    // Game mode and the location being played.
+    int32_t m_gameMode = kModeStory;
+    int32_t m_locationNumber = 0;
+    int32_t m_previousLocationNumber = 0;
+    int32_t m_itemsToFind = 1;
+    NodePtr m_locationRoot;
+    VQ2::UTF8String m_destinationName;
+    VQ2::UTF8String m_sleeperInternalName;
+
+    // Level timer and flashback run.
+    int32_t m_timeLimit = 0;
+    bool m_timerHeld = true;
+    NodePtr m_timerMinutesLabel;
+    NodePtr m_timerTensLabel;
+    NodePtr m_timerOnesLabel;
+    VQ2::SmartPtr<VQ2::SoundNode> m_tickerSound;
+    int32_t m_runTime = 0;
+    int32_t m_runEndReason = 0;
+    int32_t m_flashbackItemsFound = 0;
+    int32_t m_flashbackScenes = 0;
+    VQ2::VQVector<VQ2::UTF8String> m_visitedLocations;
+    NodePtr m_fiveSecondBonusText;
+    // Made once each and held, so that a closed one can be shown again.
+    VQ2::SmartPtr<VQ2::Dialog> m_replayDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_shareHighScoresDialog;
+
+    // Pause and menu.
+    bool m_pauseRequested = false;
+    bool m_menuRequested = false;
+    bool m_paused = false;
+    bool m_pauseOnStart = false;
+    VQ2::SmartPtr<VQ2::Button> m_menuButton;
+
+    // Music.
+    bool m_menuMusicStarted = false;
+    std::shared_ptr<VQ2::SoundStream> m_swellStream;
+    int32_t m_musicLengthMs = 0;
+    ModifierHandle m_musicSwells;
+
+    // Ambient animation and the opening dressing.
+    VQ2::UTF8String m_ambientSectionName;
+    bool m_ambientStopped = false;
+    bool m_ambientStarted = false;
+
+    // Clicks and the bad-click lock-out.
+    bool m_clicksEnabled = false;
+    bool m_badClickLockout = false;
+    int32_t m_badClickCount = 0;
+    int32_t m_clickedPortalIndex = -1;
+    bool m_portalClickPending = false;
+    VQ2::VQVector<FindableItem*> m_pressedItems;
+
+    // Items and the item list.
+    VQ2::VQVector<VQ2::Label*> m_itemListLabels;
+    VQ2::VQVector<SpritePtr> m_itemsLeft; // findable items
+    VQ2::VQVector<FindableItem*> m_sleeperItems;
+    int32_t m_flashbackScenesAtCount = -1;
+    int32_t m_sheepSeenCount = 0;
+    bool m_coinFlip = false;
+    bool m_levelDone = false;
+
+    // Portals, wormholes and travel.
+    VQ2::VQVector<Portal*> m_portals;
+    VQ2::VQVector<Portal*> m_portalCandidates;
+    VQ2::VQVector<VQ2::SmartPtr<VQ2::ParticleEffect>> m_wormholeEffects;
+    VQ2::VQVector<VQ2::GameNode*> m_runes;
+    VQ2::VQVector<SpritePtr> m_coverItems; // findable items of kind cover
+    int32_t m_nextWormholeSlot = 0;
+    NodePtr m_activePortal;
+    NodePtr m_waitForLoadingPortal;
+    bool m_waitingForLocationLoad = false;
+    VQ2::SmartPtr<VQ2::SoundNode> m_wormholesSound;
+    bool m_autoPortalScheduled = false;
+
+    // Reverse portal.
+    bool m_reversePortalRunning = false;
+    int32_t m_reverseJumpCount = 0;
+
+    // Zoom into a portal and the zoom follow.
+    ModifierHandle m_zoomMoveModifier;
+    ModifierHandle m_zoomScaleModifier;
+    ModifierHandle m_zoomSettleDelay;
+    ModifierHandle m_zoomArrivalCall;
+    bool m_portalOnLayer = false;
+    VQ2::VQVector<Parallax*> m_zoomLayers;
+    int32_t m_zoomStartDepth = 0;
+    NodePtr m_zoomViewport;
+    NodePtr m_zoomFocus;
+    NodePtr m_zoomMoveActive;
+    NodePtr m_zoomStart;
+    float m_zoomMoveElapsed = 0.0f;
+    NodePtr m_portalLayer;
+    NodePtr m_zoomFocusMarker;
+
+    // Covers, backgrounds and the camera flash.
+    SpritePtr m_blackCover;
+    SpritePtr m_whiteBackground;
+    SpritePtr m_cameraFlash;
+    bool m_cameraFlashActive = false;
+    bool m_flashSequencePending = false;
+    int32_t m_cameraFlashTime = 0;
+    bool m_firstFlashbackReveal = true;
+    VQ2::VQVector<VQ2::GameNode*> m_flashFadeNodes;
+
+    // Hints and the sleeper's Zs.
+    int32_t m_hintSparkleCountdown = 39000;
+    NodePtr m_sleepStates;
+
+    // Story-mode HUD: the sleeper's fill character and speech bubbles.
+    NodePtr m_fillChar;
+    VQ2::VQVector<VQ2::GameNode*> m_bubbles;
+    VQ2::GameNode* m_bubbleLast = nullptr;
+    VQ2::GameNode* m_bubbleHint = nullptr;
+
+    // Power-ups.
+    VQ2::VQVector<VQ2::GameNode*> m_powerupPies;
+    VQ2::VQVector<ModifierHandle> m_pieModifiers;
+    VQ2::VQVector<float> m_pieBoostTarget;
+    VQ2::VQVector<bool> m_powerupReady;
+    std::array<VQ2::SmartPtr<VQ2::Button>, 3> m_powerupButtons;
+    ModifierHandle m_breathingAnimation;
+    int32_t m_activePowerup = 0;
+    VQ2::VQVector<FindableItem*> m_powerupItems;
+    int32_t m_powerupCountdown = 0;
+    ModifierHandle m_powerupAnimation;
+    SpritePtr m_shootingStar;
+    VQ2::VQVector<VQ2::SmartPtr<VQ2::ParticleEffect>> m_starBlings;
+    VQ2::VQVector<VQ2::SmartPtr<VQ2::ParticleEffect>> m_hintEffects;
+
+    // Bonus-mode attribute texts.
+    VQ2::VQVector<AttributeRecord> m_attributes;
+    bool m_attributesRunning = false;
+    int32_t m_attributeIndex = 0;
+    int32_t m_attributeClock = 0;
+    int32_t m_attributesAnswered = 0;
+    VQ2::GameNode* m_attributeMeter = nullptr;
+
+    // Tutorials. The dialogs made once are held, so that a closed one can be shown again.
+    FindableItem* m_tutorialTargetItem = nullptr;
+    VQ2::GameNode* m_tutorialHighlight = nullptr;
+    VQ2::GameNode* m_tutorialArrow = nullptr;
+    VQ2::SmartPtr<VQ2::ParticleEffect> m_tutorialWormhole;
+    VQ2::SmartPtr<VQ2::Dialog> m_firstSceneStartDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_firstSceneEndDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_dejaVuDeadEndDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_dejaVuIntroDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_secondSceneHintsDialog;
+    VQ2::SmartPtr<VQ2::Dialog> m_monocle2Dialog;
+
+    // Sheep.
+    VQ2::Sprite* m_caughtSheep = nullptr; // a findable item
+
+    // Monocle bonus.
+    SpritePtr m_monocle;
+    std::shared_ptr<VQ2::Mask> m_monocleMask;
+    bool m_monocleInUse = false;
+    bool m_monocleRolloverPlayed = false;
+    VQ2::VQVector<std::shared_ptr<VQ2::Image>> m_monocleSources;
+    VQ2::GameNode* m_monocleOverlay = nullptr;
+    VQ2::VQVector<VQ2::Sprite*> m_monocleCovers;
+
+    // Shadowy figure, dream skirt and the end-game chase.
+    VQ2::GameNode* m_shadowyFigure = nullptr;
+    VQ2::ParticleEffect* m_shadowPortalEffect = nullptr;
+    NodePtr m_dreamSkirt;
+    NodePtr m_dreamSkirtEffect;
+    bool m_endGameVignettePlaying = false;
+    int32_t m_chaseStepsLeft = 0;
+    int32_t m_chaseTextNumber = 1;
+    VQ2::SmartPtr<VQ2::Label> m_chaseText;
+};

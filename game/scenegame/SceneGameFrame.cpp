@@ -1,0 +1,234 @@
+// The frame update, drawing and the zoom animations of the play scene.
+#include "scenegame/SceneGame.h"
+
+#include "app/Application.h"
+#include "app/FarwanderPlayer.h"
+#include "core/Rand.h"
+#include "gui/Button.h"
+#include "gui/Label.h"
+#include "resources/ResourceManager.h"
+#include "resources/Sound.h"
+#include "scene/Sprite.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kFullPie = 2.0734513f;
+
+bool isWhiteSpace(uint32_t c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Every character but white space becomes "-".
+std::string masked(const VQ2::UTF8String& text)
+{
+    VQ2::UTF8String out;
+    for (VQ2::UTF8String::Iterator it{&text, 0, 0, text.codePointAt(0)}; !it.atEnd(); ++it) {
+        if (isWhiteSpace(it.codePoint))
+            out.appendCodePoint(it.codePoint);
+        else
+            out.append("-");
+    }
+    return out.bytes();
+}
+
+void playSound(const std::string& name, const std::string& section)
+{
+    VQ2::Application* application = VQ2::getApplication();
+    VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
+    if (std::shared_ptr<VQ2::Sound> sound = resources ? resources->getSound(name, section) : nullptr)
+        sound->play(1.0f, 0.0f, 1.0f, false);
+}
+
+} // namespace
+
+void SceneGame::tick(int ms)
+{
+    SceneFarwander::tick(ms);
+    VQ2::Application* application = VQ2::getApplication();
+
+    // The destination of a portal has loaded.
+    if (m_waitingForLocationLoad) {
+        VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
+        if (resources && resources->isLoadingDone()) {
+            m_waitingForLocationLoad = false;
+            transitionToLocation(-1);
+        }
+    }
+
+    followZoom(ms);
+
+    if (m_gameMode == kModeStory)
+        updatePowerupButtons(ms);
+
+    if (m_paused)
+        return;
+
+    if (!getDialog("DIALOG_TUTORIAL") && m_gameMode == kModeBonus && m_attributesRunning)
+        updateAttributeClock(ms);
+
+    if (m_pauseRequested || m_menuRequested || m_pauseOnStart) {
+        const FarwanderPlayer* player = profile();
+        // At the very end of the story the request waits.
+        if (m_gameMode != kModeStory || !player || player->countSleepersFromState4() < 16)
+            openPauseOrMenu();
+    }
+
+    if (m_cameraFlashActive) {
+        m_cameraFlashTime -= ms;
+        const int t = m_cameraFlashTime;
+        if (t > 0) {
+            if (m_whiteBackground)
+                m_whiteBackground->setAlpha(static_cast<float>(t) / 3000.0f * 0.9f);
+            if (t < 1000) {
+                for (VQ2::GameNode* node : m_flashFadeNodes) {
+                    if (VQ2::GraphicsSettings* settings = node ? node->getGraphicsSettings() : nullptr)
+                        settings->setAlpha(static_cast<float>(t) / 1000.0f * 0.9f);
+                }
+            }
+        } else {
+            m_cameraFlashTime = 0;
+            m_cameraFlashActive = false;
+            if (m_whiteBackground) {
+                m_whiteBackground->setAlpha(0.9f);
+                m_whiteBackground->setVisible(false);
+            }
+            for (VQ2::GameNode* node : m_flashFadeNodes) {
+                if (node)
+                    node->setRemoved(true);
+            }
+            m_flashFadeNodes.clear();
+        }
+    }
+
+    updateTimer(ms);
+
+    m_hintSparkleCountdown -= ms;
+    if (m_hintSparkleCountdown <= 0 && !m_endGameVignettePlaying) {
+        std::shared_ptr<VQ2::Random> random = VQ2::getRandom();
+        m_hintSparkleCountdown = 39000 + (random ? random->randomInt(0, 5000) : 0);
+        if (m_gameMode == kModeStory)
+            updateHintSparkle();
+    }
+}
+
+void SceneGame::followZoom(int ms)
+{
+    if (!m_zoomFocus)
+        return;
+    const VQ2::PointF focus = m_zoomFocus->getScreenPoint();
+    if (m_zoomMoveActive && m_zoomStart && m_zoomViewport && m_locationRoot) {
+        m_zoomMoveElapsed += static_cast<float>(ms);
+        const VQ2::PointF start = m_zoomStart->getScreenPoint();
+        const float f = std::min(m_zoomMoveElapsed / 5000.0f, 1.0f);
+        const VQ2::PointF local =
+            m_locationRoot->globalToLocal(start.x + (focus.x - start.x) * f, start.y + (focus.y - start.y) * f);
+        m_zoomViewport->setLocation(local.x, local.y);
+    }
+    if (m_locationRoot) {
+        if (VQ2::GraphicsSettings* settings = m_locationRoot->getGraphicsSettings()) {
+            const VQ2::PointF pivot = m_locationRoot->globalToLocal(focus.x, focus.y);
+            settings->setPivotXY(pivot.x, pivot.y);
+        }
+    }
+    float dx = focus.x - 512.0f;
+    float dy = focus.y - 384.0f;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length >= 250.0f) {
+        dx *= 250.0f / length;
+        dy *= 250.0f / length;
+    }
+    if (m_zoomFocusMarker)
+        m_zoomFocusMarker->setLocation(512.0f + dx, 384.0f + dy);
+    // The viewport's hit area follows the destination's clip rectangle where the location has one;
+    // the engine's sprites hit-test by their quad, which the zoom keeps in place.
+}
+
+void SceneGame::updatePowerupButtons(int ms)
+{
+    auto enableAll = [this](bool enabled) {
+        for (const auto& button : m_powerupButtons) {
+            if (button)
+                button->setEnabled(enabled);
+        }
+    };
+    if (m_paused || m_levelDone) {
+        enableAll(false);
+        return;
+    }
+    bool ready = m_powerupReady.size() >= 3;
+    for (int k = 0; ready && k < 3; ++k)
+        ready = m_powerupReady[k];
+    if (ready) {
+        for (int k = 0; k < 3 && k < m_powerupPies.size(); ++k) {
+            VQ2::GraphicsSettings* pie = m_powerupPies[k] ? m_powerupPies[k]->getGraphicsSettings() : nullptr;
+            const auto& button = m_powerupButtons[k];
+            if (pie && button && pie->getRotation() >= kFullPie && !button->isEnabled()) {
+                playSound("SOUND_HINTFILLED_1", "scenegame");
+                button->setEnabled(true);
+            }
+        }
+        return;
+    }
+    enableAll(false);
+    if (m_powerupCountdown > 0) {
+        m_powerupCountdown -= ms;
+        if (m_powerupCountdown <= 0) {
+            m_powerupCountdown = 0;
+            endActivePowerup();
+        }
+    }
+}
+
+void SceneGame::updateAttributeClock(int ms)
+{
+    m_attributeClock += ms;
+    if (VQ2::GraphicsSettings* meter = m_attributeMeter ? m_attributeMeter->getGraphicsSettings() : nullptr)
+        meter->setScaleX(static_cast<float>(m_attributeClock) / 21000.0f);
+    VQ2::GameNode* lines[3] = {findChild("ATTRIBUTE_1", true), findChild("ATTRIBUTE_2", true),
+                               findChild("ATTRIBUTE_3", true)};
+    if (!m_attributes.empty()) {
+        const int32_t shownFrom[3] = {1, 3000, 9000};
+        std::string text;
+        for (int r = 0; r < 3 && r < m_attributes.size(); ++r) {
+            if (r > 0)
+                text += ",   ";
+            text += m_attributeClock > shownFrom[r] ? m_attributes[r].text.bytes() : masked(m_attributes[r].text);
+        }
+        if (auto* label = dynamic_cast<VQ2::Label*>(lines[0]))
+            label->setText(VQ2::UTF8String(text));
+        for (VQ2::GameNode* line : lines) {
+            if (line)
+                line->setVisible(true);
+        }
+    }
+    if (m_attributeClock > 21000) {
+        const FarwanderPlayer* player = profile();
+        resolveAttribute(!(player && player->m_playUntimed));
+    }
+}
+
+void SceneGame::openPauseOrMenu()
+{
+    withdrawCursor(m_lockoutCursor);
+    if (m_pauseRequested || m_pauseOnStart) {
+        if (VQ2::Dialog* pause = createDialogByName("DIALOG_PAUSE"))
+            showDialog(pause);
+    } else if (VQ2::Dialog* menu = createDialogByName("DIALOG_MENU")) {
+        setMenuVariant(menu, m_gameMode);
+        showDialog(menu);
+    }
+    pausePowerupPies(true);
+    m_paused = true;
+    m_pauseRequested = false;
+    m_menuRequested = false;
+    m_pauseOnStart = false;
+}
+
+void SceneGame::draw(VQ2::Graphics& graphics)
+{
+    SceneFarwander::draw(graphics);
+}

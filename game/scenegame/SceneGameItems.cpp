@@ -1,0 +1,10 @@
+// The items of a level and the item list.
+#include "scenegame/SceneGame.h"
+
+void SceneGame::hideItemListLabels()
+{
+}
+
+void SceneGame::resolveAttribute(bool)
+{
+}

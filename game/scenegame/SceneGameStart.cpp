@@ -1,0 +1,85 @@
+// The developers' start hook: FARWANDER_START=level:<Location>:<mode> opens the play scene at that
+// location in that mode, as the level starters do; FARWANDER_START=scene:<SCENE_NAME> opens that
+// scene. Unset, the game starts as usual.
+#include "scenegame/SceneGame.h"
+
+#include "app/Application.h"
+#include "core/Log.h"
+#include "gui/SceneManager.h"
+#include "resources/ResourceManager.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+// A mode by name or number; -1 for anything else.
+int parseMode(const std::string& text)
+{
+    static const char* const kNames[] = {"flashback", "story", "bonus", "transitions"};
+    for (int mode = 0; mode < 4; ++mode) {
+        if (text == kNames[mode] || text == std::to_string(mode))
+            return mode;
+    }
+    return -1;
+}
+
+std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+} // namespace
+
+bool SceneGame::startFromEnvironment()
+{
+    const char* value = std::getenv("FARWANDER_START");
+    if (!value || !*value)
+        return false;
+    const std::string request = value;
+    VQ2::Application* application = VQ2::getApplication();
+    VQ2::SceneManager* manager = application ? application->getSceneManager() : nullptr;
+    VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
+    if (!manager) {
+        VQ2::logFormat("FARWANDER_START: no scene manager; starting as usual\n");
+        return false;
+    }
+
+    if (request.compare(0, 6, "scene:") == 0) {
+        VQ2::Scene* scene = manager->createSceneByClass(request.substr(6), "");
+        if (!scene) {
+            VQ2::logFormat("FARWANDER_START: no scene %s; starting as usual\n", request.substr(6).c_str());
+            return false;
+        }
+        manager->setPendingScene(scene);
+        return true;
+    }
+
+    const size_t colon = request.find(':', 6);
+    const std::string location = request.compare(0, 6, "level:") == 0 && colon != std::string::npos
+                                     ? request.substr(6, colon - 6)
+                                     : std::string();
+    const int mode = colon != std::string::npos ? parseMode(request.substr(colon + 1)) : -1;
+    if (locationNumberOf(location) < 1 || mode < 0) {
+        VQ2::logFormat("FARWANDER_START: '%s' is neither level:<Location>:<mode> nor scene:<SCENE_NAME>; "
+                       "starting as usual\n",
+                       request.c_str());
+        return false;
+    }
+    auto* scene = dynamic_cast<SceneGame*>(manager->createSceneByClass("SCENE_GAME", ""));
+    if (!scene) {
+        VQ2::logFormat("FARWANDER_START: the data make no play scene; starting as usual\n");
+        return false;
+    }
+    scene->startAt(location, mode);
+    if (resources) {
+        for (const std::string& section : {std::string("scenegame"), "scenegame_" + location,
+                                           "scenegame_" + location + "ALT", "scenegame_" + upperCase(location) + "_ani"})
+            resources->startLoading(section, true);
+        resources->waitForLoading();
+    }
+    manager->setPendingScene(scene);
+    return true;
+}
