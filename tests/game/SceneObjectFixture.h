@@ -63,6 +63,13 @@ public:
         take();
     }
 
+    // The profile lets go of its Lua peer before the application's Lua state goes.
+    void TearDown() override
+    {
+        profile.reset();
+        SceneFixture::TearDown();
+    }
+
     // The object made from the XML element with id="n", linked into the current scene.
     template <typename T> T* place(const std::string& xml)
     {
