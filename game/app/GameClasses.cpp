@@ -9,9 +9,15 @@
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
 #include "scenegame/SceneGame.h"
+#include "scenes/BonusButton.h"
+#include "scenes/FindableItem.h"
+#include "scenes/Parallax.h"
+#include "scenes/Portal.h"
+#include "scenes/PortalButton.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/SceneLoad.h"
 #include "scenes/SceneSplash.h"
+#include "scenes/SleeperButton.h"
 #include "script/ObjectFactory.h"
 
 namespace {
@@ -63,12 +69,12 @@ const std::vector<GameClassRow>& gameClassTable()
         {"FarwanderPlayer", true, "FarwanderPlayer", "AbstractPlayer", kNoPlain, FarwanderPlayer::_Factory::make},
         {"FarwanderScore", true, "FarwanderScoreEntry", "HighScoreEntry", kNoPlain,
          FarwanderScoreEntry::_Factory::make},
-        {"FindableItem", false, "FindableItem", "Sprite", kNoPlain, kNoShared},
-        {"Parallax", false, "Parallax", "Sprite", kNoPlain, kNoShared},
-        {"Portal", false, "Portal", "Sprite", kNoPlain, kNoShared},
-        {"SleeperButton", false, "SleeperButton", "Button", kNoPlain, kNoShared},
-        {"BonusButton", false, "BonusButton", "Button", kNoPlain, kNoShared},
-        {"PortalButton", false, "PortalButton", "Button", kNoPlain, kNoShared},
+        {"FindableItem", false, "FindableItem", "Sprite", FindableItem::_Factory::make, kNoShared},
+        {"Parallax", false, "Parallax", "Sprite", Parallax::_Factory::make, kNoShared},
+        {"Portal", false, "Portal", "Sprite", Portal::_Factory::make, kNoShared},
+        {"SleeperButton", false, "SleeperButton", "Button", SleeperButton::_Factory::make, kNoShared},
+        {"BonusButton", false, "BonusButton", "Button", BonusButton::_Factory::make, kNoShared},
+        {"PortalButton", false, "PortalButton", "Button", PortalButton::_Factory::make, kNoShared},
     };
     return table;
 }

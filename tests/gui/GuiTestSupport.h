@@ -43,6 +43,7 @@ public:
     using VQ2::Application::createResourceManager;
     using VQ2::Application::createSceneManager;
     using VQ2::Application::initScripting;
+    using VQ2::Application::createPlayerManager;
 
     // A window of the game size without a system window, sending through the application.
     void makeWindow(int width, int height)
