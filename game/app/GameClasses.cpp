@@ -6,6 +6,8 @@
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
 #include "scenes/SceneFarwander.h"
+#include "scenes/SceneSelection.h"
+#include "scenes/SceneVignette.h"
 #include "script/ObjectFactory.h"
 
 namespace {
@@ -30,10 +32,10 @@ const std::vector<GameClassRow>& gameClassTable()
         {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
         {"SceneSplash", false, "SceneSplash", "Scene", kNoPlain, kNoShared},
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", kNoPlain, kNoShared},
-        {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneSelection", false, "SceneSelection", "SceneFarwander", SceneSelection::_Factory::make, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
-        {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneVignette", false, "SceneVignette", "SceneFarwander", SceneVignette::_Factory::make, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
         {"DialogFarwander", false, "DialogFarwander", "Dialog", kNoPlain, kNoShared},
