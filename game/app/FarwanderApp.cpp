@@ -1,5 +1,6 @@
 #include "app/FarwanderApp.h"
 
+#include "app/FarwanderGameSettings.h"
 #include "app/GameClasses.h"
 #include "app/GameDriver.h"
 #include "app/GameSettings.h"
@@ -92,7 +93,7 @@ void FarwanderApp::runGameScripts()
 
 void FarwanderApp::createGameSettings()
 {
-    VQ2::Application::createGameSettings();
+    m_GameSettings.reset(new FarwanderGameSettings(m_LuaState.get()));
     publishSettings();
 }
 

@@ -1,12 +1,17 @@
 #include "app/GameClasses.h"
 
+#include "app/DialogFarwander.h"
+#include "app/DialogSettings.h"
+#include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
 #include "app/FarwanderScoreEntry.h"
 #include "app/GameClassFactory.h"
 #include "gui/SceneTransitionAlpha.h"
 #include "gui/SceneTransitionFadeBlack.h"
 #include "scenes/SceneFarwander.h"
+#include "scenes/SceneLoad.h"
 #include "scenes/SceneSelection.h"
+#include "scenes/SceneSplash.h"
 #include "scenes/SceneVignette.h"
 #include "script/ObjectFactory.h"
 
@@ -30,15 +35,15 @@ const std::vector<GameClassRow>& gameClassTable()
         {"FadeBlackTransition", false, "SceneTransitionFadeBlack", "SceneTransition",
          GameClassFactory<VQ2::SceneTransitionFadeBlack>::make, kNoShared},
         {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
-        {"SceneSplash", false, "SceneSplash", "Scene", kNoPlain, kNoShared},
-        {"SceneLoad", false, "SceneLoad", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneSplash", false, "SceneSplash", "Scene", SceneSplash::_Factory::make, kNoShared},
+        {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", SceneSelection::_Factory::make, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneGame", false, "SceneGame", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", SceneVignette::_Factory::make, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
-        {"DialogFarwander", false, "DialogFarwander", "Dialog", kNoPlain, kNoShared},
+        {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
         {"DialogCredits", false, "DialogCredits", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogHelp", false, "DialogHelp", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
@@ -48,9 +53,9 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogSettings", false, "DialogSettings", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
         {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},

@@ -162,6 +162,11 @@ void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& sect
     }
     if (!spec.command.empty())
         element.attr("command", spec.command);
+    if (spec.kind == "Slider") {
+        // The knob the player drags.
+        element.add("Button").attr("id", "button").attr("image", "SLIDER_KNOB").attr("section", section);
+        resources.add("Image", "SLIDER_KNOB", section);
+    }
     if (!spec.children.empty()) {
         XmlElement& children = element.vector("children");
         int childIndex = 0;
