@@ -1,14 +1,17 @@
 #include "scenes/SceneSelection.h"
 
 #include "app/Application.h"
+#include "app/DialogSettings.h"
 #include "app/FarwanderApp.h"
 #include "app/FarwanderPlayer.h"
+#include "app/GameLoading.h"
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/Rand.h"
 #include "gui/Button.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "platform/Platform.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"
@@ -207,8 +210,10 @@ void SceneSelection::startPracticeLevel()
     FrontEnd::startLoading("scenegame_" + location);
     FrontEnd::startLoading("scenegame_COTTAGE_ani");
     // Nothing is drawn meanwhile: the level's sections are all there when it opens.
-    if (VQ2::ResourceManager* resources = FrontEnd::resources())
-        resources->waitForLoading();
+    if (VQ2::ResourceManager* resources = FrontEnd::resources()) {
+        while (!loaderIdle(*resources))
+            VQ2::Platform::sleepMilliseconds(10);
+    }
     if (!game)
         return;
     manager->setTransition("TRANSITION_DEFAULT");
@@ -301,8 +306,11 @@ void SceneSelection::openHelp()
 
 void SceneSelection::openSettings()
 {
-    // The settings dialog hides its share-best-times option where the menu opens it.
-    FrontEnd::openDialog(this, "DIALOG_SETTINGS");
+    VQ2::Dialog* dialog = createDialogByName("DIALOG_SETTINGS");
+    // The best times are shared from the flashback mode only.
+    if (auto* settings = dynamic_cast<DialogSettings*>(dialog))
+        settings->m_showShareBestTimes = false;
+    showDialog(dialog);
 }
 
 void SceneSelection::openPlayerSelect()

@@ -91,9 +91,10 @@ public:
                dialog("Dialog", "DIALOG_YESNO", "");
     }
 
-    static std::string dataFile(const std::string& dialogList = dialogs())
+    // The scenes, the dialogs given and, at the top, further texts and values.
+    static std::string dataFile(const std::string& dialogList = dialogs(), const std::string& values = "")
     {
-        return "<root>"
+        return "<root>" + values +
                "<String id=\"CTEXT_WELCOME\">Welcome:</String>"
                "<Node id=\"scenes\">"
                "<SceneFarwander id=\"SCENE_LOAD\"/>" +
