@@ -4,15 +4,15 @@
 #include "app/FarwanderPlayer.h"
 #include "core/Log.h"
 #include "gui/Label.h"
+#include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "render/BitmapFont.h"
-#include "gui/Scene.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
+#include "scenes/FrontEnd.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
-#include "scenes/FrontEnd.h"
 
 DialogCredits::~DialogCredits() = default;
 
@@ -64,8 +64,8 @@ void DialogCredits::onShow()
         return;
     for (const VQ2::SmartPtr<VQ2::Label>& label : m_creditLabels)
         application->getLuaGlobal("scrollCredits")
-            .callWith(static_cast<VQ2::LuaObject*>(label.get()), label->getX(), label->getY(),
-                      label->getY() - distance, m_scrollDuration);
+            .callWith(static_cast<VQ2::LuaObject*>(label.get()), label->getX(), label->getY(), label->getY() - distance,
+                      m_scrollDuration);
 }
 
 void DialogCredits::onHide()

@@ -1,11 +1,11 @@
 #include "app/DialogExtras.h"
 
 #include "app/Application.h"
-#include "gui/Scene.h"
 #include "app/GameSettings.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
 #include "gui/ButtonURL.h"
+#include "gui/Scene.h"
 #include "resources/SoundManager.h"
 #include "scenes/FrontEnd.h"
 

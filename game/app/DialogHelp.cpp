@@ -1,8 +1,8 @@
 #include "app/DialogHelp.h"
 
 #include "app/Application.h"
-#include "gui/Scene.h"
 #include "gui/Button.h"
+#include "gui/Scene.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
 

@@ -83,8 +83,8 @@ void DialogPlayerSelect::loadFromProperties(const VQ2::PropertyNode* node)
         }
     }
     m_addButton = dynamic_cast<VQ2::Button*>(bindButton("BUTTON_ADD", this, toDialog(&DialogPlayerSelect::addPlayer)));
-    m_removeButton = dynamic_cast<VQ2::Button*>(
-        bindButton("BUTTON_REMOVE", this, toDialog(&DialogPlayerSelect::askRemovePlayer)));
+    m_removeButton =
+        dynamic_cast<VQ2::Button*>(bindButton("BUTTON_REMOVE", this, toDialog(&DialogPlayerSelect::askRemovePlayer)));
     bindButton("BUTTON_OK", this, toDialog(&DialogPlayerSelect::confirm));
     refreshList();
 }

@@ -20,10 +20,10 @@
 #include "scene/ModifierFunction.h"
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierScale.h"
-#include "script/LuaState.h"
-#include "script/LuaVarProxy.h"
 #include "scenes/FrontEnd.h"
 #include "scenes/SceneVignette.h"
+#include "script/LuaState.h"
+#include "script/LuaVarProxy.h"
 
 namespace VQ2 {
 
@@ -176,8 +176,8 @@ void SceneSelection::twinkleStars()
     }
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, std::string())) {
         group->add(VQ2::makeModifierDelay(VQ2::getRandom()->randomInt(5000, 7000)))
-            ->addAtEnd(VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneSelection>(this),
-                                                          &SceneSelection::twinkleStars));
+            ->addAtEnd(
+                VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneSelection>(this), &SceneSelection::twinkleStars));
     }
 }
 
@@ -248,9 +248,9 @@ bool SceneSelection::buildZoomChains()
             step = step->addAtEnd(VQ2::makeModifierAlphaFromTo(room, 1.0f, 0.0f, 1000));
         else
             step = step->addAtEnd(VQ2::makeModifierDelay(1000));
-        step->addAtEnd(VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneSelection>(this),
-                                                          toVignette ? &SceneSelection::goToVignette
-                                                                     : &SceneSelection::goToMap));
+        step->addAtEnd(
+            VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneSelection>(this),
+                                              toVignette ? &SceneSelection::goToVignette : &SceneSelection::goToMap));
     }
     return true;
 }

@@ -6,10 +6,10 @@
 #include "gui/Button.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierFunction.h"
+#include "scenes/FrontEnd.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
 #include "script/LuaWrapper.h"
-#include "scenes/FrontEnd.h"
 
 SceneVignette::SceneVignette(VQ2::SceneManager* owner) : SceneFarwander(owner)
 {
@@ -51,8 +51,8 @@ void SceneVignette::playVignette()
         if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, std::string())) {
             VQ2::ModifierPtr step = group->add(VQ2::makeModifierDelay(5));
             step = step->addAtEnd(VQ2::makeModifierDelay(1000));
-            step->addAtEnd(VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneVignette>(this),
-                                                              &SceneVignette::endVignette));
+            step->addAtEnd(
+                VQ2::createModifierFunctionBound2(VQ2::SmartPtr<SceneVignette>(this), &SceneVignette::endVignette));
         }
     } else {
         showContinueButton(false);

@@ -24,18 +24,36 @@ class FrontEndData {
 public:
     FrontEndData()
     {
-        // The game's own screen size: the menu's window lies where the game puts it.
-        std::string manifest = GameFixtureData::manifest("<Node name=\"playermanager\"/>");
-        const std::string small = "width=\"800\" height=\"600\"";
-        manifest.replace(manifest.find(small), small.size(), "width=\"1024\" height=\"768\"");
-        m_Data.write("properties/application.xml", manifest);
+        m_Data.write("properties/application.xml", manifest(std::string()));
         m_Data.write("properties/data.xml", dataFile());
-        m_Data.write("script/FarwanderGame.lua",
-                     GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() +
-                         script());
+        m_Data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
+                                                     GameFixtureData::gameScript() + script());
     }
+    // A resource manager with these sections (XML of the resource file's "Sections").
+    void useResources(const std::string& sections) const
+    {
+        m_Data.write("properties/application.xml",
+                     manifest("<Node name=\"resourcemanager\"><Vector id=\"files\">"
+                              "<Node file=\"properties/resources.xml\"/></Vector></Node>"));
+        m_Data.write("properties/resources.xml",
+                     "<Resources><Vector id=\"Sections\">" + sections + "</Vector></Resources>");
+    }
+
+    // The game's commands with a player store, at the game's own screen size: the menu's window
+    // lies where the game puts it.
+    static std::string manifest(const std::string& extra)
+    {
+        std::string text = GameFixtureData::manifest("<Node name=\"playermanager\"/>" + extra);
+        const std::string small = "width=\"800\" height=\"600\"";
+        text.replace(text.find(small), small.size(), "width=\"1024\" height=\"768\"");
+        return text;
+    }
+
     const std::string& root() const { return m_Data.root(); }
-    void write(const std::string& relative, const std::string& content) const { m_Data.write(relative, content); }
+    std::string write(const std::string& relative, const std::string& content) const
+    {
+        return m_Data.write(relative, content);
+    }
 
     static std::string button(const std::string& name, int x, int y, const std::string& command = "")
     {
@@ -58,8 +76,8 @@ public:
     static std::string dialog(const std::string& kind, const std::string& id, const std::string& components,
                               const std::string& extra = "")
     {
-        return "<" + kind + " id=\"" + id + "\" width=\"537\" height=\"420\"" + extra +
-               "><Vector id=\"components\">" + components + decoration() + "</Vector></" + kind + ">";
+        return "<" + kind + " id=\"" + id + "\" width=\"537\" height=\"420\"" + extra + "><Vector id=\"components\">" +
+               components + decoration() + "</Vector></" + kind + ">";
     }
 
     static std::string selectionScene()
@@ -67,11 +85,10 @@ public:
         std::string nodes = sprite("Room", 0, 0, 1024, 768) + sprite("Town", 520, 50, 289, 478) +
                             sprite("TownCut", 520, 50, 289, 478) + sprite("SelectionTownSkyCover", 520, 50, 289, 478) +
                             sprite("WINDOW", 520, 50, 289, 478) + sprite("LOGO_RAYS", 100, 20) +
-                            "<Label name=\"LABEL_PLAYERNAME\" x=\"40\" y=\"700\"/>" +
-                            button("BUTTON_PLAY", 40, 100) + button("BUTTON_FLASHBACK_STARTMODE", 40, 160) +
-                            button("BUTTON_EXTRAS", 40, 220) + button("BUTTON_HOWTOPLAY", 40, 280) +
-                            button("BUTTON_SETTINGS", 40, 340) + button("BUTTON_QUIT", 40, 400) +
-                            button("BUTTON_CHANGENAME", 40, 460) +
+                            "<Label name=\"LABEL_PLAYERNAME\" x=\"40\" y=\"700\"/>" + button("BUTTON_PLAY", 40, 100) +
+                            button("BUTTON_FLASHBACK_STARTMODE", 40, 160) + button("BUTTON_EXTRAS", 40, 220) +
+                            button("BUTTON_HOWTOPLAY", 40, 280) + button("BUTTON_SETTINGS", 40, 340) +
+                            button("BUTTON_QUIT", 40, 400) + button("BUTTON_CHANGENAME", 40, 460) +
                             button("BUTTON_PLAYPORTALHOPPING", 40, 520, "LetsPlayTransitions") +
                             button("BUTTON_HIGHSCORES", 40, 580, "ShowHighScores");
         for (int n = 1; n <= 4; ++n)
@@ -98,8 +115,7 @@ public:
                "<String id=\"CTEXT_WELCOME\">Welcome:</String>"
                "<Node id=\"scenes\">"
                "<SceneFarwander id=\"SCENE_LOAD\"/>" +
-               selectionScene() +
-               "<SceneVignette id=\"SCENE_VIGNETTE\"><Vector id=\"components\">" +
+               selectionScene() + "<SceneVignette id=\"SCENE_VIGNETTE\"><Vector id=\"components\">" +
                button("VIG_CONTINUE_BUTTON", 800, 650, "ClickedVigContinueButton") +
                "</Vector></SceneVignette>"
                "<TestScene id=\"SCENE_A\"/>"
@@ -143,11 +159,12 @@ private:
     GameFixtureData m_Data;
 };
 
-// A player with sixteen sleeper records in the given states (the rest at 0).
-inline std::shared_ptr<FarwanderPlayer> makePlayer(const std::string& name, const std::vector<int>& states = {})
+// A player with sleeper records (sixteen, as the game has) in the given states (the rest at 0).
+inline std::shared_ptr<FarwanderPlayer> makePlayer(const std::string& name, const std::vector<int>& states = {},
+                                                   int sleepers = 16)
 {
     auto player = std::make_shared<FarwanderPlayer>(VQ2::UTF8String(name));
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < sleepers; ++i) {
         FarwanderPlayer::SleeperData sleeper;
         sleeper.m_sleeperState = i < static_cast<int>(states.size()) ? states[static_cast<size_t>(i)] : 0;
         player->m_sleepers.push_back(sleeper);

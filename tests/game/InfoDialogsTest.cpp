@@ -33,9 +33,11 @@ std::string infoDialogs(int helpPages)
         pages += D::sprite("PAGE_" + std::to_string(n), 20, 60, 400, 200);
     return D::dialog("DialogHelp", "DIALOG_HELP",
                      "<Label name=\"HEADER\" x=\"10\" y=\"10\"/>" + pages + D::button("BUTTON_PREV", 20, 330) +
-                         D::button("BUTTON_NEXT", 300, 330) + D::button("BUTTON_CLOSE", 160, 380, "Close Help Dialog")) +
+                         D::button("BUTTON_NEXT", 300, 330) +
+                         D::button("BUTTON_CLOSE", 160, 380, "Close Help Dialog")) +
            D::dialog("DialogCredits", "DIALOG_CREDITS",
-                     D::sprite("Credits_Mask_1", 0, 0, 537, 60) + D::button("BUTTON_MAINMENU", 400, 380, "GO_TO_MAINMENU")) +
+                     D::sprite("Credits_Mask_1", 0, 0, 537, 60) +
+                         D::button("BUTTON_MAINMENU", 400, 380, "GO_TO_MAINMENU")) +
            D::dialog("DialogExtras", "DIALOG_EXTRAS",
                      D::button("BUTTON_MOREGAMES", 20, 300, "ClickedMoreGamesButton") +
                          D::button("BUTTON_CREDITS", 160, 300, "OPEN_CREDITS_DIALOG") +
@@ -45,7 +47,8 @@ std::string infoDialogs(int helpPages)
 
 // The menu for one player with the sleepers in these states, then the steps in turn (each
 // answers whether it is done; the next starts a few frames later).
-void runMenu(FrontEndData& data, int helpPages, const std::vector<int>& states, const std::vector<Step>& steps)
+void runMenu(FrontEndData& data, int helpPages, const std::vector<int>& states, const std::vector<Step>& steps,
+             int sleepers = 16)
 {
     UserFoldersGuard freshStore;
     data.write("properties/data.xml", FrontEndData::dataFile(infoDialogs(helpPages), kCreditsTexts));
@@ -57,7 +60,7 @@ void runMenu(FrontEndData& data, int helpPages, const std::vector<int>& states, 
             if (!opened) {
                 if (!sceneActive(view, "SCENE_A"))
                     return true;
-                view.application().getPlayerManager()->addPlayer(makePlayer("Ann", states));
+                view.application().getPlayerManager()->addPlayer(makePlayer("Ann", states, sleepers));
                 openScene(view, "SCENE_SELECTION");
                 opened = true;
                 return true;
@@ -107,7 +110,8 @@ TEST_F(FrontEndTest, HelpPagesStepWithPrevAndNextOffAtTheEnds)
         steps.push_back([&](GameView& view) {
             std::string expected = "rays,town";
             for (int page = 1; page < pages; ++page)
-                expected += ",fade PAGE_" + std::to_string(page) + " 1 0,fade PAGE_" + std::to_string(page + 1) + " 0 1";
+                expected +=
+                    ",fade PAGE_" + std::to_string(page) + " 1 0,fade PAGE_" + std::to_string(page + 1) + " 0 1";
             EXPECT_EQ(notedCalls(view), expected);
             return view.clickNode("BUTTON_CLOSE");
         });
@@ -123,41 +127,42 @@ TEST_F(FrontEndTest, TheCreditsRollTheirLinesWithThePlayersNameAndOnlyCloseDurin
 {
     std::vector<float> ys;
     std::string calls;
-    runMenu(data, 1, {5, 5}, {
-        [&](GameView& view) {
-            view.application().getLuaState()->doString("vqx.settings.showmoregames = false");
-            return view.clickNode("BUTTON_EXTRAS");
-        },
-        [&](GameView& view) {
-            // No more-games offer without the setting.
-            EXPECT_EQ(view.find("BUTTON_MOREGAMES"), nullptr);
-            return view.clickNode("BUTTON_CREDITS");
-        },
-        [&](GameView& view) {
-            auto* credits = dynamic_cast<DialogCredits*>(view.currentScene()->getDialog("DIALOG_CREDITS"));
-            EXPECT_NE(credits, nullptr);
-            if (!credits)
-                return true;
-            std::vector<std::string> texts;
-            for (const auto& label : credits->creditLabels()) {
-                texts.push_back(label->getText().bytes());
-                ys.push_back(label->getY());
-                // Drawn under the mask: it follows among the label's siblings.
-                const GameNode* after = label->getSibling();
-                while (after && after->getName() != "Credits_Mask_1")
-                    after = after->getSibling();
-                EXPECT_NE(after, nullptr) << label->getText().bytes();
-            }
-            EXPECT_EQ(texts, (std::vector<std::string>{"Made by us", "Ann", "With thanks"}));
-            calls = notedCalls(view);
-            return view.clickNode("BUTTON_MAINMENU");
-        },
-        [&](GameView& view) {
-            EXPECT_EQ(view.openDialogs(), Dialogs{"DIALOG_EXTRAS"});
-            EXPECT_EQ(view.currentSceneName(), "SCENE_SELECTION");
-            return true;
-        },
-    });
+    runMenu(data, 1, {5, 5},
+            {
+                [&](GameView& view) {
+                    view.application().getLuaState()->doString("vqx.settings.showmoregames = false");
+                    return view.clickNode("BUTTON_EXTRAS");
+                },
+                [&](GameView& view) {
+                    // No more-games offer without the setting.
+                    EXPECT_EQ(view.find("BUTTON_MOREGAMES"), nullptr);
+                    return view.clickNode("BUTTON_CREDITS");
+                },
+                [&](GameView& view) {
+                    auto* credits = dynamic_cast<DialogCredits*>(view.currentScene()->getDialog("DIALOG_CREDITS"));
+                    EXPECT_NE(credits, nullptr);
+                    if (!credits)
+                        return true;
+                    std::vector<std::string> texts;
+                    for (const auto& label : credits->creditLabels()) {
+                        texts.push_back(label->getText().bytes());
+                        ys.push_back(label->getY());
+                        // Drawn under the mask: it follows among the label's siblings.
+                        const GameNode* after = label->getSibling();
+                        while (after && after->getName() != "Credits_Mask_1")
+                            after = after->getSibling();
+                        EXPECT_NE(after, nullptr) << label->getText().bytes();
+                    }
+                    EXPECT_EQ(texts, (std::vector<std::string>{"Made by us", "Ann", "With thanks"}));
+                    calls = notedCalls(view);
+                    return view.clickNode("BUTTON_MAINMENU");
+                },
+                [&](GameView& view) {
+                    EXPECT_EQ(view.openDialogs(), Dialogs{"DIALOG_EXTRAS"});
+                    EXPECT_EQ(view.currentSceneName(), "SCENE_SELECTION");
+                    return true;
+                },
+            });
     // 60 apart from 550, a blank line leaving a gap.
     EXPECT_EQ(ys, (std::vector<float>{550.0f, 670.0f, 730.0f}));
     // Every line rolls the same distance over 45 s.
@@ -181,19 +186,25 @@ TEST_F(FrontEndTest, TheCreditsRollTheirLinesWithThePlayersNameAndOnlyCloseDurin
 
 TEST_F(FrontEndTest, ClosingTheCreditsAtTheEndOfTheGameLeadsBackToTheMainMenu)
 {
-    Scene* firstMenu = nullptr;
-    runMenu(data, 1, std::vector<int>(16, 4), {
-        [&](GameView& view) {
-            firstMenu = view.currentScene();
-            return view.clickNode("BUTTON_EXTRAS");
-        },
-        [&](GameView& view) { return view.clickNode("BUTTON_CREDITS"); },
-        [&](GameView& view) { return view.clickNode("BUTTON_MAINMENU"); },
-        [&](GameView& view) {
-            if (view.currentSceneName() != "SCENE_SELECTION" || view.currentScene() == firstMenu)
-                return false;
-            EXPECT_EQ(notedCalls(view).find("stop") != std::string::npos, true);
-            return true;
-        },
-    });
+    // Whatever number of sleepers the game's data has.
+    for (int sleepers : {16, 12}) {
+        SCOPED_TRACE(std::to_string(sleepers) + " sleepers");
+        Scene* firstMenu = nullptr;
+        runMenu(data, 1, std::vector<int>(static_cast<size_t>(sleepers), 4),
+                {
+                    [&](GameView& view) {
+                        firstMenu = view.currentScene();
+                        return view.clickNode("BUTTON_EXTRAS");
+                    },
+                    [&](GameView& view) { return view.clickNode("BUTTON_CREDITS"); },
+                    [&](GameView& view) { return view.clickNode("BUTTON_MAINMENU"); },
+                    [&](GameView& view) {
+                        if (view.currentSceneName() != "SCENE_SELECTION" || view.currentScene() == firstMenu)
+                            return false;
+                        EXPECT_EQ(notedCalls(view).find("stop") != std::string::npos, true);
+                        return true;
+                    },
+                },
+                sleepers);
+    }
 }

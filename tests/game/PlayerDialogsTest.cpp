@@ -29,7 +29,7 @@ TEST(DialogNameInput, ANameIsNotBlankNotTooLongAndHasNoControlCharacters)
         {"abcdefghijklmnopq", 16, false},
         {"abcdefghijklmnopq", 0, true},
         {"Zo\xC3\xAB \xC3\x85sa", 16, true}, // letters beyond ASCII count as one character each
-        {"[b]Ann[/b]", 16, true},             // markup is shown as typed, never read
+        {"[b]Ann[/b]", 16, true},            // markup is shown as typed, never read
         {"A\tB", 16, false},
         {"A\nB", 16, false},
         {"A\x7F", 16, false},
@@ -72,10 +72,11 @@ public:
         : m_Names(std::move(names)), m_Current(current)
     {
         data.write("properties/data.xml",
-                   FrontEndData::dataFile(playerDialogs(), "<String id=\"CTEXT_PLAYER_EXISTS\">Taken</String>"
-                                                           "<String id=\"CTEXT_PLAYER_EXISTS_HEADER\">Name taken</String>"
-                                                           "<String id=\"CTEXT_REMOVE_PLAYER\">Remove?</String>"
-                                                           "<String id=\"CTEXT_REMOVE_PLAYER_HEADER\">Remove</String>"));
+                   FrontEndData::dataFile(playerDialogs(),
+                                          "<String id=\"CTEXT_PLAYER_EXISTS\">Taken</String>"
+                                          "<String id=\"CTEXT_PLAYER_EXISTS_HEADER\">Name taken</String>"
+                                          "<String id=\"CTEXT_REMOVE_PLAYER\">Remove?</String>"
+                                          "<String id=\"CTEXT_REMOVE_PLAYER_HEADER\">Remove</String>"));
     }
 
     void run(const std::vector<Step>& steps)
@@ -207,8 +208,7 @@ TEST_F(FrontEndTest, ANameInUseIsRefusedWithAMessageAndTheNameDialogStays)
         },
         [&](GameView& view) { return clickIn(view, "DIALOG_NEWPLAYER", "BUTTON_OK"); },
         [&](GameView& view) {
-            EXPECT_EQ(view.openDialogs(),
-                      (Dialogs{"DIALOG_PLAYERSELECT", "DIALOG_NEWPLAYER", "CTEXT_PLAYER_EXISTS"}));
+            EXPECT_EQ(view.openDialogs(), (Dialogs{"DIALOG_PLAYERSELECT", "DIALOG_NEWPLAYER", "CTEXT_PLAYER_EXISTS"}));
             EXPECT_EQ(playerNames(view), std::vector<std::string>{"Ann"});
             return true;
         },

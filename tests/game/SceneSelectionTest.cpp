@@ -120,9 +120,9 @@ TEST_F(FrontEndTest, TheGameOverTutorialIsNotShownOnceSeen)
 namespace {
 
 struct ZoomRun {
-    std::string sceneAfter;    // the current scene 4.5 s after the press
-    int switchAfterMs = -1;    // when the next scene was asked for, after the press
-    bool zoomChain = false;    // "zoom room" ran
+    std::string sceneAfter; // the current scene 4.5 s after the press
+    int switchAfterMs = -1; // when the next scene was asked for, after the press
+    bool zoomChain = false; // "zoom room" ran
     std::string calls;
 };
 

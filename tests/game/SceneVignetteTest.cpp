@@ -3,7 +3,12 @@
 #include "FrontEndFixture.h"
 
 #include "gui/Button.h"
+#include "resources/PngWriter.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceSection.h"
 #include "scenes/SceneVignette.h"
+
+#include <functional>
 
 using namespace VQ2;
 using namespace VQ2Test;
@@ -20,7 +25,9 @@ struct VignetteRun {
 
 // Opens the vignette scene at a number and presses continue whenever it is offered, until the
 // map is active or the credits are open.
-VignetteRun playVignettes(int first, const std::vector<std::shared_ptr<FarwanderPlayer>>& players = {})
+VignetteRun playVignettes(int first, const std::vector<std::shared_ptr<FarwanderPlayer>>& players = {},
+                          const std::function<void(GameView&)>& before = nullptr,
+                          const std::function<void(GameView&)>& after = nullptr)
 {
     UserFoldersGuard freshStore;
     VignetteRun run;
@@ -32,6 +39,8 @@ VignetteRun playVignettes(int first, const std::vector<std::shared_ptr<Farwander
                 return true;
             for (const auto& player : players)
                 view.application().getPlayerManager()->addPlayer(player);
+            if (before)
+                before(view);
             auto* scene = dynamic_cast<SceneVignette*>(openScene(view, "SCENE_VIGNETTE"));
             EXPECT_NE(scene, nullptr);
             if (scene)
@@ -45,6 +54,8 @@ VignetteRun playVignettes(int first, const std::vector<std::shared_ptr<Farwander
             run.sceneAfter = view.currentSceneName();
             run.dialogsAfter = view.openDialogs();
             run.calls = notedCalls(view);
+            if (after)
+                after(view);
             return false;
         }
         if (!sceneActive(view, "SCENE_VIGNETTE"))
@@ -73,6 +84,38 @@ TEST_F(FrontEndTest, EachContinuePlaysTheNextVignetteAndAfterTheLastTheMapFollow
     // About a second after the last continue, and the transition's 40 ms.
     EXPECT_GE(run.endedAfterMs, 1000);
     EXPECT_LE(run.endedAfterMs, 1200);
+}
+
+TEST_F(FrontEndTest, TheVisitUnloadsTheSectionOfTheVignetteItPlayedLast)
+{
+    const std::vector<uint32_t> pixels(16, 0xff808080u);
+    ASSERT_TRUE(writePngFile(data.write("images/still.png", ""), 4, 4, pixels.data(), 16));
+    data.useResources("<Section name=\"vignette_3\"><Image id=\"STILL_3\" file=\"images/still.png\"/></Section>"
+                      "<Section name=\"vignette_4\"><Image id=\"STILL_4\" file=\"images/still.png\"/></Section>");
+    auto loaded = [](GameView& view, const char* section) {
+        const auto found = view.application().getResourceManager()->findSection(section);
+        return found && found->isLoaded();
+    };
+    bool loadedBefore = false, thirdAfter = true, fourthAfter = false;
+    const VignetteRun run = playVignettes(
+        3, {},
+        [&](GameView& view) {
+            ResourceManager* resources = view.application().getResourceManager();
+            resources->startLoading("vignette_3", true);
+            resources->startLoading("vignette_4", true);
+            resources->waitForLoading();
+            loadedBefore = loaded(view, "vignette_3") && loaded(view, "vignette_4");
+        },
+        [&](GameView& view) {
+            thirdAfter = loaded(view, "vignette_3");
+            fourthAfter = loaded(view, "vignette_4");
+        });
+    EXPECT_EQ(run.calls, "vignette 3");
+    EXPECT_EQ(run.sceneAfter, "SCENE_MAP");
+    ASSERT_TRUE(loadedBefore);
+    // Vignette 3 was played and is let go; the next number's section is no business of this visit.
+    EXPECT_FALSE(thirdAfter);
+    EXPECT_TRUE(fourthAfter);
 }
 
 TEST_F(FrontEndTest, TheEndGameVignetteEndsInTheCreditsOnTheVignetteScene)
