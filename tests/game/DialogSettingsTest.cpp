@@ -85,6 +85,8 @@ protected:
     }
     void TearDown() override
     {
+        // The player's Lua peer goes before the Lua state.
+        player.reset();
         (app.get()->*&Slots::m_PlayerManager).reset();
         (app.get()->*&Slots::m_SoundManager).reset();
         (app.get()->*&Slots::m_GameSettings).reset();

@@ -97,7 +97,7 @@ protected:
         FunctionDriver driver(
             [&](GameView& view, int) {
                 Application& app = view.application();
-                Seen now{app.getTaskManager()->getCurrentTime() - startTime(app), view.currentSceneName()};
+                Seen now{static_cast<int64_t>(app.getTaskManager()->getCurrentTime()) - startTime(app), view.currentSceneName()};
                 if (auto* splash = dynamic_cast<SceneSplash*>(view.currentScene()))
                     if (splash->m_backdrop)
                         now.backdrop = splash->m_backdrop->getAlpha();
@@ -124,7 +124,7 @@ protected:
     {
         if (!started) {
             started = true;
-            firstTime = app.getTaskManager()->getCurrentTime();
+            firstTime = static_cast<int64_t>(app.getTaskManager()->getCurrentTime());
         }
         return firstTime;
     }
