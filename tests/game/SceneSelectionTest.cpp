@@ -2,6 +2,7 @@
 // first start, the zoom through the room's window and where it leads, and the practice level.
 #include "FrontEndFixture.h"
 
+#include "core/WeakPtr.h"
 #include "gui/Button.h"
 #include "scene/ModifierRoot.h"
 #include "scenes/SceneSelection.h"
@@ -133,7 +134,7 @@ ZoomRun pressOnMenu(float x, float y, bool seenVignette, int curVignette = 1)
     ZoomRun run;
     bool opened = false;
     int pressedAt = 0;
-    SmartPtr<Scene> menu;
+    WeakPtr<GameNode> menu; // the game's own scenes never outlive its run
     FunctionDriver driver(
         [&](GameView& view, int frame) {
             if (!opened) {
@@ -150,7 +151,7 @@ ZoomRun pressOnMenu(float x, float y, bool seenVignette, int curVignette = 1)
             if (!pressedAt) {
                 if (!sceneActive(view, "SCENE_SELECTION"))
                     return true;
-                menu = view.currentScene();
+                menu.assign(view.currentScene());
                 if (x < 0)
                     EXPECT_TRUE(view.clickNode("BUTTON_PLAY"));
                 else
@@ -160,8 +161,9 @@ ZoomRun pressOnMenu(float x, float y, bool seenVignette, int curVignette = 1)
             }
             const int elapsed = (frame - pressedAt) * 40;
             SceneManager* manager = view.application().getSceneManager();
-            if (menu && menu->getModifierRoot())
-                run.zoomChain = run.zoomChain || menu->getModifierRoot()->findByName("zoom room") != nullptr;
+            const SmartPtr<GameNode> live = menu.lock();
+            if (auto* scene = dynamic_cast<Scene*>(live.get()); scene && scene->getModifierRoot())
+                run.zoomChain = run.zoomChain || scene->getModifierRoot()->findByName("zoom room") != nullptr;
             if (run.switchAfterMs < 0 && (manager->getPendingScene() || view.currentSceneName() != "SCENE_SELECTION"))
                 run.switchAfterMs = elapsed;
             if (elapsed < 4500)
@@ -213,7 +215,7 @@ TEST_F(FrontEndTest, WithEverySleeperDoneThePortalHoppingButtonOpensThePracticeL
 {
     bool opened = false, pressed = false;
     bool menuInputAfter = true;
-    SmartPtr<Scene> menu;
+    WeakPtr<GameNode> menu; // the game's own scenes never outlive its run
     std::string sceneAfter;
     FunctionDriver driver([&](GameView& view, int) {
         if (!opened) {
@@ -229,13 +231,14 @@ TEST_F(FrontEndTest, WithEverySleeperDoneThePortalHoppingButtonOpensThePracticeL
         if (!pressed) {
             if (!sceneActive(view, "SCENE_SELECTION"))
                 return true;
-            menu = view.currentScene();
+            menu.assign(view.currentScene());
             EXPECT_TRUE(view.clickNode("BUTTON_PLAYPORTALHOPPING"));
             pressed = true;
             return true;
         }
-        if (menu)
-            menuInputAfter = menu->selfInputActive || menu->childrenInputActive;
+        const SmartPtr<GameNode> live = menu.lock();
+        if (auto* scene = dynamic_cast<Scene*>(live.get()))
+            menuInputAfter = scene->selfInputActive || scene->childrenInputActive;
         if (!sceneActive(view, "SCENE_GAME"))
             return true;
         sceneAfter = view.currentSceneName();
