@@ -1,7 +1,13 @@
 #include "app/GameClasses.h"
 
+#include "app/DialogCredits.h"
+#include "app/DialogExtras.h"
 #include "app/DialogFarwander.h"
+#include "app/DialogHelp.h"
+#include "app/DialogNameInput.h"
+#include "app/DialogPlayerSelect.h"
 #include "app/DialogSettings.h"
+#include "app/DialogTrophy.h"
 #include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
 #include "app/FarwanderScoreEntry.h"
@@ -16,7 +22,9 @@
 #include "scenes/PortalButton.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/SceneLoad.h"
+#include "scenes/SceneSelection.h"
 #include "scenes/SceneSplash.h"
+#include "scenes/SceneVignette.h"
 #include "scenes/SleeperButton.h"
 #include "script/ObjectFactory.h"
 
@@ -42,24 +50,24 @@ const std::vector<GameClassRow>& gameClassTable()
         {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
         {"SceneSplash", false, "SceneSplash", "Scene", SceneSplash::_Factory::make, kNoShared},
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
-        {"SceneSelection", false, "SceneSelection", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneSelection", false, "SceneSelection", "SceneFarwander", SceneSelection::_Factory::make, kNoShared},
         {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
         {"SceneGame", false, "SceneGame", "SceneFarwander", SceneGame::_Factory::make, kNoShared},
-        {"SceneVignette", false, "SceneVignette", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneVignette", false, "SceneVignette", "SceneFarwander", SceneVignette::_Factory::make, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
         {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
         {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
-        {"DialogCredits", false, "DialogCredits", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogHelp", false, "DialogHelp", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogCredits", false, "DialogCredits", "DialogFarwander", DialogCredits::_Factory::make, kNoShared},
+        {"DialogHelp", false, "DialogHelp", "DialogFarwander", DialogHelp::_Factory::make, kNoShared},
         {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", DialogNameInput::_Factory::make, kNoShared},
         {"DialogPause", false, "DialogPause", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogScoring", false, "DialogScoring", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", DialogTrophy::_Factory::make, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", DialogPlayerSelect::_Factory::make, kNoShared},
         {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
-        {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogExtras", false, "DialogExtras", "DialogFarwander", DialogExtras::_Factory::make, kNoShared},
         {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
         {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},

@@ -18,6 +18,7 @@ namespace {
 
 const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
+const int kNameLength = 16;
 
 struct Rect {
     int x, y, w, h;
@@ -149,6 +150,9 @@ void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& sect
     element.attr("x", 40 + (index % 8) * 120).attr("y", 40 + (index / 8 % 8) * 80);
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
         element.attr("font", kLabelFont).attr("section", "default");
+        // A player's name is no longer than its field allows.
+        if (spec.kind == "LabelInput")
+            element.attr("maxlength", kNameLength);
         auto text = labelTexts().find(container + "/" + spec.name);
         if (text != labelTexts().end())
             element.attr("textid", text->second);
