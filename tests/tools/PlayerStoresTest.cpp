@@ -46,25 +46,25 @@ int runTool(const std::string& home, const std::string& arguments)
     return std::system(command.c_str());
 }
 
-// The players of the store under the home, as the game loads them at start-up.
-std::map<std::string, std::shared_ptr<FarwanderPlayer>> loadStore(const std::string& home, std::string& current)
+// Hands the players of the store under the home, as the game loads them at start-up, and the
+// current player's name to the check while the game that loaded them is open (a profile lives
+// no longer than the game's Lua state).
+using Players = std::map<std::string, std::shared_ptr<FarwanderPlayer>>;
+void withStore(const std::string& home, const std::function<void(const Players&, const std::string&)>& check)
 {
     DataHome guard(home);
     StoreApp app(VQ2_GAME_DATA_FOLDER);
     std::string error;
-    std::map<std::string, std::shared_ptr<FarwanderPlayer>> players;
-    EXPECT_TRUE(app.open(error)) << error;
-    if (!app.getPlayerManager())
-        return players;
+    ASSERT_TRUE(app.open(error)) << error;
+    Players players;
     for (const auto& player : app.getPlayerManager()->getPlayers()) {
         auto profile = std::dynamic_pointer_cast<FarwanderPlayer>(player);
         EXPECT_NE(profile, nullptr) << "every stored player comes back as a game profile";
         if (profile)
             players[profile->getName().bytes()] = profile;
     }
-    if (app.getPlayerManager()->getCurrentPlayer())
-        current = app.getPlayerManager()->getCurrentPlayer()->getName().bytes();
-    return players;
+    const auto& current = app.getPlayerManager()->getCurrentPlayer();
+    check(players, current ? current->getName().bytes() : std::string());
 }
 
 int seenLocations(const FarwanderPlayer& p)
@@ -161,21 +161,21 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
         arguments += std::string(" ") + c.argument;
     ASSERT_EQ(runTool(home.path(), arguments), 0);
 
-    std::string current;
-    const auto players = loadStore(home.path(), current);
-    EXPECT_EQ(current, "Newcomer") << "the first player is current";
-    ASSERT_EQ(players.size(), std::size(cases));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.argument);
-        const auto found = players.find(c.name);
-        ASSERT_NE(found, players.end());
-        const FarwanderPlayer& p = *found->second;
-        ASSERT_EQ(p.m_sleepers.size(), 16);
-        ASSERT_EQ(p.m_locations.size(), 16);
-        EXPECT_EQ(p.m_sleepers[0].m_sleeperName.bytes().find("SLEEPER_"), std::string::npos)
-            << "sleeper names are the game's texts, not their keys";
-        c.check(p);
-    }
+    withStore(home.path(), [&](const Players& players, const std::string& current) {
+        EXPECT_EQ(current, "Newcomer") << "the first player is current";
+        ASSERT_EQ(players.size(), std::size(cases));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.argument);
+            const auto found = players.find(c.name);
+            ASSERT_NE(found, players.end());
+            const FarwanderPlayer& p = *found->second;
+            ASSERT_EQ(p.m_sleepers.size(), 16);
+            ASSERT_EQ(p.m_locations.size(), 16);
+            EXPECT_EQ(p.m_sleepers[0].m_sleeperName.bytes().find("SLEEPER_"), std::string::npos)
+                << "sleeper names are the game's texts, not their keys";
+            c.check(p);
+        }
+    });
 }
 
 TEST(PlayerStoresTest, AWrongRequestWritesNothing)
@@ -185,11 +185,11 @@ TEST(PlayerStoresTest, AWrongRequestWritesNothing)
     for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16",
                               "sleepy", "new:2", "A=new A=bonus", "=new"}) {
         EXPECT_NE(runTool(home.path(), std::string("Other=new ") + wrong), 0) << wrong;
-        std::string current;
-        const auto players = loadStore(home.path(), current);
-        ASSERT_EQ(players.size(), 1u) << wrong;
-        EXPECT_EQ(players.begin()->first, "Keep");
-        EXPECT_EQ(players.begin()->second->countCompletedSleepers(), 1);
+        withStore(home.path(), [&](const Players& players, const std::string&) {
+            ASSERT_EQ(players.size(), 1u) << wrong;
+            EXPECT_EQ(players.begin()->first, "Keep");
+            EXPECT_EQ(players.begin()->second->countCompletedSleepers(), 1);
+        });
     }
     EXPECT_NE(runTool(home.path(), "--data /nonexistent-data new"), 0);
 }
