@@ -21,7 +21,7 @@ class URL;
 class HighScoreEntry : public BaseObject {
 public:
     HighScoreEntry() = default;
-    HighScoreEntry(int32_t uid, const UTF8String& name, int32_t score);
+    HighScoreEntry(int32_t uid, const UTF8String& name, int64_t score);
     ~HighScoreEntry() override = default;
 
     // The online form ("uid", "name", "score") when the node has "uid", else the local form
@@ -31,22 +31,27 @@ public:
     // The same two forms from a Lua table; a field of another type is left alone.
     virtual void readFromLua(const LuaVar& table);
     // Type name "HighScoreEntry" and the untyped "scorevalue", "playername", "isprefilledscore".
+    // Scores are whole numbers of 64 bits, stored and sent as their decimal text, so a score
+    // that fits in 32 bits has the same text as ever.
     virtual void writeToProperties(PropertyNode& node);
-    virtual int32_t getScore() const { return m_Score; }
+    virtual int64_t getScore() const { return m_Score; }
     // The submission's parameters "name", "uid" and "s" (the score).
     virtual void addRequestParameters(URL& url);
     // score minus the other score, kept within 32 bits: its sign always tells the better one.
-    virtual int32_t compareScore(int32_t otherScore) const;
+    virtual int32_t compareScore(int64_t otherScore) const;
     // Positive when this entry ranks before the other: by place when this entry has one (the
     // smaller place first), else by score.
     virtual int32_t compare(const HighScoreEntry& other) const;
 
     // Whether the node holds a score and a name in the form that readFromProperties reads.
     static bool isComplete(const PropertyNode& node);
+    // A stored score: decimal text of up to 64 bits; other text reads as the framework's whole
+    // numbers do ("#" and "0x" hexadecimal of 32 bits, 0 for no number).
+    static int64_t scoreFromText(const std::string& text);
 
     const UTF8String& getName() const { return m_Name; }
     void setName(const UTF8String& name) { m_Name = name; }
-    void setScore(int32_t score) { m_Score = score; }
+    void setScore(int64_t score) { m_Score = score; }
     bool isPrefilled() const { return m_Prefilled; }
     void setPrefilled(bool prefilled) { m_Prefilled = prefilled; }
     int32_t getUid() const { return m_Uid; }
@@ -69,7 +74,7 @@ public:
 
 private:
     UTF8String m_Name;
-    int32_t m_Score = 0;
+    int64_t m_Score = 0;
     bool m_Prefilled = false;
     int32_t m_Uid = 0;
     int32_t m_Place = -1;

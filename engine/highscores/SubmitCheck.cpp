@@ -60,7 +60,7 @@ uint64_t sipHash24(uint64_t k0, uint64_t k1, const std::string& bytes)
     return v0 ^ v1 ^ v2 ^ v3;
 }
 
-std::string submitCheckValue(const std::string& gameName, const std::string& playerName, int32_t score,
+std::string submitCheckValue(const std::string& gameName, const std::string& playerName, int64_t score,
                              const std::string& key)
 {
     // The key text of any length becomes the hash's 128-bit key.

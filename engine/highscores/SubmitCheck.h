@@ -10,7 +10,7 @@ namespace VQ2 {
 
 // Three decimal numbers joined by "A": the first 96 bits of a keyed hash (SipHash-2-4, its key
 // derived from the key text) of the game name, the player name and the score.
-std::string submitCheckValue(const std::string& gameName, const std::string& playerName, int32_t score,
+std::string submitCheckValue(const std::string& gameName, const std::string& playerName, int64_t score,
                              const std::string& key);
 
 // SipHash-2-4 of the bytes under the 128-bit key (k0, k1).

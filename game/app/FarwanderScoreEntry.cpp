@@ -4,7 +4,7 @@
 #include "script/LuaState.h"
 #include "script/ObjectFactory.h"
 
-FarwanderScoreEntry::FarwanderScoreEntry(int32_t uid, const VQ2::UTF8String& name, int32_t score)
+FarwanderScoreEntry::FarwanderScoreEntry(int32_t uid, const VQ2::UTF8String& name, int64_t score)
     : VQ2::HighScoreEntry(uid, name, score)
 {
 }

@@ -8,7 +8,7 @@
 class FarwanderScoreEntry : public VQ2::HighScoreEntry {
 public:
     FarwanderScoreEntry() = default;
-    FarwanderScoreEntry(int32_t uid, const VQ2::UTF8String& name, int32_t score);
+    FarwanderScoreEntry(int32_t uid, const VQ2::UTF8String& name, int64_t score);
 
     // A null node reads nothing.
     void readFromProperties(VQ2::PropertyNode* node) override;

@@ -23,7 +23,7 @@ const char* const kVersion = "2.1";
 
 struct Table {
     int32_t maxEntries, uid;
-    std::vector<std::tuple<std::string, int32_t, bool>> entries;
+    std::vector<std::tuple<std::string, int64_t, bool>> entries;
     bool operator==(const Table& other) const
     {
         return maxEntries == other.maxEntries && uid == other.uid && entries == other.entries;
@@ -53,11 +53,13 @@ Seen seen(const VQ2::HighScoreManager& manager)
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
     using namespace VQ2;
-    // A file as the manager writes it: two tables, one limited, with a prefilled entry.
+    // A file as the manager writes it: two tables, one limited, with a prefilled entry and one
+    // whose score passes 32 bits.
     HighScoreManager manager("Fuzz", kVersion);
     auto levels = std::make_shared<HighScoreTable>();
     levels->maxEntries = 3;
     levels->addEntry(std::make_shared<HighScoreEntry>(0, UTF8String("Ann & <Bo>"), 1200));
+    levels->addEntry(std::make_shared<HighScoreEntry>(0, UTF8String("Wide"), int64_t(4000) * 1000000 + 59));
     levels->addEntry(std::make_shared<HighScoreEntry>(0, UTF8String("Zo\xC3\xAB"), 300));
     levels->entries.back()->setPrefilled(true);
     manager.getTables()["levels"] = levels;

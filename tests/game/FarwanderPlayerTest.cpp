@@ -478,7 +478,8 @@ TEST_F(ProfileTest, StoredListsOfOtherLengthsAreCutOrPadded)
 
 TEST_F(ProfileTest, TheScoreEntryIsStoredAndMadeUnderTheGamesName)
 {
-    FarwanderScoreEntry entry(77, UTF8String("Ada"), 123456);
+    // 4000 items in 59 seconds: the largest flashback scores pass 32 bits.
+    FarwanderScoreEntry entry(77, UTF8String("Ada"), int64_t(4000) * 1000000 + 59);
     entry.setPrefilled(true);
     PropertyNode node("0", "x");
     entry.writeToProperties(node);
@@ -487,7 +488,8 @@ TEST_F(ProfileTest, TheScoreEntryIsStoredAndMadeUnderTheGamesName)
     auto* back = dynamic_cast<FarwanderScoreEntry*>(made.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getName().bytes(), "Ada");
-    EXPECT_EQ(back->getScore(), 123456);
+    EXPECT_EQ(back->getScore(), int64_t(4000000059));
+    EXPECT_EQ(node.getString("scorevalue"), "4000000059");
     EXPECT_TRUE(back->isPrefilled());
 
     node.setTypeName("HighScoreEntry");

@@ -104,6 +104,40 @@ TEST(HighScoreTableTest, ComparisonsOfExtremeScoresKeepTheirSign)
     EXPECT_EQ(table.addEntry(std::make_shared<HighScoreEntry>(high)), 0);
 }
 
+TEST(HighScoreEntryTest, ScoresPast32BitsKeepTheirDecimalTextAndTheirRank)
+{
+    const int64_t wide = int64_t(4000) * 1000000 + 59;
+    HighScoreEntry written(0, "Wide", wide);
+    PropertyNode node("", "");
+    written.writeToProperties(node);
+    EXPECT_EQ(node.getString("scorevalue"), "4000000059");
+    HighScoreEntry read;
+    read.readFromProperties(&node);
+    EXPECT_EQ(read.getScore(), wide);
+
+    // 32-bit scores are written as before, and the text forms they were read from still read.
+    struct Case {
+        const char* text;
+        int64_t score;
+    };
+    const Case cases[] = {{"-12", -12}, {"0x10", 16}, {"#FFFFFFFF", -1}, {"", 0}, {"x", 0},
+                          {"9223372036854775807", INT64_MAX}, {"99999999999999999999", INT64_MAX}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HighScoreEntry::scoreFromText(c.text), c.score) << c.text;
+    PropertyNode narrow("", "");
+    HighScoreEntry(0, "N", -12).writeToProperties(narrow);
+    EXPECT_EQ(narrow.getString("scorevalue"), "-12");
+
+    const HighScoreEntry top(0, "top", INT64_MAX);
+    const HighScoreEntry bottom(0, "bottom", INT64_MIN);
+    EXPECT_GT(top.compare(bottom), 0);
+    EXPECT_LT(bottom.compare(top), 0);
+    EXPECT_EQ(top.compareScore(INT64_MAX), 0);
+    HighScoreTable table;
+    table.addEntry(std::make_shared<HighScoreEntry>(0, "max32", INT_MAX));
+    EXPECT_EQ(table.addEntry(std::make_shared<HighScoreEntry>(written)), 0);
+}
+
 TEST(HighScoreEntryTest, PropertyNodesGiveTheOnlineFormWhenTheyHaveAUid)
 {
     struct Case {
@@ -161,7 +195,7 @@ TEST_F(HighScoreEntryLuaTest, LuaTablesGiveTheSameFormsAndIgnoreFieldsOfOtherTyp
         const char* table;
         int uid;
         const char* name;
-        int score;
+        int64_t score;
         bool prefilled;
     };
     const Case cases[] = {
@@ -169,6 +203,7 @@ TEST_F(HighScoreEntryLuaTest, LuaTablesGiveTheSameFormsAndIgnoreFieldsOfOtherTyp
         {"{ uid = '42', playername = 'Loc', scorevalue = 9, isprefilledscore = true }", 5, "Loc", 9, true},
         {"{ playername = 3, scorevalue = '9', isprefilledscore = 'yes' }", 5, "keep", 3, false},
         {"{ uid = 1, name = {}, score = 'x' }", 1, "keep", 3, false},
+        {"{ playername = 'W', scorevalue = 4000000059 }", 5, "W", 4000000059, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);

@@ -200,6 +200,26 @@ TEST_F(OnlineRequestTest, ASubmittedScoreIsFoundAtItsPlace)
     EXPECT_EQ(info->getPlace(), 14);
 }
 
+TEST_F(OnlineRequestTest, AScorePast32BitsIsSubmittedAndListedWhole)
+{
+    const int64_t wide = int64_t(4000) * 1000000 + 59;
+    HighScoreEntry entry(scores.getUid(), "Wide", wide);
+    auto submit = scores.submitScore(server.address("ok"), entry);
+    EXPECT_NE(submit->getUrl().getQueryString().find("&s=4000000059"), std::string::npos);
+    submit->start();
+    ASSERT_TRUE(submit->waitForEnd(OnlineHighscoreSubmit::kTimeoutMs));
+    EXPECT_TRUE(submit->isDone() && !submit->isFailed());
+
+    auto page = scores.requestRange(server.address("ok"), 0, 5000, entries);
+    page->start();
+    ASSERT_TRUE(page->waitForEnd(5000));
+    ASSERT_FALSE(page->isFailed());
+    const OnlineHighscoreRange::Results results = page->getResults();
+    ASSERT_EQ(results.count(0), 1u);
+    EXPECT_EQ(results.at(0)->getName().bytes(), "Wide") << "ranked above every 32-bit score";
+    EXPECT_EQ(results.at(0)->getScore(), wide);
+}
+
 TEST_F(OnlineRequestTest, ASubmissionWithoutTheRightCheckValueIsRefused)
 {
     HighScoreEntry entry(scores.getUid(), "Cheater", 1000000);

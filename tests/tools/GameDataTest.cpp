@@ -230,6 +230,16 @@ const BrokenCase kBrokenCases[] = {
                       "\n    { dreamer = \"Snow\", forbidden1 = \"Aquatic\" },\n");
      },
      "without Snow and its forbidden places the portals do not join every location"},
+    {"the player store made before the game scripts",
+     [](Files& f) {
+         std::string& manifest = f["properties/application.xml"];
+         const std::string store = "<Node name=\"playermanager\"/>";
+         const size_t at = manifest.find(store);
+         ASSERT_NE(at, std::string::npos);
+         manifest.erase(at, store.size());
+         replaceAfter(manifest, "", "<Node name=\"highscoremanager\"/>", store + "<Node name=\"highscoremanager\"/>");
+     },
+     "the manifest makes the player store before the game scripts run"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenDataTest, ::testing::ValuesIn(kBrokenCases),

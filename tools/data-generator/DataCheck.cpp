@@ -129,6 +129,9 @@ private:
             for (const TiXmlElement* command = vector->FirstChildElement(); command;
                  command = command->NextSiblingElement()) {
                 const std::string name = attr(command, "name");
+                if (name == "playermanager" && !commands.count("loadLua"))
+                    fault("the manifest makes the player store before the game scripts run: stored players would "
+                          "lose their sleepers");
                 commands.insert(name);
                 const char* fileList = name == "datamanager" ? "files" : name == "resourcemanager" ? "files" : nullptr;
                 if (!fileList)

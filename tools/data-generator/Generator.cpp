@@ -341,10 +341,12 @@ std::string manifest()
     commands.add("Node").attr("name", "particlemanager");
     commands.add("Node").attr("name", "inputhandler");
     commands.add("Node").attr("name", "scenemanager");
-    commands.add("Node").attr("name", "playermanager");
     commands.add("Node").attr("name", "highscoremanager");
     commands.add("Node").attr("name", "cheatmanager").attr("playsound", "false");
     commands.add("Node").attr("name", "loadLua");
+    // After the game scripts: each stored player is made with one sleeper record per entry of
+    // their table `sleepers`, and its stored sleepers are kept in those records.
+    commands.add("Node").attr("name", "playermanager");
     commands.add("Node").attr("name", "createscenes");
     commands.add("Node").attr("name", "log");
     commands.add("Node").attr("name", "debugmenu").attr("onlyeditor", "true");

@@ -3,6 +3,7 @@
 #include "highscores/SubmitCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace VQ2Tools {
@@ -67,6 +68,18 @@ int32_t number(const std::map<std::string, std::string>& query, const char* key,
     char* end = nullptr;
     const long value = std::strtol(found->second.c_str(), &end, 10);
     return *end == '\0' ? static_cast<int32_t>(value) : fallback;
+}
+
+// The 64-bit number of the text, or the fallback when it is not one whole number.
+int64_t wideNumber(const std::map<std::string, std::string>& query, const char* key, int64_t fallback)
+{
+    auto found = query.find(key);
+    if (found == query.end() || found->second.empty())
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(found->second.c_str(), &end, 10);
+    return *end == '\0' && errno != ERANGE ? static_cast<int64_t>(value) : fallback;
 }
 
 std::string text(const std::map<std::string, std::string>& query, const char* key)
@@ -158,7 +171,7 @@ HighScoreService::Reply HighScoreService::submit(std::vector<Entry>& list, const
 {
     const std::string name = text(query, "name");
     const int32_t uid = number(query, "uid", -1);
-    const int32_t score = number(query, "s", 0);
+    const int64_t score = wideNumber(query, "s", 0);
     if (name.empty() || text(query, "score") != VQ2::submitCheckValue(game, name, score, m_Key))
         return Reply{403, "check value refused"};
     // No duplicates: one entry per player and installation, its best score.

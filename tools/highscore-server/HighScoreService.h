@@ -32,7 +32,7 @@ private:
     struct Entry {
         std::string name;
         int32_t uid;
-        int32_t score;
+        int64_t score;
     };
 
     Reply range(const std::vector<Entry>& list, const std::map<std::string, std::string>& query) const;

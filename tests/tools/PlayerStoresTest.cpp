@@ -1,0 +1,195 @@
+// The player-store tool: the stores it writes at each point of the game load through the game's
+// own player store and profile reader, on the game's data, and a wrong request writes nothing.
+#include "PlayerStores.h"
+
+#include "app/FarwanderPlayer.h"
+#include "highscores/PlayerManager.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+using FarwanderPlayers::StoreApp;
+
+// Points the environment variable at a value for a scope.
+class DataHome {
+public:
+    explicit DataHome(const std::string& path)
+    {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        m_Had = old != nullptr;
+        m_Old = old ? old : "";
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~DataHome()
+    {
+        if (m_Had)
+            setenv("XDG_DATA_HOME", m_Old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+
+private:
+    bool m_Had;
+    std::string m_Old;
+};
+
+int runTool(const std::string& home, const std::string& arguments)
+{
+    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " +
+                                home + " " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+// Hands the players of the store under the home, as the game loads them at start-up, and the
+// current player's name to the check while the game that loaded them is open (a profile lives
+// no longer than the game's Lua state).
+using Players = std::map<std::string, std::shared_ptr<FarwanderPlayer>>;
+void withStore(const std::string& home, const std::function<void(const Players&, const std::string&)>& check)
+{
+    DataHome guard(home);
+    StoreApp app(VQ2_GAME_DATA_FOLDER);
+    std::string error;
+    ASSERT_TRUE(app.open(error)) << error;
+    Players players;
+    for (const auto& player : app.getPlayerManager()->getPlayers()) {
+        auto profile = std::dynamic_pointer_cast<FarwanderPlayer>(player);
+        EXPECT_NE(profile, nullptr) << "every stored player comes back as a game profile";
+        if (profile)
+            players[profile->getName().bytes()] = profile;
+    }
+    const auto& current = app.getPlayerManager()->getCurrentPlayer();
+    check(players, current ? current->getName().bytes() : std::string());
+}
+
+int seenLocations(const FarwanderPlayer& p)
+{
+    int seen = 0;
+    for (const FarwanderPlayer::LocationData& location : p.m_locations)
+        seen += location.m_beenSeen ? 1 : 0;
+    return seen;
+}
+
+int inState(const FarwanderPlayer& p, int state)
+{
+    int count = 0;
+    for (const FarwanderPlayer::SleeperData& sleeper : p.m_sleepers)
+        count += sleeper.m_sleeperState == state ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
+{
+    struct Case {
+        const char* argument;
+        const char* name;
+        std::function<void(const FarwanderPlayer&)> check;
+    };
+    const Case cases[] = {
+        {"Newcomer=new", "Newcomer",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.findActiveSleeper(), 2);
+             EXPECT_EQ(p.m_sleepers[2].m_sleeperState, 2);
+             EXPECT_EQ(p.dreamingState(), 2);
+             EXPECT_EQ(p.m_numHints, 5);
+             EXPECT_FALSE(p.m_seenCurVignette) << "a new player watches the opening vignette";
+             EXPECT_EQ(seenLocations(p), 0);
+         }},
+        {"completed:5", "completed 5",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 5);
+             EXPECT_EQ(p.dreamingState(), 4);
+             EXPECT_EQ(inState(p, 2), 1) << "the next story is playable";
+             EXPECT_EQ(p.findActiveSleeper(), 7);
+             EXPECT_GT(p.m_sleepers[2].m_levelsCompleted, 0) << "the first story's levels are done";
+             EXPECT_TRUE(p.m_seenCurVignette);
+             EXPECT_GE(seenLocations(p), 1);
+             EXPECT_EQ(p.m_globalLog.size(), seenLocations(p));
+         }},
+        {"story:Snow:2", "story Snow 2",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 2);
+             ASSERT_EQ(p.findActiveSleeper(), 4);
+             EXPECT_EQ(p.m_sleepers[4].m_sleeperState, 3) << "a story under way";
+             EXPECT_EQ(p.m_curStage, 5);
+             EXPECT_EQ(p.m_curLocation, 2);
+             EXPECT_EQ(std::vector<int>(p.m_locationLog.begin(), p.m_locationLog.end()), std::vector<int>{2});
+             EXPECT_TRUE(p.m_locations[1].m_beenSeen);
+         }},
+        {"story:Feast", "story Feast",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 0);
+             EXPECT_EQ(p.findActiveSleeper(), 2);
+             EXPECT_EQ(p.m_curStage, 3);
+             EXPECT_EQ(p.m_curLocation, 16);
+         }},
+        {"bonus", "bonus",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 4);
+             EXPECT_EQ(inState(p, 5), 4) << "bonus mode wants a completed sleeper in state 5";
+         }},
+        {"flashback", "flashback",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 3);
+             EXPECT_GE(seenLocations(p), 1) << "a flashback run plays seen locations";
+             EXPECT_FALSE(p.m_playedFirstFlashbackMode);
+         }},
+        {"end", "end",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(inState(p, 4), p.m_sleepers.size());
+             EXPECT_TRUE(p.allSleepersFromState4());
+             EXPECT_EQ(p.countCompletedSleepers(), 0);
+             EXPECT_EQ(p.findActiveSleeper(), -1);
+         }},
+        {"completed:16", "completed 16",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), p.m_sleepers.size());
+             EXPECT_EQ(p.findActiveSleeper(), -1);
+             EXPECT_EQ(p.dreamingState(), 5);
+         }},
+    };
+    VQ2Test::TempDir home;
+    std::string arguments;
+    for (const Case& c : cases)
+        arguments += std::string(" ") + c.argument;
+    ASSERT_EQ(runTool(home.path(), arguments), 0);
+
+    withStore(home.path(), [&](const Players& players, const std::string& current) {
+        EXPECT_EQ(current, "Newcomer") << "the first player is current";
+        ASSERT_EQ(players.size(), std::size(cases));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.argument);
+            const auto found = players.find(c.name);
+            ASSERT_NE(found, players.end());
+            const FarwanderPlayer& p = *found->second;
+            ASSERT_EQ(p.m_sleepers.size(), 16);
+            ASSERT_EQ(p.m_locations.size(), 16);
+            EXPECT_EQ(p.m_sleepers[0].m_sleeperName.bytes().find("SLEEPER_"), std::string::npos)
+                << "sleeper names are the game's texts, not their keys";
+            c.check(p);
+        }
+    });
+}
+
+TEST(PlayerStoresTest, AWrongRequestWritesNothing)
+{
+    VQ2Test::TempDir home;
+    ASSERT_EQ(runTool(home.path(), "Keep=completed:1"), 0);
+    for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16",
+                              "sleepy", "new:2", "A=new A=bonus", "=new"}) {
+        EXPECT_NE(runTool(home.path(), std::string("Other=new ") + wrong), 0) << wrong;
+        withStore(home.path(), [&](const Players& players, const std::string&) {
+            ASSERT_EQ(players.size(), 1u) << wrong;
+            EXPECT_EQ(players.begin()->first, "Keep");
+            EXPECT_EQ(players.begin()->second->countCompletedSleepers(), 1);
+        });
+    }
+    EXPECT_NE(runTool(home.path(), "--data /nonexistent-data new"), 0);
+}
