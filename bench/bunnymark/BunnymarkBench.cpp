@@ -4,8 +4,9 @@
 // motion is native (a C++ loop over the nodes) or scripted (one Lua onTick that moves every
 // sprite through its bound setLocation). For N = 1,000 and 10,000 it runs 600 frames unsynced
 // and 600 frames with glFinish after each, and prints the median and 95th percentile of the
-// frame time, and the engine's own CPU time a frame outside the driver: the frame tasks and the
-// draw walk into the batches, without the hand-over of the batches to OpenGL and the swap.
+// frame time, and the engine's own CPU time a frame outside the driver: the main thread's CPU time
+// for the frame tasks and the draw walk into the batches, without the hand-over of the batches
+// to OpenGL and the swap.
 //
 //   bench-bunnymark [frames, default 600] [sprite counts..., default 1000 10000]
 //
@@ -49,11 +50,23 @@ constexpr float kWidth = 800.0f, kHeight = 600.0f, kSide = 16.0f;
 constexpr int kFrameMs = 16;
 constexpr int kWarmUpFrames = 30;
 
-int64_t monotonicNs()
+int64_t clockNs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t monotonicNs()
+{
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+// The main thread's own CPU time: on a busy machine the engine's figure leaves out the time the
+// thread waited for a core.
+int64_t threadCpuNs()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double percentile(std::vector<double> values, double share)
@@ -218,6 +231,7 @@ public:
                 while (m_GameWindow->dispatchPendingMessage()) {
                 }
                 const int64_t start = monotonicNs();
+                const int64_t startCpu = threadCpuNs();
                 if (!m_Scripted)
                     moveNatively(kFrameMs);
                 m_TaskManager->run(kFrameMs);
@@ -226,7 +240,7 @@ public:
                     break;
                 graphics->begin();
                 TaskRender::drawNode(*graphics, m_GameTree.get());
-                const int64_t walked = monotonicNs();
+                const int64_t walkedCpu = threadCpuNs();
                 if (graphics->end())
                     m_Renderer->present();
                 if (phase == 1)
@@ -235,7 +249,7 @@ public:
                 if (frame < kWarmUpFrames)
                     continue;
                 (phase == 0 ? unsynced : finished).push_back((done - start) / 1e6);
-                engine.push_back((walked - start) / 1e6);
+                engine.push_back((walkedCpu - startCpu) / 1e6);
             }
         }
         m_Figures.unsyncedMedian = median(unsynced);
