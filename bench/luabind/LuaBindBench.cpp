@@ -81,7 +81,7 @@ int main()
     }
     std::printf("bound member call from Lua: %.1f ns per call (%d calls, best of 5)\n", best[0], calls);
     std::printf("hand-written lua_CFunction: %.1f ns per call\n", best[1]);
-    std::printf("ratio: %.2f (target: within 2x)\n", best[0] / best[1]);
+    std::printf("ratio: %.2f (target: within 1.2x; the earlier bound was 2x)\n", best[0] / best[1]);
     std::printf("checksum: %.0f\n", counter.total());
 
     // Memory: bound functions (closure, userdata with the wrapper, its metatable) and peers.

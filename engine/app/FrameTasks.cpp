@@ -120,7 +120,8 @@ TaskPurge::~TaskPurge() = default;
 
 void TaskPurge::run(int)
 {
-    if (m_GameTree)
+    // With no node marked removed anywhere the walk would change nothing.
+    if (m_GameTree && GameNode::anyMarkedRemoved())
         GameNode::purgeRemovedNodes(m_GameTree.get());
     if (m_AnimTree)
         purgeModifiers(m_AnimTree);

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace VQ2 {
@@ -99,6 +100,7 @@ GameNode::~GameNode()
     removeAllChildren(this);
     cancelAnimations();
     detachFromLua();
+    markRemoved(false);
 }
 
 void GameNode::release()
@@ -214,7 +216,7 @@ void GameNode::reset()
     m_Y = 0.0f;
     m_Visible = true;
     m_OnTickEnabled = true;
-    m_Removed = false;
+    markRemoved(false);
     m_Suspended = false;
     m_Tag = 0;
     setPeerOnTick(m_LuaPeer, LuaVar());
@@ -497,6 +499,27 @@ GameNode* GameNode::findChild(const std::string& name, bool recursive) const
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// Living nodes whose removed mark is set. Atomic: nodes may be made and dropped on the loader's
+// thread too.
+std::atomic<long> g_MarkedRemoved{0};
+
+} // namespace
+
+void GameNode::markRemoved(bool removed)
+{
+    if (removed == m_Removed)
+        return;
+    m_Removed = removed;
+    g_MarkedRemoved.fetch_add(removed ? 1 : -1, std::memory_order_relaxed);
+}
+
+bool GameNode::anyMarkedRemoved()
+{
+    return g_MarkedRemoved.load(std::memory_order_relaxed) != 0;
 }
 
 void GameNode::purgeRemovedNodes(GameNode* node)

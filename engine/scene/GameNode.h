@@ -90,7 +90,7 @@ public:
 
     virtual int getTag() const { return m_Tag; }
     virtual void setTag(int tag) { m_Tag = tag; }
-    virtual void setRemoved(bool removed) { m_Removed = removed; }
+    virtual void setRemoved(bool removed) { markRemoved(removed); }
     virtual void setVisible(bool visible) { m_Visible = visible; }
     virtual bool hasTooltip() const { return false; }
     // Whether the input walk takes the node as an input listener (nodes that are also listeners).
@@ -180,6 +180,9 @@ public:
     // removed node without a parent (the root) only has its flag cleared: whoever holds the
     // root keeps it.
     static void purgeRemovedNodes(GameNode* node);
+    // Whether any living node is marked removed: while none is, a purge has nothing to drop and
+    // the frame's purge skips its walk over the tree.
+    static bool anyMarkedRemoved();
 
     // The maker of nodes by class name that "children" use; null restores the default, the
     // application's class registry.
@@ -224,6 +227,8 @@ protected:
 
 private:
     static void releaseChain(GameNode* first);
+    // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
+    void markRemoved(bool removed);
 };
 
 } // namespace VQ2

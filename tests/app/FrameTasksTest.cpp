@@ -274,3 +274,43 @@ TEST_F(FrameTasksTest, PurgeTaskTakesRemovedNodesOut)
     TaskPurge empty(nullptr, nullptr);
     empty.run(16);
 }
+
+// The purge skips its walk while no node is marked removed, so the count of marks must follow
+// every way a mark is set or goes: a missed mark would leave a removed node in the tree.
+TEST_F(FrameTasksTest, PurgeFindsEveryMarkWhicheverWayMarksComeAndGo)
+{
+    ASSERT_FALSE(GameNode::anyMarkedRemoved());
+    TaskPurge task(tree, nullptr);
+    WalkNode* parent = node(tree.get(), "parent");
+    WalkNode* deep = node(node(parent, "middle"), "deep");
+
+    deep->setRemoved(true);
+    deep->setRemoved(true); // a second mark counts once
+    EXPECT_TRUE(GameNode::anyMarkedRemoved());
+    deep->setRemoved(false);
+    EXPECT_FALSE(GameNode::anyMarkedRemoved());
+    deep->setRemoved(true);
+    deep->reset();
+    EXPECT_FALSE(GameNode::anyMarkedRemoved());
+
+    // A marked node destroyed outside any tree takes its mark with it.
+    {
+        SmartPtr<GameNode> loose(new GameNode("loose"));
+        loose->setRemoved(true);
+        EXPECT_TRUE(GameNode::anyMarkedRemoved());
+    }
+    EXPECT_FALSE(GameNode::anyMarkedRemoved());
+
+    // A mark deep in the tree is purged, and the purge clears the count.
+    deep->setRemoved(true);
+    task.run(16);
+    EXPECT_EQ(parent->getFirstChild()->getFirstChild(), nullptr);
+    EXPECT_FALSE(GameNode::anyMarkedRemoved());
+
+    // A marked subtree dropped whole by its parent's removal leaves no mark behind.
+    parent->getFirstChild()->setRemoved(true);
+    parent->setRemoved(true);
+    task.run(16);
+    EXPECT_EQ(tree->getFirstChild(), nullptr);
+    EXPECT_FALSE(GameNode::anyMarkedRemoved());
+}
