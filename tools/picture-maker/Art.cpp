@@ -465,6 +465,7 @@ void drawBack(cairo_t* cr, const Location& location, bool night, Dice& dice)
     cairo_line_to(cr, 0, kScreenH);
     cairo_close_path(cr);
     cairo_fill(cr);
+    cairo_pattern_destroy(ground);
     if (night) {
         // Eyes in the dark between the far shapes: the night form is not quite to be trusted.
         for (int e = 0; e < 5; ++e) {
@@ -496,6 +497,7 @@ void drawMiddle(cairo_t* cr, const Location& location, bool night, Dice& dice)
     cairo_set_source(cr, floor);
     cairo_rectangle(cr, 0, 590, kScreenW, kScreenH - 590);
     cairo_fill(cr);
+    cairo_pattern_destroy(floor);
     for (int i = 0; i < 6; ++i) {
         const double w = dice.range(150, 240), h = dice.range(170, 300);
         const double x = 40 + i * 165 + dice.range(-25, 25);
