@@ -7,7 +7,7 @@ packages=(
   libpng-dev libjpeg-dev libopenjp2-7-dev libglew-dev libvorbis-dev libogg-dev libsdl2-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
   xvfb xauth zip python3 unicode-data
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core libcairo2-dev
   xdg-utils
   clang libclang-rt-14-dev
 )

@@ -64,10 +64,14 @@ std::string imageFile(const std::string& section, const std::string& name)
 // Resources by section, each listed once.
 class Resources {
 public:
-    void add(const std::string& type, const std::string& name, const std::string& section)
+    // frames: how many frames an image holds, one under the other (written when above 1).
+    void add(const std::string& type, const std::string& name, const std::string& section, int frames = 1)
     {
-        if (m_Seen.insert(section + "\n" + name).second)
+        if (m_Seen.insert(section + "\n" + name).second) {
             m_Sections[section].push_back({type, name, section});
+            if (frames > 1)
+                m_Frames[section + "\n" + name] = frames;
+        }
     }
     void addSection(const std::string& section) { m_Sections[section]; }
 
@@ -87,14 +91,24 @@ public:
                 listed.insert(resource.name);
                 if (made != sounds.end()) {
                     auto sound = made->second.find(resource.name);
+                    // The interface's own sound names play the game's sounds of those uses.
+                    static const std::map<std::string, std::string> aliases = {
+                        {"click", "SOUND_CLICK"}, {"disabled", "SOUND_DISABLED"}, {"SOUND_SLIDER_2", "SOUND_SLIDER_1"}};
+                    auto alias = aliases.find(resource.name);
+                    if (sound == made->second.end() && alias != aliases.end())
+                        sound = made->second.find(alias->second);
                     if (sound != made->second.end()) {
                         section.add(sound->second.type).attr("id", resource.name).attr("file", sound->second.file);
                         continue;
                     }
                 }
                 XmlElement& entry = section.add(resource.type).attr("id", resource.name);
-                if (resource.type == "Image")
+                if (resource.type == "Image") {
                     entry.attr("file", imageFile(name, resource.name));
+                    auto frames = m_Frames.find(name + "\n" + resource.name);
+                    if (frames != m_Frames.end())
+                        entry.attr("framecount", frames->second);
+                }
                 else if (resource.type == "Font")
                     entry.attr("file", "fonts/" + resource.name + ".xml");
                 else if (resource.type == "Sound")
@@ -115,6 +129,7 @@ public:
 private:
     std::map<std::string, std::vector<ResourceSpec>> m_Sections;
     std::set<std::string> m_Seen;
+    std::map<std::string, int> m_Frames;
 };
 
 // The texts that labels show as the data gives them, by container and node; the code fills the
@@ -142,6 +157,22 @@ const std::map<std::string, std::string>& labelTexts()
     return texts;
 }
 
+// Frames of a node's picture: buttons show normal, hover, pressed and disabled; a sleeper's
+// portrait sleeps and wakes; the hint sparkle twinkles.
+int framesOf(const NodeSpec& spec)
+{
+    if (spec.kind == "Button" || spec.kind == "SleeperButton" || spec.kind == "BonusButton" ||
+        spec.kind == "PortalButton")
+        return 4;
+    const size_t cut = spec.name.find("_CHAR");
+    if (cut != std::string::npos && cut > 0 && cut + 5 == spec.name.size() &&
+        spec.name.find_first_not_of("0123456789") == cut)
+        return 2;
+    if (spec.name == "HINT_SPARKLE")
+        return 6;
+    return 1;
+}
+
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
 void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources,
                const std::string& container)
@@ -158,7 +189,7 @@ void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& sect
             element.attr("textid", text->second);
     } else {
         element.attr("image", spec.name).attr("section", section);
-        resources.add("Image", spec.name, section);
+        resources.add("Image", spec.name, section, framesOf(spec));
     }
     if (!spec.command.empty())
         element.attr("command", spec.command);
@@ -449,7 +480,7 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
                 slot.add("Float").attr("id", "namecentering").text("268");
                 element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
                     .attr("section", "default").attr("x", 0).attr("y", 8);
-                resources.add("Image", "NAME_SLOT", dialog.section);
+                resources.add("Image", "NAME_SLOT", dialog.section, 4);
             }
         }
         files["properties/dialogs.xml"] = xmlDocument(root, std::string(kGeneratedNote) + ". The game's dialogs");

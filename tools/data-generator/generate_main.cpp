@@ -1,5 +1,4 @@
 #include "Generator.h"
-#include "SplashPictures.h"
 #include "World.h"
 
 #include <cstdio>
@@ -25,8 +24,7 @@ int main(int argc, char** argv)
     // The sound maker runs first; its sounds are listed in our resource sections.
     const FarwanderData::SoundCatalogue sounds =
         FarwanderData::readSoundCatalogue(std::string(argv[2]) + "/properties/sounds.xml");
-    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world, sounds), argv[2], error) ||
-        !FarwanderData::writeSplashPictures(argv[2], error)) {
+    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world, sounds), argv[2], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

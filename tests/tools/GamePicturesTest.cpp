@@ -1,0 +1,229 @@
+// The game's pictures, fonts and particle libraries as the build makes them into the data folder:
+// everything the data names loads through the engine's readers, every item's hit mask covers
+// what is drawn of it and no more, every item stands out from the ground it lies on, and the
+// picture maker draws the same pixels every time.
+
+#include "Art.h"
+#include "MediaCheck.h"
+#include "World.h"
+
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "render/recording/RecordingRenderer.h"
+#include "resources/FileArchive.h"
+#include "resources/ImageLoader.h"
+#include "resources/Mask.h"
+#include "resources/ResourceImage.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace FarwanderArt;
+
+namespace {
+
+const std::string kData = VQ2_GAME_DATA_DIR;
+
+// The engine reads files relative to the current folder, where the game's data folder is.
+std::string relativeToHere(const std::string& path)
+{
+    return std::filesystem::relative(path).generic_string();
+}
+// How far (of 441, the RGB cube's diagonal) an item's mean colour must lie from the mean colour
+// of the ground under it.
+constexpr double kMinimumStandOut = 60.0;
+
+const FarwanderData::World& world()
+{
+    static const FarwanderData::World loaded = [] {
+        FarwanderData::World w;
+        std::string error;
+        EXPECT_TRUE(FarwanderData::loadWorld(VQ2_WORLD_FILE, w, error)) << error;
+        return w;
+    }();
+    return loaded;
+}
+
+Pixels decode(const std::string& file)
+{
+    Pixels out;
+    VQ2::ImageLoader loader(kData + "/" + file);
+    if (!loader.load() || !loader.getSize(out.width, out.height))
+        return {};
+    out.argb.assign(loader.getPixels(), loader.getPixels() + static_cast<size_t>(out.width) * out.height);
+    return out;
+}
+
+struct PlacedItem {
+    std::string blueprint, image, section, type;
+    int x = 0, y = 0;
+};
+
+// The findable items of every location blueprint, as the data places them.
+std::vector<PlacedItem> placedItems()
+{
+    std::vector<PlacedItem> items;
+    TiXmlDocument document;
+    EXPECT_TRUE(document.LoadFile(kData + "/properties/locations.xml"));
+    const TiXmlElement* index = document.RootElement() ? document.RootElement()->FirstChildElement("Node") : nullptr;
+    for (const TiXmlElement* blueprint = index ? index->FirstChildElement() : nullptr; blueprint;
+         blueprint = blueprint->NextSiblingElement()) {
+        std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* element) {
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+                const char* type = child->Attribute("findableItemType");
+                if (type && (std::string(type) == "normal" || std::string(type) == "terror")) {
+                    PlacedItem item{blueprint->Attribute("id"), child->Attribute("image"), child->Attribute("section"),
+                                    type};
+                    child->QueryIntAttribute("x", &item.x);
+                    child->QueryIntAttribute("y", &item.y);
+                    items.push_back(item);
+                }
+                walk(child);
+            }
+        };
+        walk(blueprint);
+    }
+    return items;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+TEST(GamePicturesTest, EveryNamedPictureFontAndLibraryLoadsThroughTheEngine)
+{
+    EXPECT_EQ(joined(FarwanderData::checkMedia(kData)), "");
+}
+
+TEST(GamePicturesTest, TheCheckNamesAMissingABrokenAndAWronglyFramedPicture)
+{
+    // A copy of the data's resource file over a folder with three faulty pictures.
+    VQ2Test::TempDir dir;
+    const std::string images = dir.mkdir("images/s");
+    dir.mkdir("splash");
+    Pixels one;
+    one.width = 10;
+    one.height = 9;
+    one.argb.assign(90, 0xFF808080u);
+    ASSERT_TRUE(writePicture(images + "/THREE.png", one));
+    ASSERT_TRUE(writePicture(dir.path() + "/splash/splash1.png", one));
+    dir.write("images/s/BROKEN.png", "not a picture");
+    dir.write("properties/resources.xml",
+                           "<Resources><Vector id=\"Sections\"><Section name=\"s\">"
+                           "<Image id=\"GONE\" file=\"images/s/GONE.png\"/>"
+                           "<Image id=\"BROKEN\" file=\"images/s/BROKEN.png\"/>"
+                           "<Image id=\"THREE\" file=\"images/s/THREE.png\" framecount=\"4\"/>"
+                           "<Particle id=\"P\" file=\"images/s/THREE.png\"/>"
+                           "</Section></Vector></Resources>");
+    const std::string faults = joined(FarwanderData::checkMedia(dir.path()));
+    EXPECT_NE(faults.find("s/GONE: the file images/s/GONE.png is missing"), std::string::npos) << faults;
+    EXPECT_NE(faults.find("s/BROKEN: the picture images/s/BROKEN.png does not load"), std::string::npos) << faults;
+    EXPECT_NE(faults.find("s/THREE: the picture images/s/THREE.png is 9 high, which does not split into 4 frames"),
+              std::string::npos)
+        << faults;
+    EXPECT_NE(faults.find("s/P: the particle library"), std::string::npos) << faults;
+}
+
+TEST(GamePicturesTest, EachItemsHitMaskCoversItsDrawnShapeAndNotItsBox)
+{
+    VQ2::RecordingRenderer renderer;
+    std::map<std::string, bool> seen;
+    for (const PlacedItem& item : placedItems()) {
+        const std::string file = "images/" + item.section + "/" + item.image + ".png";
+        if (seen[file])
+            continue;
+        seen[file] = true;
+        SCOPED_TRACE(file);
+        const Pixels pixels = decode(file);
+        ASSERT_GT(pixels.width, 0);
+        // The mask the play scene hit-tests with: the bit mask of the loaded frame's alpha.
+        VQ2::ResourceImage resource(&renderer, relativeToHere(kData + "/" + file), "", 1, 0);
+        resource.setArchiveMode(VQ2::FileArchive::kModeFile);
+        resource.load(nullptr);
+        ASSERT_TRUE(resource.getImage());
+        VQ2::Mask mask(*resource.getImage()->getFirstFrame(), VQ2::Mask::kBitMask, 0.5f);
+        ASSERT_TRUE(mask.isLoaded());
+        int solid = 0, uncovered = 0;
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x) {
+                const bool drawn = (pixels.at(x, y) >> 24) >= 160;
+                if (mask.isSolidAt(x, y))
+                    ++solid;
+                else if (drawn)
+                    ++uncovered;
+            }
+        const int area = pixels.width * pixels.height;
+        EXPECT_EQ(uncovered, 0);
+        // A shape, not an empty picture nor a filled box.
+        EXPECT_GT(solid, area / 6);
+        EXPECT_LT(solid, area * 9 / 10);
+        for (int corner = 0; corner < 4; ++corner)
+            EXPECT_FALSE(mask.isSolidAt(corner % 2 ? pixels.width - 1 : 0, corner / 2 ? pixels.height - 1 : 0));
+    }
+    EXPECT_GT(seen.size(), 500u);
+}
+
+TEST(GamePicturesTest, EachItemStandsOutFromTheGroundUnderIt)
+{
+    std::map<std::string, Pixels> grounds;
+    double worst = 1e9;
+    std::string worstItem;
+    for (const PlacedItem& item : placedItems()) {
+        Pixels& ground = grounds[item.blueprint];
+        if (ground.width == 0) {
+            // The item lies on the middle layer, over the back one.
+            const std::string place = item.blueprint.substr(0, item.blueprint.size() - (item.section.size() > 3 &&
+                item.section.compare(item.section.size() - 3, 3, "ALT") == 0 ? 3 : 0));
+            ground = decode("images/" + item.section + "/" + place + "_BACK.png");
+            ASSERT_EQ(ground.width, 1024) << item.blueprint;
+            composite(ground, decode("images/" + item.section + "/" + place + "_MIDDLE.png"), 0, 0);
+        }
+        const double d = standOut(decode("images/" + item.section + "/" + item.image + ".png"), ground, item.x, item.y);
+        if (d < worst) {
+            worst = d;
+            worstItem = item.blueprint + "/" + item.image;
+        }
+    }
+    EXPECT_GE(worst, kMinimumStandOut) << "the item that stands out least: " << worstItem;
+}
+
+TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
+{
+    std::vector<PictureJob> jobs;
+    std::string error;
+    ASSERT_TRUE(readPictureJobs(kData, jobs, error)) << error;
+    const Placements placements = readPlacements(kData);
+    // A layer, a night item, a cover, a button in its frames and a portrait.
+    const std::vector<std::pair<std::string, std::string>> picks = {
+        {"scenegame_Snow", "Snow_MIDDLE"}, {"scenegame_CandyALT", "TERROR_STORM"}, {"scenegame_Aquatic", "COVER_2"},
+        {"dialog_backgrounds", "BUTTON_OK"}, {"scenemap", "3_CHAR"}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.first + "/" + pick.second);
+        const PictureJob* job = nullptr;
+        for (const PictureJob& candidate : jobs)
+            if (candidate.section == pick.first && candidate.name == pick.second)
+                job = &candidate;
+        ASSERT_TRUE(job);
+        const Pixels drawn = drawPicture(world(), placements, *job);
+        EXPECT_EQ(drawn.argb, drawPicture(world(), placements, *job).argb);
+        const Pixels onDisk = decode(job->file);
+        ASSERT_EQ(onDisk.width, drawn.width);
+        ASSERT_EQ(onDisk.height, drawn.height);
+        EXPECT_TRUE(onDisk.argb == drawn.argb);
+        EXPECT_EQ(drawn.height % job->frames, 0);
+    }
+}
+
+} // namespace
