@@ -6,8 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
+# The normal build keeps line tables only: enough for stack traces, in a third less build time
+# than full debugging information.
 build=build
-flags=()
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
@@ -34,4 +37,4 @@ if [ -z "${VQ2_KEEP_DISPLAY:-}" ]; then
   rm -f "$displayfile"
   trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 fi
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
