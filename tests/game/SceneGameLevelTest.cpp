@@ -6,6 +6,7 @@
 #include "gui/Label.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "render/Renderer.h"
 #include "resources/BasicProperties.h"
 #include "resources/PngWriter.h"
 #include "scene/ParticleEffect.h"
@@ -504,6 +505,34 @@ TEST_F(SceneGameLevelTest, StoppingTheAmbientUnloadsItsSectionLaterOnlyOnceStart
         scene->stopAmbient();
         EXPECT_EQ(getApplication()->getLuaState()->doString("return ambientStopped").toString(), "CANDY");
         EXPECT_FALSE(scene->m_ambientStarted);
+        scene->deactivate();
+    });
+}
+
+TEST_F(SceneGameLevelTest, SparklePointLiesOnTheItemInThePlayFieldAndUncovered)
+{
+    play([&] {
+        SmartPtr<LevelProbe> scene = level("Candy", SceneGame::kModeStory);
+        ASSERT_TRUE(scene && scene->m_locationRoot);
+        // An item of 100 x 100 at (100, 600): its upper half lies under a later sibling and the
+        // lower part below the play field, which ends at y 660.
+        SmartPtr<Sprite> holder(new Sprite());
+        GameNode::addChild(holder.get(), scene->m_locationRoot.get());
+        SmartPtr<FindableItem> item(new FindableItem());
+        item->assignImage(getApplication()->getRenderer()->createImage("SPARKLE_TEST", 100, 100, false));
+        item->sizeToFrame();
+        item->setLocation(100.0f, 600.0f);
+        GameNode::addChild(item.get(), holder.get());
+        SmartPtr<Sprite> cover(new Sprite(100.0f, 600.0f, 100.0f, 50.0f));
+        GameNode::addChild(cover.get(), holder.get());
+        for (int i = 0; i < 20; ++i) {
+            float x = -1.0f, y = -1.0f;
+            scene->pickSparklePoint(item.get(), x, y);
+            EXPECT_GE(x, 100.0f);
+            EXPECT_LE(x, 200.0f);
+            EXPECT_GE(y, 650.0f);
+            EXPECT_LE(y, 660.0f);
+        }
         scene->deactivate();
     });
 }
