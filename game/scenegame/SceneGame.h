@@ -25,6 +25,7 @@
 #include "core/iMessageListener.h"
 #include "gui/CursorRequest.h"
 #include "scenes/SceneFarwander.h"
+#include "scenes/iItemPressTarget.h"
 
 #include <array>
 #include <memory>
@@ -50,7 +51,7 @@ class FindableItem;
 class Parallax;
 class Portal;
 
-class SceneGame : public SceneFarwander, public VQ2::iMessageListener {
+class SceneGame : public SceneFarwander, public VQ2::iMessageListener, public iItemPressTarget {
 public:
     // Game modes.
     static constexpr int kModeFlashback = 0;
@@ -164,6 +165,20 @@ public:
     void reversePortal();
     void stopAmbient();
     void transitionToLocation(int portalIndex);
+    // The portal candidates: dead ends, forbidden places and the start level left out, at most
+    // three shuffled in story mode, the one nearest the centre when only the closest counts.
+    void startLevelFromScripts(bool closestOnly);
+    // One wormhole (the next of the four effects and its rune) over a candidate portal.
+    void setupWormholes(Portal* portal);
+    FindableItem* coverItemForPortal(Portal* portal);
+    void gatherParallaxLayers();
+    // Pre-order walks from a node over its children and its following siblings.
+    void gatherPortals(VQ2::GameNode* node);
+    void gatherCoverItems(VQ2::GameNode* node);
+    void unloadAmbientAnimation();
+    // Used by the level set-up, built with their own concerns.
+    void setupMonocleBonus();
+    void loadProgressiveHints();
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
     void stopTimerBlink();
@@ -179,6 +194,23 @@ public:
     void openScoringDialog();
     // Items (SceneGameItems.cpp)
     void hideItemListLabels();
+    // The items to find by mode, the item list and the start level's layout.
+    void buildItemList();
+    void gatherLevelItems(VQ2::GameNode* node);
+    void layoutItemList();
+    void layoutStartLevelItemList();
+    void updateGroupedItemsLabel();
+    // The first item left whose shown name equals the text, letter case aside; null when none.
+    FindableItem* findItemByDisplayName(const VQ2::UTF8String& text) const;
+    void hidePocketItems(VQ2::GameNode* node);
+    void hideFindableItems(VQ2::GameNode* node);
+    // A point on the item's solid pixels in the play field that nothing in front of it covers.
+    void pickSparklePoint(FindableItem* item, float& x, float& y);
+    // Item presses count while the scene is not paused and takes clicks.
+    bool acceptsItemPresses() const override;
+    void addPressedItem(FindableItem* item) override;
+    // Used by the revisit of a story level, built with the found items.
+    bool strikeItemFromList(FindableItem* item, bool record);
     void resolveAttribute(bool timedOut);
     // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
@@ -201,6 +233,8 @@ protected:
     static void setReplayCommand(VQ2::Dialog* dialog, const std::string& command);
     // The in-game menu's buttons for the mode: save-and-exit in story, exit-level in bonus.
     static void setMenuVariant(VQ2::Dialog* menu, int mode);
+    // The tutorial dialog shows that tutorial.
+    static void setTutorialNumber(VQ2::Dialog* dialog, int tutorial);
 
     // The steps of the frame update.
     void followZoom(int ms);

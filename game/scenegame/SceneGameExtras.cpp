@@ -33,3 +33,11 @@ void SceneGame::openSheepDialog()
 void SceneGame::endActivePowerup()
 {
 }
+
+void SceneGame::setupMonocleBonus()
+{
+}
+
+void SceneGame::loadProgressiveHints()
+{
+}

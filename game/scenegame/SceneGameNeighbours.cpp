@@ -21,3 +21,7 @@ void SceneGame::setReplayCommand(VQ2::Dialog*, const std::string&)
 void SceneGame::setMenuVariant(VQ2::Dialog*, int)
 {
 }
+
+void SceneGame::setTutorialNumber(VQ2::Dialog*, int)
+{
+}

@@ -266,7 +266,10 @@ void addItem(XmlElement& list, const std::string& name, const std::string& type,
     XmlElement& element = list.add("FindableItem").attr("name", name).attr("findableItemType", type);
     element.attr("image", item.key).attr("section", section);
     element.attr("x", cell.x).attr("y", cell.y).attr("width", cell.w).attr("height", cell.h);
-    element.attr("nameID", itemNameKey(item.key)).attr("pluralID", itemPluralKey(item.key));
+    element.attr("nameID", itemNameKey(item.key));
+    // A plural name makes a start level list its items as one counted group.
+    if (type == "grouped")
+        element.attr("pluralID", itemPluralKey(item.key));
     if (!data1.empty())
         element.attr("data1", data1);
     resources.add("Image", item.key, section);
