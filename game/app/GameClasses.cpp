@@ -1,6 +1,8 @@
 #include "app/GameClasses.h"
 
 #include "app/DialogFarwander.h"
+#include "app/DialogMenu.h"
+#include "app/DialogReplay.h"
 #include "app/DialogSettings.h"
 #include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
@@ -51,9 +53,9 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
         {"DialogCredits", false, "DialogCredits", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogHelp", false, "DialogHelp", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogMenu", false, "DialogMenu", "DialogFarwander", DialogMenu::_Factory::make, kNoShared},
         {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogPause", false, "DialogPause", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogPause", false, "DialogPause", "DialogFarwander", DialogPause::_Factory::make, kNoShared},
         {"DialogScoring", false, "DialogScoring", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
@@ -61,8 +63,8 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
-        {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogReplay", false, "DialogReplay", "DialogFarwander", DialogReplay::_Factory::make, kNoShared},
+        {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", DialogMonocle::_Factory::make, kNoShared},
         {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", kNoPlain, kNoShared},
