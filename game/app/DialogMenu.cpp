@@ -30,6 +30,18 @@ VQ2::SoundManager* runningSound()
     return sound && sound->isRunning() ? sound : nullptr;
 }
 
+// The stream a music fade acts on: the incoming one while a cross-fade runs, else the current
+// one; null without running sound or music.
+const VQ2::SoundStream* playingMusic()
+{
+    VQ2::SoundManager* sound = runningSound();
+    if (!sound)
+        return nullptr;
+    const std::shared_ptr<VQ2::SoundStream>& stream =
+        sound->isCrossFading() ? sound->getNextStream() : sound->getCurrentStream();
+    return stream && stream->isOpen() ? stream.get() : nullptr;
+}
+
 // The closed handler resumes the current play scene.
 void resumeSceneWhenClosed(VQ2::iGuiMethod& handler)
 {
@@ -192,9 +204,8 @@ void DialogPause::onShow()
             }));
     }
 
-    VQ2::SoundManager* sound = runningSound();
-    if (sound && sound->getCurrentStream())
-        sound->fadeMusic(kMusicFadeMs, sound->getCurrentStream()->fadeVolume, 0.0f);
+    if (const VQ2::SoundStream* music = playingMusic())
+        runningSound()->fadeMusic(kMusicFadeMs, music->fadeVolume, 0.0f);
 }
 
 bool DialogPause::onMouseUp(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
@@ -212,12 +223,13 @@ void DialogPause::resume()
         return;
     m_resuming = true;
     VQ2::SoundManager* sound = runningSound();
+    if (const VQ2::SoundStream* music = playingMusic())
+        sound->fadeMusic(kMusicFadeMs, music->fadeVolume, 1.0f);
     if (sound && sound->getCurrentStream()) {
-        const VQ2::SoundStream& current = *sound->getCurrentStream();
-        sound->fadeMusic(kMusicFadeMs, current.fadeVolume, 1.0f);
-        // A running cross-fade is cut and a waiting switch cancelled; the current stream plays on
-        // as it was opened. A stream closed by the cut opens again as the loop it was fading into,
-        // any other closed one plays once: a stream played once never starts looping.
+        // A running cross-fade is cut and a waiting switch cancelled. A current stream that is
+        // still open plays on as it was opened, so a stream played once never starts looping; one
+        // closed by the cut opens again looping, as the level's music does, and any other closed
+        // one plays once.
         const bool crossFading = sound->isCrossFading();
         sound->queueMusic(nullptr, false, crossFading ? VQ2::SoundManager::kModeLoop : VQ2::SoundManager::kModeOnce);
     }

@@ -206,10 +206,8 @@ void SceneGame::startFirstLevelTutorial()
             runTutorialStep(4);
     } else if (m_gameMode == kModeBonus && !player->m_tutorialsSeen[11 - 1]) {
         // The tutorial dialog shows tutorial 11 once its class sets its page.
-        if (VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL")) {
-            addComponent(tutorial, false);
+        if (VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL"))
             showDialog(tutorial);
-        }
         sendLater(this, "delayTurningOffWaitCursor", 1);
         player->m_tutorialsSeen[11 - 1] = true;
     }
@@ -252,8 +250,6 @@ void SceneGame::scheduleDreamerZs()
 
 void SceneGame::animateDreamerZs()
 {
-    if (m_itemsLeft.empty())
-        return;
     SceneScript::callGlobal("animateDreamerZs", static_cast<SceneScript::Object>(this),
                             static_cast<SceneScript::Object>(m_sleepStates.get()), 0.0);
 }

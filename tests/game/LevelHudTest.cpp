@@ -314,18 +314,18 @@ TEST_F(LevelHudTest, SparkleLandsOnAnItemLeftOrOnlyRenewsItsCountdown)
     });
 }
 
-TEST_F(LevelHudTest, DreamerZsOnlyInStoryAndOnlyWhileItemsAreLeft)
+TEST_F(LevelHudTest, DreamerZsShowOnlyWhileItemsAreLeft)
 {
     play([&](GameView&, int) -> bool {
         SmartPtr<HudProbe> scene = makeProbe("Candy", SceneGame::kModeStory);
         if (!scene)
             return false;
         takeCalls();
-        scene->animateDreamerZs();
+        scene->handleEvent("animateDreamerZs", nullptr);
         EXPECT_EQ(takeCalls(), "");
         SmartPtr<Sprite> item(new Sprite(0.0f, 0.0f, 4.0f, 4.0f));
         scene->m_itemsLeft.push_back(item);
-        scene->animateDreamerZs();
+        scene->handleEvent("animateDreamerZs", nullptr);
         EXPECT_EQ(takeCalls(), "zs 0");
         scene->m_itemsLeft.clear();
         return false;
