@@ -4,8 +4,10 @@
 #include "app/DialogExtras.h"
 #include "app/DialogFarwander.h"
 #include "app/DialogHelp.h"
+#include "app/DialogMenu.h"
 #include "app/DialogNameInput.h"
 #include "app/DialogPlayerSelect.h"
+#include "app/DialogReplay.h"
 #include "app/DialogSettings.h"
 #include "app/DialogTrophy.h"
 #include "app/DialogYesNo.h"
@@ -59,9 +61,9 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
         {"DialogCredits", false, "DialogCredits", "DialogFarwander", DialogCredits::_Factory::make, kNoShared},
         {"DialogHelp", false, "DialogHelp", "DialogFarwander", DialogHelp::_Factory::make, kNoShared},
-        {"DialogMenu", false, "DialogMenu", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogMenu", false, "DialogMenu", "DialogFarwander", DialogMenu::_Factory::make, kNoShared},
         {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", DialogNameInput::_Factory::make, kNoShared},
-        {"DialogPause", false, "DialogPause", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogPause", false, "DialogPause", "DialogFarwander", DialogPause::_Factory::make, kNoShared},
         {"DialogScoring", false, "DialogScoring", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", DialogTrophy::_Factory::make, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
@@ -69,8 +71,8 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", DialogExtras::_Factory::make, kNoShared},
         {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
-        {"DialogReplay", false, "DialogReplay", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogReplay", false, "DialogReplay", "DialogFarwander", DialogReplay::_Factory::make, kNoShared},
+        {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", DialogMonocle::_Factory::make, kNoShared},
         {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", kNoPlain, kNoShared},

@@ -157,6 +157,18 @@ public:
     void scheduleDreamerZs();
     void animateDreamerZs();
     void updateHintSparkle();
+    void sparkleHintItem(VQ2::Sprite* item);
+    void hideWormholes();
+    void scheduleFlashSequence();
+    // The HUD fades in over this time; the sparkle comes back after 39 to 44 s; the sleeper's
+    // Zs start 5 to 15 s after the show.
+    static constexpr int kHudFadeInMs = 1333;
+    static constexpr int kSparkleLowMs = 39000;
+    static constexpr int kSparkleSpreadMs = 5000;
+    static constexpr int kDreamerZsLowMs = 5000;
+    static constexpr int kDreamerZsHighMs = 15000;
+    static constexpr int kStageLocation = 11;
+    static constexpr const char* kSparkleGroup = "SparkleItem";
     // Travel and level set-up (SceneGameTravel.cpp)
     void createLocationRoot();
     void populateLevel(bool chase);

@@ -2,6 +2,9 @@
 // it configures is part of the game.
 #include "scenegame/SceneGame.h"
 
+#include "app/DialogMenu.h"
+#include "app/DialogReplay.h"
+
 void SceneGame::setMapBonusState(VQ2::Scene*, bool)
 {
 }
@@ -14,12 +17,21 @@ void SceneGame::setShareCloseCommand(VQ2::Dialog*, int)
 {
 }
 
-void SceneGame::setReplayCommand(VQ2::Dialog*, const std::string&)
+void SceneGame::setReplayCommand(VQ2::Dialog* dialog, const std::string& command)
 {
+    if (auto* replay = dynamic_cast<DialogReplay*>(dialog))
+        replay->setReplayCommand(command);
 }
 
-void SceneGame::setMenuVariant(VQ2::Dialog*, int)
+void SceneGame::setMenuVariant(VQ2::Dialog* menu, int mode)
 {
+    auto* dialog = dynamic_cast<DialogMenu*>(menu);
+    if (!dialog)
+        return;
+    if (mode == kModeStory)
+        dialog->showSaveAndExit();
+    else if (mode == kModeBonus)
+        dialog->showExitLevel();
 }
 
 void SceneGame::setTutorialNumber(VQ2::Dialog*, int)

@@ -442,7 +442,9 @@ TEST_F(SceneGameTest, ModesShowTheirOwnHudParts)
             EXPECT_EQ(itemsText->isVisible(), c.itemsShown);
             EXPECT_EQ(scene->findChild("TOTAL_JUMPS_MADE_TEXT", true)->isVisible(), c.jumpsShown);
             EXPECT_EQ(scene->findChild("MOON_COVER", true)->isVisible(), c.flashbackCovers);
-            EXPECT_EQ(scene->findChild("HINT_FLASHBACK_COVER", true)->isVisible(), c.flashbackCovers);
+            // The hint cover stands over the story's hints in bonus mode too.
+            EXPECT_EQ(scene->findChild("HINT_FLASHBACK_COVER", true)->isVisible(),
+                      c.flashbackCovers || c.mode == SceneGame::kModeBonus);
             EXPECT_EQ(scene->findChild("5_SECOND_BONUS_TEXT", true)->isVisible(), !c.flashbackCovers);
             EXPECT_EQ(scene->findChild("LABEL_TIMER_OneSec", true)->isVisible(), c.timerShown);
             EXPECT_EQ(scene->m_sleeperInternalName.bytes(), c.mode == SceneGame::kModeStory ? "sleeper1" : "");
@@ -1023,13 +1025,18 @@ TEST_F(SceneGameTest, FullPiesEnableTheirPowerupButtons)
         SmartPtr<SceneGameProbe> scene = makeProbe();
         scene->startAt("Candy", SceneGame::kModeStory);
         bringUp(*scene);
+        // The HUD binds the pies and their buttons in order.
         const char* pies[] = {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"};
+        if (scene->m_powerupPies.size() != 3 || scene->m_powerupReady.size() != 3) {
+            ADD_FAILURE() << "the HUD has no three pies";
+            return false;
+        }
         for (int k = 0; k < 3; ++k) {
-            scene->m_powerupPies.push_back(scene->findChild(pies[k], true));
-            scene->m_powerupButtons[k] = SmartPtr<Button>(
-                dynamic_cast<Button*>(scene->findChild("BUTTON_POWERUP_" + std::to_string(k + 1), true)));
+            EXPECT_EQ(scene->m_powerupPies[k], scene->findChild(pies[k], true));
+            EXPECT_EQ(scene->m_powerupButtons[k].get(),
+                      scene->findChild("BUTTON_POWERUP_" + std::to_string(k + 1), true));
             scene->m_powerupButtons[k]->setEnabled(false);
-            scene->m_powerupReady.push_back(true);
+            scene->m_powerupReady[k] = true;
         }
         // Exactly full counts as full.
         scene->m_powerupPies[0]->getGraphicsSettings()->setRotation(2.0734513f);
