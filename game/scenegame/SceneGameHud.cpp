@@ -11,6 +11,7 @@
 #include "gui/Dialog.h"
 #include "highscores/PlayerManager.h"
 #include "resources/ResourceManager.h"
+#include "scenes/FindableItem.h"
 #include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierFrame.h"
@@ -105,7 +106,7 @@ void SceneGame::buildHud()
         m_powerupReady.push_back(false);
     }
 
-    // The item list is built by the items' set-up when the location is populated.
+    buildItemList();
 
     m_menuButton = VQ2::SmartPtr<VQ2::Button>(dynamic_cast<VQ2::Button*>(find("BUTTON_MENU")));
     for (int k = 0; k < 3; ++k) {
@@ -131,8 +132,9 @@ void SceneGame::buildHud()
     withdrawCursor(m_waitCursor);
     sendLater(this, "delayTurningOffWaitCursor", kHudFadeInMs);
 
-    // The location's portals are gathered, and in transitions mode the level populated, by the
-    // location's set-up and by onShow.
+    // In transitions mode onShow has populated the level already.
+    if (m_locationRoot)
+        gatherPortals(m_locationRoot->getFirstChild());
 
     scheduleFlashSequence();
     openCurtainsAndAmbient();
@@ -269,7 +271,9 @@ void SceneGame::sparkleHintItem(VQ2::Sprite* item)
 {
     if (!item)
         return;
-    const VQ2::PointF point = sparklePointOn(item);
+    VQ2::PointF point = sparklePointOn(item);
+    if (auto* findable = dynamic_cast<FindableItem*>(item))
+        pickSparklePoint(findable, point.x, point.y);
     VQ2::ResourceManager* resources = resourceManager();
     SpritePtr sparkle(
         new VQ2::Sprite(point.x, point.y,
