@@ -4,7 +4,3 @@
 void SceneGame::hideItemListLabels()
 {
 }
-
-void SceneGame::resolveAttribute(bool)
-{
-}
