@@ -208,7 +208,8 @@ public:
     bool strikeItemFromList(FindableItem* item, bool record);
     void preloadMapScene();
     void itemFound(FindableItem* item);
-    void dissolveItemIntoDust(FindableItem* item);
+    // The number of points sown.
+    int dissolveItemIntoDust(FindableItem* item);
     void blowDust(FindableItem* item, float x, float y);
     void nextAttribute(bool answered);
 

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,45 @@ FindableItem* asItem(const SceneGame::SpritePtr& sprite)
 {
     return dynamic_cast<FindableItem*>(sprite.get());
 }
+
+// The dust of one item: every sampled point blows its particle when its delay has passed. One
+// modifier carries the whole sweep; a modifier per point costs far too much for a large item.
+class DustSweep : public VQ2::Modifier {
+public:
+    struct Grain {
+        int due;
+        float x, y;
+    };
+
+    DustSweep(SceneGame* scene, FindableItem* item, std::vector<Grain> grains)
+        : m_Scene(scene), m_Item(item), m_Grains(std::move(grains))
+    {
+        std::stable_sort(m_Grains.begin(), m_Grains.end(),
+                         [](const Grain& a, const Grain& b) { return a.due < b.due; });
+    }
+
+    int tick(int ms) override
+    {
+        m_Elapsed += ms;
+        VQ2::SmartPtr<VQ2::GameNode> live = m_Scene.lock();
+        auto* scene = dynamic_cast<SceneGame*>(live.get());
+        while (m_Next < m_Grains.size() && m_Grains[m_Next].due <= m_Elapsed) {
+            if (scene)
+                scene->blowDust(dynamic_cast<FindableItem*>(m_Item.get()), m_Grains[m_Next].x, m_Grains[m_Next].y);
+            ++m_Next;
+        }
+        if (m_Next < m_Grains.size())
+            return -1;
+        return m_Grains.empty() ? ms : std::min(ms, m_Elapsed - m_Grains.back().due);
+    }
+
+private:
+    VQ2::WeakPtr<VQ2::GameNode> m_Scene;
+    VQ2::SmartPtr<VQ2::GameNode> m_Item;
+    std::vector<Grain> m_Grains;
+    size_t m_Next = 0;
+    int m_Elapsed = 0;
+};
 
 } // namespace
 
@@ -310,16 +350,16 @@ void SceneGame::itemFound(FindableItem* item)
     }
 }
 
-void SceneGame::dissolveItemIntoDust(FindableItem* item)
+int SceneGame::dissolveItemIntoDust(FindableItem* item)
 {
     if (!item)
-        return;
+        return 0;
     const std::shared_ptr<VQ2::Image>& image = item->getImageRef();
     const std::shared_ptr<VQ2::ImageFrame> frame = image ? image->getFirstFrame() : nullptr;
     if (!frame || !frame->imageData)
-        return;
+        return 0;
     if (!frame->imageData->lock(VQ2::kLockRead))
-        return;
+        return 0;
     const VQ2::PointF origin = item->getScreenPoint();
     const float width = item->getWidth();
     const float height = item->getHeight();
@@ -332,8 +372,7 @@ void SceneGame::dissolveItemIntoDust(FindableItem* item)
     // larger than its image.
     const int frameWidth = frame->getWidth();
     const int frameHeight = frame->getHeight();
-    const VQ2::SmartPtr<VQ2::GameNode> node(item);
-    VQ2::WeakPtr<VQ2::GameNode> scene(this);
+    std::vector<DustSweep::Grain> grains;
     for (int y = 5; height - step > y; y += step) {
         for (int x = 5; width - step > x; x += step) {
             const int px = x + randomInt(-jitter, jitter);
@@ -343,22 +382,20 @@ void SceneGame::dissolveItemIntoDust(FindableItem* item)
             const uint32_t* pixel = frame->getPixel(px, py);
             if (!pixel || static_cast<float>(*pixel >> 24) / 255.0f <= 0.75f)
                 continue;
-            VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, "");
-            if (!group)
-                continue;
             const int delay = static_cast<int>(std::sqrt(static_cast<double>(px) * px + static_cast<double>(py) * py) /
                                                diagonal * 1000.0);
             const float dustX = origin.x + static_cast<float>(px);
             const float dustY = origin.y + static_cast<float>(py);
-            group->addAtEnd(VQ2::makeModifierDelay(delay))
-                ->addAtEnd(VQ2::makeModifierFunction(VQ2::SmartPtr<VQ2::GameNode>(), [scene, node, dustX, dustY] {
-                    VQ2::SmartPtr<VQ2::GameNode> live = scene.lock();
-                    if (auto* game = dynamic_cast<SceneGame*>(live.get()))
-                        game->blowDust(dynamic_cast<FindableItem*>(node.get()), dustX, dustY);
-                }));
+            grains.push_back({delay, dustX, dustY});
         }
     }
     frame->imageData->unlock();
+    const int sown = static_cast<int>(grains.size());
+    if (sown > 0) {
+        if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, ""))
+            group->addAtEnd(std::make_shared<DustSweep>(this, item, std::move(grains)));
+    }
+    return sown;
 }
 
 void SceneGame::blowDust(FindableItem* item, float x, float y)

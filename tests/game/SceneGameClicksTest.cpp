@@ -389,7 +389,7 @@ TEST_F(SceneGameClicksTest, AStoryFindPopsDustsFadesAndStrikesTheName)
         EXPECT_EQ(scene.getModifierRoot()->getChildren().size(), dustBefore + 2);
         advance(1);
         EXPECT_FLOAT_EQ(cup->getGraphicsSettings()->getScaleX(), 1.05f);
-        EXPECT_GT(scene.getModifierRoot()->getChildren().size(), dustBefore + 2 + 10);
+        EXPECT_EQ(scene.getModifierRoot()->getChildren().size(), dustBefore + 3);
         // The fade: 750 ms, then the item is hidden; the label has faded to 0.5 by then.
         advance(749);
         EXPECT_TRUE(cup->isVisible());
@@ -524,9 +524,7 @@ TEST_F(SceneGameClicksTest, DustComesOnlyFromOpaquePixelsOfTheItemsOwnFrame)
             FindableItem* item = addItem(scene, "CUP", FindableItem::kNormal, false, c.alpha, c.size);
             if (c.quad > 0.0f)
                 item->setQuadRect(0.0f, 0.0f, c.quad, c.quad);
-            const int before = scene.getModifierRoot()->getChildren().size();
-            scene.dissolveItemIntoDust(item);
-            const int sown = scene.getModifierRoot()->getChildren().size() - before;
+            const int sown = scene.dissolveItemIntoDust(item);
             EXPECT_GE(sown, c.fewest);
             EXPECT_LE(sown, c.most);
             // Without the particle libraries the dust falls without a trace or an error.
