@@ -13,6 +13,7 @@
 #include "resources/BasicProperties.h"
 #include "scene/AnimTree.h"
 #include "scene/ModifierRoot.h"
+#include "scene/ParticleEffect.h"
 #include "scenegame/SceneGame.h"
 #include "scenes/FindableItem.h"
 #include "scenes/Portal.h"
@@ -40,7 +41,15 @@ public:
     using SceneGame::m_clickedPortalIndex;
     using SceneGame::m_clicksEnabled;
     using SceneGame::m_flashbackItemsFound;
+    using SceneGame::m_cameraFlashActive;
+    using SceneGame::m_cameraFlashTime;
+    using SceneGame::m_flashbackScenesAtCount;
     using SceneGame::m_gameMode;
+    using SceneGame::m_hoverCursor;
+    using SceneGame::m_monocle;
+    using SceneGame::m_monocleInUse;
+    using SceneGame::m_monocleRolloverPlayed;
+    using SceneGame::m_wormholeEffects;
     using SceneGame::m_hintSparkleCountdown;
     using SceneGame::m_itemListLabels;
     using SceneGame::m_itemsLeft;
@@ -532,4 +541,58 @@ TEST_F(SceneGameClicksTest, DustComesOnlyFromOpaquePixelsOfTheItemsOwnFrame)
             EXPECT_EQ(item->getSibling(), nullptr);
         });
     }
+}
+
+TEST_F(SceneGameClicksTest, MovesOverACoverShowTheHandAndTheMonocleSoundsOnceEachWay)
+{
+    withScene([&](ClickProbe& scene) {
+        SmartPtr<Portal> cover(new Portal());
+        cover->setQuadRect(0.0f, 0.0f, 100.0f, 100.0f);
+        cover->setLocation(300.0f, 300.0f);
+        GameNode::addChild(cover.get(), &scene);
+        scene.m_portalCandidates.push_back(cover.get());
+        // The wormhole effect has no size: the cover of its index answers for it.
+        scene.m_wormholeEffects.push_back(SmartPtr<ParticleEffect>(new ParticleEffect()));
+        scene.m_monocle = SceneGame::SpritePtr(new Sprite());
+        scene.m_monocle->setVisible(false);
+
+        EXPECT_FALSE(scene.onMouseMove(at(350.0f, 350.0f)));
+        EXPECT_TRUE(scene.m_hoverCursor.active);
+        EXPECT_FALSE(scene.m_monocle->isVisible());
+        EXPECT_FALSE(scene.onMouseMove(at(50.0f, 50.0f)));
+        EXPECT_FALSE(scene.m_hoverCursor.active);
+
+        // With the monocle: it follows the pointer; onto the cover the roll-over plays once.
+        scene.m_monocleInUse = true;
+        EXPECT_TRUE(scene.onMouseMove(at(350.0f, 350.0f)));
+        EXPECT_TRUE(scene.m_monocleRolloverPlayed);
+        EXPECT_TRUE(scene.m_monocle->isVisible());
+        EXPECT_FLOAT_EQ(scene.m_monocle->getX(), 350.0f);
+        EXPECT_TRUE(scene.onMouseMove(at(360.0f, 350.0f)));
+        EXPECT_FALSE(scene.onMouseMove(at(50.0f, 60.0f)));
+        EXPECT_FALSE(scene.m_monocleRolloverPlayed);
+        EXPECT_FALSE(scene.m_hoverCursor.active);
+        EXPECT_FLOAT_EQ(scene.m_monocle->getY(), 60.0f);
+    });
+}
+
+TEST_F(SceneGameClicksTest, DuringTheCameraFlashACopyGivesWayToTheItemOfItsNameBeneath)
+{
+    withScene([&](ClickProbe& scene) {
+        scene.m_gameMode = SceneGame::kModeFlashback;
+        scene.m_cameraFlashActive = true;
+        scene.m_cameraFlashTime = 300;
+        scene.m_itemsToFind = 2;
+        scene.m_flashbackScenesAtCount = 2;
+        FindableItem* cup = addItem(scene, "CUP", FindableItem::kNormal, true);
+        addItem(scene, "PLATE", FindableItem::kNormal, true);
+        SmartPtr<FindableItem> copy(new FindableItem(*cup));
+        GameNode::addChild(copy.get(), &scene);
+        press(scene, {copy.get(), cup});
+        EXPECT_FALSE(copy->isVisible());
+        EXPECT_FALSE(copy->m_found);
+        EXPECT_TRUE(cup->m_found);
+        EXPECT_EQ(scene.m_itemsLeft.size(), 1);
+        EXPECT_EQ(scene.m_cameraFlashTime, 0);
+    });
 }
