@@ -10,6 +10,8 @@
 //   SceneGameFrame.cpp     the frame update, drawing, zoom animations
 //   SceneGameHud.cpp       the HUD, wormhole runes, music, flash sequence, dreamer Zs
 //   SceneGameClicks.cpp    pointer and keys: clicks, bad clicks, hover, reverse portal keys
+//   SceneGameFound.cpp     found items, their animation and dust, the bonus riddles
+//   SceneGameSeams.cpp     stand-ins for operations of other concerns not built yet
 //   SceneGameItems.cpp     the items of a level and the item list
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
@@ -67,6 +69,8 @@ public:
         VQ2::UTF8String text;
         bool flag = false;
         int32_t number = 0;
+        // The item that answers it.
+        FindableItem* item = nullptr;
     };
     // A progressive hint: an attribute record's members and its hint texts.
     struct HintRecord {
@@ -191,6 +195,8 @@ public:
     // Used by the level set-up, built with their own concerns.
     void setupMonocleBonus();
     void loadProgressiveHints();
+    void fadeWormholes();
+    void clickPortalCover(int index);
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
     void stopTimerBlink();
@@ -202,6 +208,7 @@ public:
     // Level end (SceneGameLevelEnd.cpp)
     void scheduleAutoPortal();
     bool activateAutoPortal();
+    void allItemsFound();
     void endFlashbackRun();
     void openScoringDialog();
     // Items (SceneGameItems.cpp)
@@ -221,8 +228,6 @@ public:
     // Item presses count while the scene is not paused and takes clicks.
     bool acceptsItemPresses() const override;
     void addPressedItem(FindableItem* item) override;
-    // Used by the revisit of a story level, built with the found items.
-    bool strikeItemFromList(FindableItem* item, bool record);
     void resolveAttribute(bool timedOut);
     // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
@@ -233,6 +238,21 @@ public:
     void endActivePowerup();
     void runTutorialStep(int step);
     void openSheepDialog();
+    void stopMonocle();
+    void sheepShootingStar(FindableItem* sheep);
+    void powerupItemFound(FindableItem* item);
+    // Clicks, bad clicks and found items (SceneGameClicks.cpp, SceneGameFound.cpp)
+    void badClick(const std::shared_ptr<VQ2::MouseMessageData>& mouse);
+    void clickItem(const std::shared_ptr<VQ2::MouseMessageData>& mouse);
+    void checkFoundItem(FindableItem* item, const std::shared_ptr<VQ2::MouseMessageData>& mouse);
+    void collectPluralItem(FindableItem* item);
+    bool strikeItemFromList(FindableItem* item, bool record);
+    void preloadMapScene();
+    void itemFound(FindableItem* item);
+    // The number of points sown.
+    int dissolveItemIntoDust(FindableItem* item);
+    void blowDust(FindableItem* item, float x, float y);
+    void nextAttribute(bool answered);
 
 protected:
     // The map scene opens in its bonus state (set on a scene made by "SCENE_MAP").
@@ -260,6 +280,11 @@ protected:
     void showShareHighScores();
     void autoPortalSteps();
     void jumpShadow();
+
+    // Misses before the lock-out: 3, and in bonus mode 99999.
+    int badClickLimit() const;
+    // Sends the command to the scene after the delay, through an unnamed group of its own.
+    void sendCommandLater(const char* command, int delayMs);
 
     // Cursor requests: withdraw and activate keep the active flag.
     static void withdrawCursor(VQ2::CursorRequest& request);

@@ -397,13 +397,3 @@ void SceneGame::pickSparklePoint(FindableItem* item, float& x, float& y)
     x = point.x;
     y = point.y;
 }
-
-// The found items' strike from the list; it strikes nothing until that concern lands.
-bool SceneGame::strikeItemFromList(FindableItem*, bool)
-{
-    return false;
-}
-
-void SceneGame::resolveAttribute(bool)
-{
-}
