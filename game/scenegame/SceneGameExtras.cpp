@@ -41,3 +41,15 @@ void SceneGame::setupMonocleBonus()
 void SceneGame::loadProgressiveHints()
 {
 }
+
+void SceneGame::stopMonocle()
+{
+}
+
+void SceneGame::sheepShootingStar(FindableItem*)
+{
+}
+
+void SceneGame::powerupItemFound(FindableItem*)
+{
+}

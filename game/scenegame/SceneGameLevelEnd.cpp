@@ -18,3 +18,7 @@ void SceneGame::openScoringDialog()
 void SceneGame::scheduleAutoPortal()
 {
 }
+
+void SceneGame::allItemsFound()
+{
+}

@@ -450,3 +450,11 @@ void SceneGame::reversePortal()
 void SceneGame::transitionToLocation(int)
 {
 }
+
+void SceneGame::fadeWormholes()
+{
+}
+
+void SceneGame::clickPortalCover(int)
+{
+}
