@@ -65,6 +65,20 @@ public:
             targets.insert(portal->getData());
         return targets;
     }
+    // The node of the name under the location, removed or not.
+    GameNode* locationNode(const std::string& name) const
+    {
+        std::function<GameNode*(GameNode*)> search = [&](GameNode* node) -> GameNode* {
+            for (; node; node = node->getSibling()) {
+                if (node->getName() == name)
+                    return node;
+                if (GameNode* found = search(node->getFirstChild()))
+                    return found;
+            }
+            return nullptr;
+        };
+        return m_locationRoot ? search(m_locationRoot->getFirstChild()) : nullptr;
+    }
 
     using _Factory = GameClassFactory<LevelProbe>;
 };
@@ -119,8 +133,8 @@ std::string sceneData()
     for (int i = 1; i <= 16; ++i)
         hud += "<Label name=\"LIST_ITEMS_" + std::to_string(i) + "\" x=\"0\" y=\"0\" text=\"\"/>";
     hud += "<Label name=\"GROUPED_ITEMS\" text=\"\"/><Sprite name=\"BONUS_METER\" visible=\"false\"/>";
-    for (const char* pie : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
-        hud += "<Sprite name=\"" + std::string(pie) + "\"/>";
+    for (const char* node : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE", "RUNE_1", "RUNE_2", "RUNE_3", "RUNE_4"})
+        hud += "<Sprite name=\"" + std::string(node) + "\"/>";
     return "<root><Node id=\"scenes\">"
            "<SceneFarwander id=\"SCENE_LOAD\"/><SceneFarwander id=\"SCENE_SELECTION\"/>"
            "<TestScene id=\"SCENE_A\"/>"
@@ -191,7 +205,8 @@ protected:
     static FarwanderPlayer& player() { return *SceneGame::profile(); }
     static void lua(const std::string& code) { getApplication()->getLuaState()->doString(code); }
 
-    // A probe at the location in the mode, initialised, shown and active, with its pies.
+    // A probe at the location in the mode, initialised, shown and active: as in the game, the
+    // activation has found the pies, built the item list and gathered the location's portals.
     static SmartPtr<LevelProbe> level(const std::string& location, int mode)
     {
         SceneManager& scenes = *getApplication()->getSceneManager();
@@ -201,8 +216,6 @@ protected:
         scene->startAt(location, mode);
         scene->activate();
         scene->callOnActivate();
-        for (const char* pie : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
-            scene->m_powerupPies.push_back(scene->findChild(pie, true));
         return scene;
     }
     static Label* listLabel(SceneGame& scene, int n)
@@ -250,7 +263,6 @@ TEST_F(SceneGameLevelTest, ItemsAreChosenByMode)
             ASSERT_TRUE(scene && scene->m_locationRoot);
             EXPECT_EQ(scene->m_locationRoot->getName(), c.root);
             EXPECT_EQ(scene->m_visitedLocations.size(), 1);
-            scene->buildItemList();
             const std::vector<std::string> names = scene->itemNames();
             ASSERT_EQ(static_cast<int>(names.size()), c.items);
             EXPECT_EQ(scene->m_timeLimit, c.timeLimit);
@@ -290,8 +302,9 @@ TEST_F(SceneGameLevelTest, FlashbackCountsGrowOneLocationLaterEachTimeUpToSixtee
     play([&] {
         SmartPtr<LevelProbe> scene = level("Candy", SceneGame::kModeFlashback);
         ASSERT_TRUE(scene);
-        std::vector<int> counts;
-        for (int visit = 0; visit < 10; ++visit) {
+        // The activation's build is the first visit.
+        std::vector<int> counts{static_cast<int>(scene->m_itemsLeft.size())};
+        for (int visit = 1; visit < 10; ++visit) {
             scene->buildItemList();
             counts.push_back(scene->m_itemsLeft.size());
         }
@@ -311,7 +324,6 @@ TEST_F(SceneGameLevelTest, ItemListStandsOnItsGridAndTheStartLevelOnItsOwn)
     play([&] {
         SmartPtr<LevelProbe> scene = level("Candy", SceneGame::kModeStory);
         ASSERT_TRUE(scene);
-        scene->buildItemList();
         ASSERT_EQ(scene->m_itemsLeft.size(), 12);
         const struct {
             int label;
@@ -342,7 +354,8 @@ TEST_F(SceneGameLevelTest, ItemListStandsOnItsGridAndTheStartLevelOnItsOwn)
         lua("sleepers[1].startLevel = 'Candy'");
         player().m_locations[0] = FarwanderPlayer::LocationData();
         scene = level("Candy", SceneGame::kModeStory);
-        scene->buildItemList();
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->m_itemsLeft.size(), 10);
         const struct {
             int label;
             float x, y;
@@ -390,8 +403,8 @@ TEST_F(SceneGameLevelTest, RevisitKeepsTheItemsLessTheFoundOnesWithTheStoredCloc
             player().m_locations[0] = FarwanderPlayer::LocationData();
             SmartPtr<LevelProbe> first = level("Candy", SceneGame::kModeStory);
             ASSERT_TRUE(first);
-            first->buildItemList();
             const std::vector<std::string> assigned = first->itemNames();
+            ASSERT_EQ(assigned.size(), 12);
             first->deactivate();
 
             FarwanderPlayer::LocationData& record = player().m_locations[0];
@@ -403,9 +416,9 @@ TEST_F(SceneGameLevelTest, RevisitKeepsTheItemsLessTheFoundOnesWithTheStoredCloc
             record.m_powerupThree = c.pies[2];
 
             SmartPtr<LevelProbe> again = level("Candy", SceneGame::kModeStory);
-            GameNode* sixth = again->findChild(assigned[5], true);
+            ASSERT_TRUE(again);
+            GameNode* sixth = again->locationNode(assigned[5]);
             ASSERT_TRUE(sixth);
-            again->buildItemList();
             std::vector<std::string> expected = assigned;
             expected.erase(expected.begin() + 5);
             expected.erase(expected.begin());
@@ -425,16 +438,11 @@ TEST_F(SceneGameLevelTest, StoryOffersAtMostThreeAllowedPortalsWithWormholesInFo
     play([&] {
         SmartPtr<LevelProbe> scene = level("Candy", SceneGame::kModeStory);
         ASSERT_TRUE(scene);
-        for (int k = 0; k < 4; ++k) {
-            SmartPtr<ParticleEffect> effect(new ParticleEffect());
-            effect->setVisible(false);
-            scene->m_wormholeEffects.push_back(effect);
-            Sprite* rune = new Sprite();
-            GameNode::addChild(rune, scene.get());
-            scene->m_runes.push_back(rune);
-        }
-        scene->buildItemList();
-        scene->gatherPortals(scene->m_locationRoot->getFirstChild());
+        // The scene's own four wormholes, each with its rune.
+        ASSERT_EQ(scene->m_wormholeEffects.size(), 4);
+        ASSERT_EQ(scene->m_runes.size(), 4);
+        for (int k = 0; k < 4; ++k)
+            ASSERT_TRUE(scene->m_runes[k]) << k;
         ASSERT_EQ(scene->m_portals.size(), 6);
         scene->populateLevel(false);
         // The start level "Snow" is never offered, "Cottage" is forbidden to the sleeper who
@@ -476,17 +484,18 @@ TEST_F(SceneGameLevelTest, StoryOffersAtMostThreeAllowedPortalsWithWormholesInFo
         ASSERT_EQ(scene->m_portalCandidates.size(), 1);
         scene->deactivate();
 
-        // Transitions offer every portal to a place; a dead end opens its tutorial and changes
-        // nothing.
+        // Transitions offer every portal to a place, each once: the activation populates the
+        // level. A dead end opens its tutorial and changes nothing.
         SmartPtr<LevelProbe> practice = level("Candy", SceneGame::kModeTransitions);
-        practice->gatherPortals(practice->m_locationRoot->getFirstChild());
-        practice->populateLevel(false);
+        ASSERT_TRUE(practice);
+        EXPECT_EQ(practice->m_portals.size(), 6);
+        EXPECT_EQ(practice->m_portalCandidates.size(), 5);
         EXPECT_EQ(practice->candidateTargets(),
                   (std::set<std::string>{"Snow", "Cottage", "Bugs", "Aquatic", "Junk"}));
         practice->deactivate();
         SmartPtr<LevelProbe> snow = level("Snow", SceneGame::kModeFlashback);
         ASSERT_TRUE(snow && snow->m_locationRoot);
-        snow->gatherPortals(snow->m_locationRoot->getFirstChild());
+        EXPECT_EQ(snow->m_portals.size(), 2);
         snow->populateLevel(false);
         EXPECT_NE(snow->getDialog("DIALOG_TUTORIAL"), nullptr);
         EXPECT_TRUE(snow->m_portalCandidates.empty());
@@ -499,12 +508,14 @@ TEST_F(SceneGameLevelTest, StoppingTheAmbientUnloadsItsSectionLaterOnlyOnceStart
     play([&] {
         SmartPtr<LevelProbe> scene = level("Candy", SceneGame::kModeStory);
         ASSERT_TRUE(scene);
-        scene->stopAmbient();
-        EXPECT_EQ(getApplication()->getLuaState()->doString("return ambientStopped").toString(), "");
-        scene->m_ambientStarted = true;
+        // The activation started the ambient; stopping it twice stops it once.
+        EXPECT_TRUE(scene->m_ambientStarted);
         scene->stopAmbient();
         EXPECT_EQ(getApplication()->getLuaState()->doString("return ambientStopped").toString(), "CANDY");
         EXPECT_FALSE(scene->m_ambientStarted);
+        lua("ambientStopped = ''");
+        scene->stopAmbient();
+        EXPECT_EQ(getApplication()->getLuaState()->doString("return ambientStopped").toString(), "");
         scene->deactivate();
     });
 }
