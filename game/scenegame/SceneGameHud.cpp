@@ -132,7 +132,7 @@ void SceneGame::buildHud()
     withdrawCursor(m_waitCursor);
     sendLater(this, "delayTurningOffWaitCursor", kHudFadeInMs);
 
-    // In transitions mode onShow has populated the level already.
+    // In transitions mode onShow populates the level after this, from the portals gathered here.
     if (m_locationRoot)
         gatherPortals(m_locationRoot->getFirstChild());
 
