@@ -1,6 +1,7 @@
 // The play scene's string events: from its HUD buttons, its dialogs, the game scripts and the
 // commands it schedules for itself. Names are compared exactly, in the table's order.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
@@ -17,21 +18,12 @@
 
 namespace {
 
-VQ2::ResourceManager* resources()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getResourceManager() : nullptr;
-}
-
-VQ2::SceneManager* sceneManager()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getSceneManager() : nullptr;
-}
+using SceneGameSupport::resourceManager;
+using SceneGameSupport::sceneManager;
 
 void startLoading(const char* section)
 {
-    if (VQ2::ResourceManager* manager = resources())
+    if (VQ2::ResourceManager* manager = resourceManager())
         manager->startLoading(section, true);
 }
 

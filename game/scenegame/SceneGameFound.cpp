@@ -1,6 +1,7 @@
 // Found items: what a click on an item means by its kind, striking it from the list and the
 // profile, the found animation with its dust, and the riddles of bonus mode.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
@@ -28,20 +29,16 @@
 
 namespace {
 
+using SceneGameSupport::resourceManager;
+
 constexpr int kLinear = 0;
 constexpr int kEaseOut = 3;
 constexpr int kFlashbackTimeBonusMs = 5000;
 constexpr int kFlashbackTimeBonusBelowMs = 540000;
 
-VQ2::ResourceManager* resources()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getResourceManager() : nullptr;
-}
-
 void playSceneSound(const char* name)
 {
-    VQ2::ResourceManager* manager = resources();
+    VQ2::ResourceManager* manager = resourceManager();
     if (std::shared_ptr<VQ2::Sound> sound = manager ? manager->getSound(name, "scenegame") : nullptr)
         sound->play(1.0f, 0.0f, 1.0f, false);
 }
@@ -279,7 +276,7 @@ void SceneGame::preloadMapScene()
     const int stage = player->m_curStage > 0 ? player->m_curStage : 1;
     const int completed = stage - 1 < player->m_sleepers.size() ? player->m_sleepers[stage - 1].m_levelsCompleted : 0;
     if (completed >= player->dreamingState() - 1 && m_itemsLeft.size() == 10) {
-        if (VQ2::ResourceManager* manager = resources()) {
+        if (VQ2::ResourceManager* manager = resourceManager()) {
             manager->startLoading("scenemap", true);
             manager->startLoading("shared_selection_map", true);
         }
@@ -403,7 +400,7 @@ void SceneGame::blowDust(FindableItem* item, float x, float y)
     if (!item || !item->getParent())
         return;
     const char* name = randomInt(0, 6) < 4 ? "PARTICLE_BLOWN_DUST" : "PARTICLE_BLOWN_BLUE";
-    VQ2::ResourceManager* manager = resources();
+    VQ2::ResourceManager* manager = resourceManager();
     std::shared_ptr<VQ2::ParticleLibrary> library = manager ? manager->getParticleLibrary(name, "scenegame") : nullptr;
     if (!library)
         return;

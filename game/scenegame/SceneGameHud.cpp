@@ -1,6 +1,7 @@
 // The level's HUD, the wormhole runes, the level music, the flashback flash sequence and the
 // sleeper's Zs.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
@@ -25,23 +26,13 @@
 
 namespace {
 
-VQ2::ResourceManager* resourceManager()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getResourceManager() : nullptr;
-}
+using SceneGameSupport::resourceManager;
+using SceneGameSupport::upperCase;
 
 void showHudNode(VQ2::GameNode* node, bool visible)
 {
     if (node)
         node->setVisible(visible);
-}
-
-std::string upperCased(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int randomBelow(int low, int high)
@@ -226,7 +217,7 @@ void SceneGame::openCurtainsAndAmbient()
     if (m_gameMode == kModeFlashback || m_gameMode == kModeTransitions || m_ambientStarted)
         return;
     m_ambientStarted = true;
-    SceneScript::callGlobal("animateAmbient", upperCased(locationName(m_locationNumber)));
+    SceneScript::callGlobal("animateAmbient", upperCase(locationName(m_locationNumber)));
 }
 
 void SceneGame::playStinger() {}

@@ -1,5 +1,6 @@
 // The items of a level and the item list.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
@@ -17,6 +18,9 @@
 
 namespace {
 
+using SceneGameSupport::upperCase;
+using SceneGameSupport::walk;
+
 constexpr int kListSize = 16;
 constexpr float kListColumns[4] = {173.0f, 350.0f, 527.0f, 703.0f};
 constexpr float kListRows[4] = {677.5f, 700.5f, 723.5f, 746.5f};
@@ -30,22 +34,6 @@ std::string textOf(const std::string& key)
     const std::shared_ptr<VQ2::BasicProperties>& texts =
         application ? application->getBasicProperties() : std::shared_ptr<VQ2::BasicProperties>();
     return texts ? texts->getString(key) : std::string();
-}
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// A pre-order walk: the node, its children, then its following siblings.
-void walk(VQ2::GameNode* node, const std::function<void(VQ2::GameNode*)>& visit)
-{
-    for (; node; node = node->getSibling()) {
-        visit(node);
-        walk(node->getFirstChild(), visit);
-    }
 }
 
 FindableItem* asItem(const VQ2::SmartPtr<VQ2::Sprite>& sprite)

@@ -1,6 +1,7 @@
 // The play scene's life: initialise, show, activate, hide; engine messages; the resume after a
 // pause; the switch to the end-game vignettes.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
@@ -25,21 +26,13 @@
 
 namespace {
 
-VQ2::ResourceManager* resources()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getResourceManager() : nullptr;
-}
-
-VQ2::SceneManager* sceneManager()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getSceneManager() : nullptr;
-}
+using SceneGameSupport::resourceManager;
+using SceneGameSupport::sceneManager;
+using SceneGameSupport::upperCase;
 
 std::shared_ptr<VQ2::Image> image(const std::string& name, const std::string& section)
 {
-    VQ2::ResourceManager* manager = resources();
+    VQ2::ResourceManager* manager = resourceManager();
     return manager ? manager->getImage(name, section) : std::shared_ptr<VQ2::Image>();
 }
 
@@ -47,13 +40,6 @@ void showNode(VQ2::GameNode* node, bool visible)
 {
     if (node)
         node->setVisible(visible);
-}
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace
@@ -179,7 +165,7 @@ void SceneGame::onShow()
     if (m_gameMode == kModeFlashback && !m_menuMusicStarted) {
         m_menuMusicStarted = true;
         VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
-        VQ2::ResourceManager* manager = resources();
+        VQ2::ResourceManager* manager = resourceManager();
         if (sound && manager) {
             if (auto stream = manager->getPayload<VQ2::SoundStream>("MUSIC_MAINMENULOOP", "music"))
                 sound->crossFadeMusic(stream, 500, 1.0f, 500, 0, VQ2::SoundManager::kModeLoop);
@@ -224,7 +210,7 @@ void SceneGame::onShow()
     startMusicSwells();
     scheduleDreamerZs();
 
-    if (VQ2::ResourceManager* manager = resources()) {
+    if (VQ2::ResourceManager* manager = resourceManager()) {
         manager->unloadSection("sceneselection");
         manager->unloadSection("shared_selection_map");
     }
@@ -273,7 +259,7 @@ void SceneGame::onHide()
     // The scene leaves the scene manager, as every game scene does when it hides.
     SceneFarwander::onHide();
 
-    VQ2::ResourceManager* manager = resources();
+    VQ2::ResourceManager* manager = resourceManager();
     const std::string name = locationName(m_locationNumber);
     if (manager && !name.empty()) {
         manager->unloadSection("scenegame_" + name);
@@ -308,7 +294,7 @@ void SceneGame::gotoVignetteScene()
 {
     if (m_wormholesSound)
         m_wormholesSound->stop(false);
-    if (VQ2::ResourceManager* manager = resources()) {
+    if (VQ2::ResourceManager* manager = resourceManager()) {
         manager->startLoading("scenevignette", true);
         manager->startLoading("shared_selection_map", true);
     }

@@ -2,6 +2,7 @@
 // location in that mode, as the level starters do; FARWANDER_START=scene:<SCENE_NAME> opens that
 // scene. Unset, the game starts as usual.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
 #include "core/Log.h"
@@ -13,6 +14,8 @@
 
 namespace {
 
+using SceneGameSupport::upperCase;
+
 // A mode by name or number; -1 for anything else.
 int parseMode(const std::string& text)
 {
@@ -22,13 +25,6 @@ int parseMode(const std::string& text)
             return mode;
     }
     return -1;
-}
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 } // namespace

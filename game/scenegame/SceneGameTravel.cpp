@@ -1,6 +1,7 @@
 // The location's set-up (its root, portal candidates, wormholes), portals and the moves between
 // locations, the reverse portal and the ambient animation.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
 
 #include "app/FarwanderPlayer.h"
@@ -32,31 +33,13 @@
 
 namespace {
 
+using SceneGameSupport::resourceManager;
+using SceneGameSupport::upperCase;
+using SceneGameSupport::walk;
+
 constexpr int kMaxStoryCandidates = 3;
 constexpr int kWormholeSlots = 4;
 constexpr int kCoverSpecEntries = 65;
-
-VQ2::ResourceManager* resources()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    return application ? application->getResourceManager() : nullptr;
-}
-
-std::string upperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// A pre-order walk: the node, its children, then its following siblings.
-void walk(VQ2::GameNode* node, const std::function<void(VQ2::GameNode*)>& visit)
-{
-    for (; node; node = node->getSibling()) {
-        visit(node);
-        walk(node->getFirstChild(), visit);
-    }
-}
 
 // A group on the scene that sends the event to it after the delay.
 void sendLater(SceneGame* scene, const std::string& group, int delayMs, const std::string& event)
@@ -121,7 +104,7 @@ void SceneGame::createLocationRoot()
     else
         VQ2::GameNode::addChild(m_locationRoot.get(), this);
     if (alternate) {
-        if (VQ2::ResourceManager* manager = resources())
+        if (VQ2::ResourceManager* manager = resourceManager())
             manager->startLoading("scenegame_" + name, true);
     }
     m_visitedLocations.push_back(VQ2::UTF8String(name));
@@ -138,7 +121,7 @@ void SceneGame::populateLevel(bool chase)
         if (current && current->isOpen())
             sound->fadeMusic(400, current->fadeVolume, 0.0f);
     }
-    if (VQ2::ResourceManager* manager = resources())
+    if (VQ2::ResourceManager* manager = resourceManager())
         manager->unloadSection("scenegame_" + locationName(m_locationNumber) + "ALT");
 
     startLevelFromScripts(chase);
@@ -162,7 +145,7 @@ void SceneGame::populateLevel(bool chase)
 
     if (m_gameMode != kModeTransitions) {
         if (!m_wormholesSound) {
-            VQ2::ResourceManager* manager = resources();
+            VQ2::ResourceManager* manager = resourceManager();
             std::shared_ptr<VQ2::Sound> hum = manager ? manager->getSound("SOUND_WORMHOLES_ACTIVE", "scenegame")
                                                       : std::shared_ptr<VQ2::Sound>();
             m_wormholesSound = VQ2::SmartPtr<VQ2::SoundNode>(new VQ2::SoundNode(hum));
@@ -420,7 +403,7 @@ void SceneGame::stopAmbient()
 
 void SceneGame::unloadAmbientAnimation()
 {
-    if (VQ2::ResourceManager* manager = resources())
+    if (VQ2::ResourceManager* manager = resourceManager())
         manager->unloadSection("scenegame_" + m_ambientSectionName.bytes() + "_ani");
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers the play scene's source files share.
+
+#include "app/Application.h"
+#include "gui/SceneManager.h"
+#include "resources/ResourceManager.h"
+#include "scene/GameNode.h"
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+namespace SceneGameSupport {
+
+inline VQ2::ResourceManager* resourceManager()
+{
+    VQ2::Application* application = VQ2::getApplication();
+    return application ? application->getResourceManager() : nullptr;
+}
+
+inline VQ2::SceneManager* sceneManager()
+{
+    VQ2::Application* application = VQ2::getApplication();
+    return application ? application->getSceneManager() : nullptr;
+}
+
+inline std::string upperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A pre-order walk: the node, its children, then its following siblings.
+inline void walk(VQ2::GameNode* node, const std::function<void(VQ2::GameNode*)>& visit)
+{
+    for (; node; node = node->getSibling()) {
+        visit(node);
+        walk(node->getFirstChild(), visit);
+    }
+}
+
+} // namespace SceneGameSupport
