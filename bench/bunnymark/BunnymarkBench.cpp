@@ -13,6 +13,7 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). Each run is a process of its
 // own; the data folder, settings and lock folders are made in a temporary folder.
 
+#include "../support/BenchHome.h"
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
@@ -350,19 +351,10 @@ int main(int argc, char** argv)
     if (counts.empty())
         counts = {1000, 10000};
 
-    char folder[] = "/tmp/vq2-bench-bunnymark-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
+    const std::string base = VQ2Bench::makeBenchHome("bunnymark");
+    if (base.empty())
         return 1;
-    }
-    const std::string base = folder;
-    for (const char* sub : {"/config", "/share", "/runtime", "/data"})
-        mkdir((base + sub).c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (base + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base + "/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("VQ2_NONINTERACTIVE", "1", 1);
+    mkdir((base + "/data").c_str(), 0700);
     const std::string data = base + "/data";
     if (!writeDataFolder(data)) {
         std::fprintf(stderr, "bunnymark: cannot write the data folder %s\n", data.c_str());

@@ -8,6 +8,7 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
 // folders go to a temporary folder.
 
+#include "../support/BenchHome.h"
 #include "app/Application.h"
 #include "app/FarwanderApp.h"
 #include "app/GameDriver.h"
@@ -143,19 +144,9 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    char folder[] = "/tmp/vq2-bench-dust-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
+    const std::string base = VQ2Bench::makeBenchHome("dust");
+    if (base.empty())
         return 1;
-    }
-    const std::string base = folder;
-    for (const char* sub : {"/config", "/share", "/runtime"})
-        mkdir((base + sub).c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (base + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base + "/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("VQ2_NONINTERACTIVE", "1", 1);
     setenv("FARWANDER_START", "level:Candy:story", 1);
 
     std::printf("five %d x %d items found at once in a story level, data folder %s\n", kItemSize, kItemSize,

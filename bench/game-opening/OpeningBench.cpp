@@ -9,6 +9,7 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
 // folders go to a temporary folder.
 
+#include "../support/BenchHome.h"
 #include "app/FarwanderApp.h"
 #include "app/GameDriver.h"
 #include "gui/Scene.h"
@@ -98,19 +99,9 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    char folder[] = "/tmp/vq2-bench-opening-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
+    const std::string base = VQ2Bench::makeBenchHome("opening");
+    if (base.empty())
         return 1;
-    }
-    const std::string base = folder;
-    for (const char* sub : {"/config", "/share", "/runtime"})
-        mkdir((base + sub).c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (base + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base + "/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("VQ2_NONINTERACTIVE", "1", 1);
 
     std::printf("opening of the game, data folder %s (ms from the start of the application)\n", dataDir.c_str());
     std::printf("run  first frame  loading scene  loading done  main menu  longest frame\n");

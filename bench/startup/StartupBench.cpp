@@ -16,6 +16,7 @@
 // lock folders go to a temporary folder. The figure is the CPU side of the first frame: the
 // buffer swap does not wait for the GPU to finish.
 
+#include "../support/BenchHome.h"
 #include "app/Application.h"
 #include "app/TaskManager.h"
 #include "core/Task.h"
@@ -180,19 +181,9 @@ int main(int argc, char** argv)
         return runChild(std::atoll(argv[2]), argv[3]);
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    char folder[] = "/tmp/vq2-bench-startup-XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
+    const std::string base = VQ2Bench::makeBenchHome("startup");
+    if (base.empty())
         return 1;
-    }
-    const std::string base = folder;
-    for (const char* sub : {"/config", "/share", "/runtime"})
-        mkdir((base + sub).c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (base + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (base + "/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
-    setenv("VQ2_NONINTERACTIVE", "1", 1);
     std::string dataDir = argc > 2 ? argv[2] : std::string();
     if (dataDir.empty()) {
         dataDir = base + "/data";
