@@ -13,7 +13,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  # Bench figures mean nothing under the sanitizers: the bench programs are left out there.
+  flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVQ2_BUILD_BENCH=OFF)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
