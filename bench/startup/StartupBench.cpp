@@ -106,31 +106,7 @@ int runChild(int64_t start, const std::string& dataDir)
 // Starts this program as a child run; its report line, empty when it reported nothing.
 std::string startRun(const std::string& self, const std::string& dataDir)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return std::string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const std::string stamp = std::to_string(monotonicNs());
-    std::vector<char*> args = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                               const_cast<char*>(stamp.c_str()), const_cast<char*>(dataDir.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string report;
-    char buffer[256];
-    ssize_t got = 0;
-    while (spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        report.append(buffer, static_cast<size_t>(got));
-    close(pipeEnds[0]);
-    if (spawned == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    return report;
+    return VQ2Bench::runAndRead(self, {self, "--child", std::to_string(monotonicNs()), dataDir});
 }
 
 // The bundled data folder with one sprite: its manifest gets a resource manager that loads one
