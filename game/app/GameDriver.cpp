@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "gui/Label.h"
+#include "gui/LabelInput.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "platform/EventInjection.h"
@@ -95,6 +96,8 @@ NodeView GameView::describe(VQ2::GameNode* node) const
     }
     if (auto* label = dynamic_cast<VQ2::Label*>(node))
         view.text = label->getText().bytes();
+    else if (auto* input = dynamic_cast<VQ2::LabelInput*>(node))
+        view.text = input->getText().bytes();
     return view;
 }
 

@@ -21,7 +21,7 @@ struct NodeView {
     std::string kind;     // the native class, without the engine's namespace ("Button", "SceneFarwander")
     bool visible = false; // the node and all its parents are visible and none is removed
     float x = 0, y = 0, width = 0, height = 0; // screen bounds in game coordinates
-    std::string text;                          // a label's text, empty for other nodes
+    std::string text;                          // a label's or a text entry's text, empty for other nodes
 };
 
 class GameView {

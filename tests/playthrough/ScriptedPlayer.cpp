@@ -1,0 +1,187 @@
+#include "ScriptedPlayer.h"
+
+#include "scene/GameNode.h"
+#include "gui/Scene.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <fstream>
+#include <sstream>
+
+namespace VQ2Test {
+
+namespace {
+
+// Log lines that fail a run the moment they appear.
+const char* const kFailureMarks[] = {
+    "Lua runtime error", "Lua memory allocation error", "A Lua script could not be compiled",
+    "Error while running the Lua error handler", "ResourceManager: loading",
+};
+
+bool onScreen(const NodeView& node)
+{
+    return node.visible && node.width > 0 && node.height > 0 && node.x + node.width > 0 && node.y + node.height > 0 &&
+           node.x < 1024 && node.y < 768;
+}
+
+std::string fileSafe(const std::string& text)
+{
+    std::string safe;
+    for (char c : text)
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '+';
+    return safe;
+}
+
+} // namespace
+
+ScriptedPlayer::ScriptedPlayer(Options options, Goal goal) : m_Options(std::move(options)), m_Goal(std::move(goal))
+{
+}
+
+std::string ScriptedPlayer::topName(GameView& view)
+{
+    const std::vector<std::string> dialogs = view.openDialogs();
+    return dialogs.empty() ? view.currentSceneName() : dialogs.back();
+}
+
+std::vector<NodeView> ScriptedPlayer::visibleNodes(GameView& view, const std::string& root)
+{
+    VQ2::GameNode* node = root.empty() ? static_cast<VQ2::GameNode*>(view.currentScene()) : view.find(root);
+    std::vector<NodeView> visible;
+    if (!node)
+        return visible;
+    for (NodeView& entry : view.describeTree(node))
+        if (entry.visible)
+            visible.push_back(std::move(entry));
+    return visible;
+}
+
+bool ScriptedPlayer::clickFirst(GameView& view, const std::vector<std::string>& names, const std::string& root)
+{
+    const std::vector<NodeView> nodes = visibleNodes(view, root);
+    for (const std::string& name : names)
+        for (const NodeView& node : nodes)
+            if (node.name == name && onScreen(node))
+                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+    return false;
+}
+
+// What counts as a change: the place, and the names, kinds and texts of the visible nodes. Nodes
+// that only move (drifting clouds, shimmering stars) are no progress.
+std::string ScriptedPlayer::observe(GameView& view) const
+{
+    std::ostringstream state;
+    state << m_Place << '\n';
+    for (const NodeView& node : visibleNodes(view))
+        state << node.name << ' ' << node.kind << ' ' << node.text << '\n';
+    return state.str();
+}
+
+void ScriptedPlayer::picture(GameView& view, const std::string& name)
+{
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%03d_", static_cast<int>(m_Pictured.size()) + 1);
+    view.screenshot(m_Options.pictureFolder + "/" + prefix + fileSafe(name) + ".png");
+    m_Pictured.push_back(name);
+}
+
+void ScriptedPlayer::fail(GameView& view, const std::string& why)
+{
+    const std::string base = m_Options.pictureFolder + "/failure";
+    view.screenshot(base + ".png");
+    std::ofstream dump(base + "-tree.txt");
+    dump << why << "\nscene " << view.currentSceneName() << "\n";
+    for (const std::string& dialog : view.openDialogs())
+        dump << "dialog " << dialog << "\n";
+    if (view.currentScene())
+        for (const NodeView& node : view.describeTree(view.currentScene()))
+            dump << (node.visible ? "  " : "  (hidden) ") << node.kind << ' ' << node.name << " (" << node.x << ", "
+                 << node.y << ", " << node.width << " x " << node.height << ") " << node.text << "\n";
+    m_Failure = why + " [picture and scene tree in " + base + ".png and " + base + "-tree.txt]";
+}
+
+bool ScriptedPlayer::onFrame(GameView& view, int frame)
+{
+    m_Now = frame * m_Options.frameMs;
+
+    const std::string logText = m_Log.text();
+    for (const char* mark : kFailureMarks) {
+        const size_t at = logText.find(mark);
+        if (at != std::string::npos) {
+            fail(view, "the log reports an error in scene " + view.currentSceneName() + ": " +
+                           logText.substr(at, logText.find('\n', at) - at));
+            return false;
+        }
+    }
+
+    std::string place = view.currentSceneName();
+    for (const std::string& dialog : view.openDialogs())
+        place += "+" + dialog;
+    if (place != m_Place) {
+        m_Place = place;
+        m_PlaceSince = m_Now;
+    }
+    if (!place.empty() && !m_PicturedPlaces.count(place) && m_Now - m_PlaceSince >= m_Options.pictureDelayMs) {
+        m_PicturedPlaces.insert(place);
+        picture(view, place);
+    }
+
+    const std::string state = observe(view);
+    if (state != m_State) {
+        m_State = state;
+        m_ChangedAt = m_Now;
+    }
+
+    if (m_Goal(view, *this)) {
+        m_Reached = true;
+        return false;
+    }
+    if (m_Now - m_ChangedAt >= m_Options.softLockMs) {
+        fail(view, "soft-lock: nothing changed for " + std::to_string(m_Options.softLockMs / 1000) +
+                       " s of game time in scene " + view.currentSceneName());
+        return false;
+    }
+    if (m_Now >= m_Options.limitMs) {
+        fail(view, "the run's time is up in scene " + view.currentSceneName());
+        return false;
+    }
+    if (m_Now - m_ActedAt < m_Options.actionGapMs)
+        return true;
+    for (Tactic& tactic : m_Tactics)
+        if (tactic(view, *this)) {
+            m_ActedAt = m_Now;
+            break;
+        }
+    return true;
+}
+
+ScriptedPlayer::Tactic enterName(const std::string& name)
+{
+    return [name](GameView& view, ScriptedPlayer&) {
+        if (ScriptedPlayer::topName(view) != "DIALOG_NEWPLAYER")
+            return false;
+        VQ2::GameNode* input = view.find("INPUT_NAME");
+        if (input && view.describe(input).text.empty()) {
+            if (!view.clickNode("INPUT_NAME"))
+                return false;
+            return view.typeText(name);
+        }
+        return ScriptedPlayer::clickFirst(view, {"BUTTON_OK"}, "DIALOG_NEWPLAYER");
+    };
+}
+
+ScriptedPlayer::Tactic confirmDialogs()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        const std::vector<std::string> dialogs = view.openDialogs();
+        if (dialogs.empty())
+            return false;
+        return ScriptedPlayer::clickFirst(view,
+                                          {"BUTTON_OK", "BUTTON_CONTINUE", "BUTTON_CLOSE", "BUTTON_YES", "BUTTON_DONE",
+                                           "BUTTON_SKIP", "BUTTON_NEXT"},
+                                          dialogs.back());
+    };
+}
+
+} // namespace VQ2Test

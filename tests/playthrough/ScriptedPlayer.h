@@ -1,0 +1,81 @@
+#pragma once
+// A scripted player for whole-game runs. It sees what a player sees (the current scene, the open
+// dialogs, the visible nodes with their names, kinds, bounds and label texts) and acts only through
+// mouse and key events on the window. Each frame it waits until something can be done, does it,
+// and goes on; it saves a picture of every scene and dialog it meets, and it fails the run with a
+// last picture and a dump of the scene tree when the game stands still (a soft-lock), when a
+// script error or a failed resource load is logged, or when its time is up.
+
+#include "../game/GameTestSupport.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace VQ2Test {
+
+class ScriptedPlayer : public GameDriver {
+public:
+    // One way of making progress: acts through the view and returns true when it did something.
+    using Tactic = std::function<bool(GameView& view, ScriptedPlayer& player)>;
+    // The run's end: true once the player has what it came for.
+    using Goal = std::function<bool(GameView& view, ScriptedPlayer& player)>;
+
+    struct Options {
+        std::string pictureFolder;   // where the pictures and the failure dump go
+        int frameMs = 16;            // the fixed frame step the game runs with
+        int softLockMs = 60000;      // game time without any change that counts as a soft-lock
+        int limitMs = 30 * 60 * 1000; // game time after which the run fails
+        int actionGapMs = 300;       // game time left between two actions
+        int pictureDelayMs = 1000;   // a scene or dialog is pictured once it stood that long
+    };
+
+    ScriptedPlayer(Options options, Goal goal);
+
+    void addTactic(Tactic tactic) { m_Tactics.push_back(std::move(tactic)); }
+    bool onFrame(GameView& view, int frame) override;
+
+    // Game time of the present frame.
+    int nowMs() const { return m_Now; }
+    bool reachedGoal() const { return m_Reached; }
+    // Empty while the run goes well; else why it failed (and where the dump is).
+    const std::string& failure() const { return m_Failure; }
+    // The names of the scenes and dialogs pictured, in order.
+    const std::vector<std::string>& pictured() const { return m_Pictured; }
+    const GameLog& log() const { return m_Log; }
+
+    // What the player sees of the open dialog on top, or of the scene when none is open.
+    static std::string topName(GameView& view);
+    // The visible nodes below the named node (the current scene when empty).
+    static std::vector<NodeView> visibleNodes(GameView& view, const std::string& root = "");
+    // Clicks the first visible, on-screen node of these names below the root; false when none.
+    static bool clickFirst(GameView& view, const std::vector<std::string>& names, const std::string& root = "");
+
+private:
+    std::string observe(GameView& view) const;
+    void picture(GameView& view, const std::string& name);
+    void fail(GameView& view, const std::string& why);
+
+    Options m_Options;
+    Goal m_Goal;
+    std::vector<Tactic> m_Tactics;
+    GameLog m_Log;
+    std::string m_State;      // everything visible last frame
+    std::string m_Place;      // the scene and its dialogs last frame
+    int m_PlaceSince = 0;
+    int m_ChangedAt = 0;
+    int m_ActedAt = -1000000;
+    int m_Now = 0;
+    bool m_Reached = false;
+    std::set<std::string> m_PicturedPlaces;
+    std::vector<std::string> m_Pictured;
+    std::string m_Failure;
+};
+
+// Tactics every run uses: the name entry of a first start and the buttons that close or confirm
+// a dialog.
+ScriptedPlayer::Tactic enterName(const std::string& name);
+ScriptedPlayer::Tactic confirmDialogs();
+
+} // namespace VQ2Test
