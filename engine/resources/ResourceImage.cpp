@@ -212,7 +212,12 @@ int32_t ResourceImage::build(ResourceManager* manager)
         return kErrorInvalidFormat;
 
     const bool atlas = !m_Atlas.empty();
-    const bool pad = !atlas && (m_Padding == 2 ? m_Renderer->alwaysPad : m_Padding == 1);
+    bool pad = !atlas && (m_Padding == 2 ? m_Renderer->alwaysPad : m_Padding == 1);
+    // The padding keeps neighbouring frames from bleeding into each other when filtered. A frame
+    // as large as a texture may be goes without it rather than being refused for two pixels.
+    if (pad && !Renderer::fitsMaxTextureSize(frameWidth + 2, frameHeight + 2) &&
+        Renderer::fitsMaxTextureSize(frameWidth, frameHeight))
+        pad = false;
     const int border = pad ? 1 : 0;
     // The textures follow the part of the file that is cut, except for an atlas, whose texture
     // mirrors the whole file so that frames keep their places.

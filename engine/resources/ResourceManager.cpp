@@ -264,6 +264,12 @@ void ResourceManager::loadResource(ResourceObject& resource)
     } catch (...) {
         resource.setError(ResourceObject::kErrorUnspecified);
     }
+    // A resource that reports its failure by its error code is seen in the log too: the game
+    // only finds it missing.
+    const int32_t error = resource.getError();
+    if (error != ResourceObject::kErrorNone && error != ResourceObject::kErrorUnspecified)
+        logFormat("ResourceManager: loading \"%s\" failed: %s\n", resource.getFile().c_str(),
+                  ResourceObject::errorTextOf(error));
     if (!resource.isLoaded())
         resource.setLoaded();
 }

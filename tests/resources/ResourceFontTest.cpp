@@ -236,9 +236,11 @@ TEST_F(ResourceFontTest, DefinitionsNameTheirImagesDirectlyAndMasksAreTinted)
     EXPECT_FALSE(manager->getFont("broken", "more"));
     setLogCallback(previous);
     EXPECT_EQ(manager->findSection("more")->getResource("broken")->getError(), ResourceObject::kErrorInvalidFormat);
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(log.back().find("fonts/broken.xml: entry 0 of \"chars\" (\"A\") has no number \"sw\""), std::string::npos)
-        << log.back();
+    // The definition's own complaint, then the manager's line naming the failed file.
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("fonts/broken.xml: entry 0 of \"chars\" (\"A\") has no number \"sw\""), std::string::npos)
+        << log[0];
+    EXPECT_EQ(log[1], "ResourceManager: loading \"fonts/broken.xml\" failed: Invalid format.\n");
 }
 
 TEST(ResourceFontDefinition, ReadFromBytesFaultsWithoutCrashing)

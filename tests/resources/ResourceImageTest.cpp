@@ -169,6 +169,14 @@ TEST_F(ResourceImageTest, LargeFilesGetOneTexturePerFrame)
     }
     EXPECT_NE(image->getImage()->getFrame(0)->imageData, image->getImage()->getFrame(1)->imageData);
 
+    // A frame of the largest texture size loads whole, without the padding that would not fit.
+    writeImage("screen.png", Renderer::kMaxTextureSize, 768);
+    auto screen = loaded("file='screen.png'");
+    ASSERT_EQ(screen->getError(), ResourceObject::kErrorNone);
+    const ImageFrame& whole = *screen->getImage()->getFrame(0);
+    EXPECT_EQ(whole.imageData->width, Renderer::kMaxTextureSize);
+    EXPECT_EQ(pixelOf(whole, Renderer::kMaxTextureSize - 1, 767), filePixel(Renderer::kMaxTextureSize - 1, 767));
+
     writeImage("huge.png", 4096, 8);
     auto tooBig = loaded("file='huge.png' padding='false'");
     EXPECT_EQ(tooBig->getError(), ResourceObject::kErrorTooBig);

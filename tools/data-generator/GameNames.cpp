@@ -68,7 +68,9 @@ void append(std::vector<NodeSpec>& to, const std::vector<NodeSpec>& from)
 std::vector<NodeSpec> selectionNodes()
 {
     std::vector<NodeSpec> nodes = {
-        sprite("Room"), sprite("Town"), sprite("TownCut"), sprite("SelectionTownSkyCover"), sprite("WINDOW"),
+        // The sky and the town lie behind the room, seen through its window; the window's pane
+        // is in front and slides up when the player goes out.
+        sprite("SelectionTownSkyCover"), sprite("Town"), sprite("TownCut"), sprite("Room"), sprite("WINDOW"),
         sprite("LOGO_RAYS"), label("LABEL_PLAYERNAME"),
         button("BUTTON_PLAY"), button("BUTTON_FLASHBACK_STARTMODE"), button("BUTTON_EXTRAS"),
         button("BUTTON_HOWTOPLAY"), button("BUTTON_SETTINGS"), button("BUTTON_QUIT"),
@@ -215,7 +217,7 @@ const std::vector<ContainerSpec>& dialogSpecs()
         dialog("DIALOG_PLAYERSELECT", "DialogPlayerSelect",
                {button("BUTTON_ADD"), button("BUTTON_REMOVE"), button("BUTTON_OK")}),
         dialog("DIALOG_NEWPLAYER", "DialogNameInput",
-               {node("INPUT_NAME", "LabelInput"), button("BUTTON_OK"), button("BUTTON_CANCEL")}),
+               {label("HEADER"), node("INPUT_NAME", "LabelInput"), button("BUTTON_OK"), button("BUTTON_CANCEL")}),
         dialog("DIALOG_SCORING", "DialogScoring", scoringNodes()),
         dialog("DIALOG_TUTORIAL", "DialogTutorial", tutorial("TutorialClose")),
         dialog("DIALOG_TUTORIAL_FIRSTSCENE_START", "DialogTutorial", tutorial("TutorialClose_FirstScene_Start")),
@@ -363,6 +365,8 @@ const std::vector<TextSpec>& fixedTexts()
             {"TEXT_BONUS_UNLOCK_LEVELS", "Wake a dreamer to open their bonus dream."},
             {"TEXT_TOTAL_ITEMS_FOUND", "Items found"},
             {"TEXT_TOTAL_JUMPS_MADE", "Portals taken"},
+            {"CTEXT_NEWPLAYER_HEADER", "What is your name?"},
+            {"CTEXT_TIMER_COLON", ":"},
             {"TEXT_TUTORIAL_FIRSTTIMESEENPORTAL",
              "That swirl is a portal. Click it when you are ready to travel to the place behind it."},
             {"TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",

@@ -1,6 +1,7 @@
 #include "Generator.h"
 
 #include "GameNames.h"
+#include "Layout.h"
 #include "Xml.h"
 
 #include <algorithm>
@@ -153,6 +154,8 @@ const std::map<std::string, std::string>& labelTexts()
         {"SCENE_GAME/TOTAL_ITEMS_FOUND_TEXT", "TEXT_TOTAL_ITEMS_FOUND"},
         {"SCENE_GAME/TOTAL_JUMPS_MADE_TEXT", "TEXT_TOTAL_JUMPS_MADE"},
         {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
+        {"DIALOG_NEWPLAYER/HEADER", "CTEXT_NEWPLAYER_HEADER"},
+        {"SCENE_GAME/LABEL_TIMER_Colon", "CTEXT_TIMER_COLON"},
     };
     return texts;
 }
@@ -174,11 +177,15 @@ int framesOf(const NodeSpec& spec)
 }
 
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
-void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources,
-               const std::string& container)
+void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t index, int depth,
+               const std::string& section, Resources& resources, const std::string& container)
 {
+    const NodeSpec& spec = siblings[index];
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
-    element.attr("x", 40 + (index % 8) * 120).attr("y", 40 + (index / 8 % 8) * 80);
+    const Placement place = placementOf(container, siblings, index, depth);
+    element.attr("x", place.x).attr("y", place.y);
+    if (place.hidden)
+        element.attr("visible", "false");
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
         element.attr("font", kLabelFont).attr("section", "default");
         // A player's name is no longer than its field allows.
@@ -200,9 +207,8 @@ void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& sect
     }
     if (!spec.children.empty()) {
         XmlElement& children = element.vector("children");
-        int childIndex = 0;
-        for (const NodeSpec& child : spec.children)
-            writeNode(children, child, section, childIndex++, resources, container);
+        for (size_t child = 0; child < spec.children.size(); ++child)
+            writeNode(children, spec.children, child, depth + 1, section, resources, container);
     }
 }
 
@@ -214,9 +220,8 @@ void writeContainer(XmlElement& index, const ContainerSpec& spec, Resources& res
     if (spec.nodes.empty())
         return;
     XmlElement& list = element.vector(listName);
-    int i = 0;
-    for (const NodeSpec& node : spec.nodes)
-        writeNode(list, node, spec.section, i++, resources, spec.id);
+    for (size_t i = 0; i < spec.nodes.size(); ++i)
+        writeNode(list, spec.nodes, i, 0, spec.section, resources, spec.id);
 }
 
 // Where the four portals of a location stand (all on layers of some depth), and the cells that
@@ -470,12 +475,14 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
         for (const ContainerSpec& dialog : dialogSpecs()) {
             XmlElement& element = index.add(dialog.kind).attr("id", dialog.id).attr("section", dialog.section);
             element.attr("autocenter", "true").attr("width", 537).attr("height", 420);
+            // The card the dialog's parts stand on.
+            element.attr("image", "DIALOG_PANEL");
+            resources.add("Image", "DIALOG_PANEL", dialog.section);
             if (dialog.kind != "DialogPause")
                 element.attr("dodarkenbackground", "true");
             XmlElement& list = element.vector("components");
-            int i = 0;
-            for (const NodeSpec& node : dialog.nodes)
-                writeNode(list, node, dialog.section, i++, resources, dialog.id);
+            for (size_t i = 0; i < dialog.nodes.size(); ++i)
+                writeNode(list, dialog.nodes, i, 0, dialog.section, resources, dialog.id);
             if (dialog.kind == "DialogPlayerSelect") {
                 XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
                     .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 90);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace FarwanderArt {
@@ -960,6 +961,29 @@ void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& co
     cairo_stroke(cr);
 }
 
+// The word a button carries, when it has one (the pies' and the map's buttons show pictures).
+const char* buttonCaption(const std::string& name)
+{
+    static const std::map<std::string, const char*> captions = {
+        {"BUTTON_ADD", "New player"}, {"BUTTON_BACK", "Back"}, {"BUTTON_BONUS_MODE", "Bonus mode"},
+        {"BUTTON_BONUS_PLAY", "Play bonus"}, {"BUTTON_CANCEL", "Cancel"}, {"BUTTON_CHANGENAME", "Change player"},
+        {"BUTTON_CLOSE", "Close"}, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Main menu"},
+        {"BUTTON_CONTINUE", "Continue"}, {"BUTTON_CREDITS", "Credits"}, {"BUTTON_EXIT_LEVEL", "Exit level"},
+        {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online"},
+        {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local"},
+        {"BUTTON_MAINMENU", "Main menu"}, {"BUTTON_MAP", "Map"}, {"BUTTON_MENU", "Menu"},
+        {"BUTTON_MONOCLE", "     Monocle"}, {"BUTTON_MOREGAMES", "More games"}, {"BUTTON_NEXT", "Next"},
+        {"BUTTON_NO", "No"}, {"BUTTON_OK", "OK"}, {"BUTTON_PLAY", "Play"},
+        {"BUTTON_PLAYPORTALHOPPING", "Portal hopping"}, {"BUTTON_PREV", "Previous"}, {"BUTTON_QUIT", "Quit"},
+        {"BUTTON_REMOVE", "Remove"}, {"BUTTON_REPLAY", "Replay"}, {"BUTTON_RESUME", "Resume"},
+        {"BUTTON_RESUMEGAME", "Resume"}, {"BUTTON_SAVE_EXIT", "Save and exit"}, {"BUTTON_SETTINGS", "Settings"},
+        {"BUTTON_STORY", "Story mode"}, {"BUTTON_TUTORIAL", "Got it"}, {"BUTTON_YES", "Yes"},
+        {"VIG_CONTINUE_BUTTON", "Continue"},
+    };
+    const auto found = captions.find(name);
+    return found == captions.end() ? nullptr : found->second;
+}
+
 // A button in its frames, one under the other: normal, hover, pressed, disabled.
 void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
 {
@@ -981,12 +1005,35 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
         roundedRect(cr, inset + 4, inset + 3, w - 2 * inset - 8, (h - 2 * inset) * 0.4, h / 4.0);
         cairo_set_source_rgba(cr, 1, 1, 1, f == 3 ? 0.1 : 0.22);
         cairo_fill(cr);
-        // A small emblem tells the buttons apart without words.
-        Dice dice(name);
-        const double ex = w / 2.0, ey = h / 2.0, r = std::min(w, h) * 0.18;
-        star(cr, ex, ey, r, r * 0.45, 4 + static_cast<int>(dice.next() % 4));
-        source(cr, f == 3 ? Colour{0.7, 0.7, 0.72} : kCream, 0.9);
-        cairo_fill(cr);
+        if (const char* caption = buttonCaption(name)) {
+            // The button's word, centred, a little lower when pressed.
+            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            double size = h * 0.36;
+            cairo_text_extents_t extents;
+            for (;; size -= 1) {
+                cairo_set_font_size(cr, size);
+                cairo_text_extents(cr, caption, &extents);
+                if (extents.width <= w - 2 * inset - 16 || size <= 8)
+                    break;
+            }
+            const double tx = (w - extents.width) / 2.0 - extents.x_bearing;
+            const double ty = (h - extents.height) / 2.0 - extents.y_bearing + (f == 2 ? 1 : 0);
+            cairo_move_to(cr, tx + 1, ty + 1.5);
+            cairo_text_path(cr, caption);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+            cairo_fill(cr);
+            cairo_move_to(cr, tx, ty);
+            cairo_text_path(cr, caption);
+            source(cr, f == 3 ? Colour{0.72, 0.72, 0.74} : kCream, 1.0);
+            cairo_fill(cr);
+        } else {
+            // A small emblem tells the picture buttons apart.
+            Dice dice(name);
+            const double ex = w / 2.0, ey = h / 2.0, r = std::min(w, h) * 0.18;
+            star(cr, ex, ey, r, r * 0.45, 4 + static_cast<int>(dice.next() % 4));
+            source(cr, f == 3 ? Colour{0.7, 0.7, 0.72} : kCream, 0.9);
+            cairo_fill(cr);
+        }
         cairo_restore(cr);
     }
 }
@@ -1064,6 +1111,10 @@ UiSize uiSize(const std::string& name, int frames)
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
         {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
+        // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
+        {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
+        {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
+        {"DIALOG_PANEL", {537, 420}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -1125,11 +1176,20 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         source(cr, hex(0x6B4A3A));
         cairo_fill(cr);
         panel(cr, w * 0.25, h * 0.12, w * 0.5, h * 0.52, hex(0x3A4A7A), 8);
+        // The window is an opening: the sky and the town behind the room show through it.
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_rectangle(cr, w * 0.25 + 8, h * 0.12 + 8, w * 0.5 - 16, h * 0.52 - 16);
+        cairo_fill(cr);
+        cairo_restore(cr);
     } else if (name == "Town" || name == "TownCut" || name == "SelectionTownSkyCover") {
         if (name == "SelectionTownSkyCover")
             skyScene(cr, w, h, hex(0x1E2450), hex(0x6A5A9A), dice, true);
         else
             town(cr, w, h, name == "Town" ? hex(0x2A2440) : hex(0x3A3050), dice, true);
+    } else if (name == "DIALOG_PANEL") {
+        // Every dialog's card: deep plum under a gold rim, lighter towards the top.
+        panel(cr, 8, 8, w - 16, h - 16, hex(0x4A3060), 26);
     } else if (name == "WINDOW") {
         cairo_new_path(cr);
         roundedRect(cr, 10, 10, w - 20, h - 20, 40);

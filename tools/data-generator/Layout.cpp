@@ -1,0 +1,215 @@
+#include "Layout.h"
+
+#include <map>
+
+namespace FarwanderData {
+
+namespace {
+
+constexpr int kDialogWidth = 537;
+constexpr int kDialogHeight = 420;
+constexpr int kButtonWidth = 180;
+constexpr int kButtonHeight = 56;
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Nodes placed one by one, keyed "container/name". Children of GAME_UI_BLUEPRINT (the play
+// scene's HUD) are placed on the screen, since the blueprint itself stands at the origin.
+const std::map<std::string, Placement>& fixedPlacements()
+{
+    static const std::map<std::string, Placement> table = [] {
+        std::map<std::string, Placement> t;
+        auto at = [&t](const std::string& key, int x, int y, bool hidden = false) { t[key] = {x, y, hidden}; };
+
+        // The main menu: the room with the sky and the town behind its window, the buttons in a
+        // column on the left, the player's name above them.
+        const std::string menu = "SCENE_SELECTION/";
+        at(menu + "Room", 0, 0);
+        at(menu + "Town", 0, 348);
+        at(menu + "TownCut", 0, 348);
+        at(menu + "SelectionTownSkyCover", 0, 0);
+        at(menu + "WINDOW", 252, 82);
+        at(menu + "LOGO_RAYS", 464, 74, true);
+        at(menu + "LABEL_PLAYERNAME", 60, 40);
+        const char* menuButtons[] = {"BUTTON_PLAY",      "BUTTON_FLASHBACK_STARTMODE", "BUTTON_PLAYPORTALHOPPING",
+                                     "BUTTON_HIGHSCORES", "BUTTON_EXTRAS",             "BUTTON_HOWTOPLAY",
+                                     "BUTTON_SETTINGS",   "BUTTON_QUIT"};
+        int row = 0;
+        for (const char* name : menuButtons)
+            at(menu + name, 60, 150 + 68 * row++);
+        at(menu + "BUTTON_CHANGENAME", 260, 82);
+        at(menu + "STAR1", 330, 130);
+        at(menu + "STAR2", 560, 170);
+        at(menu + "STAR3", 700, 120);
+        at(menu + "STAR4", 440, 240);
+
+        // The map: sixteen characters (or their bonus buttons) in four rows on the left, the
+        // selected one's portrait and banner on the right, the mode and play buttons below.
+        const std::string map = "SCENE_MAP/";
+        for (int n = 0; n < 16; ++n) {
+            const int x = 24 + (n % 4) * 190;
+            const int y = 150 + (n / 4) * 100;
+            at(map + "BTN_CHAR_" + std::to_string(n + 1), x, y);
+            at(map + "BTN_BONUS_" + std::to_string(n + 1), x, y);
+            at(map + std::to_string(n + 1) + "_CHAR", 838, 190, true);
+            at(map + std::to_string(n + 1) + "_BONUS", 838, 190, true);
+        }
+        at(map + "BACKGROUND", 0, 0);
+        at(map + "BACKGROUND_ALT", 0, 0);
+        at(map + "BACKGROUND_CHAR", 0, 0);
+        at(map + "BACKGROUND_CHAR_ALT", 0, 0);
+        at(map + "CHARACTER_OVAL", 748, 156);
+        at(map + "CHAR_FOCUS_FRAME", 778, 180);
+        at(map + "PLACEHOLDER", 838, 190, true);
+        at(map + "CHAR_LG", 838, 190);
+        at(map + "LEVEL_LG", 838, 400);
+        at(map + "CHAR_BANNER", 690, 380);
+        at(map + "BANNER_LABEL", 720, 400);
+        at(map + "REGULAR_MODE_MESSAGE", 24, 90);
+        at(map + "BONUS_MODE_MESSAGE", 24, 90);
+        at(map + "TUTORIAL_ARROW_SELECTIONSCREEN", 808, 540, true);
+        at(map + "BUTTON_PLAY", 808, 620);
+        at(map + "BUTTON_CONTINUE", 808, 620);
+        at(map + "BUTTON_BONUS_PLAY", 808, 620);
+        at(map + "BUTTON_BONUS_MODE", 420, 690);
+        at(map + "BUTTON_STORY", 420, 690);
+        at(map + "BUTTON_BACK", 24, 690);
+
+        at("SCENE_VIGNETTE/VIG_CONTINUE_BUTTON", 820, 690);
+
+        // The play scene: the level fills the screen; the HUD is a bar along the bottom (the
+        // item list in the middle, the clock on the left, the power-up pies on the right) with
+        // the sleeper's portrait in the top left corner and the menu in the top right.
+        const std::string game = "SCENE_GAME/";
+        for (const char* name : {"SHADOWY_FIGURE", "TUTORIAL_ARROW_INGAME", "MONOCLE", "MONOCLE_MASK",
+                                 "MONOCLE_OVERLAY", "iCameraFlash", "INITIAL_DREAMSKIRT_BLUEPRINT"})
+            at(game + name, 0, 0, true);
+        at(game + "SHADOWY_FIGURE", 412, 180, true);
+        at(game + "WAIT_FOR_LOADING_PORTAL", 0, 0, true);
+        at(game + "GAME_UI_BLUEPRINT", 0, 0);
+        at(game + "LIST_PANE", 0, 660);
+        at(game + "TIMER", 26, 654);
+        at(game + "TIMER_HINGE", 61, 640);
+        at(game + "LABEL_TIMER_MIN", 44, 688);
+        at(game + "LABEL_TIMER_Colon", 66, 688);
+        at(game + "LABEL_TIMER_TenSec", 76, 688);
+        at(game + "LABEL_TIMER_OneSec", 98, 688);
+        at(game + "FIRST_PIE", 812, 676);
+        at(game + "SECOND_PIE", 876, 676);
+        at(game + "THIRD_PIE", 940, 676);
+        at(game + "BUTTON_POWERUP_1", 812, 676);
+        at(game + "BUTTON_POWERUP_2", 876, 676);
+        at(game + "BUTTON_POWERUP_3", 940, 676);
+        at(game + "PWRUP_COVER", 812, 676);
+        at(game + "HINT_FLASHBACK_COVER", 812, 676);
+        at(game + "BUTTON_HINT", 876, 604);
+        at(game + "HINT_DUST_HUD_PANE", 812, 600);
+        at(game + "BUTTON_MENU", 866, 8);
+        at(game + "BUTTON_MONOCLE", 866, 62);
+        at(game + "SLEEPER", 8, 8);
+        at(game + "FILL_CHAR", 8, 8);
+        at(game + "DREAMING_STATES", 8, 160);
+        at(game + "LEVEL_NOTCH", 4, 160);
+        at(game + "BONUS_METER", 8, 8, true);
+        at(game + "BONUS_CONSOLE", 312, 660, true);
+        at(game + "ITEM_NAME", 340, 690, true);
+        at(game + "GROUPED_ITEMS", 180, 690, true);
+        at(game + "MOON_COVER", 8, 8, true);
+        at(game + "5_SECOND_BONUS_TEXT", 420, 600, true);
+        at(game + "TOTAL_ITEMS_FOUND_TEXT", 200, 684);
+        at(game + "TOTAL_ITEMS_FOUND_NUMBER", 440, 684);
+        at(game + "TOTAL_JUMPS_MADE_TEXT", 500, 684);
+        at(game + "TOTAL_JUMPS_MADE_NUMBER", 740, 684);
+        at(game + "BUBBLE_LAST", 420, 560, true);
+        at(game + "BUBBLE_HINT", 420, 560, true);
+        for (int k = 1; k <= 5; ++k)
+            at(game + "BUBBLE_" + std::to_string(k), 180 + (k - 1) * 130, 560, true);
+        at(game + "LEVEL_COMPLETE_CLOUD", 212, 250, true);
+        at(game + "LEVEL_COMPLETE", 252, 290, true);
+        at(game + "CLICK_PORTAL", 448, 420, true);
+        at(game + "TUTORIAL_HAND_CURSOR", 0, 0, true);
+        at(game + "HINT_SPARKLE", 0, 0, true);
+        for (int k = 1; k <= 4; ++k)
+            at(game + "RUNE_" + std::to_string(k), 0, 0, true);
+        return t;
+    }();
+    return table;
+}
+
+// A dialog's nodes by their part: the header and message at the top, sprites (pages, pictures)
+// in the middle, switches and sliders stacked above the buttons, the buttons in a row (or a
+// column when three or more) at the bottom, the decoration around the edges.
+Placement dialogPlacement(const std::vector<NodeSpec>& siblings, size_t index)
+{
+    const NodeSpec& node = siblings[index];
+    const std::string& name = node.name;
+    if (name == "CLOUD_1")
+        return {-60, -50};
+    if (name == "CLOUD_2")
+        return {kDialogWidth - 180, -40};
+    if (name == "CLOUD_3")
+        return {-40, kDialogHeight - 70};
+    if (name == "STAR1")
+        return {kDialogWidth - 110, 90};
+    if (name == "STAR2")
+        return {kDialogWidth - 64, 30};
+    if (name == "STAR3")
+        return {28, kDialogHeight - 150};
+    if (name == "HEADER")
+        return {40, 36};
+    if (name == "MESSAGE")
+        return {40, 96};
+    if (node.kind == "LabelInput")
+        return {60, 150};
+
+    auto isButton = [](const NodeSpec& n) { return n.kind == "Button" || startsWith(n.kind, "Button"); };
+    auto isControl = [](const NodeSpec& n) { return n.kind == "Switch" || n.kind == "Slider"; };
+    int buttons = 0, buttonIndex = -1, controls = 0, controlIndex = -1;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (isButton(siblings[i])) {
+            if (i == index)
+                buttonIndex = buttons;
+            ++buttons;
+        } else if (isControl(siblings[i])) {
+            if (i == index)
+                controlIndex = controls;
+            ++controls;
+        }
+    }
+    // Above the band of clouds the dialogs wear along their bottom edge.
+    const int bottom = kDialogHeight - kButtonHeight - 100;
+    if (buttonIndex >= 0) {
+        if (buttons <= 2) {
+            const int gap = 24;
+            const int width = buttons * kButtonWidth + (buttons - 1) * gap;
+            return {(kDialogWidth - width) / 2 + buttonIndex * (kButtonWidth + gap), bottom};
+        }
+        return {kDialogWidth - kButtonWidth - 40, bottom - (buttons - 1 - buttonIndex) * (kButtonHeight + 8)};
+    }
+    if (controlIndex >= 0)
+        return {40, 170 + controlIndex * 48};
+    if (node.kind == "Label" || node.kind == "LabelLetters")
+        return {40, 140};
+    return {(kDialogWidth - 480) / 2, 70};
+}
+
+} // namespace
+
+Placement placementOf(const std::string& container, const std::vector<NodeSpec>& siblings, size_t index, int depth)
+{
+    const NodeSpec& node = siblings[index];
+    const auto fixed = fixedPlacements().find(container + "/" + node.name);
+    if (fixed != fixedPlacements().end())
+        return fixed->second;
+    if (depth > 0)
+        return {0, 0};
+    if (startsWith(container, "DIALOG_"))
+        return dialogPlacement(siblings, index);
+    // Anything else stands on a grid, as before: visible and apart from its neighbours.
+    return {40 + static_cast<int>(index % 8) * 120, 40 + static_cast<int>(index / 8 % 8) * 80};
+}
+
+} // namespace FarwanderData
