@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace VQ2Test {
@@ -177,10 +178,72 @@ ScriptedPlayer::Tactic confirmDialogs()
         const std::vector<std::string> dialogs = view.openDialogs();
         if (dialogs.empty())
             return false;
-        return ScriptedPlayer::clickFirst(view,
-                                          {"BUTTON_OK", "BUTTON_CONTINUE", "BUTTON_CLOSE", "BUTTON_YES", "BUTTON_DONE",
-                                           "BUTTON_SKIP", "BUTTON_NEXT"},
-                                          dialogs.back());
+        if (ScriptedPlayer::clickFirst(view,
+                                       {"BUTTON_OK", "BUTTON_CONTINUE", "BUTTON_TUTORIAL", "BUTTON_RESUME",
+                                        "BUTTON_CLOSE", "BUTTON_YES", "BUTTON_MAP", "BUTTON_NEXT"},
+                                       dialogs.back()))
+            return true;
+        // A dialog without such a button (the level summary) goes on with a click on it.
+        const NodeView dialog = view.describe(view.find(dialogs.back()));
+        return dialog.visible && view.click(dialog.x + dialog.width / 2, dialog.y + dialog.height / 2);
+    };
+}
+
+GameKnowledge::GameKnowledge(const std::string& dataFolder)
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::map<std::string, std::string> strings;
+    const std::string stringFile = read(dataFolder + "/properties/strings.xml");
+    const std::regex stringEntry("<String id=\"([^\"]+)\">([^<]*)<");
+    for (std::sregex_iterator at(stringFile.begin(), stringFile.end(), stringEntry), end; at != end; ++at)
+        strings[(*at)[1]] = (*at)[2];
+    const std::string locations = read(dataFolder + "/properties/locations.xml");
+    const std::regex itemEntry("<FindableItem name=\"([^\"]+)\"[^>]*nameID=\"([^\"]+)\"");
+    for (std::sregex_iterator at(locations.begin(), locations.end(), itemEntry), end; at != end; ++at) {
+        std::vector<std::string>& texts = m_Texts[(*at)[1]];
+        if (!texts.empty())
+            continue;
+        for (const std::string& id : {std::string((*at)[2]), std::string((*at)[2]) + "_PLURAL"})
+            if (strings.count(id))
+                texts.push_back(strings[id]);
+    }
+}
+
+bool GameKnowledge::isListed(const std::string& itemName, const std::set<std::string>& listTexts) const
+{
+    const auto found = m_Texts.find(itemName);
+    if (found == m_Texts.end())
+        return false;
+    for (const std::string& text : found->second)
+        if (listTexts.count(text))
+            return true;
+    return false;
+}
+
+ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> knowledge)
+{
+    return [knowledge](GameView& view, ScriptedPlayer&) {
+        if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        std::set<std::string> listed;
+        for (const NodeView& node : nodes)
+            if (node.name.rfind("LIST_ITEMS_", 0) == 0 && !node.text.empty())
+                listed.insert(node.text);
+        for (const NodeView& node : nodes)
+            if (node.kind == "FindableItem" && onScreen(node) && knowledge->isListed(node.name, listed))
+                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+        if (!listed.empty())
+            return false;
+        for (const NodeView& node : nodes)
+            if (node.kind == "FindableItem" && onScreen(node) && node.name.rfind("COVER_", 0) == 0)
+                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+        return false;
     };
 }
 

@@ -9,6 +9,8 @@
 #include "../game/GameTestSupport.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,9 +75,25 @@ private:
     std::string m_Failure;
 };
 
+// What a player who knows the game knows: the on-screen name of every findable item (its list
+// text and plural), read from the data folder's location and string files.
+class GameKnowledge {
+public:
+    explicit GameKnowledge(const std::string& dataFolder);
+    // True when the item node's text, singular or plural, is one of these list texts.
+    bool isListed(const std::string& itemName, const std::set<std::string>& listTexts) const;
+    size_t itemCount() const { return m_Texts.size(); }
+
+private:
+    std::map<std::string, std::vector<std::string>> m_Texts;
+};
+
 // Tactics every run uses: the name entry of a first start and the buttons that close or confirm
 // a dialog.
 ScriptedPlayer::Tactic enterName(const std::string& name);
 ScriptedPlayer::Tactic confirmDialogs();
+// In a level: clicks an item on screen whose name the list shows; when none is listed any more,
+// a portal cover (a wormhole to the next place).
+ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> knowledge);
 
 } // namespace VQ2Test
