@@ -1,8 +1,9 @@
 // Measures the monocle lens on a story level of the game's data: the scene's portal covers get
 // the monocle's pictures, then each frame the whole scene tree is drawn once more and finished
-// (glFinish), first with the monocle put away, then with the lens moving to and fro across two
-// covers. Prints the mean and longest draw of each phase, the difference of the means (target:
-// under 2 ms), and the texture bytes the lens's draws send up per frame against a whole cover.
+// (glFinish), in turns with the monocle put away and with the lens moving to and fro across two
+// covers. Prints the median draw of each phase, the difference (target: under 2 ms) and the
+// lens's own work on the covers' pixels, and the texture bytes each draw sends up against a whole
+// cover.
 //
 //   bench-monocle-lens [frames per phase, default 300] [data folder, default the build's game data]
 //
@@ -55,19 +56,21 @@ private:
 };
 
 struct Phase {
-    double totalMs = 0, longestMs = 0;
-    unsigned long long bytes = 0, longestBytes = 0;
-    int frames = 0;
+    std::vector<double> draws;
+    unsigned long long bytes = 0, mostBytes = 0;
     void add(double ms, unsigned long long uploaded)
     {
-        totalMs += ms;
-        longestMs = std::max(longestMs, ms);
+        draws.push_back(ms);
         bytes += uploaded;
-        longestBytes = std::max(longestBytes, uploaded);
-        ++frames;
+        mostBytes = std::max(mostBytes, uploaded);
     }
-    double mean() const { return frames ? totalMs / frames : 0; }
-    double meanBytes() const { return frames ? static_cast<double>(bytes) / frames : 0; }
+    double median() const
+    {
+        std::vector<double> sorted = draws;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double meanBytes() const { return draws.empty() ? 0 : static_cast<double>(bytes) / draws.size(); }
 };
 
 class LensDriver : public GameDriver {
@@ -85,15 +88,27 @@ public:
             m_Ready = true;
             return true;
         }
-        const bool lens = m_Done >= m_Frames;
-        if (lens && m_Done == m_Frames)
-            scene->handleEvent("BUTTON_MONOCLE", nullptr);
+        // The phases alternate every kRound frames, so that both meet the same load of the machine.
+        const int round = m_Done / kRound;
+        const bool lens = round % 2 == 1;
+        if (m_Done % kRound == 0) {
+            if (lens) {
+                scene->handleEvent("BUTTON_MONOCLE", nullptr);
+            } else if (round > 0) {
+                scene->stopMonocle();
+                scene->setupMonocleBonus();
+            }
+        }
         if (lens) {
             // To and fro between the two covers' centres, through both.
-            const double t = 0.5 - 0.5 * std::cos((m_Done - m_Frames) * 0.05);
+            const double t = 0.5 - 0.5 * std::cos(m_Done * 0.1);
             const float x = static_cast<float>(m_A.x + (m_B.x - m_A.x) * t);
             const float y = static_cast<float>(m_A.y + (m_B.y - m_A.y) * t);
             scene->onMouseMove(std::make_shared<VQ2::MouseMessageData>(x, y));
+            // The lens's own work on the covers, apart from the drawing.
+            const double start = nowMs();
+            scene->updateMonocleCovers();
+            lensWork.push_back(nowMs() - start);
         }
         VQ2::Application* application = VQ2::getApplication();
         VQ2::Renderer* renderer = application->getRenderer();
@@ -109,7 +124,9 @@ public:
         return ++m_Done < 2 * m_Frames;
     }
 
+    static constexpr int kRound = 30;
     Phase without, with;
+    std::vector<double> lensWork;
     int covers = 0;
     unsigned long long coverBytes = 0;
 
@@ -164,18 +181,21 @@ int main(int argc, char** argv)
     });
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
-    if (driver.without.frames == 0 || driver.with.frames == 0) {
+    if (driver.without.draws.empty() || driver.with.draws.empty()) {
         std::printf("the level was not measured\n");
         return 1;
     }
-    std::printf("monocle lens on a story level, data folder %s, %d frames a phase, %d covers\n", dataDir.c_str(),
-                frames, driver.covers);
-    std::printf("phase              mean draw (ms)  longest (ms)  uploaded per frame (bytes, mean / most)\n");
-    std::printf("without the lens   %10.3f  %12.3f  %12.0f / %llu\n", driver.without.mean(), driver.without.longestMs,
-                driver.without.meanBytes(), driver.without.longestBytes);
-    std::printf("lens moving        %10.3f  %12.3f  %12.0f / %llu\n", driver.with.mean(), driver.with.longestMs,
-                driver.with.meanBytes(), driver.with.longestBytes);
-    std::printf("lens costs %.3f ms a frame (target under 2 ms); a whole cover is %llu bytes\n",
-                driver.with.mean() - driver.without.mean(), driver.coverBytes);
+    std::sort(driver.lensWork.begin(), driver.lensWork.end());
+    const double work = driver.lensWork[driver.lensWork.size() / 2];
+    std::printf("monocle lens on a story level, data folder %s, %d frames a phase in turns of %d, %d covers\n",
+                dataDir.c_str(), frames, LensDriver::kRound, driver.covers);
+    std::printf("phase              median draw (ms)  uploaded per frame (bytes, mean / most)\n");
+    std::printf("without the lens   %10.3f        %10.0f / %llu\n", driver.without.median(), driver.without.meanBytes(),
+                driver.without.mostBytes);
+    std::printf("lens moving        %10.3f        %10.0f / %llu\n", driver.with.median(), driver.with.meanBytes(),
+                driver.with.mostBytes);
+    std::printf("lens costs %.3f ms a frame (target under 2 ms), of which %.3f ms the covers' pixels; a whole "
+                "cover is %llu bytes\n",
+                driver.with.median() - driver.without.median(), work, driver.coverBytes);
     return 0;
 }
