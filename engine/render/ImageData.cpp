@@ -39,6 +39,16 @@ bool ImageData::containsRect(int x, int y, int w, int h) const
     return x >= 0 && y >= 0 && w >= 0 && h >= 0 && int64_t(x) + w <= textureWidth && int64_t(y) + h <= textureHeight;
 }
 
+bool ImageData::lockRegion(int mode, const Rectangle_t<int>& region)
+{
+    if (!containsRect(region.x, region.y, region.width, region.height))
+        return false;
+    lockingRegion = &region;
+    const bool locked = lock(mode);
+    lockingRegion = nullptr;
+    return locked;
+}
+
 void ImageData::padEdges(int x, int y, int w, int h)
 {
     // The one-pixel border must exist, or the copies would land outside the pixels.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/Rectangle_t.h"
 #include "render/Lockable.h"
 
 #include <cstdint>
@@ -52,6 +53,10 @@ public:
     void clearTransparent();
     // Whether the rectangle lies within the allocated pixels.
     bool containsRect(int x, int y, int w, int h) const;
+    // A lock whose writes all lie inside the rectangle (in the allocated pixels): back-ends that
+    // keep the pixels on the device then send only the changed part. Fails like lock, and for a
+    // rectangle outside the pixels. Nested inside another lock it is a plain nested lock.
+    bool lockRegion(int mode, const Rectangle_t<int>& region);
 
     int bytesPerPixel = 4;
     int pitch = 0;
@@ -73,6 +78,8 @@ public:
     // Milliseconds of the image manager's clock at the last bind.
     uint64_t lastUse = 0;
     ImageManager* imageManager = nullptr;
+    // The rectangle of the outermost lock while lockRegion takes it; null for a whole lock.
+    const Rectangle_t<int>* lockingRegion = nullptr;
     // Set when another thread may write the pixels while the main thread draws them: writers
     // hold it while they change pixels, and the back-end while it uploads them.
     std::shared_ptr<Mutex> pixelGuard;

@@ -4,6 +4,7 @@
 #include "core/iMessageListener.h"
 #include "geometry/Color.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,8 @@ public:
     int maxTextureHeight = kMaxTextureSize;
     // Vertex buffer capacity; the index buffer holds 3/2 as many indices.
     int vertexCount = 40000;
+    // Bytes of pixels sent to device textures so far (back-ends that upload count them).
+    uint64_t textureBytesUploaded = 0;
 
 protected:
     std::shared_ptr<iRenderTarget> windowTarget;

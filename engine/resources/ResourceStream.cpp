@@ -13,6 +13,7 @@ void ResourceStream::readProperties(PropertyNode* node)
     ResourceObject::readProperties(node);
     if (!node)
         return;
+    m_Name = node->getName();
     if (node->hasProperty("syncpointsfile"))
         m_SyncPointsFile = propertyToString(node->getPropertyRef("syncpointsfile"));
     if (node->hasProperty("volume"))
@@ -26,6 +27,7 @@ void ResourceStream::readTable(const LuaVar& table)
     ResourceObject::readTable(table);
     if (!table.isTable())
         return;
+    table.readStringField("id", m_Name);
     table.readStringField("syncPointsFile", m_SyncPointsFile);
     table.readNumberField("volume", m_Volume);
     table.readNumberField("panning", m_Panning);
@@ -34,6 +36,7 @@ void ResourceStream::readTable(const LuaVar& table)
 void ResourceStream::load(ResourceManager*)
 {
     auto stream = std::make_shared<SoundStream>();
+    stream->name = m_Name;
     m_Stream = stream;
     // Streams are read by the sound layer from plain files in the data folder (the current
     // directory), never through the archive.

@@ -29,6 +29,9 @@ public:
     const std::string& getSyncPointsFile() const { return m_SyncPointsFile; }
     float getVolume() const { return m_Volume; }
     float getPanning() const { return m_Panning; }
+    // The name the resource is filed under (the node's name, or the table's "id"); the stream
+    // carries it.
+    const std::string& getName() const { return m_Name; }
 
     class _Factory : public SharedFactory {
     public:
@@ -41,6 +44,7 @@ public:
 private:
     std::shared_ptr<SoundStream> m_Stream;
     std::string m_SyncPointsFile;
+    std::string m_Name;
     float m_Volume = 1.0f;
     float m_Panning = 0.0f;
 };

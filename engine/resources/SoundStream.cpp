@@ -6,6 +6,8 @@
 #include "platform/audio/AudioMixer.h"
 #include "resources/SoundSystem.h"
 
+#include <cstdint>
+
 namespace VQ2 {
 
 SoundStream::~SoundStream()
@@ -24,6 +26,13 @@ std::shared_ptr<AudioMixer> SoundStream::ownMixer() const
     if (!mixer || mixer != m_Owner.lock())
         return nullptr;
     return mixer;
+}
+
+int32_t SoundStream::lengthMs() const
+{
+    std::shared_ptr<AudioMixer> mixer = ownMixer();
+    const uint32_t length = mixer ? mixer->streamLength(handle) : 0;
+    return length > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(length);
 }
 
 bool SoundStream::loadSyncPoints()

@@ -40,6 +40,9 @@ public:
     bool stopAndClose();
     // The running mixer when it is the one that holds this stream.
     std::shared_ptr<AudioMixer> ownMixer() const;
+    // The length of the open stream in milliseconds; 0 when it is not open or its length is not
+    // known.
+    int32_t lengthMs() const;
 
     AudioStreamId handle = kNoAudioStream;
     AudioChannelId channel = kNoAudioChannel;
@@ -49,6 +52,8 @@ public:
     float fadeTarget = 1.0f;
     float fadeStep = 0.0f;
     std::string fileName;
+    // The name of the resource that describes the stream; empty for a stream made otherwise.
+    std::string name;
     std::string syncPointsFile;
     VQVector<int32_t> syncPoints;
 

@@ -8,7 +8,8 @@
 //   SceneGameEvents.cpp    the string events
 //   SceneGameScript.cpp    calls into the game scripts, member-call modifiers, array helpers
 //   SceneGameFrame.cpp     the frame update, drawing, zoom animations
-//   SceneGameHud.cpp       the HUD, wormhole runes, music, flash sequence, dreamer Zs
+//   SceneGameHud.cpp       the HUD, wormhole runes, flash sequence, dreamer Zs
+//   SceneGameMusic.cpp     the level music: stingers, loops, swells and sweeteners
 //   SceneGameClicks.cpp    pointer and keys: clicks, bad clicks, hover, reverse portal keys
 //   SceneGameFound.cpp     found items, their animation and dust, the bonus riddles
 //   SceneGameSeams.cpp     stand-ins for operations of other concerns not built yet
@@ -16,7 +17,9 @@
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
-//   SceneGameExtras.cpp    power-ups, tutorials, sheep, monocle, dream skirt, hints
+//   SceneGameExtras.cpp    power-ups, tutorials, sheep, dream skirt
+//   SceneGameHints.cpp     the riddles of bonus mode from the scripts' hint tables
+//   SceneGameMonocle.cpp   the monocle bonus: covers over the portals, the lens, its announcement
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
 #include "app/GameClassFactory.h"
@@ -25,6 +28,7 @@
 #include "core/UTF8String.h"
 #include "core/VQVector.h"
 #include "core/iMessageListener.h"
+#include "geometry/Rectangle_t.h"
 #include "gui/CursorRequest.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/iItemPressTarget.h"
@@ -71,6 +75,8 @@ public:
         int32_t number = 0;
         // The item that answers it.
         FindableItem* item = nullptr;
+        // A riddle's hints, shown one after another; its text is then the item's shown name.
+        VQ2::VQVector<VQ2::UTF8String> hints;
     };
     // A progressive hint: an attribute record's members and its hint texts.
     struct HintRecord {
@@ -173,6 +179,28 @@ public:
     static constexpr int kDreamerZsHighMs = 15000;
     static constexpr int kStageLocation = 11;
     static constexpr const char* kSparkleGroup = "SparkleItem";
+    // Level music (SceneGameMusic.cpp): the stinger hands over to the location's loop once 65 %
+    // of it has played; swells come 45 s after the show and then each 45 s plus the music's
+    // length; sweeteners every 5 to 25 s in story mode.
+    void waitForStinger();
+    void scheduleNextSwell();
+    void playSwell();
+    void startSweeteners();
+    void playSweetener();
+    static constexpr int kStingerPollMs = 100;
+    static constexpr double kStingerHandOver = 0.65;
+    static constexpr int kSwellGapMs = 45000;
+    static constexpr int kSwellFallbackLengthMs = 15000;
+    static constexpr int kSweetenerLowMs = 5000;
+    static constexpr int kSweetenerHighMs = 25000;
+    static constexpr const char* kSwellGroup = "music swells";
+    // Monocle bonus (SceneGameMonocle.cpp): the covers under the lens show the destination's
+    // picture, cut by the lens mask; called every frame from draw. Once the monocle tutorial was
+    // shown, the bonus is announced when enough sleepers are completed.
+    void updateMonocleCovers();
+    static constexpr int kMonocleTutorial = 18;
+    static constexpr int kMonocleAvailableSleepers = 3;
+    static constexpr int kMonocleOverlayTurnMs = 1500;
     // Travel and level set-up (SceneGameTravel.cpp)
     void createLocationRoot();
     void populateLevel(bool chase);
@@ -457,6 +485,9 @@ protected:
     VQ2::VQVector<std::shared_ptr<VQ2::Image>> m_monocleSources;
     VQ2::GameNode* m_monocleOverlay = nullptr;
     VQ2::VQVector<VQ2::Sprite*> m_monocleCovers;
+    // Per cover, the block of its frame the lens last showed: the only pixels left visible, so a
+    // move of the lens changes only that block and the new one.
+    VQ2::VQVector<VQ2::Rectangle_t<int>> m_monocleLensBlocks;
 
     // Shadowy figure, dream skirt and the end-game chase.
     VQ2::GameNode* m_shadowyFigure = nullptr;

@@ -1,5 +1,4 @@
-// Power-ups and their pies, the play scene's tutorial steps, sheep, the monocle bonus, the dream
-// skirt and the progressive hints.
+// Power-ups and their pies, the play scene's tutorial steps, sheep and the dream skirt.
 #include "scenegame/SceneGame.h"
 
 void SceneGame::fillPowerupPie(int, bool)
@@ -31,18 +30,6 @@ void SceneGame::openSheepDialog()
 }
 
 void SceneGame::endActivePowerup()
-{
-}
-
-void SceneGame::setupMonocleBonus()
-{
-}
-
-void SceneGame::loadProgressiveHints()
-{
-}
-
-void SceneGame::stopMonocle()
 {
 }
 

@@ -192,11 +192,15 @@ void SceneGame::updateAttributeClock(int ms)
                                findChild("ATTRIBUTE_3", true)};
     if (!m_attributes.empty()) {
         const int32_t shownFrom[3] = {1, 3000, 9000};
+        // A riddle shows its own hints; records without hints show their texts in turn.
+        const VQ2::VQVector<VQ2::UTF8String>& hints = m_attributes[0].hints;
+        const int shown = hints.empty() ? m_attributes.size() : hints.size();
         std::string text;
-        for (int r = 0; r < 3 && r < m_attributes.size(); ++r) {
+        for (int r = 0; r < 3 && r < shown; ++r) {
+            const VQ2::UTF8String& line = hints.empty() ? m_attributes[r].text : hints[r];
             if (r > 0)
                 text += ",   ";
-            text += m_attributeClock > shownFrom[r] ? m_attributes[r].text.bytes() : masked(m_attributes[r].text);
+            text += m_attributeClock > shownFrom[r] ? line.bytes() : masked(line);
         }
         if (auto* label = dynamic_cast<VQ2::Label*>(lines[0]))
             label->setText(VQ2::UTF8String(text));
@@ -230,5 +234,6 @@ void SceneGame::openPauseOrMenu()
 
 void SceneGame::draw(VQ2::Graphics& graphics)
 {
+    updateMonocleCovers();
     SceneFarwander::draw(graphics);
 }

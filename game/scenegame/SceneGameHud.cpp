@@ -1,5 +1,4 @@
-// The level's HUD, the wormhole runes, the level music, the flashback flash sequence and the
-// sleeper's Zs.
+// The level's HUD, the wormhole runes, the flashback flash sequence and the sleeper's Zs.
 #include "scenegame/SceneGame.h"
 #include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
@@ -219,14 +218,6 @@ void SceneGame::openCurtainsAndAmbient()
     m_ambientStarted = true;
     SceneScript::callGlobal("animateAmbient", upperCase(locationName(m_locationNumber)));
 }
-
-void SceneGame::playStinger() {}
-
-void SceneGame::startMusicSwells() {}
-
-void SceneGame::crossfadeMusicLoop() {}
-
-void SceneGame::stopSwellStream() {}
 
 void SceneGame::scheduleFlashSequence() {}
 

@@ -142,7 +142,8 @@ void SceneGame::onInitialize()
 
     if (std::shared_ptr<VQ2::Image> maskImage = image("MONOCLE_MASK", "scenegame")) {
         if (auto frame = maskImage->getFirstFrame())
-            m_monocleMask = std::make_shared<VQ2::Mask>(*frame, VQ2::Mask::kBitMask, 0.5f);
+            // Eight bits a pixel: the lens cuts the pictures under it with these values.
+            m_monocleMask = std::make_shared<VQ2::Mask>(*frame, VQ2::Mask::kAlphaMask, 0.5f);
     }
 
     showNode(find("HINT_FLASHBACK_COVER"), false);

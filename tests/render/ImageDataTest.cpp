@@ -176,6 +176,33 @@ TEST(ImageDataTest, BleedGivesTransparentPixelsANeighboursColourAndKeepsAlphaZer
     EXPECT_FALSE(small->isLocked());
 }
 
+TEST(ImageDataTest, RegionWriteLocksMarkOnlyTheBoundsOfTheirRegionsForUpload)
+{
+    ImageDataOpenGL image(nullptr, "gl", 16, 16, 16, 16, true);
+    image.dirty = false;
+    const Rectangle_t<int> first(2, 3, 4, 5), second(8, 1, 2, 2);
+    ASSERT_TRUE(image.lockRegion(kLockWrite, first));
+    image.unlock();
+    EXPECT_FALSE(image.dirty);
+    EXPECT_EQ(image.dirtyRegion, first);
+    // A second region widens the bounds; a read lock changes nothing.
+    ASSERT_TRUE(image.lockRegion(kLockReadWrite, second));
+    image.unlock();
+    ASSERT_TRUE(image.lockRegion(kLockRead, Rectangle_t<int>(0, 0, 16, 16)));
+    image.unlock();
+    EXPECT_EQ(image.dirtyRegion, Rectangle_t<int>(2, 1, 8, 7));
+    EXPECT_FALSE(image.dirty);
+    // Outside the pixels nothing is locked.
+    EXPECT_FALSE(image.lockRegion(kLockWrite, Rectangle_t<int>(10, 10, 7, 1)));
+    EXPECT_FALSE(image.isLocked());
+    // Inside a whole lock, or followed by one, the whole image goes.
+    ASSERT_TRUE(image.lock(kLockWrite));
+    ASSERT_TRUE(image.lockRegion(kLockWrite, first));
+    image.unlock();
+    image.unlock();
+    EXPECT_TRUE(image.dirty);
+}
+
 TEST(ImageDataTest, OpenGLImageDataIsDirtyAfterAWriteLockOnly)
 {
     ImageDataOpenGL image(nullptr, "gl", 4, 4, 4, 4, true);

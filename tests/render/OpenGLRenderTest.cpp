@@ -349,6 +349,38 @@ TEST_F(OpenGLRenderTest, LockedPixelsSeedTheNextPassAndReadBackAfterIt)
     EXPECT_TRUE(near(targetPixel(target, 1, 15), kRed));
 }
 
+TEST_F(OpenGLRenderTest, ARegionWriteUploadsOnlyItsRectangle)
+{
+    auto frame = makeTexture(32, 16, [](int, int) { return 0xFF0000FFu; });
+    auto draw = [&] {
+        g->begin();
+        clearTo(*g, Color::black);
+        drawFrame(*g, frame, RectangleF(0, 0, 32, 16));
+        return g->end();
+    };
+    const uint64_t before = renderer->textureBytesUploaded;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(renderer->textureBytesUploaded - before, 32u * 16u * 4u);
+
+    // A 3 x 2 block of red at (20, 5): 24 bytes go up, and the picture holds both colours.
+    ASSERT_TRUE(frame->imageData->lockRegion(kLockWrite, Rectangle_t<int>(20, 5, 3, 2)));
+    for (int y = 5; y < 7; ++y)
+        for (int x = 20; x < 23; ++x)
+            *frame->imageData->getPixel(x, y) = 0xFFFF0000u;
+    frame->imageData->unlock();
+    const uint64_t drawn = renderer->textureBytesUploaded;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(renderer->textureBytesUploaded - drawn, 3u * 2u * 4u);
+    EXPECT_TRUE(near(windowPixel(20, 5), kRed));
+    EXPECT_TRUE(near(windowPixel(22, 6), kRed));
+    EXPECT_TRUE(near(windowPixel(23, 6), kBlue));
+    EXPECT_TRUE(near(windowPixel(19, 5), kBlue));
+    // Nothing changed: nothing goes up.
+    const uint64_t again = renderer->textureBytesUploaded;
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(renderer->textureBytesUploaded, again);
+}
+
 TEST_F(OpenGLRenderTest, MaskTexturesColourWithTheVertexColour)
 {
     auto frame = makeTexture(8, 8, [](int x, int) { return x < 4 ? 0xFF000000u : 0x00000000u; });

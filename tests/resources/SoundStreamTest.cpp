@@ -72,9 +72,12 @@ TEST_F(SoundStreamTest, ResourceChecksItsFilesAndCarriesVolumeAndPoints)
     std::shared_ptr<SoundStream> stream = app->getResourceManager()->getPayload<SoundStream>("song", "music");
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->fileName, "song.wav");
+    EXPECT_EQ(stream->name, "song");
     EXPECT_FLOAT_EQ(stream->volume, 0.5f);
     EXPECT_EQ(stream->syncPoints.size(), 2);
     EXPECT_FALSE(stream->isOpen());
+    // Its length is known once the sound layer has it open.
+    EXPECT_EQ(stream->lengthMs(), 0);
 
     std::shared_ptr<SoundStream> plain = app->getResourceManager()->getPayload<SoundStream>("lonely", "music");
     ASSERT_TRUE(plain);
@@ -89,10 +92,12 @@ TEST_F(SoundStreamTest, ResourceChecksItsFilesAndCarriesVolumeAndPoints)
     // Half its own volume: every play of it is at most half the music volume.
     ASSERT_TRUE(sound->playMusic(nullptr, stream));
     EXPECT_EQ(mixer->volume(stream->channel), 127);
+    EXPECT_EQ(stream->lengthMs(), 500);
 
     auto fromLua = std::dynamic_pointer_cast<ResourceStream>(registry()->createSharedFromTable(
-        eval("{class = 'Stream', file = 'song.wav', syncPointsFile = 'song.xml', panning = 0.5}")));
+        eval("{class = 'Stream', id = 'tune', file = 'song.wav', syncPointsFile = 'song.xml', panning = 0.5}")));
     ASSERT_TRUE(fromLua);
+    EXPECT_EQ(fromLua->getName(), "tune");
     EXPECT_EQ(fromLua->getSyncPointsFile(), "song.xml");
     EXPECT_FLOAT_EQ(fromLua->getPanning(), 0.5f);
 }

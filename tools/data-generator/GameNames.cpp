@@ -321,6 +321,9 @@ std::vector<ResourceSpec> namedResources()
           "PARTICLE_STAR_BLING", "PARTICLE_SUPER_STAR", "PARTICLE_ZOOM"})
         list.push_back({"Particle", name, "scenegame"});
     for (size_t n = 1; n <= locationNames().size(); ++n) {
+        // The monocle's view of each place: "01_MONOCLE" ... "16_MONOCLE".
+        list.push_back({"Image", std::string(1, static_cast<char>('0' + n / 10)) +
+                                     static_cast<char>('0' + n % 10) + "_MONOCLE", "scenegame"});
         list.push_back({"Stream", "MUSIC_STANDARD_LOOP_" + std::to_string(n), "music"});
         list.push_back({"Stream", "MUSIC_TERROR_LOOP_" + std::to_string(n), "music"});
     }

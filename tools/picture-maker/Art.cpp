@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1572,6 +1573,14 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
                 star(cr, 200 + s * 120.0, 150 + (s % 2) * 20.0, 40, 16, 5);
             shade(cr, kGold, 150, 100, 340, 120, 3);
         }
+        return canvas.pixels();
+    }
+    // The monocle's view of a place, as its portal cover frames it: "01_MONOCLE" ... "16_MONOCLE".
+    if (job.name.size() == 10 && job.name.compare(2, 8, "_MONOCLE") == 0 && std::isdigit(job.name[0]) &&
+        std::isdigit(job.name[1])) {
+        const int number = (job.name[0] - '0') * 10 + (job.name[1] - '0');
+        Canvas canvas(160, 120);
+        drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(std::max(number, 1) - 1), kGold);
         return canvas.pixels();
     }
     const UiSize size = uiSize(job.name, frames);

@@ -15,13 +15,15 @@ public:
                     int textureHeight, bool plainTexture);
     ~ImageDataOpenGL() override;
 
-    // A write lock marks the memory for upload.
+    // A write lock marks the memory for upload: all of it, or the locked region's rectangle.
     bool doLock(int mode) override;
 
     // The GL texture name; empty until the first bind.
     std::shared_ptr<GLName> textureName;
-    // The memory changed since the last upload.
+    // The whole memory changed since the last upload.
     bool dirty = true;
+    // Otherwise the bounds of the regions changed since then (empty when none).
+    Rectangle_t<int> dirtyRegion;
 };
 
 } // namespace VQ2

@@ -305,13 +305,25 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image->textureWidth, image->textureHeight, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
+        textureBytesUploaded += uint64_t(image->textureWidth) * uint64_t(image->textureHeight) * 4u;
     } else {
         glBindTexture(m_TextureTarget, image->textureName->get());
-        if (image->dirty)
+        const Rectangle_t<int>& region = image->dirtyRegion;
+        if (image->dirty) {
             glTexSubImage2D(m_TextureTarget, 0, 0, 0, image->textureWidth, image->textureHeight, GL_BGRA,
                             GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
+            textureBytesUploaded += uint64_t(image->textureWidth) * uint64_t(image->textureHeight) * 4u;
+        } else if (region.width > 0 && region.height > 0) {
+            // Only the changed rectangle, read out of the rows of the whole texture.
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, image->getPitch() / 4);
+            glTexSubImage2D(m_TextureTarget, 0, region.x, region.y, region.width, region.height, GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixel(region.x, region.y));
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            textureBytesUploaded += uint64_t(region.width) * uint64_t(region.height) * 4u;
+        }
     }
     image->dirty = false;
+    image->dirtyRegion = Rectangle_t<int>();
     pixelGuard.unlock();
     if (image->maskOnly) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
