@@ -14,7 +14,12 @@
 #include "app/Application.h"
 #include "app/FarwanderApp.h"
 #include "app/GameDriver.h"
-#include "resources/ImageManager.h"
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "resources/ResourceImage.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceSection.h"
 #include "scene/GameNode.h"
 #include "scenegame/SceneGame.h"
 
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
@@ -40,11 +46,51 @@ double nowMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double textureMegabytes()
+// Megabytes of textures held by the loaded pictures of the resource sections, by kind of section:
+// the two locations of the move (each with its animation section), other locations, and the rest
+// (the play scene's own, the interface's).
+struct Textures {
+    double from = 0, to = 0, otherLocations = 0, rest = 0;
+    double total() const { return from + to + otherLocations + rest; }
+};
+
+Textures textures()
 {
+    Textures t;
     VQ2::Application* application = VQ2::getApplication();
-    VQ2::ImageManager* images = application ? application->getImageManager() : nullptr;
-    return images ? static_cast<double>(images->textureBytes()) / (1024.0 * 1024.0) : 0.0;
+    VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
+    if (!resources)
+        return t;
+    std::set<const VQ2::ImageData*> counted;
+    for (const std::string& name : resources->getSectionNames()) {
+        std::shared_ptr<VQ2::ResourceSection> section = resources->findSection(name);
+        if (!section)
+            continue;
+        double megabytes = 0;
+        for (const auto& item : section->items()) {
+            auto* image = dynamic_cast<VQ2::ResourceImage*>(item.second.get());
+            if (!image || !image->isLoaded())
+                continue;
+            for (const auto& entry : image->getImages()) {
+                for (int f = 0; entry.second && f < entry.second->getFrameCount(); ++f) {
+                    const auto frame = entry.second->getFrame(f);
+                    if (frame && frame->imageData && counted.insert(frame->imageData.get()).second)
+                        megabytes += double(frame->imageData->getTextureWidth()) *
+                                     frame->imageData->getTextureHeight() * 4.0 / (1024.0 * 1024.0);
+                }
+            }
+        }
+        const bool location = name.rfind("scenegame_", 0) == 0;
+        if (name == "scenegame_Candy" || name == "scenegame_CANDY_ani")
+            t.from += megabytes;
+        else if (name == "scenegame_Snow" || name == "scenegame_SNOW_ani")
+            t.to += megabytes;
+        else if (location)
+            t.otherLocations += megabytes;
+        else
+            t.rest += megabytes;
+    }
+    return t;
 }
 
 class BenchApp : public FarwanderApp {
@@ -63,7 +109,7 @@ struct Figures {
     bool arrived = false;
     double longestFrame = 0;
     int longestAt = 0; // frames after the click
-    double before = 0, peak = 0, after = 0;
+    Textures before, peak, after;
     int frames = 0;
     bool shots[3] = {false, false, false};
 };
@@ -80,7 +126,7 @@ public:
                 return now - m_Begin < 60000;
             if (++m_Settled < kSettleFrames)
                 return true;
-            figures.before = textureMegabytes();
+            figures.before = textures();
             figures.clicked = view.clickNode("PORTAL_Snow");
             m_Last = nowMs();
             m_Clicked = m_Last;
@@ -92,7 +138,9 @@ public:
             figures.longestAt = figures.frames;
         }
         m_Last = now;
-        figures.peak = std::max(figures.peak, textureMegabytes());
+        const Textures held = textures();
+        if (held.total() > figures.peak.total())
+            figures.peak = held;
 
         // The zoom has begun once the next location shows in the cover, with its skirt.
         if (m_ZoomBegan == 0 && view.find("Dream Skirt")) {
@@ -106,7 +154,7 @@ public:
             m_Arrived = now;
         }
         if (figures.arrived && now - m_Arrived >= kAfterArrivalMs) {
-            figures.after = textureMegabytes();
+            figures.after = textures();
             shoot(view, 2, "end");
             return false;
         }
@@ -145,7 +193,8 @@ int main(int argc, char** argv)
     setenv("FARWANDER_START", "level:Candy:transitions", 1);
 
     std::printf("a move from Candy to Snow in a transitions-practice level, data folder %s\n", dataDir.c_str());
-    std::printf("run  frames  longest frame (ms, target %.0f)  at frame  textures MB: before  peak  after  arrived\n",
+    std::printf("run  frames  longest frame (ms, target %.0f)  at frame  arrived  texture MB (Candy + Snow + other "
+                "locations + rest = total): before | peak | after\n",
                 kTargetMs);
     bool any = false;
     double worst = 0;
@@ -163,8 +212,15 @@ int main(int argc, char** argv)
         }
         any = any || f.arrived;
         worst = std::max(worst, f.longestFrame);
-        std::printf("%3d  %6d  %8.1f                        %5d     %10.1f  %5.1f  %5.1f  %s\n", i + 1, f.frames,
-                    f.longestFrame, f.longestAt, f.before, f.peak, f.after, f.arrived ? "yes" : "no");
+        auto line = [](const Textures& t) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%.1f + %.1f + %.1f + %.1f = %.1f", t.from, t.to, t.otherLocations, t.rest,
+                          t.total());
+            return std::string(text);
+        };
+        std::printf("%3d  %6d  %8.1f                        %5d     %-7s  %s | %s | %s\n", i + 1, f.frames,
+                    f.longestFrame, f.longestAt, f.arrived ? "yes" : "no", line(f.before).c_str(),
+                    line(f.peak).c_str(), line(f.after).c_str());
     }
     std::printf("longest frame over all runs: %.1f ms (%s the %.0f ms target)\n", worst,
                 worst <= kTargetMs ? "within" : "over", kTargetMs);

@@ -110,19 +110,4 @@ int ImageManager::managedCount() const
                                           [](const Entry& entry) { return !entry.imageData.expired(); }));
 }
 
-uint64_t ImageManager::textureBytes() const
-{
-    MutexLock lock(m_VectorAccessMutex.get());
-    uint64_t bytes = 0;
-    for (const std::vector<Entry>* list : {&m_FixedImages, &m_ManagedImages}) {
-        for (const Entry& entry : *list) {
-            const std::shared_ptr<ImageData> data = entry.imageData.lock();
-            if (data && !data->released)
-                bytes += static_cast<uint64_t>(data->textureWidth) * static_cast<uint64_t>(data->textureHeight) *
-                         static_cast<uint64_t>(data->bytesPerPixel);
-        }
-    }
-    return bytes;
-}
-
 } // namespace VQ2

@@ -52,8 +52,6 @@ public:
     // Entry counts, dropped entries not included.
     int fixedCount() const;
     int managedCount() const;
-    // Bytes of the live, unreleased textures of both lists (texture size times bytes per pixel).
-    uint64_t textureBytes() const;
 
 private:
     struct Entry {
