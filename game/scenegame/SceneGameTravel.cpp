@@ -430,6 +430,9 @@ bool SceneGame::isSleeperStartLevel() const
 
 void SceneGame::preloadPreviousLocation()
 {
+    VQ2::ResourceManager* manager = resourceManager();
+    if (manager && !m_visitedLocations.empty())
+        manager->startLoading("scenegame_" + m_visitedLocations[m_visitedLocations.size() - 1].bytes(), true);
 }
 
 void SceneGame::reversePortal()

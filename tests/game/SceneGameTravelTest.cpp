@@ -298,13 +298,18 @@ TEST_F(SceneGameTravelTest, MoveShrinksTheNextLocationIntoTheCoverZoomsAndArrive
         int mode;
         int zoomMs;
         int flashbackScenes;
+        const char* startLevel;
+        int timeLimit;
     } cases[] = {
-        {"story", SceneGame::kModeStory, 4000, 0},
-        {"flashback", SceneGame::kModeFlashback, 1600, 1},
+        {"story", SceneGame::kModeStory, 4000, 0, "Nowhere", 240400},
+        // The next location is the sleeper's start level: two minutes on its clock.
+        {"story to a start level", SceneGame::kModeStory, 4000, 0, "Snow", 120400},
+        {"flashback", SceneGame::kModeFlashback, 1600, 1, "Nowhere", 0},
     };
     play([&] {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
+            lua(std::string("sleepers[1].startLevel = '") + c.startLevel + "'");
             SmartPtr<TravelProbe> scene = level("Candy", c.mode, "Snow");
             ASSERT_TRUE(scene && !scene->m_portalCandidates.empty());
             const int portals = player().m_numPortalsTraversed;
@@ -352,7 +357,7 @@ TEST_F(SceneGameTravelTest, MoveShrinksTheNextLocationIntoTheCoverZoomsAndArrive
             EXPECT_FALSE(scene->m_waitForLoadingPortal->isVisible());
             EXPECT_TRUE(scene->m_destinationName.bytes().empty());
             if (c.mode == SceneGame::kModeStory)
-                EXPECT_EQ(scene->m_timeLimit, 240400);
+                EXPECT_EQ(scene->m_timeLimit, c.timeLimit);
             scene->deactivate();
         }
     });
