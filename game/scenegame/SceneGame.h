@@ -17,9 +17,12 @@
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
-//   SceneGameExtras.cpp    power-ups, tutorials, sheep, dream skirt
 //   SceneGameHints.cpp     the riddles of bonus mode from the scripts' hint tables
 //   SceneGameMonocle.cpp   the monocle bonus: covers over the portals, the lens, its announcement
+//   SceneGameZoom.cpp      the zoom through a location's layers, the deep zoom, the arrival
+//   SceneGameEffects.cpp   cover dissolves, wormhole fades and stretches, darkening
+//   SceneGameDreamSkirt.cpp the dream skirt and the shadowy figure
+//   SceneGameExtras.cpp    what is left of the extras
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
 #include "app/GameClassFactory.h"
@@ -38,7 +41,10 @@
 #include <string>
 
 namespace VQ2 {
+class AnimTree;
+class AnimationDescription;
 class Button;
+class Color;
 class Dialog;
 class Graphics;
 class Image;
@@ -208,7 +214,7 @@ public:
     void preloadPreviousLocation();
     void reversePortal();
     void stopAmbient();
-    void transitionToLocation(int portalIndex);
+    bool transitionToLocation(int portalIndex);
     // The portal candidates: dead ends, forbidden places and the start level left out, at most
     // three shuffled in story mode, the one nearest the centre when only the closest counts.
     void startLevelFromScripts(bool closestOnly);
@@ -225,6 +231,39 @@ public:
     void loadProgressiveHints();
     void fadeWormholes();
     void clickPortalCover(int index);
+    // Moving between locations: the cover click, the zoom through the layers, the arrival, the
+    // wormhole, cover and darkening effects, the dream skirt and the shadowy figure
+    // (SceneGameTravel.cpp, SceneGameZoom.cpp, SceneGameEffects.cpp, SceneGameDreamSkirt.cpp).
+    void choosePortal(int index);
+    // Puts everything back as it was before the click: input on, the cover shown, a log line.
+    void refuseMove(const std::string& reason);
+    void deepZoom();
+    void startZoomTransition(int startDepth, int endDepth, int duration);
+    ModifierHandle zoomIn(int endDepth, int startDepth, int duration);
+    void zoomParallaxLayers(int range, int duration, const ModifierHandle& group);
+    void animateZoomLayer(Parallax* layer);
+    void startZoomParticles();
+    void fadeOutZoomEffects();
+    void deepZoomLayers(ModifierHandle& out, int duration);
+    using SceneFarwander::buildAnimation;
+    void buildAnimation(ModifierHandle& result, VQ2::AnimTree& parent, const VQ2::AnimationDescription& description,
+                        int duration) override;
+    void arriveAtLocation();
+    void removeClipRect();
+    void publishLocationNode();
+    void dissolvePortalCover();
+    void animateCover(FindableItem* cover);
+    void stretchWormhole();
+    void darken(VQ2::GameNode* node, const VQ2::Color& colour, int delayMs);
+    void darkenChildren(VQ2::GameNode* node, const VQ2::Color& colour, const ModifierHandle& group);
+    void animateParallaxIntoPortal(Parallax* layer, int totalMs);
+    void setupDreamSkirtBlueprint();
+    void showDreamSkirtBlueprint(bool show);
+    void shadowyFigureSequence();
+    void playShadowyFigureSound();
+    // The zoom's times by mode: the zoom, the wait before the deep zoom and the deep zoom.
+    static constexpr int kZoomMs = 4000, kDeepZoomDelayMs = 1000, kDeepZoomMs = 2000;
+    static constexpr int kFlashbackZoomMs = 1600, kFlashbackDeepZoomDelayMs = 500, kFlashbackDeepZoomMs = 1000;
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
     void stopTimerBlink();

@@ -1,5 +1,6 @@
 // The frame update, drawing and the zoom animations of the play scene.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameTravelSupport.h"
 
 #include "app/Application.h"
 #include "app/FarwanderPlayer.h"
@@ -119,7 +120,7 @@ void SceneGame::followZoom(int ms)
 {
     if (!m_zoomFocus)
         return;
-    const VQ2::PointF focus = m_zoomFocus->getScreenPoint();
+    const VQ2::PointF focus = SceneGameSupport::zoomFocusPoint(m_zoomFocus.get());
     if (m_zoomMoveActive && m_zoomStart && m_zoomViewport && m_locationRoot) {
         m_zoomMoveElapsed += static_cast<float>(ms);
         const VQ2::PointF start = m_zoomStart->getScreenPoint();

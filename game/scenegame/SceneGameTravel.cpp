@@ -3,6 +3,7 @@
 #include "scenegame/SceneGame.h"
 #include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
+#include "scenegame/SceneGameTravelSupport.h"
 
 #include "app/FarwanderPlayer.h"
 
@@ -13,10 +14,12 @@
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"
+#include "scene/AnimTree.h"
 #include "scene/Easing.h"
 #include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierLuaSendCommand.h"
+#include "scene/ModifierRotation.h"
 #include "scene/ModifierScale.h"
 #include "scene/ParticleEffect.h"
 #include "scene/SoundNode.h"
@@ -27,6 +30,7 @@
 #include "scenes/SceneObjectSupport.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -40,6 +44,9 @@ using SceneGameSupport::walk;
 constexpr int kMaxStoryCandidates = 3;
 constexpr int kWormholeSlots = 4;
 constexpr int kCoverSpecEntries = 65;
+// The waiting portal turns once in this time; the wormhole taken stretches after the delay.
+constexpr int kSpinPeriodMs = 2500;
+constexpr int kStretchDelayMs = 1900;
 
 // A group on the scene that sends the event to it after the delay.
 void sendLater(SceneGame* scene, const std::string& group, int delayMs, const std::string& event)
@@ -423,21 +430,157 @@ bool SceneGame::isSleeperStartLevel() const
 
 void SceneGame::preloadPreviousLocation()
 {
+    VQ2::ResourceManager* manager = resourceManager();
+    if (manager && !m_visitedLocations.empty())
+        manager->startLoading("scenegame_" + m_visitedLocations[m_visitedLocations.size() - 1].bytes(), true);
 }
 
 void SceneGame::reversePortal()
 {
 }
 
-
-void SceneGame::transitionToLocation(int)
+void SceneGame::clickPortalCover(int index)
 {
+    if (index < 0 || index >= m_portalCandidates.size() || !m_portalCandidates[index])
+        return;
+    Portal* portal = m_portalCandidates[index];
+    // Drawn over the HUD.
+    if (VQ2::GameNode* hud = findChild("GAME_UI_BLUEPRINT", true)) {
+        if (m_waitForLoadingPortal)
+            VQ2::GameNode::addChild(m_waitForLoadingPortal.get(), hud);
+    }
+
+    // The last entry of the specs for the way wins; without one the portal spins on the cover.
+    const std::string key = locationName(m_locationNumber) + "To" + portal->getData();
+    VQ2::PointF spin(portal->getX(), portal->getY());
+    const VQ2::LuaVar specs = SceneScript::global("PortalCoverSpecs");
+    for (int i = 0; specs.isTable() && i < kCoverSpecEntries; ++i) {
+        const VQ2::LuaVar entry = specs[i];
+        if (SceneScript::equalsText(SceneScript::field(entry, "location"), key)) {
+            spin.x = SceneScript::toFloat(SceneScript::field(entry, "x"));
+            spin.y = SceneScript::toFloat(SceneScript::field(entry, "y"));
+        }
+    }
+
+    if (VQ2::GraphicsSettings* look = m_waitForLoadingPortal ? m_waitForLoadingPortal->getGraphicsSettings() : nullptr) {
+        m_waitForLoadingPortal->cancelAnimations();
+        m_waitForLoadingPortal->setLocation(spin.x, spin.y);
+        look->setAlpha(0.0f);
+        m_waitForLoadingPortal->setVisible(true);
+        VQ2::Application* application = VQ2::getApplication();
+        const std::shared_ptr<VQ2::AnimTree> tree = application ? application->getAnimTree() : nullptr;
+        if (tree) {
+            VQ2::ModifierPtr spinning = tree->add(
+                VQ2::makeModifierRotation(VQ2::selectEasing(0), look, kSpinPeriodMs, true, 0.0f));
+            spinning->also(VQ2::makeModifierAlphaFromTo(look, 0.0f, 0.9f, 1500));
+        }
+    }
+
+    if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(SceneObjects::currentScene(), std::string())) {
+        group->add(VQ2::makeModifierDelay(kStretchDelayMs))
+            ->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::stretchWormhole));
+    }
+    choosePortal(index);
 }
 
-void SceneGame::fadeWormholes()
+void SceneGame::choosePortal(int index)
 {
+    Portal* portal = m_portalCandidates[index];
+    m_activePortal = NodePtr(portal);
+    m_destinationName = VQ2::UTF8String(portal->getData());
+    if (VQ2::ResourceManager* manager = resourceManager()) {
+        manager->startLoading("scenegame_" + portal->getData(), true);
+        manager->startLoading("scenegame_" + upperCase(portal->getData()) + "_ani", true);
+    }
 }
 
-void SceneGame::clickPortalCover(int)
+void SceneGame::refuseMove(const std::string& reason)
 {
+    VQ2::logFormat("The play scene cannot move from %s to \"%s\": %s\n", locationName(m_locationNumber).c_str(),
+                   m_destinationName.bytes().c_str(), reason.c_str());
+    if (m_waitForLoadingPortal) {
+        m_waitForLoadingPortal->cancelAnimations();
+        m_waitForLoadingPortal->setVisible(false);
+    }
+    if (m_activePortal)
+        m_activePortal->setVisible(true);
+    m_portalClickPending = false;
+    m_waitingForLocationLoad = false;
+    withdrawCursor(m_waitCursor);
+    selfInputActive = true;
+    childrenInputActive = true;
+}
+
+bool SceneGame::transitionToLocation(int portalIndex)
+{
+    if (portalIndex != -1) {
+        if (portalIndex < 0 || portalIndex >= m_portalCandidates.size() || !m_portalCandidates[portalIndex]) {
+            refuseMove("no such portal");
+            return false;
+        }
+        choosePortal(portalIndex);
+    }
+    auto* portal = dynamic_cast<Portal*>(m_activePortal.get());
+    const std::string destination = m_destinationName.bytes();
+    // A way to no known place, or to a place the data lack, is refused before anything changes.
+    if (!portal || !portal->getParent() || locationNumberOf(destination) < 1) {
+        refuseMove("no such location");
+        return false;
+    }
+    VQ2::Application* application = VQ2::getApplication();
+    VQ2::DataManager* data = application ? application->getDataManager() : nullptr;
+    NodePtr made = data ? data->createFromBlueprint(destination) : NodePtr();
+    auto* viewport = dynamic_cast<VQ2::Sprite*>(made.get());
+    if (!viewport) {
+        refuseMove("no blueprint");
+        return false;
+    }
+
+    dissolvePortalCover();
+    m_zoomViewport = made;
+    // The destination, made for the whole screen, shrinks into the cover.
+    viewport->setScaleX(portal->getWidth() / 1024.0f);
+    viewport->setScaleY(portal->getHeight() / 768.0f);
+    viewport->setLocation(portal->getX(), portal->getY());
+    SceneGameSupport::playOnce("SOUND_STANDARD_TRANSITION");
+
+    VQ2::GameNode::insertAfter(viewport, portal);
+    viewport->setRemoved(false);
+    viewport->setName(destination);
+    hidePocketItems(viewport->getFirstChild());
+
+    if (auto* layer = dynamic_cast<Parallax*>(viewport->getParent())) {
+        if (m_locationRoot && layer->getParent()) {
+            const VQ2::PointF screen = viewport->getScreenPoint();
+            viewport->setScaleUniform(layer->getScaleX() * viewport->getScaleX());
+            VQ2::GameNode::insertBefore(viewport, layer);
+            const VQ2::PointF at = SceneGameSupport::childPoint(m_locationRoot.get(), screen);
+            viewport->setLocation(at.x, at.y);
+        }
+    }
+
+    if (VQ2::GameNode* clip = m_locationRoot ? m_locationRoot->findChild("cliprect_" + destination, true) : nullptr) {
+        if (VQ2::GameNode* parent = viewport->getParent()) {
+            const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(clip, false);
+            const VQ2::PointF low = SceneGameSupport::childPoint(parent, VQ2::PointF(box.minX, box.minY));
+            const VQ2::PointF high = SceneGameSupport::childPoint(parent, VQ2::PointF(box.maxX, box.maxY));
+            viewport->setClipRect(std::min(low.x, high.x), std::min(low.y, high.y), std::fabs(high.x - low.x),
+                                  std::fabs(high.y - low.y));
+        }
+    }
+
+    portal->setVisible(false);
+    const std::string transition = "TRANSITION_" + locationName(m_locationNumber) + "_" + destination;
+    if (m_gameMode == kModeFlashback)
+        ++m_flashbackScenes;
+    setupDreamSkirtBlueprint();
+    const VQ2::LuaVar scripted = SceneScript::global(transition);
+    if (!scripted.isNil())
+        SceneScript::call(scripted, static_cast<SceneScript::Object>(this), static_cast<SceneScript::Object>(viewport),
+                          m_gameMode == kModeFlashback ? 1.0 : 0.0);
+    else
+        deepZoom();
+    if (FarwanderPlayer* player = profile())
+        ++player->m_numPortalsTraversed;
+    return true;
 }

@@ -258,6 +258,9 @@ const std::vector<ContainerSpec>& blueprintSpecs()
         std::vector<ContainerSpec> list;
         list.push_back({"DREAMSKIRT_BLUEPRINT", "Sprite", "scenegame",
                         {sprite("SKIRT_TL"), sprite("SKIRT_TR"), sprite("SKIRT_BL"), sprite("SKIRT_BR")}});
+        // The skirt as it first settles over the location left behind.
+        list.push_back({"INITIAL_DREAMSKIRT_BLUEPRINT", "Sprite", "scenegame",
+                        {sprite("SKIRT_TL"), sprite("SKIRT_TR"), sprite("SKIRT_BL"), sprite("SKIRT_BR")}});
         std::vector<NodeSpec> panels;
         for (int location = 1; location <= 16; ++location) {
             NodeSpec cel = sprite("CHAR_CEL", {sprite("FRAME_TOP"), sprite("FRAME_BOTTOM")});
@@ -293,6 +296,7 @@ std::vector<ResourceSpec> namedResources()
         {"Font", "FONT_TEXT_LARGE_Silent30", "default"}, {"Font", "FONT_hiscorelist", "sceneflashbackhighscores"},
         {"Image", "BUTTON_OK", "default"}, {"Image", "IMAGE_BONUS_COMPLETE_BANNER", "scenemap"},
         {"Image", "IMAGE_CHASE_SEQUENCE_TEXT_BACK", "scenevignette"},
+        {"Image", "TRANSITION_MARKER", "scenegame"},
         {"Stream", "MUSIC_MAINMENULOOP", "music"}, {"Stream", "MUSIC_ENDVIGNETTE_LOOP", "music"},
         {"Stream", "MUSIC_SCORINGDLG_LOOP", "music"},
         {"Sound", "SOUND_DIALOG_SHOW", "default"}, {"Sound", "SOUND_DIALOG_HIDE", "default"},
