@@ -14,12 +14,12 @@ using namespace VQ2;
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using WalkJournal = std::vector<std::string>;
 
 // A node that notes its ticks and draws, and what the drawing context held when it drew.
 class WalkNode : public GameNode {
 public:
-    WalkNode(const std::string& name, Journal& journal) : GameNode(name), m_Journal(journal) {}
+    WalkNode(const std::string& name, WalkJournal& journal) : GameNode(name), m_Journal(journal) {}
 
     void tick(int ms) override
     {
@@ -47,7 +47,7 @@ public:
     size_t clipDepth = 0;
 
 private:
-    Journal& m_Journal;
+    WalkJournal& m_Journal;
 };
 
 class FrameTasksTest : public ::testing::Test {
@@ -62,7 +62,7 @@ protected:
         return n;
     }
 
-    Journal journal;
+    WalkJournal journal;
     SmartPtr<GameTree> tree{new GameTree()};
     RecordingRenderer renderer;
 };
@@ -95,7 +95,7 @@ TEST_F(FrameTasksTest, TickWalkVisitsParentsFirstAndSkipsSuspendedAndRemovedSubt
     c->setVisible(false);
     TaskTickUpdate task(nullptr, tree);
     task.run(16);
-    EXPECT_EQ(journal, (Journal{"tick a 16", "tick a1 16", "tick d 16"}));
+    EXPECT_EQ(journal, (WalkJournal{"tick a 16", "tick a1 16", "tick d 16"}));
 
     journal.clear();
     tree->setSuspended(true);
@@ -118,10 +118,10 @@ TEST_F(FrameTasksTest, HooksMayUnlinkOrDropTheirOwnNode)
     a->onTick = [a] { a->setRemoved(true); };
     TaskTickUpdate task(nullptr, tree);
     task.run(10);
-    EXPECT_EQ(journal, (Journal{"tick a 10", "tick b 10", "tick b1 10", "tick c 10"}));
+    EXPECT_EQ(journal, (WalkJournal{"tick a 10", "tick b 10", "tick b1 10", "tick c 10"}));
     journal.clear();
     task.run(10);
-    EXPECT_EQ(journal, (Journal{"tick c 10"}));
+    EXPECT_EQ(journal, (WalkJournal{"tick c 10"}));
 
     TaskPurge purge(tree, nullptr);
     purge.run(10);
@@ -137,9 +137,9 @@ TEST_F(FrameTasksTest, NodesMovedDuringTheWalkAreTickedOnceInTheOrderTheWalkFoun
     struct Case {
         const char* name;
         std::function<void(WalkNode*)> move; // run by b's hook
-        Journal expected;
+        WalkJournal expected;
     };
-    const Journal all{"tick a 1", "tick b 1", "tick c 1", "tick d 1"};
+    const WalkJournal all{"tick a 1", "tick b 1", "tick c 1", "tick d 1"};
     const Case cases[] = {
         {"brought to front", [](WalkNode* b) { GameNode::addChild(b, b->getParent()); }, all},
         {"sent to back",
@@ -185,7 +185,7 @@ TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)
 
     TaskRender task(tree, &renderer);
     task.run(16);
-    EXPECT_EQ(journal, (Journal{"draw parent", "draw kid", "draw grandkid", "draw tiny", "draw tinyKid", "draw moved",
+    EXPECT_EQ(journal, (WalkJournal{"draw parent", "draw kid", "draw grandkid", "draw tiny", "draw tinyKid", "draw moved",
                                 "draw movedKid"}));
     EXPECT_FALSE(parent->hadTransform) << "a node's own push is for its children only";
     EXPECT_FLOAT_EQ(kid->drawnAt.x, 100.0f);

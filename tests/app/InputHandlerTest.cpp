@@ -15,12 +15,12 @@ using VQ2Test::FakeWindow;
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using InputJournal = std::vector<std::string>;
 
 // A node that listens to input and notes what it was offered; it consumes what `consume` says.
 class ListenerNode : public GameNode, public iInputListener {
 public:
-    ListenerNode(const std::string& name, Journal& journal, bool listens = true)
+    ListenerNode(const std::string& name, InputJournal& journal, bool listens = true)
         : GameNode(name), m_Journal(journal), m_Listens(listens)
     {
     }
@@ -59,12 +59,12 @@ public:
     std::function<void(const std::string&)> react;
 
 private:
-    Journal& m_Journal;
+    InputJournal& m_Journal;
     bool m_Listens;
 };
 
 struct DirectListener : iInputListener {
-    DirectListener(std::string n, Journal& j) : name(std::move(n)), journal(j) {}
+    DirectListener(std::string n, InputJournal& j) : name(std::move(n)), journal(j) {}
     bool onKeyDown(const std::shared_ptr<KeyboardMessageData>&) override
     {
         journal.push_back(name + ":key");
@@ -76,7 +76,7 @@ struct DirectListener : iInputListener {
         return false;
     }
     std::string name;
-    Journal& journal;
+    InputJournal& journal;
 };
 
 Message press()
@@ -89,7 +89,7 @@ Message key()
 }
 
 struct InputFixture : ::testing::Test {
-    Journal journal;
+    InputJournal journal;
     MessageSender sender;
     FakeWindow window{&sender};
     SmartPtr<ListenerNode> root{new ListenerNode("root", journal, false)};
@@ -111,13 +111,13 @@ TEST_F(InputFixture, OffersTopmostFirstUntilOneConsumes)
     handler.onMessage(key());
     handler.run(16);
     // Pre-order is the drawing order, so the last one visited is asked first.
-    EXPECT_EQ(journal, (Journal{"child:key", "above:key", "below:key"}));
+    EXPECT_EQ(journal, (InputJournal{"child:key", "above:key", "below:key"}));
 
     journal.clear();
     above->consume = true;
     handler.onMessage(press());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"child:down", "above:down"}));
+    EXPECT_EQ(journal, (InputJournal{"child:down", "above:down"}));
     EXPECT_EQ(below->resets, 0);
     EXPECT_EQ(handler.queuedCount(), 0u);
 }
@@ -134,7 +134,7 @@ TEST_F(InputFixture, AModalListenerShutsOutWhatLiesBeneathIt)
 
     handler.onMessage(key());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"direct:key", "dialogButton:key", "dialog:key"}));
+    EXPECT_EQ(journal, (InputJournal{"direct:key", "dialogButton:key", "dialog:key"}));
     EXPECT_EQ(scene->resets, 1);
     EXPECT_EQ(sceneButton->resets, 1);
 }
@@ -155,7 +155,7 @@ TEST_F(InputFixture, HiddenRemovedAndClosedSubtreesAreResetAndSkipped)
 
     handler.onMessage(key());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"inner:key", "closed:key"}));
+    EXPECT_EQ(journal, (InputJournal{"inner:key", "closed:key"}));
     EXPECT_EQ(hidden->resets, 1);
     EXPECT_EQ(hiddenChild->resets, 1);
     EXPECT_EQ(removed->resets, 1);
@@ -171,7 +171,7 @@ TEST_F(InputFixture, DirectListenersComeFirstTheLastOfThemFirst)
     handler.insertDirectListenerAtFront(&second);
     handler.onMessage(key());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"first:key", "second:key", "tree:key"}));
+    EXPECT_EQ(journal, (InputJournal{"first:key", "second:key", "tree:key"}));
 }
 
 TEST_F(InputFixture, QueuesOnlyInputAndKeepsArrivalOrder)
@@ -186,7 +186,7 @@ TEST_F(InputFixture, QueuesOnlyInputAndKeepsArrivalOrder)
     handler.onMessage(Message(MSG_LEFT_DOWN)); // without its payload: offered with an empty one
     EXPECT_EQ(handler.queuedCount(), 5u);
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"n:char", "n:wheel", "n:leave", "n:scale(empty)", "n:down(empty)"}));
+    EXPECT_EQ(journal, (InputJournal{"n:char", "n:wheel", "n:leave", "n:scale(empty)", "n:down(empty)"}));
     (void)n;
 }
 
@@ -201,7 +201,7 @@ TEST_F(InputFixture, MovesWhileInactiveAreDroppedAndDeactivationSendsOneAtTheMou
     handler.onMessage(boolMessage(MSG_ACTIVATE, false));
     ASSERT_EQ(handler.queuedCount(), 1u);
     handler.run(16);
-    EXPECT_EQ(journal, Journal{"n:move"});
+    EXPECT_EQ(journal, InputJournal{"n:move"});
     auto* n = static_cast<ListenerNode*>(root->getFirstChild());
     ASSERT_TRUE(n->lastMouse);
     EXPECT_FLOAT_EQ(n->lastMouse->x, 33.0f);
@@ -229,7 +229,7 @@ TEST_F(InputFixture, AMessageQueuedDuringTheRunIsOfferedInTheSameRun)
     };
     handler.onMessage(key());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"n:key", "n:down"}));
+    EXPECT_EQ(journal, (InputJournal{"n:key", "n:down"}));
 }
 
 TEST_F(InputFixture, AListenerDestroyedOrRemovedDuringADispatchIsNotCalledAgain)
@@ -257,7 +257,7 @@ TEST_F(InputFixture, AListenerDestroyedOrRemovedDuringADispatchIsNotCalledAgain)
     handler.onMessage(key());
     handler.onMessage(key());
     handler.run(16);
-    EXPECT_EQ(journal, (Journal{"killer:key", "tree:key", "killer:key", "tree:key"}));
+    EXPECT_EQ(journal, (InputJournal{"killer:key", "tree:key", "killer:key", "tree:key"}));
     EXPECT_EQ(handler.directListeners(), (std::vector<iInputListener*>{&killer, &k}));
 }
 

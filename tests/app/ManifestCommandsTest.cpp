@@ -39,9 +39,9 @@ using VQ2Test::UserFoldersGuard;
 
 namespace {
 
-class CommandApp : public Application {
+class ManifestCommandApp : public Application {
 public:
-    CommandApp() : Application("properties/application.xml") {}
+    ManifestCommandApp() : Application("properties/application.xml") {}
     int scenesCreated = 0;
     std::vector<std::string> handled;
     void createScenes() override { ++scenesCreated; }
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Platform::setCurrentDirectory(data.dataDir()));
-        app.reset(new CommandApp());
+        app.reset(new ManifestCommandApp());
         setApplication(app.get());
         app->initScripting();
     }
@@ -84,7 +84,7 @@ protected:
     UserFoldersGuard folders;
     CurrentDirGuard guard;
     SampleDataCopy data{false};
-    std::unique_ptr<CommandApp> app;
+    std::unique_ptr<ManifestCommandApp> app;
 };
 
 // Every manager the application holds, to see that a command changed none.
@@ -399,7 +399,7 @@ TEST_F(ManifestCommandTest, AManagerThatOthersHoldIsNotReplaced)
         if (c.needsWindow && !haveWindows)
             continue;
         app.reset();
-        app.reset(new CommandApp());
+        app.reset(new ManifestCommandApp());
         setApplication(app.get());
         app->initScripting();
         run(c.before);

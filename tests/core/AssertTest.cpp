@@ -12,13 +12,13 @@ using namespace VQ2;
 namespace {
 
 // Collects what the log receives while it lives.
-class LogCapture {
+class AssertLogCapture {
 public:
-    LogCapture()
+    AssertLogCapture()
     {
         m_Previous = setLogCallback([this](const std::string& text) { lines.push_back(text); });
     }
-    ~LogCapture() { setLogCallback(m_Previous); }
+    ~AssertLogCapture() { setLogCallback(m_Previous); }
     std::vector<std::string> lines;
 
 private:
@@ -50,7 +50,7 @@ int checkedLength(const char* text)
 
 TEST(Log, ContextAndCut)
 {
-    LogCapture capture;
+    AssertLogCapture capture;
     logMessage("Context", "message");
     logMessage("", "alone");
     logFormat("%s", std::string(2000, 'z').c_str());
@@ -79,7 +79,7 @@ TEST_F(AssertTest, RecordFillsMissingTextsAndFormatsClipboardText)
 
 TEST_F(AssertTest, FailedCheckIsReportedAndCodeTakesSafePath)
 {
-    LogCapture capture;
+    AssertLogCapture capture;
     int windowCalls = 0;
     setAssertWindowHandler([&] { ++windowCalls; });
     EXPECT_EQ(checkedLength(nullptr), -1);
@@ -98,7 +98,7 @@ TEST_F(AssertTest, FailedCheckIsReportedAndCodeTakesSafePath)
 
 TEST_F(AssertTest, EmptyFunctionNameAndIgnoreForever)
 {
-    LogCapture capture;
+    AssertLogCapture capture;
     assertionFailed("ptr", "", "file.cpp", 3);
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_NE(capture.lines[0].find("Function: None specified"), std::string::npos);

@@ -150,7 +150,7 @@ std::string sceneData()
 
 // The first sleeper starts at "Snow", where "Cottage" is forbidden; the wormhole of the way from
 // "Candy" to "Bugs" has a place of its own, given twice (the later one counts).
-std::string scriptData()
+std::string levelScriptData()
 {
     return R"LUA(
 sleepers = {}
@@ -177,7 +177,7 @@ protected:
                    GameFixtureData::manifest("<Node name=\"playermanager\"/>"));
         data.write("properties/data.xml", sceneData());
         data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
-                                                   GameFixtureData::gameScript() + scriptData());
+                                                   GameFixtureData::gameScript() + levelScriptData());
     }
 
     // Runs the game; once SCENE_A is active, with a fresh player "Tester" at stage 1, runs the body.

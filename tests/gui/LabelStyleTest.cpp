@@ -31,7 +31,7 @@ using namespace VQ2Test;
 
 namespace {
 
-using Lines = std::vector<std::vector<std::string>>;
+using WordLines = std::vector<std::vector<std::string>>;
 
 class LabelStyleTest : public LabelFixture {
 protected:
@@ -67,9 +67,9 @@ protected:
         label->setText(UTF8String(text));
         return label;
     }
-    static Lines wordsOf(const LabelStyle& label)
+    static WordLines wordsOf(const LabelStyle& label)
     {
-        Lines lines;
+        WordLines lines;
         for (const auto& line : label.getLines()) {
             lines.emplace_back();
             for (const SmartPtr<Label>& word : *line)
@@ -140,7 +140,7 @@ TEST_F(LabelStyleTest, ParserAnswersEveryTagNameExactlyAndNothingElse)
 TEST_F(LabelStyleTest, WordsStandOneSpaceApartAndLinesBreakAtEveryBreak)
 {
     SmartPtr<LabelStyle> label = styled(" Hello  world");
-    ASSERT_EQ(wordsOf(*label), (Lines{{"Hello", "world"}}));
+    ASSERT_EQ(wordsOf(*label), (WordLines{{"Hello", "world"}}));
     EXPECT_FLOAT_EQ(word(*label, "Hello")->getX(), 0.0f) << "a leading space takes no room";
     EXPECT_FLOAT_EQ(word(*label, "world")->getX(), wordWidth("Hello") + 2.0f * space()) << "two spaces, two widths";
     EXPECT_EQ(word(*label, "Hello")->getFontRef(), font());
@@ -148,13 +148,13 @@ TEST_F(LabelStyleTest, WordsStandOneSpaceApartAndLinesBreakAtEveryBreak)
     // The tag, the line breaks, and a backslash and n written in the text all end a line.
     for (const char* text : {"one[br]two", "one\ntwo", "one\\ntwo", "one\rtwo", "one\u2028two", "one\u2029two"}) {
         label = styled(text);
-        EXPECT_EQ(wordsOf(*label), (Lines{{"one"}, {"two"}})) << text;
+        EXPECT_EQ(wordsOf(*label), (WordLines{{"one"}, {"two"}})) << text;
         EXPECT_FLOAT_EQ(word(*label, "two")->getY(), lineHeight()) << text;
     }
     // A break first leaves an empty line of the font's height; two after a word an empty line of
     // the word's height.
     label = styled("\nx");
-    EXPECT_EQ(wordsOf(*label), (Lines{{}, {"x"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{}, {"x"}}));
     EXPECT_FLOAT_EQ(word(*label, "x")->getY(), lineHeight());
     label = styled("[font=plain,fonts]x\n\ny");
     EXPECT_FLOAT_EQ(word(*label, "y")->getY(), 2.0f * font("plain")->getLineHeight());
@@ -164,7 +164,7 @@ TEST_F(LabelStyleTest, MalformedMarkupIsReadWithoutFailing)
 {
     struct Case {
         const char* text;
-        Lines lines;
+        WordLines lines;
     };
     const Case cases[] = {
         {"a\\[b]c", {{"a[b]c"}}},              // an escaped bracket is text, the backslash goes
@@ -192,7 +192,7 @@ TEST_F(LabelStyleTest, MalformedMarkupIsReadWithoutFailing)
     SmartPtr<LabelStyle> label = styled("a\\[b]c");
     EXPECT_EQ(label->getText().bytes(), "a\\[b]c");
     label->updateLayout();
-    EXPECT_EQ(wordsOf(*label), (Lines{{"a[b]c"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"a[b]c"}}));
 }
 
 TEST_F(LabelStyleTest, ColourTagsColourTheirLayerWhileOnTop)
@@ -280,7 +280,7 @@ TEST_F(LabelStyleTest, WrapStyleAndAlignmentTagsPushAndPop)
     }
     // A bogus style changes nothing before, inside or after it.
     SmartPtr<LabelStyle> label = styled("a [wrapstyle=bogus]b [/wrapstyle]c", wordWidth("a") + 2.0f);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"a", "b", "c"}})) << "still autowidth: nothing wraps";
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"a", "b", "c"}})) << "still autowidth: nothing wraps";
 }
 
 TEST_F(LabelStyleTest, TabsMoveThePenToTheirStops)
@@ -325,7 +325,7 @@ TEST_F(LabelStyleTest, WidthTagSetsTheLabelsWidth)
     // The width wraps the words that follow.
     const int narrow = static_cast<int>(wordWidth("ab") + space() + wordWidth("cd")) - 1;
     SmartPtr<LabelStyle> label = styled("ab [width=" + std::to_string(narrow) + "]cd", 600.0f, Label::kWordWrap);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"ab"}, {"cd"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"ab"}, {"cd"}}));
 }
 
 TEST_F(LabelStyleTest, WordWrapMovesWordsThatDoNotFitAndDropsThoseWiderThanTheLabel)
@@ -333,7 +333,7 @@ TEST_F(LabelStyleTest, WordWrapMovesWordsThatDoNotFitAndDropsThoseWiderThanTheLa
     const float width = wordWidth("Hello") + space() + wordWidth("world") - 1.0f;
     ASSERT_GT(wordWidth("Extraordinarily"), width);
     SmartPtr<LabelStyle> label = styled("Hello world Extraordinarily so", width, Label::kWordWrap);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"Hello"}, {"world", "so"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"Hello"}, {"world", "so"}}));
     EXPECT_FLOAT_EQ(word(*label, "world")->getX(), 0.0f);
     EXPECT_FLOAT_EQ(word(*label, "world")->getY(), lineHeight());
     EXPECT_FLOAT_EQ(label->getWidth(), std::floor(width)) << "the buffer image cuts the width to whole pixels";
@@ -351,10 +351,10 @@ TEST_F(LabelStyleTest, TruncationShortensTheFirstWordThatDoesNotFitAndDropsTheRe
 {
     const float fits = wordWidth("Hello") + space() + wordWidth("w...") + 1.0f;
     SmartPtr<LabelStyle> label = styled("Hello world again[br]next", fits, Label::kTruncate);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"Hello", "w..."}, {"next"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"Hello", "w..."}, {"next"}}));
     // Not even the first letter fits: the word before gives up its end instead.
     label = styled("Hello world again", wordWidth("Hello") + space() + 2.0f, Label::kTruncate);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"He..."}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"He..."}}));
 }
 
 TEST_F(LabelStyleTest, LinesAlignInTheRoomThatImagesLeave)
@@ -547,7 +547,7 @@ TEST_F(LabelStyleTest, EscapedTextIsShownAsItIsAndLeavesTheMarkupAroundIt)
         EXPECT_EQ(escaped, c.escaped) << c.text;
         // Followed by a tag: the text shows as it was given, and the tag after it still works.
         SmartPtr<LabelStyle> label = styled("<" + escaped + "[br]>");
-        const Lines lines = wordsOf(*label);
+        const WordLines lines = wordsOf(*label);
         ASSERT_EQ(lines.size(), 2u) << c.text;
         std::string shown;
         for (const std::string& w : lines[0])
@@ -621,7 +621,7 @@ TEST_F(LabelStyleTest, MadeByNameFromLuaTablesAndPropertyFiles)
     EXPECT_EQ(label->getWrapStyle(), Label::kWordWrap);
     EXPECT_EQ(label->getAlignH(), Label::kAlignCenter);
     EXPECT_TRUE(label->isAutoFitHeight());
-    EXPECT_EQ(wordsOf(*label), (Lines{{"one"}, {"two"}})) << "text wins over textId";
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"one"}, {"two"}})) << "text wins over textId";
     EXPECT_TRUE(eval("getClass('LabelStyle') ~= nil").toBoolean());
 
     // A font object serves; a name without section, and names outside the lists, change nothing.
@@ -642,13 +642,13 @@ TEST_F(LabelStyleTest, MadeByNameFromLuaTablesAndPropertyFiles)
     EXPECT_EQ(label->getWrapStyle(), Label::kTruncate);
     EXPECT_EQ(label->getAlignH(), Label::kAlignRight);
     EXPECT_TRUE(label->isAutoFitHeight()) << "only exactly \"false\" is false";
-    EXPECT_EQ(wordsOf(*label), (Lines{{"Hello", "from", "the", "table"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"Hello", "from", "the", "table"}}));
     // Unknown names are stored as -1 and laid out as autowidth and left.
     label = fromXml("<LabelStyle width='50' font='test' section='fonts' wrapstyle='sideways' alignh='middle'"
                     " text='one two three'/>");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getWrapStyle(), -1);
     EXPECT_EQ(label->getAlignH(), -1);
-    EXPECT_EQ(wordsOf(*label), (Lines{{"one", "two", "three"}}));
+    EXPECT_EQ(wordsOf(*label), (WordLines{{"one", "two", "three"}}));
     EXPECT_FLOAT_EQ(word(*label, "one")->getX(), 0.0f);
 }

@@ -18,8 +18,8 @@ using namespace AudioTest;
 
 namespace {
 
-constexpr int kRate = kAudioOutputRate;
-constexpr double kHalf = 0.5 * 32767.0; // a full-volume 0.5 signal in the output
+constexpr int kMixRate = kAudioOutputRate;
+constexpr double kMixHalf = 0.5 * 32767.0; // a full-volume 0.5 signal in the output
 
 class AudioMixerTest : public ::testing::Test {
 protected:
@@ -32,7 +32,7 @@ protected:
         return id;
     }
     // A second of a constant 0.5, mono.
-    AudioSampleId loadDc(size_t frames = kRate) { return load(wavBytes(constant(0.5f, frames, 1), 1, kRate)); }
+    AudioSampleId loadDc(size_t frames = kMixRate) { return load(wavBytes(constant(0.5f, frames, 1), 1, kMixRate)); }
 
     std::vector<int16_t> render(size_t frames)
     {
@@ -70,8 +70,8 @@ TEST_P(AudioSampleFormatTest, WavLoadsWithItsLengthRateAndLevel)
     EXPECT_EQ(mixer.sampleChannels(sample), std::min(format.channels, 2));
     ASSERT_GE(mixer.play(sample), 0);
     const std::vector<int16_t> out = render(200);
-    EXPECT_NEAR(mean(out, 0, 10, 200), kHalf, 200.0);
-    EXPECT_NEAR(mean(out, 1, 10, 200), kHalf, 200.0);
+    EXPECT_NEAR(mean(out, 0, 10, 200), kMixHalf, 200.0);
+    EXPECT_NEAR(mean(out, 1, 10, 200), kMixHalf, 200.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,16 +89,16 @@ TEST_F(AudioMixerTest, OggSampleDecodesWholeAtItsRate)
     EXPECT_EQ(mixer.sampleRate(sample), 22050);
     EXPECT_EQ(mixer.sampleChannels(sample), 1);
     ASSERT_GE(mixer.play(sample), 0);
-    const std::vector<int16_t> out = render(kRate);
-    EXPECT_NEAR(frequency(out, 0, 0, kRate, kRate), 440.0, 3.0);
-    EXPECT_NEAR(rms(out, 1, 0, kRate), kHalf / std::sqrt(2.0), 400.0);
+    const std::vector<int16_t> out = render(kMixRate);
+    EXPECT_NEAR(frequency(out, 0, 0, kMixRate, kMixRate), 440.0, 3.0);
+    EXPECT_NEAR(rms(out, 1, 0, kMixRate), kMixHalf / std::sqrt(2.0), 400.0);
 }
 
 TEST_F(AudioMixerTest, WavWhoseSizesClaimMoreThanItsBytesLoadsWhatItHolds)
 {
     // Streamed recordings leave the sizes unset; damage can make them anything. The data chunk's
     // size field is at byte 40, the RIFF size at byte 4.
-    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 1000, 1), 1, kRate);
+    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 1000, 1), 1, kMixRate);
     for (const uint32_t claim : {0xFFFFFFFFu, 0x7FFFFFF0u}) {
         std::vector<uint8_t> bytes = good;
         for (const size_t field : {size_t(4), size_t(40)})
@@ -116,7 +116,7 @@ TEST_F(AudioMixerTest, WavWhoseSizesClaimMoreThanItsBytesLoadsWhatItHolds)
 
 TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
 {
-    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 100, 1), 1, kRate);
+    const std::vector<uint8_t> good = wavBytes(constant(0.5f, 100, 1), 1, kMixRate);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -149,7 +149,7 @@ TEST_F(AudioMixerTest, BrokenDataIsRefusedWithAReason)
 // header changed by `damage`.
 std::vector<uint8_t> chainedOgg(int secondRate, const std::function<void(std::vector<uint8_t>&)>& damage = {})
 {
-    std::vector<uint8_t> bytes = oggBytes(tone(440.0, 0.5f, kRate, kRate, 2), 2, kRate, 1);
+    std::vector<uint8_t> bytes = oggBytes(tone(440.0, 0.5f, kMixRate, kMixRate, 2), 2, kMixRate, 1);
     const std::vector<uint8_t> second =
         oggBytes(tone(440.0, 0.5f, static_cast<size_t>(secondRate), secondRate, 2), 2, secondRate, 2, damage);
     bytes.insert(bytes.end(), second.begin(), second.end());
@@ -169,7 +169,7 @@ TEST_F(AudioMixerTest, ChainedLinkThatCannotBeDecodedIsRefusedBeforeDecoding)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = chainedOgg(kRate, c.damage);
+        const std::vector<uint8_t> bytes = chainedOgg(kMixRate, c.damage);
         EXPECT_EQ(mixer.loadSample(bytes.data(), bytes.size()), kNoAudioSample);
         EXPECT_EQ(mixer.lastError(), AudioError::BadFormat);
         EXPECT_EQ(mixer.openStreamMemory(bytes.data(), bytes.size(), false), kNoAudioStream);
@@ -181,28 +181,28 @@ TEST_F(AudioMixerTest, ChainedLinkAtAnotherRateKeepsItsPitchAndLength)
 {
     const std::vector<uint8_t> bytes = chainedOgg(22050);
     const AudioSampleId sample = load(bytes);
-    EXPECT_EQ(mixer.sampleRate(sample), kRate);
-    EXPECT_NEAR(mixer.sampleLength(sample), 2.0 * kRate, 2.0);
+    EXPECT_EQ(mixer.sampleRate(sample), kMixRate);
+    EXPECT_NEAR(mixer.sampleLength(sample), 2.0 * kMixRate, 2.0);
     ASSERT_GE(mixer.play(sample), 0);
-    const std::vector<int16_t> fromSample = render(2 * kRate);
-    EXPECT_NEAR(frequency(fromSample, 0, kRate / 10, kRate - kRate / 10, kRate), 440.0, 3.0);
-    EXPECT_NEAR(frequency(fromSample, 0, kRate + kRate / 10, 2 * kRate - kRate / 10, kRate), 440.0, 3.0);
+    const std::vector<int16_t> fromSample = render(2 * kMixRate);
+    EXPECT_NEAR(frequency(fromSample, 0, kMixRate / 10, kMixRate - kMixRate / 10, kMixRate), 440.0, 3.0);
+    EXPECT_NEAR(frequency(fromSample, 0, kMixRate + kMixRate / 10, 2 * kMixRate - kMixRate / 10, kMixRate), 440.0, 3.0);
 
     const AudioStreamId stream = mixer.openStreamMemory(bytes.data(), bytes.size(), false);
     ASSERT_NE(stream, kNoAudioStream);
     EXPECT_NEAR(mixer.streamLength(stream), 2000u, 1u);
     ASSERT_GE(mixer.playStream(stream), 0);
-    const std::vector<int16_t> fromStream = render(2 * kRate);
-    EXPECT_NEAR(frequency(fromStream, 0, kRate + kRate / 10, 2 * kRate - kRate / 10, kRate), 440.0, 3.0);
+    const std::vector<int16_t> fromStream = render(2 * kMixRate);
+    EXPECT_NEAR(frequency(fromStream, 0, kMixRate + kMixRate / 10, 2 * kMixRate - kMixRate / 10, kMixRate), 440.0, 3.0);
     // Positions in the second link count at the first one's rate.
     ASSERT_TRUE(mixer.setStreamTime(stream, 1500));
-    EXPECT_EQ(mixer.streamFramePosition(stream), static_cast<uint64_t>(kRate * 3 / 2));
+    EXPECT_EQ(mixer.streamFramePosition(stream), static_cast<uint64_t>(kMixRate * 3 / 2));
 }
 
 TEST_F(AudioMixerTest, LengthClaimBeyondWhatTheBytesCanHoldIsNotBelieved)
 {
-    const size_t frames = kRate; // a few pages: the first one's granule position stays true
-    const std::vector<uint8_t> good = oggBytes(tone(440.0, 0.5f, frames, kRate, 1), 1, kRate);
+    const size_t frames = kMixRate; // a few pages: the first one's granule position stays true
+    const std::vector<uint8_t> good = oggBytes(tone(440.0, 0.5f, frames, kMixRate, 1), 1, kMixRate);
     for (const int64_t claim : {int64_t(1) << 40, int64_t(1) << 62}) {
         SCOPED_TRACE(claim);
         const std::vector<uint8_t> bytes = withLastGranule(good, claim);
@@ -219,8 +219,8 @@ TEST_F(AudioMixerTest, LengthClaimBeyondWhatTheBytesCanHoldIsNotBelieved)
 TEST_F(AudioMixerTest, DamagedAndCutSoundsNeverCrashTheMixer)
 {
     const std::vector<std::vector<uint8_t>> sources = {
-        wavBytes(tone(300.0, 0.5f, 2000, kRate, 2), 2, kRate),
-        oggBytes(tone(300.0, 0.5f, 8000, kRate, 1), 1, kRate),
+        wavBytes(tone(300.0, 0.5f, 2000, kMixRate, 2), 2, kMixRate),
+        oggBytes(tone(300.0, 0.5f, 8000, kMixRate, 1), 1, kMixRate),
     };
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -262,8 +262,8 @@ TEST_F(AudioMixerTest, VolumeScalesTheLevel)
         const AudioChannelId channel = mixer.play(sample);
         ASSERT_TRUE(mixer.setVolume(channel, volume));
         const std::vector<int16_t> out = render(100);
-        EXPECT_NEAR(mean(out, 0, 0, 100), kHalf * volume / 255.0, 1.0);
-        EXPECT_NEAR(mean(out, 1, 0, 100), kHalf * volume / 255.0, 1.0);
+        EXPECT_NEAR(mean(out, 0, 0, 100), kMixHalf * volume / 255.0, 1.0);
+        EXPECT_NEAR(mean(out, 1, 0, 100), kMixHalf * volume / 255.0, 1.0);
         mixer.stop(channel);
     }
 }
@@ -285,8 +285,8 @@ TEST_F(AudioMixerTest, PanMovesTheSoundBetweenSides)
         ASSERT_TRUE(mixer.setPan(channel, c.pan));
         EXPECT_EQ(mixer.pan(channel), c.pan);
         const std::vector<int16_t> out = render(100);
-        EXPECT_NEAR(mean(out, 0, 0, 100), kHalf * c.left, 1.0);
-        EXPECT_NEAR(mean(out, 1, 0, 100), kHalf * c.right, 1.0);
+        EXPECT_NEAR(mean(out, 0, 0, 100), kMixHalf * c.left, 1.0);
+        EXPECT_NEAR(mean(out, 1, 0, 100), kMixHalf * c.right, 1.0);
         mixer.stop(channel);
     }
 }
@@ -298,7 +298,7 @@ TEST_F(AudioMixerTest, StereoSampleKeepsItsSidesAndPanBalancesThem)
         frames.push_back(0.25f);
         frames.push_back(-0.5f);
     }
-    const AudioChannelId channel = mixer.play(load(wavBytes(frames, 2, kRate)));
+    const AudioChannelId channel = mixer.play(load(wavBytes(frames, 2, kMixRate)));
     std::vector<int16_t> out = render(100);
     EXPECT_NEAR(mean(out, 0, 0, 100), 0.25 * 32767, 2.0);
     EXPECT_NEAR(mean(out, 1, 0, 100), -0.5 * 32767, 2.0);
@@ -310,7 +310,7 @@ TEST_F(AudioMixerTest, StereoSampleKeepsItsSidesAndPanBalancesThem)
 
 TEST_F(AudioMixerTest, FrequencyChangesThePitchByResampling)
 {
-    const AudioSampleId sample = load(wavBytes(tone(441.0, 0.5f, kRate, kRate, 1), 1, kRate));
+    const AudioSampleId sample = load(wavBytes(tone(441.0, 0.5f, kMixRate, kMixRate, 1), 1, kMixRate));
     struct Case {
         int hz;
         double expected;
@@ -320,10 +320,10 @@ TEST_F(AudioMixerTest, FrequencyChangesThePitchByResampling)
         const AudioChannelId channel = mixer.play(sample);
         mixer.setSampleLoop(sample, true);
         ASSERT_TRUE(mixer.setFrequency(channel, c.hz));
-        const std::vector<int16_t> out = render(kRate / 2);
-        EXPECT_NEAR(frequency(out, 0, 0, kRate / 2, kRate), c.expected, 4.0);
+        const std::vector<int16_t> out = render(kMixRate / 2);
+        EXPECT_NEAR(frequency(out, 0, 0, kMixRate / 2, kMixRate), c.expected, 4.0);
         // Linear interpolation keeps the level of a tone well below the output rate.
-        EXPECT_NEAR(rms(out, 0, 0, kRate / 2), kHalf / std::sqrt(2.0), 150.0);
+        EXPECT_NEAR(rms(out, 0, 0, kMixRate / 2), kMixHalf / std::sqrt(2.0), 150.0);
         mixer.stop(channel);
     }
 }
@@ -334,7 +334,7 @@ TEST_F(AudioMixerTest, SampleAtItsOwnRateLastsItsOwnTime)
     const AudioChannelId channel = mixer.play(load(wavBytes(constant(0.5f, 2205, 1), 1, 22050)));
     EXPECT_EQ(mixer.frequency(channel), 22050);
     const std::vector<int16_t> out = render(5000);
-    EXPECT_NEAR(mean(out, 0, 0, 4400), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 0, 0, 4400), kMixHalf, 1.0);
     EXPECT_EQ(peak(out, 0, 4412, 5000), 0);
     EXPECT_FALSE(mixer.isPlaying(channel));
 }
@@ -354,17 +354,17 @@ TEST_F(AudioMixerTest, FrequencyIsClampedToTheSupportedRange)
 
 TEST_F(AudioMixerTest, LoopModeDecidesWhetherASampleRepeats)
 {
-    const AudioSampleId sample = load(wavBytes(constant(0.5f, 100, 1), 1, kRate));
+    const AudioSampleId sample = load(wavBytes(constant(0.5f, 100, 1), 1, kMixRate));
     const AudioChannelId once = mixer.play(sample);
     std::vector<int16_t> out = render(1000);
-    EXPECT_NEAR(mean(out, 0, 0, 100), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 0, 0, 100), kMixHalf, 1.0);
     EXPECT_EQ(peak(out, 0, 101, 1000), 0);
     EXPECT_FALSE(mixer.isPlaying(once));
 
     mixer.setSampleLoop(sample, true);
     const AudioChannelId looped = mixer.play(sample);
     out = render(1000);
-    EXPECT_NEAR(mean(out, 0, 0, 1000), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 0, 0, 1000), kMixHalf, 1.0);
     EXPECT_TRUE(mixer.isPlaying(looped));
 
     // Turning the loop off lets the current pass finish.
@@ -385,12 +385,12 @@ TEST_F(AudioMixerTest, EffectsMasterScalesOnlyChannelsWithoutAbsoluteVolume)
     mixer.setEffectsMasterVolume(128);
     EXPECT_EQ(mixer.effectsMasterVolume(), 128);
     std::vector<int16_t> out = render(100);
-    EXPECT_NEAR(mean(out, 0, 0, 100), kHalf * 128 / 255.0, 1.0);
-    EXPECT_NEAR(mean(out, 1, 0, 100), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 0, 0, 100), kMixHalf * 128 / 255.0, 1.0);
+    EXPECT_NEAR(mean(out, 1, 0, 100), kMixHalf, 1.0);
     mixer.setEffectsMasterVolume(0);
     out = render(100);
     EXPECT_EQ(peak(out, 0, 0, 100), 0);
-    EXPECT_NEAR(mean(out, 1, 0, 100), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 1, 0, 100), kMixHalf, 1.0);
     // Setting the plain volume puts the channel back under the master.
     mixer.setVolume(music, 255);
     out = render(100);
@@ -409,7 +409,7 @@ TEST_F(AudioMixerTest, LoudMixIsClippedNotWrapped)
 
 TEST_F(AudioMixerTest, PausedChannelHoldsItsPlace)
 {
-    const AudioSampleId sample = load(wavBytes(constant(0.5f, 300, 1), 1, kRate));
+    const AudioSampleId sample = load(wavBytes(constant(0.5f, 300, 1), 1, kMixRate));
     const AudioChannelId channel = mixer.play(sample, true);
     EXPECT_TRUE(mixer.isPaused(channel));
     std::vector<int16_t> out = render(500);
@@ -417,7 +417,7 @@ TEST_F(AudioMixerTest, PausedChannelHoldsItsPlace)
     EXPECT_TRUE(mixer.isPlaying(channel));
     mixer.setPaused(channel, false);
     out = render(500);
-    EXPECT_NEAR(mean(out, 0, 0, 300), kHalf, 1.0);
+    EXPECT_NEAR(mean(out, 0, 0, 300), kMixHalf, 1.0);
     EXPECT_EQ(peak(out, 0, 301, 500), 0);
 }
 
@@ -438,7 +438,7 @@ TEST_F(AudioMixerTest, StaleChannelIdNeverReachesTheChannelThatReusedItsSlot)
     EXPECT_EQ(mixer.volume(second), 255);
 
     // A sound that ended by itself leaves a stale id too.
-    const AudioChannelId shortOne = mixer.play(load(wavBytes(constant(0.5f, 10, 1), 1, kRate)));
+    const AudioChannelId shortOne = mixer.play(load(wavBytes(constant(0.5f, 10, 1), 1, kMixRate)));
     render(50);
     EXPECT_FALSE(mixer.isPlaying(shortOne));
     EXPECT_FALSE(mixer.stop(shortOne));
@@ -480,7 +480,7 @@ TEST_F(AudioMixerTest, FreeingASampleStopsItsChannelsAndRetiresItsId)
 TEST(AudioMixerClosedTest, CallsOnAClosedMixerFailAndSayWhy)
 {
     AudioMixer mixer;
-    const std::vector<uint8_t> bytes = wavBytes(constant(0.5f, 100, 1), 1, kRate);
+    const std::vector<uint8_t> bytes = wavBytes(constant(0.5f, 100, 1), 1, kMixRate);
     EXPECT_FALSE(mixer.isOpen());
     EXPECT_EQ(mixer.loadSample(bytes.data(), bytes.size()), kNoAudioSample);
     EXPECT_EQ(mixer.lastError(), AudioError::NotOpen);
@@ -496,7 +496,7 @@ TEST(AudioMixerClosedTest, ClosingFreesEverythingAndReopensClean)
 {
     AudioMixer mixer;
     mixer.openManual();
-    const std::vector<uint8_t> bytes = wavBytes(constant(0.5f, 1000, 1), 1, kRate);
+    const std::vector<uint8_t> bytes = wavBytes(constant(0.5f, 1000, 1), 1, kMixRate);
     const AudioSampleId sample = mixer.loadSample(bytes.data(), bytes.size());
     const AudioStreamId stream = mixer.openStreamMemory(bytes.data(), bytes.size(), true);
     mixer.play(sample);

@@ -14,7 +14,7 @@ using namespace AudioTest;
 
 namespace {
 
-constexpr int kRate = kAudioOutputRate;
+constexpr int kStreamRate = kAudioOutputRate;
 
 // A saw that tells every frame of a period apart.
 std::vector<float> ramp(size_t frames, size_t period)
@@ -79,8 +79,8 @@ protected:
 TEST_F(AudioStreamTest, OneShotStreamPlaysEveryFrameThenEnds)
 {
     const std::vector<float> source = ramp(3000, 300);
-    const AudioStreamId stream = open(wavBytes(source, 1, kRate), false);
-    EXPECT_EQ(mixer.streamLength(stream), 3000u * 1000 / kRate);
+    const AudioStreamId stream = open(wavBytes(source, 1, kStreamRate), false);
+    EXPECT_EQ(mixer.streamLength(stream), 3000u * 1000 / kStreamRate);
     const AudioChannelId channel = mixer.playStream(stream);
     ASSERT_GE(channel, 0);
     EXPECT_EQ(mixer.streamChannel(stream), channel);
@@ -109,7 +109,7 @@ TEST_F(AudioStreamTest, LoopingStreamRepeatsWithoutAGap)
     for (const Case& c : {Case{"short", 50}, Case{"medium", 1000}, Case{"long", 40000}}) {
         SCOPED_TRACE(c.name);
         const std::vector<float> source = ramp(c.frames, 97);
-        const AudioStreamId stream = open(wavBytes(source, 1, kRate), true);
+        const AudioStreamId stream = open(wavBytes(source, 1, kStreamRate), true);
         mixer.playStream(stream);
         const size_t total = std::max<size_t>(c.frames * 3 + 123, 10000);
         const std::vector<int16_t> out = render(total);
@@ -123,7 +123,7 @@ TEST_F(AudioStreamTest, LoopingStreamRepeatsWithoutAGap)
 
 TEST_F(AudioStreamTest, OggStreamFiresItsSyncPointsInOrderEveryLoop)
 {
-    const AudioStreamId stream = open(oggBytes(tone(440.0, 0.4f, 22050, kRate, 2), 2, kRate), true);
+    const AudioStreamId stream = open(oggBytes(tone(440.0, 0.4f, 22050, kStreamRate, 2), 2, kStreamRate), true);
     // Added out of order: they fire by position.
     mixer.addSyncPoint(stream, 20000, "c");
     mixer.addSyncPoint(stream, 5000, "a");
@@ -146,27 +146,27 @@ TEST_F(AudioStreamTest, OggStreamFiresItsSyncPointsInOrderEveryLoop)
 
 TEST_F(AudioStreamTest, PositionFollowsPlaybackSeeksAndRate)
 {
-    const std::vector<float> source = tone(441.0, 0.5f, kRate, kRate, 1);
-    const AudioStreamId stream = open(wavBytes(source, 1, kRate), true);
-    mixer.addSyncPoint(stream, kRate / 2, "half");
-    mixer.addSyncPoint(stream, kRate * 7 / 10, "late");
+    const std::vector<float> source = tone(441.0, 0.5f, kStreamRate, kStreamRate, 1);
+    const AudioStreamId stream = open(wavBytes(source, 1, kStreamRate), true);
+    mixer.addSyncPoint(stream, kStreamRate / 2, "half");
+    mixer.addSyncPoint(stream, kStreamRate * 7 / 10, "late");
     record(stream);
     const AudioChannelId channel = mixer.playStream(stream);
-    render(kRate / 4);
+    render(kStreamRate / 4);
     EXPECT_NEAR(mixer.streamTime(stream), 250.0, 1.0);
 
     // A point behind the new position waits for the next loop; the one ahead fires.
     ASSERT_TRUE(mixer.setStreamTime(stream, 600));
     EXPECT_EQ(mixer.streamTime(stream), 600u);
-    renderPolling(kRate / 5, 256);
+    renderPolling(kStreamRate / 5, 256);
     EXPECT_EQ(names, std::vector<std::string>({"late"}));
     EXPECT_NEAR(mixer.streamTime(stream), 800.0, 1.0);
 
     // Double rate: twice the pitch, twice the pace.
     mixer.setStreamTime(stream, 0);
-    mixer.setFrequency(channel, kRate * 2);
-    const std::vector<int16_t> out = render(kRate / 4);
-    EXPECT_NEAR(frequency(out, 0, 0, kRate / 4, kRate), 882.0, 8.0);
+    mixer.setFrequency(channel, kStreamRate * 2);
+    const std::vector<int16_t> out = render(kStreamRate / 4);
+    EXPECT_NEAR(frequency(out, 0, 0, kStreamRate / 4, kStreamRate), 882.0, 8.0);
     EXPECT_NEAR(mixer.streamTime(stream), 500.0, 1.0);
 
     EXPECT_FALSE(mixer.setStreamTime(stream, 5000));
@@ -175,7 +175,7 @@ TEST_F(AudioStreamTest, PositionFollowsPlaybackSeeksAndRate)
 
 TEST_F(AudioStreamTest, StopRewindsAndPlayKeepsARunningStreamWhereItIs)
 {
-    const AudioStreamId stream = open(wavBytes(ramp(kRate, 1000), 1, kRate), true);
+    const AudioStreamId stream = open(wavBytes(ramp(kStreamRate, 1000), 1, kStreamRate), true);
     const AudioChannelId channel = mixer.playStream(stream);
     render(1000);
     EXPECT_EQ(mixer.playStream(stream), channel);
@@ -196,7 +196,7 @@ TEST_F(AudioStreamTest, FileStreamPlaysLikeTheSameBytesInMemory)
     VQ2Test::TempDir dir;
     const std::vector<float> source = ramp(2000, 200);
     const std::string path = dir.path() + "/music.wav";
-    writeFile(path, wavBytes(source, 1, kRate));
+    writeFile(path, wavBytes(source, 1, kStreamRate));
     const AudioStreamId stream = mixer.openStream(path, false);
     ASSERT_NE(stream, kNoAudioStream);
     mixer.playStream(stream);
@@ -207,7 +207,7 @@ TEST_F(AudioStreamTest, FileStreamPlaysLikeTheSameBytesInMemory)
 
 TEST_F(AudioStreamTest, PointsPassedWithoutACallbackAreNotReportedLater)
 {
-    const AudioStreamId stream = open(wavBytes(ramp(kRate, 1000), 1, kRate), true);
+    const AudioStreamId stream = open(wavBytes(ramp(kStreamRate, 1000), 1, kStreamRate), true);
     mixer.addSyncPoint(stream, 100, "early");
     mixer.addSyncPoint(stream, 30000, "later");
     mixer.playStream(stream);
@@ -224,7 +224,7 @@ TEST_F(AudioStreamTest, PointsPassedWithoutACallbackAreNotReportedLater)
 
 TEST_F(AudioStreamTest, CallbackMayCloseItsOwnStream)
 {
-    const AudioStreamId stream = open(wavBytes(ramp(4000, 100), 1, kRate), true);
+    const AudioStreamId stream = open(wavBytes(ramp(4000, 100), 1, kStreamRate), true);
     for (uint32_t frame : {100u, 200u, 300u})
         mixer.addSyncPoint(stream, frame);
     int calls = 0;
@@ -243,7 +243,7 @@ TEST_F(AudioStreamTest, CallbackMayCloseItsOwnStream)
 
 TEST_F(AudioStreamTest, UnpolledEventsAreCountedWhenTheQueueOverflows)
 {
-    const AudioStreamId stream = open(wavBytes(ramp(100, 100), 1, kRate), true);
+    const AudioStreamId stream = open(wavBytes(ramp(100, 100), 1, kStreamRate), true);
     mixer.addSyncPoint(stream, 0);
     record(stream);
     mixer.playStream(stream);

@@ -10,9 +10,9 @@ using namespace VQ2;
 namespace {
 
 // Image data whose device lock can be made to fail, and which counts the device calls.
-class CountingImageData : public MemoryImageData {
+class LockCountingImageData : public MemoryImageData {
 public:
-    CountingImageData(int w, int h) : MemoryImageData(nullptr, "counting", w, h, w, h, true) {}
+    LockCountingImageData(int w, int h) : MemoryImageData(nullptr, "counting", w, h, w, h, true) {}
     int locks = 0, unlocks = 0;
     bool failLock = false;
 
@@ -31,7 +31,7 @@ protected:
 
 TEST(ImageDataLock, NestsAndRefusesWritingInsideAReadLock)
 {
-    CountingImageData data(2, 2);
+    LockCountingImageData data(2, 2);
     EXPECT_FALSE(data.lock(0));
     ASSERT_TRUE(data.lock(kLockRead));
     EXPECT_FALSE(data.lock(kLockWrite));
@@ -173,7 +173,7 @@ TEST(ImageDataPixels, BleedLeavesSmallRectanglesAndStaysInside)
     EXPECT_FALSE(part.bleedTransparent(1, 1, 5, 5));
     EXPECT_EQ(colours(part), (std::vector<std::string>{"...", ".a.", "..."}));
 
-    CountingImageData locked(3, 3);
+    LockCountingImageData locked(3, 3);
     locked.failLock = true;
     EXPECT_FALSE(locked.bleedTransparent(0, 0, 3, 3));
 }

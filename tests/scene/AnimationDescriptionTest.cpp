@@ -27,9 +27,9 @@ using namespace VQ2Test;
 namespace {
 
 // Notes the positions written to it and the commands it is handed.
-class StageNode : public TrackedNode {
+class TrackedStageNode : public TrackedNode {
 public:
-    explicit StageNode(const std::string& name) { setName(name); }
+    explicit TrackedStageNode(const std::string& name) { setName(name); }
     void handleEvent(const std::string& command, void* data) override
     {
         commands.push_back(command);
@@ -51,7 +51,7 @@ protected:
         ModifierSound::setSoundLookup([this](const std::string& name, const std::string& section) {
             return name == "click" && section == "sfx" ? click : ModifierSound::SoundPtr();
         });
-        hero = SmartPtr<StageNode>(new StageNode("hero"));
+        hero = SmartPtr<TrackedStageNode>(new TrackedStageNode("hero"));
         hero->setLocation(10.0f, 20.0f);
         publish("hero", hero.get());
     }
@@ -60,7 +60,7 @@ protected:
         run("hero = nil other = nil");
         ModifierSound::setSoundLookup(nullptr);
         AnimTree::setCurrentSceneRootLookup(nullptr);
-        hero = SmartPtr<StageNode>();
+        hero = SmartPtr<TrackedStageNode>();
         scene.reset();
         ScriptAppFixture::TearDown();
     }
@@ -89,7 +89,7 @@ protected:
 
     std::shared_ptr<ModifierRoot> scene;
     std::shared_ptr<FakeSound> click;
-    SmartPtr<StageNode> hero;
+    SmartPtr<TrackedStageNode> hero;
 };
 
 } // namespace
@@ -218,7 +218,7 @@ TEST_F(AnimationDescriptions, SoundsPlayLoopOrWaitForTheirEnd)
 
 TEST_F(AnimationDescriptions, CommandsGoToTheirTargetWithTheDescribingNode)
 {
-    SmartPtr<StageNode> other(new StageNode("other"));
+    SmartPtr<TrackedStageNode> other(new TrackedStageNode("other"));
     publish("other", other.get());
     ModifierPtr m = step("{ command = 'open', target = other }");
     EXPECT_EQ(m->lockClient(), other) << "the target is the client";
@@ -296,7 +296,7 @@ TEST_F(AnimationDescriptions, AddSequentialAnimationReportsItsArgumentErrors)
     EXPECT_EQ(tree->getCurrentStep(), begun);
 
     // The node may come from the description instead of self.
-    SmartPtr<StageNode> other(new StageNode("other"));
+    SmartPtr<TrackedStageNode> other(new TrackedStageNode("other"));
     publish("other", other.get());
     run("hero.addSequentialAnimation(nil, 3, { client = other, x = 5 })");
     EXPECT_EQ(tree->getCurrentStep()->lockClient(), other);

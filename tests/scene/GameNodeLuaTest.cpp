@@ -14,9 +14,9 @@ using namespace VQ2;
 
 namespace {
 
-class ScriptApplication : public Application {
+class LuaNodeApplication : public Application {
 public:
-    ScriptApplication() : Application("no-manifest.xml") {}
+    LuaNodeApplication() : Application("no-manifest.xml") {}
 };
 
 // An application with a Lua state, a small class system standing in for the engine scripts,
@@ -27,7 +27,7 @@ protected:
     {
         CountedNode::live() = 0;
         LuaState::setReportSink([this](const std::string& text) { reports.push_back(text); });
-        app.reset(new ScriptApplication());
+        app.reset(new LuaNodeApplication());
         setApplication(app.get());
         app->createLuaState();
         lua = app->getLuaState();
@@ -75,7 +75,7 @@ protected:
         return false;
     }
 
-    std::unique_ptr<ScriptApplication> app;
+    std::unique_ptr<LuaNodeApplication> app;
     LuaState* lua = nullptr;
     TestNodeMaker maker;
     SmartPtr<GameNode> root;

@@ -32,9 +32,9 @@ private:
     LuaVar m_Peer;
 };
 
-class TestButton : public TestNode {
+class LuaTestButton : public TestNode {
 public:
-    TestButton() { setLuaClass("TestButton"); }
+    LuaTestButton() { setLuaClass("TestButton"); }
 };
 
 class NotScriptable : public BaseObject {};
@@ -101,11 +101,11 @@ TEST_F(LuaObjectTest, ApplicationMakesTheFrameworkTable)
 
 TEST_F(LuaObjectTest, PeerCarriesTheObjectAndItsMostDerivedClass)
 {
-    TestButton button;
+    LuaTestButton button;
     const LuaVar& peer = button.getLuaVar();
     ASSERT_TRUE(peer.isTable());
     EXPECT_EQ(peer.getInterface(), static_cast<Interface*>(&button));
-    EXPECT_EQ(dynamic_cast<TestButton*>(peer.getInterface()), &button);
+    EXPECT_EQ(dynamic_cast<LuaTestButton*>(peer.getInterface()), &button);
     EXPECT_EQ(peer.getField("kind").toString(), "button");
     EXPECT_TRUE(peer.getMetatable() == lua->getClass("TestButton"));
 

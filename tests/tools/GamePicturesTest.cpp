@@ -41,7 +41,7 @@ std::string relativeToHere(const std::string& path)
 // of the ground under it.
 constexpr double kMinimumStandOut = 60.0;
 
-const FarwanderData::World& world()
+const FarwanderData::World& pictureWorld()
 {
     static const FarwanderData::World loaded = [] {
         FarwanderData::World w;
@@ -94,7 +94,7 @@ std::vector<PlacedItem> placedItems()
     return items;
 }
 
-std::string joined(const std::vector<std::string>& lines)
+std::string joinedLines(const std::vector<std::string>& lines)
 {
     std::string out;
     for (const std::string& line : lines)
@@ -104,7 +104,7 @@ std::string joined(const std::vector<std::string>& lines)
 
 TEST(GamePicturesTest, EveryNamedPictureFontAndLibraryLoadsThroughTheEngine)
 {
-    EXPECT_EQ(joined(FarwanderData::checkMedia(kData)), "");
+    EXPECT_EQ(joinedLines(FarwanderData::checkMedia(kData)), "");
 }
 
 TEST(GamePicturesTest, TheCheckNamesAMissingABrokenAndAWronglyFramedPicture)
@@ -127,7 +127,7 @@ TEST(GamePicturesTest, TheCheckNamesAMissingABrokenAndAWronglyFramedPicture)
                            "<Image id=\"THREE\" file=\"images/s/THREE.png\" framecount=\"4\"/>"
                            "<Particle id=\"P\" file=\"images/s/THREE.png\"/>"
                            "</Section></Vector></Resources>");
-    const std::string faults = joined(FarwanderData::checkMedia(dir.path()));
+    const std::string faults = joinedLines(FarwanderData::checkMedia(dir.path()));
     EXPECT_NE(faults.find("s/GONE: the file images/s/GONE.png is missing"), std::string::npos) << faults;
     EXPECT_NE(faults.find("s/BROKEN: the picture images/s/BROKEN.png does not load"), std::string::npos) << faults;
     EXPECT_NE(faults.find("s/THREE: the picture images/s/THREE.png is 9 high, which does not split into 4 frames"),
@@ -216,8 +216,8 @@ TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
             if (candidate.section == pick.first && candidate.name == pick.second)
                 job = &candidate;
         ASSERT_TRUE(job);
-        const Pixels drawn = drawPicture(world(), placements, *job);
-        EXPECT_EQ(drawn.argb, drawPicture(world(), placements, *job).argb);
+        const Pixels drawn = drawPicture(pictureWorld(), placements, *job);
+        EXPECT_EQ(drawn.argb, drawPicture(pictureWorld(), placements, *job).argb);
         const Pixels onDisk = decode(job->file);
         ASSERT_EQ(onDisk.width, drawn.width);
         ASSERT_EQ(onDisk.height, drawn.height);

@@ -29,7 +29,7 @@ using namespace VQ2;
 
 namespace {
 
-const std::string kData = VQ2_GAME_DATA_DIR;
+const std::string kSoundData = VQ2_GAME_DATA_DIR;
 
 enum class Use { Effect, LongEffect, Sweetener, Loop, Stinger, Swell };
 
@@ -176,7 +176,7 @@ std::map<std::string, std::string> filesByKey()
 {
     std::map<std::string, std::string> files;
     const std::string xml = [] {
-        const std::vector<uint8_t> bytes = readBytes(kData + "/properties/sounds.xml");
+        const std::vector<uint8_t> bytes = readBytes(kSoundData + "/properties/sounds.xml");
         return std::string(bytes.begin(), bytes.end());
     }();
     // The resources' elements: <Sound id="KEY" file="FILE"/> and <Stream .../>.
@@ -199,7 +199,7 @@ protected:
     void SetUp() override
     {
         VQ2Test::SoundFixture::SetUp();
-        ASSERT_EQ(chdir(kData.c_str()), 0);
+        ASSERT_EQ(chdir(kSoundData.c_str()), 0);
     }
 };
 
@@ -245,7 +245,7 @@ TEST(GameSoundFiles, LengthsLevelsAndSeams)
         SCOPED_TRACE(e.key);
         const auto file = files.find(e.key);
         ASSERT_NE(file, files.end()) << "not in the resource file";
-        const std::vector<uint8_t> bytes = readBytes(kData + "/" + file->second);
+        const std::vector<uint8_t> bytes = readBytes(kSoundData + "/" + file->second);
         ASSERT_GT(bytes.size(), 4u);
         ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "OggS");
         AudioError error = AudioError::None;
@@ -348,7 +348,7 @@ TEST(SoundMaker, SameBytesEveryRunAndBrokenTablesNamed)
         SCOPED_TRACE(relative);
         const std::vector<uint8_t> bytes = readBytes(entry.path().string());
         EXPECT_EQ(bytes, readBytes(second.path() + "/" + relative));
-        EXPECT_EQ(bytes, readBytes(kData + "/" + relative));
+        EXPECT_EQ(bytes, readBytes(kSoundData + "/" + relative));
         ++compared;
     }
     // The 39 effects and location 1's loops, stingers, swells and sweeteners.

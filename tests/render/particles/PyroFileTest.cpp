@@ -123,9 +123,9 @@ private:
 };
 
 // A file object over bytes in memory that hands them out in the pieces asked for.
-class BytesFile : public IPyroFileIO {
+class SeekingBytesFile : public IPyroFileIO {
 public:
-    explicit BytesFile(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    explicit SeekingBytesFile(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
     size_t read(void* to, size_t count) override
     {
         const size_t n = std::min(count, m_Bytes.size() - m_Position);
@@ -281,7 +281,7 @@ TEST_F(PyroFileTest, LoadsFromFileObjectsAndPathsWithTheirTexts)
 {
     PyroTest::Bytes one, two;
     const std::vector<uint8_t> bytes = PyroTest::fileWithEmitters({one.emitter("glow"), two.emitter("burst")});
-    BytesFile object(bytes);
+    SeekingBytesFile object(bytes);
     auto file = PyroFile::load(object, device.get());
     EXPECT_EQ(file->getEmitterCount(), 2);
     EXPECT_EQ(file->getEmitter(1)->name, "burst");
@@ -293,7 +293,7 @@ TEST_F(PyroFileTest, LoadsFromFileObjectsAndPathsWithTheirTexts)
 
     std::vector<uint8_t> longer = bytes;
     longer.push_back(0);
-    BytesFile longObject(longer);
+    SeekingBytesFile longObject(longer);
     EXPECT_EQ(loadError([&] { PyroFile::load(longObject, nullptr); }), "Invalid or corrupted .pyro file ");
 
     VQ2Test::TempDir dir;

@@ -18,7 +18,7 @@ namespace {
 // Pixels are 0xAABBGGRR.
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kClear = 0x00FFFFFF;
 
-std::vector<uint8_t> bytesOf(const std::string& s)
+std::vector<uint8_t> byteVectorOf(const std::string& s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
@@ -44,7 +44,7 @@ const Pixels kFour = {kRed, kGreen, kBlue, kClear};
 
 TEST(EmbeddedImageTest, TypesAreRecognisedByTheirFirstBytes)
 {
-    std::vector<uint8_t> jpeg = bytesOf(ImageFixtures::makeJpeg(false, false).bytes);
+    std::vector<uint8_t> jpeg = byteVectorOf(ImageFixtures::makeJpeg(false, false).bytes);
     std::vector<uint8_t> exif = jpeg;
     exif[3] = 0xE1;
     const struct {
@@ -52,9 +52,9 @@ TEST(EmbeddedImageTest, TypesAreRecognisedByTheirFirstBytes)
         std::vector<uint8_t> bytes;
         EmbeddedImageType type;
     } cases[] = {
-        {"DDS", bytesOf("DDS \x7C"), EmbeddedImageType::Dds},
-        {"PNG", bytesOf(ImageFixtures::writeRgbaPng(1, 1, {0})), EmbeddedImageType::Png},
-        {"Photoshop", bytesOf("8BPS\x00\x01"), EmbeddedImageType::Psd},
+        {"DDS", byteVectorOf("DDS \x7C"), EmbeddedImageType::Dds},
+        {"PNG", byteVectorOf(ImageFixtures::writeRgbaPng(1, 1, {0})), EmbeddedImageType::Png},
+        {"Photoshop", byteVectorOf("8BPS\x00\x01"), EmbeddedImageType::Psd},
         {"JPEG with JFIF", jpeg, EmbeddedImageType::Jpeg},
         {"JPEG with Exif", exif, EmbeddedImageType::None},
         {"JPEG 2000", {0, 0, 0, 12, 0x6A, 0x50, 0x20, 0x20}, EmbeddedImageType::Jpeg2000},
@@ -72,14 +72,14 @@ TEST(EmbeddedImageTest, TypesAreRecognisedByTheirFirstBytes)
 TEST(EmbeddedImageTest, PngAndJpegDecodeWithRedInTheLowestByte)
 {
     const Pixels argb = {0xFF102030, 0x80405060, 0x00708090, 0xFFA0B0C0};
-    const DecodedImage png = decode(bytesOf(ImageFixtures::writeRgbaPng(2, 2, argb)));
+    const DecodedImage png = decode(byteVectorOf(ImageFixtures::writeRgbaPng(2, 2, argb)));
     ASSERT_EQ(png.width, 2);
     ASSERT_EQ(png.height, 2);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(png.pixels[i], PyroGraphics::swapRedBlue(argb[i])) << i;
 
     const ImageFixtures::JpegFixture fixture = ImageFixtures::makeJpeg(false, false);
-    std::vector<uint8_t> jpeg = bytesOf(fixture.bytes);
+    std::vector<uint8_t> jpeg = byteVectorOf(fixture.bytes);
     // Recognised by its first four bytes alone, whatever its APP0 segment holds.
     std::memcpy(jpeg.data() + 6, "ABCD", 4);
     const DecodedImage decoded = decode(jpeg);
@@ -91,8 +91,8 @@ TEST(EmbeddedImageTest, PngAndJpegDecodeWithRedInTheLowestByte)
     EXPECT_EQ(decoded.pixels[0] >> 24, 0xFFu);
 
     // Wider than any texture could use: refused from the header, before the pixels are decoded.
-    EXPECT_FALSE(decodes(bytesOf(ImageFixtures::writeRgbaPng(2049, 1, Pixels(2049, 0)))));
-    EXPECT_TRUE(decodes(bytesOf(ImageFixtures::writeRgbaPng(2048, 1, Pixels(2048, 0)))));
+    EXPECT_FALSE(decodes(byteVectorOf(ImageFixtures::writeRgbaPng(2049, 1, Pixels(2049, 0)))));
+    EXPECT_TRUE(decodes(byteVectorOf(ImageFixtures::writeRgbaPng(2048, 1, Pixels(2048, 0)))));
 }
 
 TEST(EmbeddedImageTest, TgaLayouts)

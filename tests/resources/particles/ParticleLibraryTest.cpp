@@ -41,7 +41,7 @@ std::string effectBytes(const char* description = kEffect)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string enciphered(std::string bytes)
+std::string encipheredPyro(std::string bytes)
 {
     cipherBuffer(&bytes[0], int64_t(bytes.size()));
     return bytes;
@@ -64,7 +64,7 @@ protected:
         ASSERT_EQ(manager->initialize(&renderer), 0);
         particleApp().installParticleManager(manager);
         dir.write("fx.pyro", effectBytes());
-        dir.write("coded.pyro.!", enciphered(effectBytes()));
+        dir.write("coded.pyro.!", encipheredPyro(effectBytes()));
         dir.write("broken.pyro", effectBytes().substr(0, 40));
         ASSERT_TRUE(writeZip(dir.path() + "/data.zip", {{"zipped.pyro", effectBytes()}}));
         particleApp().installArchive(new FileArchive("data.zip", FileArchive::kModeZip));
