@@ -173,12 +173,25 @@ int framesOf(const NodeSpec& spec)
     return 1;
 }
 
+// Nodes that the code shows when it needs them: the scoring dialog's characters (one per
+// sleeper) and, in the summary's panel blueprint, each place's panel and its unlock ray.
+bool hiddenAtFirst(const std::string& container, const NodeSpec& spec)
+{
+    if (container == "DIALOG_SCORING")
+        return spec.name.size() > 5 && spec.name.compare(spec.name.size() - 5, 5, "_CHAR") == 0;
+    if (container == "DREAM_UNLOCK_BLUEPRINT")
+        return spec.name.rfind("SUMM_UNLOCK_SH_", 0) == 0 || spec.name == "UNLOCK_RAY";
+    return false;
+}
+
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
 void writeNode(XmlElement& parent, const NodeSpec& spec, const std::string& section, int index, Resources& resources,
                const std::string& container)
 {
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
     element.attr("x", 40 + (index % 8) * 120).attr("y", 40 + (index / 8 % 8) * 80);
+    if (hiddenAtFirst(container, spec))
+        element.attr("visible", "false");
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
         element.attr("font", kLabelFont).attr("section", "default");
         // A player's name is no longer than its field allows.
