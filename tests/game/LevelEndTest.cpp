@@ -523,8 +523,9 @@ TEST_F(LevelEndTest, FlashbackSendsTheAutomaticPortalOnceAfterTheLastItem)
                 advance(100);
                 EXPECT_EQ(scene->eventCount("delayAutoPortalActivation"), 1);
                 EXPECT_TRUE(scene->m_levelDone);
-                if (c.checks == 1)
+                if (c.checks == 1) {
                     EXPECT_TRUE(scene->m_timerHeld);
+                }
             }
             scene->deactivate();
         });
