@@ -513,6 +513,13 @@ VQ2::UTF8String FarwanderPlayer::shadowAppearText() const
     return VQ2::UTF8String(found);
 }
 
+void FarwanderPlayer::setLastLocationName(int location)
+{
+    const bool known = location >= 1 && location <= kLocationCount;
+    m_lastLocationName = VQ2::UTF8String(known ? kLocationNames[location - 1] : "");
+    m_hasLastLocationName = known;
+}
+
 void FarwanderPlayer::registerLuaClass(VQ2::LuaState* state)
 {
     if (!state || !state->rawState())

@@ -85,6 +85,9 @@ public:
     int nextQueuedLocation() const;
     // The `shadow_appear` text for one more finished sleeper than there are; empty when none.
     VQ2::UTF8String shadowAppearText() const;
+    // The name of location n (1-16; empty for any other) becomes the last-location text, which
+    // the scoring dialog reads; it is not stored.
+    void setLastLocationName(int location);
 
     // The Lua class "FarwanderPlayer" on "AbstractPlayer", with no methods of its own.
     static void registerLuaClass(VQ2::LuaState* state);
@@ -116,4 +119,7 @@ public:
     // The flashback run in progress; not stored.
     VQ2::VQVector<int> m_locationQueue;
     int m_flashbackRunPortals = 0;
+    // The location the last scoring dialog was opened at; not stored.
+    VQ2::UTF8String m_lastLocationName;
+    bool m_hasLastLocationName = false;
 };

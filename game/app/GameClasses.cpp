@@ -8,6 +8,7 @@
 #include "app/DialogNameInput.h"
 #include "app/DialogPlayerSelect.h"
 #include "app/DialogReplay.h"
+#include "app/DialogScoring.h"
 #include "app/DialogSettings.h"
 #include "app/DialogTrophy.h"
 #include "app/DialogYesNo.h"
@@ -64,7 +65,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogMenu", false, "DialogMenu", "DialogFarwander", DialogMenu::_Factory::make, kNoShared},
         {"DialogNameInput", false, "DialogNameInput", "DialogFarwander", DialogNameInput::_Factory::make, kNoShared},
         {"DialogPause", false, "DialogPause", "DialogFarwander", DialogPause::_Factory::make, kNoShared},
-        {"DialogScoring", false, "DialogScoring", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogScoring", false, "DialogScoring", "DialogFarwander", DialogScoring::_Factory::make, kNoShared},
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", DialogTrophy::_Factory::make, kNoShared},
         {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
         {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", DialogPlayerSelect::_Factory::make, kNoShared},

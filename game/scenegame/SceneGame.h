@@ -15,7 +15,8 @@
 //   SceneGameSeams.cpp     stand-ins for operations of other concerns not built yet
 //   SceneGameItems.cpp     the items of a level and the item list
 //   SceneGameTimer.cpp     the level timer, failure and totals
-//   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
+//   SceneGameLevelEnd.cpp  level end, what follows it, the automatic portal, end of a flashback run
+//   SceneGameCompletion.cpp level complete, the start level's reveal, scoring, the end-game chase
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
 //   SceneGameHints.cpp     the riddles of bonus mode from the scripts' hint tables
 //   SceneGameMonocle.cpp   the monocle bonus: covers over the portals, the lens, its announcement
@@ -272,12 +273,42 @@ public:
     void updateBonusTotals();
     void showPlusFiveSeconds(float x, float y);
     void openReplayDialog();
-    // Level end (SceneGameLevelEnd.cpp)
+    // Level end (SceneGameLevelEnd.cpp): the end-of-level check, what follows a finished level,
+    // the automatic portal and the end of a flashback run.
     void scheduleAutoPortal();
     bool activateAutoPortal();
+    // A seen location one of the portals leads to, appended to the queue; -1 when none.
+    int pickAutoPortalLocation();
     void allItemsFound();
+    bool isSleeperDreamComplete() const;
+    void proceedAfterLevel();
     void endFlashbackRun();
+    void clearTutorialHighlight();
+    // Completion (SceneGameCompletion.cpp): level complete, the start level's reveal, scoring,
+    // the flashback score, the end of a dream and the end-game chase.
+    void levelComplete();
+    void showLevelCompleteText();
+    void playAlternateToNormalEffect(VQ2::GameNode* node);
+    void continueAfterPortalDelay();
+    // The end of the start level's reveal: the level-complete texts, then the way on.
+    void revealComplete();
     void openScoringDialog();
+    // min(items found, 4000) x 1000000 + the run's seconds; the clamp is kept in the count.
+    int64_t flashbackScore();
+    void submitFlashbackScore();
+    void playEndVignette(VQ2::Dialog* dialog);
+    void playChaseSequence();
+    void continueChase();
+    // The chase's own part of a population (populateLevel with the chase flag).
+    void populateChaseStep();
+    bool isEndGameVignettePlaying() const { return m_endGameVignettePlaying; }
+    // The key revealComplete (true) of an animation description runs revealComplete.
+    using SceneFarwander::buildAnimation;
+    void buildAnimation(std::shared_ptr<VQ2::Modifier>& result, VQ2::AnimTree& parent,
+                        const VQ2::AnimationDescription& description, int duration) override;
+    // Built with the tutorials and the shadowy figure; stand-ins until then.
+    void showTutorialStep(int step);
+    void shadowyFigureSequence();
     // Items (SceneGameItems.cpp)
     void hideItemListLabels();
     // The items to find by mode, the item list and the start level's layout.

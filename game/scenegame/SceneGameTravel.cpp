@@ -148,6 +148,8 @@ void SceneGame::populateLevel(bool chase)
         for (Portal* portal : candidates)
             setupWormholes(portal);
         sendLater(this, "delayTurningOffWaitCursor", 2000, "delayTurningOffWaitCursor");
+    } else {
+        populateChaseStep();
     }
 
     if (m_gameMode != kModeTransitions) {

@@ -501,9 +501,11 @@ TEST_F(SceneGameClicksTest, SixAnsweredRiddlesCompleteABonusLevelAndWrongItemsAr
             EXPECT_EQ(scene.m_attributesAnswered, answered - 1);
             advance(1);
             EXPECT_EQ(scene.m_attributesAnswered, answered);
-            EXPECT_TRUE(scene.m_attributesRunning);
+            // The sixth answer completes the level: no riddle runs after it.
+            EXPECT_EQ(scene.m_attributesRunning, answered < 6);
             EXPECT_EQ(itemName->getText().bytes(), "");
         }
+        EXPECT_TRUE(scene.m_levelDone);
         // The one miss has expired; no answer was one.
         EXPECT_EQ(scene.m_badClickCount, 0);
         EXPECT_FALSE(scene.m_badClickLockout);

@@ -176,6 +176,17 @@ int framesOf(const NodeSpec& spec)
     return 1;
 }
 
+// Nodes that the code shows when it needs them: the scoring dialog's characters (one per
+// sleeper) and, in the summary's panel blueprint, each place's panel and its unlock ray.
+bool hiddenAtFirst(const std::string& container, const NodeSpec& spec)
+{
+    if (container == "DIALOG_SCORING")
+        return spec.name.size() > 5 && spec.name.compare(spec.name.size() - 5, 5, "_CHAR") == 0;
+    if (container == "DREAM_UNLOCK_BLUEPRINT")
+        return spec.name.rfind("SUMM_UNLOCK_SH_", 0) == 0 || spec.name == "UNLOCK_RAY";
+    return false;
+}
+
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
 void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t index, int depth,
                const std::string& section, Resources& resources, const std::string& container)
@@ -184,7 +195,7 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
     const Placement place = placementOf(container, siblings, index, depth);
     element.attr("x", place.x).attr("y", place.y);
-    if (place.hidden)
+    if (place.hidden || hiddenAtFirst(container, spec))
         element.attr("visible", "false");
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
         element.attr("font", kLabelFont).attr("section", "default");
