@@ -201,7 +201,8 @@ void SceneMap::onActivate()
     for (const VQ2::SmartPtr<SleeperButton>& button : m_characterButtons) {
         button->startBlink();
         playable = playable || (button->m_state >= 1 && button->m_state <= 3);
-        if (button->m_state == 0)
+        // A button of no sleeper stays locked: it is never the one unlocked.
+        if (button->m_state == 0 && recordOf(FrontEnd::currentPlayer(), button->m_sleeperIndex))
             locked.push_back(button.get());
     }
     if (!playable) {

@@ -170,12 +170,8 @@ protected:
         player.reset();
     }
 
-    static std::shared_ptr<FarwanderPlayer> newPlayer()
-    {
-        auto player = std::make_shared<FarwanderPlayer>(UTF8String("Ann"));
-        player->initProgress();
-        return player;
-    }
+    // A profile as the running game makes it: one record per sleeper, the third playable.
+    static std::shared_ptr<FarwanderPlayer> newPlayer() { return std::make_shared<FarwanderPlayer>(UTF8String("Ann")); }
     // A profile as the running game makes it, its sleepers in the given states (the rest at 0),
     // with the tutorial of choosing a character seen unless asked otherwise.
     static std::shared_ptr<FarwanderPlayer> playerWith(const std::vector<int>& states, bool seen = true)
@@ -337,8 +333,9 @@ TEST_F(SceneMapTest, TheLevelAStartPlaysAndTheSectionsItLoads)
                 started = true;
                 EXPECT_EQ(level->getLocationNumber(), c.location);
                 EXPECT_EQ(level->getGameMode(), c.mode);
-                if (c.timeLimit > 0)
+                if (c.timeLimit > 0) {
                     EXPECT_EQ(level->getTimeLimit(), c.timeLimit);
+                }
                 EXPECT_EQ(groups(map.m_levelGroups), c.groups);
                 return false;
             },
@@ -358,8 +355,9 @@ TEST_F(SceneMapTest, AStartLevelOutsideTheLocationTableStartsNothing)
             return playerWith(states);
         },
         [&](GameView& view, SceneMap& map, int ms) {
-            if (ms == 0)
+            if (ms == 0) {
                 EXPECT_EQ(map.m_selectedCharacter.get(), view.find("BTN_CHAR_16"));
+            }
             if (ms == 3200)
                 view.clickNode("BUTTON_PLAY");
             if (ms < 3600)
@@ -396,10 +394,12 @@ TEST_F(SceneMapTest, WithNoneToPlayOneRandomLockedCharacterIsUnlocked)
                 EXPECT_EQ(map.m_selectedCharacter.get(), view.find("BTN_CHAR_" + std::to_string(unlocked + 1)));
             }
             auto* button = dynamic_cast<SleeperButton*>(view.find("BTN_CHAR_" + std::to_string(unlocked + 1)));
-            if (ms == 4920)
+            if (ms == 4920) {
                 EXPECT_NEAR(button->getScaleX(), 1.0f, 0.001f);
-            if (ms == 6000)
+            }
+            if (ms == 6000) {
                 EXPECT_NEAR(button->getScaleX(), 1.2f, 0.02f);
+            }
             if (ms < 8520)
                 return true;
             EXPECT_NEAR(button->getScaleX(), 1.0f, 0.001f);
@@ -412,13 +412,21 @@ TEST_F(SceneMapTest, WithNoneToPlayOneRandomLockedCharacterIsUnlocked)
         },
         false, 400);
 
-    // With every character done there is nothing to unlock and nothing to play.
+    // With every character done there is nothing to unlock and nothing to play; a button of no
+    // sleeper is never the one unlocked.
+    std::string nodes = fullMap();
+    const std::string lastButton = "<SleeperButton name=\"BTN_CHAR_16\"";
+    nodes.insert(nodes.find(lastButton), "<SleeperButton name=\"BTN_CHAR_17\" x=\"10\" y=\"300\" width=\"50\" "
+                                         "height=\"50\"/>");
+    useMap(nodes);
     bool checked = false;
     runMap([] { return playerWith(std::vector<int>(16, 5)); },
            [&](GameView& view, SceneMap& map, int) {
                checked = true;
+               EXPECT_EQ(map.m_characterButtons.size(), 17);
                EXPECT_EQ(map.m_selectedCharacter.get(), nullptr);
                EXPECT_FALSE(button(view, "BUTTON_PLAY")->isEnabled());
+               EXPECT_FALSE(button(view, "BTN_CHAR_17")->isEnabled());
                return false;
            });
     EXPECT_TRUE(checked);
@@ -608,8 +616,9 @@ TEST_F(SceneMapTest, AMapWithoutItsOtherNodesStillShowsSelectsAndGivesInputBack)
             return playerWith({5, 5, 5, 5, 2});
         },
         [&](GameView& view, SceneMap& map, int ms) {
-            if (ms == 0)
+            if (ms == 0) {
                 EXPECT_EQ(map.m_selectedCharacter.get(), view.find("BTN_CHAR_5"));
+            }
             if (ms < 3200)
                 return true;
             EXPECT_TRUE(map.childrenInputActive);
