@@ -133,14 +133,15 @@ protected:
         UserFoldersGuard freshStore;
         WeakPtr<GameNode> map;
         int activeFrame = -1;
-        std::shared_ptr<FarwanderPlayer> player;
+        // The profile lives in the game's player store only: it goes before the game's Lua state.
+        bool added = false;
         FunctionDriver driver(
             [&](GameView& view, int frame) {
-                if (!player) {
+                if (!added) {
                     if (!sceneActive(view, "SCENE_A"))
                         return true;
-                    player = make();
-                    view.application().getPlayerManager()->addPlayer(player);
+                    view.application().getPlayerManager()->addPlayer(make());
+                    added = true;
                     auto* scene = dynamic_cast<SceneMap*>(openScene(view, "SCENE_MAP"));
                     EXPECT_NE(scene, nullptr);
                     if (!scene)
@@ -167,7 +168,6 @@ protected:
         EXPECT_EQ(runGame(driver), 0);
         EXPECT_FALSE(driver.timedOut);
         EXPECT_GE(activeFrame, 0) << "the map became active";
-        player.reset();
     }
 
     // A profile as the running game makes it: one record per sleeper, the third playable.
