@@ -44,12 +44,18 @@ function completeBonus(button)
     })
 end
 
--- The tutorial arrow bobs towards what it points at until it is hidden.
-function animateTutorialArrow(arrow)
+-- The tutorial arrow bobs towards what it points at until it is hidden. Given a place, it
+-- stands there and fades in.
+function animateTutorialArrow(arrow, x, y)
     if arrow == nil then
         return
     end
     arrow:setVisible(true)
+    if x and y then
+        arrow.x = x
+        arrow.y = y
+        animate(arrow, "tutorial arrow fade", { { alpha = 1, duration = 300 } })
+    end
     local function bob()
         animate(arrow, "tutorial arrow", {
             { dy = 18, duration = 450, style = "easeInOut" },

@@ -25,6 +25,7 @@
 #include "scenes/PortalButton.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/SceneLoad.h"
+#include "scenes/SceneMap.h"
 #include "scenes/SceneSelection.h"
 #include "scenes/SceneSplash.h"
 #include "scenes/SceneVignette.h"
@@ -54,7 +55,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"SceneSplash", false, "SceneSplash", "Scene", SceneSplash::_Factory::make, kNoShared},
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", SceneSelection::_Factory::make, kNoShared},
-        {"SceneMap", false, "SceneMap", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneMap", false, "SceneMap", "SceneFarwander", SceneMap::_Factory::make, kNoShared},
         {"SceneGame", false, "SceneGame", "SceneFarwander", SceneGame::_Factory::make, kNoShared},
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", SceneVignette::_Factory::make, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},

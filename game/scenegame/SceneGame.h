@@ -36,6 +36,7 @@
 #include "gui/CursorRequest.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/iItemPressTarget.h"
+#include "scenes/iLevelStart.h"
 
 #include <array>
 #include <memory>
@@ -64,7 +65,7 @@ class FindableItem;
 class Parallax;
 class Portal;
 
-class SceneGame : public SceneFarwander, public VQ2::iMessageListener, public iItemPressTarget {
+class SceneGame : public SceneFarwander, public VQ2::iMessageListener, public iItemPressTarget, public iLevelStart {
 public:
     // Game modes.
     static constexpr int kModeFlashback = 0;
@@ -139,7 +140,7 @@ public:
     static std::string locationName(int number);
     // The starters' contract: the location (and the previous one) and then the mode, set on a
     // fresh scene before it is shown. False (nothing changed) for an unknown location name.
-    bool startAt(const std::string& location, int mode);
+    bool startAt(const std::string& location, int mode) override;
     // The developers' start hook (FARWANDER_START); false when it is not set or not usable, and
     // the game then starts as usual.
     static bool startFromEnvironment();

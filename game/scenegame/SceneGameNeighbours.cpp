@@ -4,9 +4,12 @@
 
 #include "app/DialogMenu.h"
 #include "app/DialogReplay.h"
+#include "scenes/SceneMap.h"
 
-void SceneGame::setMapBonusState(VQ2::Scene*, bool)
+void SceneGame::setMapBonusState(VQ2::Scene* map, bool bonus)
 {
+    if (auto* scene = dynamic_cast<SceneMap*>(map))
+        scene->m_openInBonusMode = bonus;
 }
 
 void SceneGame::setVignetteNumber(VQ2::Scene*, int)

@@ -84,14 +84,11 @@ std::vector<NodeSpec> selectionNodes()
 
 std::vector<NodeSpec> mapNodes()
 {
-    std::vector<NodeSpec> nodes = {
-        sprite("BACKGROUND"), sprite("BACKGROUND_ALT"), sprite("BACKGROUND_CHAR"), sprite("BACKGROUND_CHAR_ALT"),
-        sprite("CHARACTER_OVAL"), sprite("CHAR_BANNER"), sprite("PLACEHOLDER"), sprite("CHAR_FOCUS_FRAME"),
-        sprite("CHAR_LG"), sprite("LEVEL_LG"), sprite("TUTORIAL_ARROW_SELECTIONSCREEN"),
-        label("BANNER_LABEL"), label("REGULAR_MODE_MESSAGE"), label("BONUS_MODE_MESSAGE"),
-        button("BUTTON_PLAY"), button("BUTTON_CONTINUE"), button("BUTTON_BONUS_PLAY"),
-        button("BUTTON_BONUS_MODE"), button("BUTTON_STORY"), button("BUTTON_BACK", "ButtonBack"),
-    };
+    // The character buttons stand on the story background and the bonus buttons on the bonus
+    // one: the map collects its characters among the story background's children.
+    NodeSpec story = sprite("BACKGROUND");
+    NodeSpec bonusBackground = sprite("BACKGROUND_ALT");
+    std::vector<NodeSpec> nodes;
     const std::vector<NodeSpec> frames = {sprite("BTN_FRAME_BOTTOM"), sprite("BTN_FRAME_CENTER"), sprite("BTN_FRAME_TOP")};
     for (int n = 1; n <= 16; ++n) {
         const std::string number = std::to_string(n);
@@ -99,14 +96,28 @@ std::vector<NodeSpec> mapNodes()
         character.children.push_back(sprite("BANNER_COMPLETE"));
         character.children.push_back(sprite("PORTRAIT_BTN"));
         character.children.push_back(sprite("CHAR_BLINK"));
-        nodes.push_back(character);
+        story.children.push_back(character);
         NodeSpec bonus{"BTN_BONUS_" + number, "BonusButton", "", frames};
         bonus.children.push_back(sprite("BONUS_BTN"));
-        nodes.push_back(bonus);
+        bonusBackground.children.push_back(bonus);
         nodes.push_back(sprite(number + "_CHAR"));
         nodes.push_back(sprite(number + "_BONUS"));
     }
-    return nodes;
+    std::vector<NodeSpec> front = {
+        story, bonusBackground, sprite("Town"), sprite("BACKGROUND_CHAR"), sprite("BACKGROUND_CHAR_ALT"),
+        sprite("CHAR_BANNER"), sprite("PLACEHOLDER"), sprite("CHAR_FOCUS_FRAME"),
+        sprite("CHAR_LG"), sprite("LEVEL_LG"), sprite("TUTORIAL_ARROW_SELECTIONSCREEN"),
+        label("BANNER_LABEL"), label("REGULAR_MODE_MESSAGE"), label("BONUS_MODE_MESSAGE"),
+        button("BUTTON_PLAY"), button("BUTTON_CONTINUE"), button("BUTTON_BONUS_PLAY"),
+        button("BUTTON_BONUS_MODE"), button("BUTTON_STORY"), button("BUTTON_BACK", "ButtonBack"),
+    };
+    // The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
+    for (int n = 1; n <= 4; ++n) {
+        front.push_back(sprite("NestingCloud" + std::to_string(n)));
+        front.push_back(sprite("Alt_NestingCloud" + std::to_string(n)));
+    }
+    front.insert(front.end(), nodes.begin(), nodes.end());
+    return front;
 }
 
 std::vector<NodeSpec> hudNodes()
@@ -310,6 +321,7 @@ std::vector<ResourceSpec> namedResources()
     for (const char* name : {"SOUND_CHANGECHARACTER", "SOUND_MAP_CHARACTERCOMPLETED", "SOUND_MAP_CHARACTERUNLOCK",
                              "SOUND_MAP_CLICKPLAY", "SOUND_MAP_FADEIN", "SOUND_MAP_TOGGLEALTBONUSSCREEN"})
         list.push_back({"Sound", name, "scenemap"});
+    list.push_back({"Particle", "CHARACTER_OVAL", "scenemap"});
     for (const char* name :
          {"SOUND_10SECONDS_LEFT_TICKER", "SOUND_ALLITEMS_FOUND", "SOUND_BADCLICK", "SOUND_COMFORTITEM_FOUND",
           "SOUND_TERRORITEM_FOUND", "SOUND_EXPLODING_SHEEP", "SOUND_FLASHBACK_REVEALFLASH", "SOUND_HINTFILLED_1",
