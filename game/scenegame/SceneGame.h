@@ -17,6 +17,7 @@
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
 //   SceneGameExtras.cpp    power-ups, tutorials, sheep, monocle, dream skirt, hints
+//   SceneGameTutorial.cpp  the tutorial steps and what follows when a tutorial closes
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
 #include "app/GameClassFactory.h"
@@ -229,6 +230,14 @@ public:
     bool acceptsItemPresses() const override;
     void addPressedItem(FindableItem* item) override;
     void resolveAttribute(bool timedOut);
+    // Tutorial steps (SceneGameTutorial.cpp, with runTutorialStep below): a step opens its
+    // tutorial dialog, and the dialog reports back here when the player closes it.
+    void showTutorialStep(int step);
+    void tutorialClosed(int tutorial);
+    // Of the level end, called when its tutorials close; stand-ins in SceneGameTutorial.cpp
+    // until the level end is built.
+    void levelComplete();
+    void proceedAfterLevel();
     // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
     void pausePowerupPies(bool paused);

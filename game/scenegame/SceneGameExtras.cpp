@@ -22,10 +22,6 @@ void SceneGame::usePowerupThree()
 {
 }
 
-void SceneGame::runTutorialStep(int)
-{
-}
-
 void SceneGame::openSheepDialog()
 {
 }

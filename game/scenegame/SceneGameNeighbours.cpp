@@ -4,6 +4,7 @@
 
 #include "app/DialogMenu.h"
 #include "app/DialogReplay.h"
+#include "app/DialogTutorial.h"
 
 void SceneGame::setMapBonusState(VQ2::Scene*, bool)
 {
@@ -34,6 +35,8 @@ void SceneGame::setMenuVariant(VQ2::Dialog* menu, int mode)
         dialog->showExitLevel();
 }
 
-void SceneGame::setTutorialNumber(VQ2::Dialog*, int)
+void SceneGame::setTutorialNumber(VQ2::Dialog* dialog, int tutorial)
 {
+    if (auto* box = dynamic_cast<DialogTutorial*>(dialog))
+        box->setTutorial(tutorial);
 }
