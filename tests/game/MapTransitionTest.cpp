@@ -85,6 +85,13 @@ protected:
         ASSERT_EQ(manager->getCurrentScene(), map);
     }
 
+    void TearDown() override
+    {
+        // The level's Lua peer goes before the Lua state.
+        level = SmartPtr<StandInLevel>();
+        GameDialogFixture::TearDown();
+    }
+
     // Starts the level through the transition of that name; the frames until the transition's
     // first tick are not counted.
     SceneTransitionMap* startLevel(const char* transitionName = "TRANSITION_MAP")
