@@ -11,6 +11,7 @@
 #include "app/DialogScoring.h"
 #include "app/DialogSettings.h"
 #include "app/DialogTrophy.h"
+#include "app/DialogTutorial.h"
 #include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
 #include "app/FarwanderScoreEntry.h"
@@ -28,6 +29,7 @@
 #include "scenes/SceneMap.h"
 #include "scenes/SceneSelection.h"
 #include "scenes/SceneSplash.h"
+#include "scenes/SceneTransitionMap.h"
 #include "scenes/SceneVignette.h"
 #include "scenes/SleeperButton.h"
 #include "script/ObjectFactory.h"
@@ -51,7 +53,8 @@ const std::vector<GameClassRow>& gameClassTable()
          GameClassFactory<VQ2::SceneTransitionAlpha>::make, kNoShared},
         {"FadeBlackTransition", false, "SceneTransitionFadeBlack", "SceneTransition",
          GameClassFactory<VQ2::SceneTransitionFadeBlack>::make, kNoShared},
-        {"MapTransition", false, "SceneTransitionMap", "SceneTransition", kNoPlain, kNoShared},
+        {"MapTransition", false, "SceneTransitionMap", "SceneTransition",
+         GameClassFactory<VQ2::SceneTransitionMap>::make, kNoShared},
         {"SceneSplash", false, "SceneSplash", "Scene", SceneSplash::_Factory::make, kNoShared},
         {"SceneLoad", false, "SceneLoad", "SceneFarwander", SceneLoad::_Factory::make, kNoShared},
         {"SceneSelection", false, "SceneSelection", "SceneFarwander", SceneSelection::_Factory::make, kNoShared},
@@ -68,7 +71,7 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogPause", false, "DialogPause", "DialogFarwander", DialogPause::_Factory::make, kNoShared},
         {"DialogScoring", false, "DialogScoring", "DialogFarwander", DialogScoring::_Factory::make, kNoShared},
         {"DialogTrophy", false, "DialogTrophy", "DialogFarwander", DialogTrophy::_Factory::make, kNoShared},
-        {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogTutorial", false, "DialogTutorial", "DialogFarwander", DialogTutorial::_Factory::make, kNoShared},
         {"DialogPlayerSelect", false, "DialogPlayerSelect", "DialogFarwander", DialogPlayerSelect::_Factory::make, kNoShared},
         {"DialogSettings", false, "DialogSettings", "DialogFarwander", DialogSettings::_Factory::make, kNoShared},
         {"DialogExtras", false, "DialogExtras", "DialogFarwander", DialogExtras::_Factory::make, kNoShared},

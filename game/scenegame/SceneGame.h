@@ -23,6 +23,7 @@
 //   SceneGameZoom.cpp      the zoom through a location's layers, the deep zoom, the arrival
 //   SceneGameEffects.cpp   cover dissolves, wormhole fades and stretches, darkening
 //   SceneGameDreamSkirt.cpp the dream skirt and the shadowy figure
+//   SceneGameTutorial.cpp  the tutorial steps and what follows when a tutorial closes
 //   SceneGameExtras.cpp    what is left of the extras
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
@@ -247,6 +248,7 @@ public:
     void startZoomParticles();
     void fadeOutZoomEffects();
     void deepZoomLayers(ModifierHandle& out, int duration);
+    // The keys zoomStart, zoomEnd, deepZoomStart and revealComplete of an animation description.
     using SceneFarwander::buildAnimation;
     void buildAnimation(ModifierHandle& result, VQ2::AnimTree& parent, const VQ2::AnimationDescription& description,
                         int duration) override;
@@ -303,13 +305,6 @@ public:
     // The chase's own part of a population (populateLevel with the chase flag).
     void populateChaseStep();
     bool isEndGameVignettePlaying() const { return m_endGameVignettePlaying; }
-    // The key revealComplete (true) of an animation description runs revealComplete.
-    using SceneFarwander::buildAnimation;
-    void buildAnimation(std::shared_ptr<VQ2::Modifier>& result, VQ2::AnimTree& parent,
-                        const VQ2::AnimationDescription& description, int duration) override;
-    // Built with the tutorials and the shadowy figure; stand-ins until then.
-    void showTutorialStep(int step);
-    void shadowyFigureSequence();
     // Items (SceneGameItems.cpp)
     void hideItemListLabels();
     // The items to find by mode, the item list and the start level's layout.
@@ -328,6 +323,10 @@ public:
     bool acceptsItemPresses() const override;
     void addPressedItem(FindableItem* item) override;
     void resolveAttribute(bool timedOut);
+    // Tutorial steps (SceneGameTutorial.cpp, with runTutorialStep below): a step opens its
+    // tutorial dialog, and the dialog reports back here when the player closes it.
+    void showTutorialStep(int step);
+    void tutorialClosed(int tutorial);
     // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
     void pausePowerupPies(bool paused);

@@ -272,16 +272,6 @@ void SceneGame::revealComplete()
     continueAfterPortalDelay();
 }
 
-void SceneGame::buildAnimation(std::shared_ptr<VQ2::Modifier>& result, VQ2::AnimTree& parent,
-                               const VQ2::AnimationDescription& description, int duration)
-{
-    SceneFarwander::buildAnimation(result, parent, description, duration);
-    if (description.isTable() && description.getFlag("revealComplete"))
-        result = parent.addToAnimation(VQ2::SmartPtr<VQ2::GameNode>(this),
-                                       SceneScript::makeMemberCallModifier(this, this, &SceneGame::revealComplete),
-                                       duration);
-}
-
 void SceneGame::openScoringDialog()
 {
     withdrawCursor(m_waitCursor);

@@ -21,10 +21,6 @@ void SceneGame::usePowerupThree()
 {
 }
 
-void SceneGame::runTutorialStep(int)
-{
-}
-
 void SceneGame::openSheepDialog()
 {
 }

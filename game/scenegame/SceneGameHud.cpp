@@ -195,11 +195,12 @@ void SceneGame::startFirstLevelTutorial()
         if (SceneScript::equalsText(SceneScript::field(sleepers[stage], "startLevel"),
                                     locationName(m_locationNumber)) &&
             !player->m_tutorialsSeen[4 - 1])
-            runTutorialStep(4);
+            showTutorialStep(4);
     } else if (m_gameMode == kModeBonus && !player->m_tutorialsSeen[11 - 1]) {
-        // The tutorial dialog shows tutorial 11 once its class sets its page.
-        if (VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL"))
+        if (VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL")) {
+            setTutorialNumber(tutorial, 11);
             showDialog(tutorial);
+        }
         sendLater(this, "delayTurningOffWaitCursor", 1);
         player->m_tutorialsSeen[11 - 1] = true;
     }

@@ -318,12 +318,3 @@ void SceneGame::endFlashbackRun()
     selfInputActive = true;
     setChildrenInputActive(true);
 }
-
-// Stand-ins: the tutorial arrow and the shadowy figure are built with their own concerns.
-void SceneGame::showTutorialStep(int)
-{
-}
-
-void SceneGame::shadowyFigureSequence()
-{
-}

@@ -4,6 +4,7 @@
 
 #include "app/DialogMenu.h"
 #include "app/DialogReplay.h"
+#include "app/DialogTutorial.h"
 #include "scenes/SceneMap.h"
 
 void SceneGame::setMapBonusState(VQ2::Scene* map, bool bonus)
@@ -37,6 +38,8 @@ void SceneGame::setMenuVariant(VQ2::Dialog* menu, int mode)
         dialog->showExitLevel();
 }
 
-void SceneGame::setTutorialNumber(VQ2::Dialog*, int)
+void SceneGame::setTutorialNumber(VQ2::Dialog* dialog, int tutorial)
 {
+    if (auto* box = dynamic_cast<DialogTutorial*>(dialog))
+        box->setTutorial(tutorial);
 }

@@ -362,8 +362,10 @@ void SceneGame::buildAnimation(ModifierHandle& result, VQ2::AnimTree& parent,
         if (layers)
             result = parent.addToAnimation(self, layers, duration);
     }
-    // "revealComplete" is answered by the level's completion, which shows the text and goes on
-    // after the portal delay.
+    // The end of the start level's reveal: the level-complete text, then on after the portal delay.
+    if (description.getFlag("revealComplete"))
+        result = parent.addToAnimation(self, SceneScript::makeMemberCallModifier(this, this, &SceneGame::revealComplete),
+                                       duration);
 }
 
 void SceneGame::removeClipRect()

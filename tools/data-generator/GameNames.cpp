@@ -399,13 +399,13 @@ const std::vector<TextSpec>& fixedTexts()
             {"PLAYERS_VERSION", "1"},
         };
         static const char* const tutorials[19] = {
-            "Find the things on the list at the bottom of the screen. Click each one when you spot it.",
+            "Deja vu! The places you see flash by once. Remember what you saw and find it again.",
             "This place has a door that leads nowhere. Try another portal.",
             "Choose a dreamer on the map, then press Play to step into their dream.",
-            "Each thing you find fills a little of the pies beside the list.",
-            "A full pie gives you a power-up. Click it when you need help.",
+            "Find the things on the list at the bottom of the screen. Click each one when you spot it.",
+            "Everything is found and a wormhole has opened. Click the swirl to travel through it.",
             "Running low on time? The hint button makes something on the list sparkle.",
-            "You found everything here. A portal is opening.",
+            "Your pies are full. Click one for a power-up whenever you need help.",
             "Clicking at random locks the pointer for a moment. Look before you click.",
             "That swirl is a portal.",
             "Bonus dreams open when a dreamer wakes. Switch to them with the button below.",
@@ -416,7 +416,7 @@ const std::vector<TextSpec>& fixedTexts()
             "A sheep! Catch it for a shooting star.",
             "In deja vu mode the list appears with a flash. Be quick.",
             "Dead ends happen. The run ends when no portal leads on.",
-            "The shadow follows your portals. Keep going.",
+            "The monocle is ready. Click it to peek behind a portal's cover.",
             "Well done. Let us see how the dreamer is doing.",
         };
         for (int n = 1; n <= 19; ++n) {
