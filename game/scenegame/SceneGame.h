@@ -197,6 +197,18 @@ public:
     void loadProgressiveHints();
     void fadeWormholes();
     void clickPortalCover(int index);
+    // Flashback flash sequence, reverse portal and the developers' keys (SceneGameFlash.cpp,
+    // SceneGameReverse.cpp, SceneGameClicks.cpp)
+    void layoutItemListLabels();
+    void arriveFromReverse();
+    void findPortalToLocation(VQ2::GameNode* subtree);
+    // Calls the script function with the nodes; false when it is missing or fails.
+    static bool callScriptChecked(const char* name, VQ2::GameNode* a, VQ2::GameNode* b = nullptr,
+                                  VQ2::GameNode* c = nullptr, VQ2::GameNode* d = nullptr);
+    // F11 and F4 act only while this environment switch is set (to anything but "0").
+    static constexpr const char* kDeveloperKeysSwitch = "FARWANDER_DEVELOPER_KEYS";
+    static bool developerKeysEnabled();
+    static constexpr int kMaxReverseJumps = 5;
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
     void stopTimerBlink();

@@ -228,12 +228,6 @@ void SceneGame::crossfadeMusicLoop() {}
 
 void SceneGame::stopSwellStream() {}
 
-void SceneGame::scheduleFlashSequence() {}
-
-void SceneGame::startFlashSequence() {}
-
-void SceneGame::playFlashbackRevealFlash() {}
-
 void SceneGame::scheduleDreamerZs()
 {
     if (m_gameMode != kModeStory || isSleeperStartLevel())

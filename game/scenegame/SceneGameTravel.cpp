@@ -421,14 +421,6 @@ bool SceneGame::isSleeperStartLevel() const
     return SceneScript::equalsText(SceneScript::field(sleepers[stage], "startLevel"), locationName(m_locationNumber));
 }
 
-void SceneGame::preloadPreviousLocation()
-{
-}
-
-void SceneGame::reversePortal()
-{
-}
-
 
 void SceneGame::transitionToLocation(int)
 {
