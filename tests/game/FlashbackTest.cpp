@@ -19,9 +19,11 @@
 #include "resources/BasicProperties.h"
 #include "scene/AnimTree.h"
 #include "scene/ModifierRoot.h"
+#include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 #include "scenes/FindableItem.h"
 #include "scenes/SceneFlashbackHighScores.h"
+#include "scenes/SceneSelection.h"
 #include "script/LuaState.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +46,15 @@ public:
     using SceneGame::m_flashSequencePending;
     using SceneGame::m_itemListLabels;
     using SceneGame::m_itemsLeft;
+    using SceneGame::m_locationNumber;
+    using SceneGame::m_locationRoot;
     using SceneGame::m_reverseJumpCount;
     using SceneGame::m_reversePortalRunning;
     using SceneGame::m_timeLimit;
     using SceneGame::m_timerHeld;
     using SceneGame::m_visitedLocations;
     using SceneGame::m_whiteBackground;
+    using SceneGame::m_zoomViewport;
     using SceneGame::SceneGame;
 };
 
@@ -94,7 +99,13 @@ std::string dataFile()
            "</Vector></DialogShareHS_OnLine>"
            "<DialogFlashbackStats id=\"DIALOG_FLASHBACK_STATS\" width=\"300\" height=\"200\"/>"
            "<DialogFlashbackUnlock id=\"DIALOG_SHEEP\" width=\"300\" height=\"200\"/>"
-           "</Node></root>";
+           "</Node>"
+           // A place whose layer of depth 100 holds the portal to "Snow".
+           "<Node id=\"blueprints\"><Sprite id=\"Candy\" width=\"1024\" height=\"768\"><Vector id=\"children\">"
+           "<Parallax name=\"LAYER\" data1=\"100\" width=\"1024\" height=\"768\"><Vector id=\"children\">"
+           "<Portal name=\"PORTAL_SNOW\" data1=\"Snow\" x=\"300\" y=\"200\" width=\"256\" height=\"192\"/>"
+           "</Vector></Parallax></Vector></Sprite></Node>"
+           "</root>";
 }
 
 class FlashbackTest : public ::testing::Test {
@@ -366,6 +377,25 @@ TEST_F(FlashbackTest, StartingARunPendsAFlashbackPlaySceneAtTheFirstPlannedPlace
     });
 }
 
+TEST_F(FlashbackTest, TheMenusFirstFlashbackPressStartsARunAndLaterOnesShowTheScores)
+{
+    withGame([&](FarwanderPlayer& player) {
+        SceneManager* manager = getApplication()->getSceneManager();
+        SmartPtr<SceneSelection> menu(new SceneSelection(manager));
+        seeLocations(player, {4});
+        menu->handleEvent("BUTTON_FLASHBACK_STARTMODE", nullptr);
+        auto* game = dynamic_cast<SceneGame*>(manager->getPendingScene());
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->getGameMode(), SceneGame::kModeFlashback);
+        EXPECT_EQ(game->getLocationNumber(), 4);
+
+        player.m_playedFirstFlashbackMode = true;
+        menu->handleEvent("BUTTON_FLASHBACK_STARTMODE", nullptr);
+        ASSERT_NE(manager->getPendingScene(), nullptr);
+        EXPECT_EQ(manager->getPendingScene()->getName(), "SCENE_FLASHBACKHIGHSCORES");
+    });
+}
+
 TEST_F(FlashbackTest, DialogsOfARunLeadWhereTheirCommandsSay)
 {
     withGame([&](FarwanderPlayer& player) {
@@ -553,6 +583,54 @@ TEST_F(FlashbackTest, TheReversePortalEndsItsRunWhenNoWayLeadsBack)
         scene->reversePortal();
         EXPECT_FALSE(scene->m_reversePortalRunning);
         EXPECT_EQ(scene->m_reverseJumpCount, 1);
+        scene->getModifierRoot()->setRemoved(true);
+    });
+}
+
+TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePlaceBefore)
+{
+    withGame([&](FarwanderPlayer&) {
+        lua("function doEndReversePortalingPyro(scene) note('pyro') end");
+        SmartPtr<FlashProbe> scene = flashScene("Snow");
+        SmartPtr<Sprite> snow(new Sprite());
+        snow->setName("Snow");
+        GameNode::addChild(snow.get(), scene.get());
+        scene->m_locationRoot = SceneGame::NodePtr(snow.get());
+        for (const char* name : {"Bugs", "Candy"})
+            scene->m_visitedLocations.push_back(UTF8String(name));
+
+        scene->reversePortal();
+        EXPECT_FALSE(scene->selfInputActive);
+        EXPECT_TRUE(scene->m_reversePortalRunning);
+        ASSERT_TRUE(scene->m_zoomViewport);
+        auto* candy = dynamic_cast<Sprite*>(scene->m_zoomViewport.get());
+        ASSERT_NE(candy, nullptr);
+        EXPECT_EQ(candy->getName(), "Candy");
+        EXPECT_EQ(candy->getParent(), scene.get());
+        GameNode* layer = candy->findChild("LAYER", true);
+        GameNode* portal = candy->findChild("PORTAL_SNOW", true);
+        ASSERT_TRUE(layer && portal);
+        // The current place sits at the portal's size behind the portal's layer; the returning
+        // place is magnified to match.
+        EXPECT_EQ(snow->getParent(), candy);
+        EXPECT_EQ(snow->getSibling(), layer);
+        EXPECT_FLOAT_EQ(snow->getScaleX(), 0.25f);
+        EXPECT_FLOAT_EQ(candy->getScaleX(), 4.0f);
+        EXPECT_FALSE(portal->isVisible());
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "");
+
+        // Depth 100: the zoom takes 2000 ms; then the place before takes over and the last
+        // jump, with no place left behind it, plays the end effect.
+        advance(1990);
+        EXPECT_EQ(scene->m_locationRoot.get(), snow.get());
+        advance(20);
+        EXPECT_EQ(scene->m_locationRoot.get(), candy);
+        EXPECT_EQ(scene->m_locationNumber, 1);
+        EXPECT_FLOAT_EQ(candy->getScaleX(), 1.0f);
+        EXPECT_TRUE(snow->isRemoved());
+        EXPECT_EQ(scene->m_reverseJumpCount, 2);
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
+        EXPECT_TRUE(scene->m_visitedLocations.empty());
         scene->getModifierRoot()->setRemoved(true);
     });
 }
