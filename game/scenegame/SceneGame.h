@@ -16,6 +16,8 @@
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
+//   SceneGameFlash.cpp     the flashback flash sequence: count-down, camera flash, item list
+//   SceneGameReverse.cpp   the reverse portal that ends a flashback run
 //   SceneGameExtras.cpp    power-ups, tutorials, sheep, monocle, dream skirt, hints
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
