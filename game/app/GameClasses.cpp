@@ -3,6 +3,7 @@
 #include "app/DialogCredits.h"
 #include "app/DialogExtras.h"
 #include "app/DialogFarwander.h"
+#include "app/DialogFlashback.h"
 #include "app/DialogHelp.h"
 #include "app/DialogMenu.h"
 #include "app/DialogNameInput.h"
@@ -25,6 +26,7 @@
 #include "scenes/Portal.h"
 #include "scenes/PortalButton.h"
 #include "scenes/SceneFarwander.h"
+#include "scenes/SceneFlashbackHighScores.h"
 #include "scenes/SceneLoad.h"
 #include "scenes/SceneMap.h"
 #include "scenes/SceneSelection.h"
@@ -62,7 +64,8 @@ const std::vector<GameClassRow>& gameClassTable()
         {"SceneGame", false, "SceneGame", "SceneFarwander", SceneGame::_Factory::make, kNoShared},
         {"SceneVignette", false, "SceneVignette", "SceneFarwander", SceneVignette::_Factory::make, kNoShared},
         {"SceneFarwander", false, "SceneFarwander", "Scene", SceneFarwander::_Factory::make, kNoShared},
-        {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander", kNoPlain, kNoShared},
+        {"SceneFlashbackHighScores", false, "SceneFlashbackHighScores", "SceneFarwander",
+         SceneFlashbackHighScores::_Factory::make, kNoShared},
         {"DialogFarwander", false, "DialogFarwander", "Dialog", DialogFarwander::_Factory::make, kNoShared},
         {"DialogCredits", false, "DialogCredits", "DialogFarwander", DialogCredits::_Factory::make, kNoShared},
         {"DialogHelp", false, "DialogHelp", "DialogFarwander", DialogHelp::_Factory::make, kNoShared},
@@ -78,9 +81,12 @@ const std::vector<GameClassRow>& gameClassTable()
         {"DialogYesNo", false, "DialogYesNo", "DialogFarwander", DialogYesNo::_Factory::make, kNoShared},
         {"DialogReplay", false, "DialogReplay", "DialogFarwander", DialogReplay::_Factory::make, kNoShared},
         {"DialogMonocle", false, "DialogMonocle", "DialogFarwander", DialogMonocle::_Factory::make, kNoShared},
-        {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", kNoPlain, kNoShared},
-        {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", kNoPlain, kNoShared},
+        {"DialogFlashbackUnlock", false, "DialogFlashbackUnlock", "DialogFarwander", DialogFlashbackUnlock::_Factory::make,
+         kNoShared},
+        {"DialogShareHS_OnLine", false, "DialogShareHS_OnLine", "DialogFarwander", DialogShareHS_OnLine::_Factory::make,
+         kNoShared},
+        {"DialogFlashbackStats", false, "DialogFlashbackStats", "DialogFarwander", DialogFlashbackStats::_Factory::make,
+         kNoShared},
         {"FarwanderPlayer", true, "FarwanderPlayer", "AbstractPlayer", kNoPlain, FarwanderPlayer::_Factory::make},
         {"FarwanderScore", true, "FarwanderScoreEntry", "HighScoreEntry", kNoPlain,
          FarwanderScoreEntry::_Factory::make},

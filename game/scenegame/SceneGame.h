@@ -24,6 +24,8 @@
 //   SceneGameEffects.cpp   cover dissolves, wormhole fades and stretches, darkening
 //   SceneGameDreamSkirt.cpp the dream skirt and the shadowy figure
 //   SceneGameTutorial.cpp  the tutorial steps and what follows when a tutorial closes
+//   SceneGameFlash.cpp     the flashback flash sequence: count-down, camera flash, item list
+//   SceneGameReverse.cpp   the reverse portal that ends a flashback run
 //   SceneGameExtras.cpp    what is left of the extras
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
@@ -268,6 +270,18 @@ public:
     // The zoom's times by mode: the zoom, the wait before the deep zoom and the deep zoom.
     static constexpr int kZoomMs = 4000, kDeepZoomDelayMs = 1000, kDeepZoomMs = 2000;
     static constexpr int kFlashbackZoomMs = 1600, kFlashbackDeepZoomDelayMs = 500, kFlashbackDeepZoomMs = 1000;
+    // Flashback flash sequence, reverse portal and the developers' keys (SceneGameFlash.cpp,
+    // SceneGameReverse.cpp, SceneGameClicks.cpp)
+    void layoutItemListLabels();
+    void arriveFromReverse();
+    void findPortalToLocation(VQ2::GameNode* subtree);
+    // Calls the script function with the nodes; false when it is missing or fails.
+    static bool callScriptChecked(const char* name, VQ2::GameNode* a, VQ2::GameNode* b = nullptr,
+                                  VQ2::GameNode* c = nullptr, VQ2::GameNode* d = nullptr);
+    // F11 and F4 act only while this environment switch is set (to anything but "0").
+    static constexpr const char* kDeveloperKeysSwitch = "FARWANDER_DEVELOPER_KEYS";
+    static bool developerKeysEnabled();
+    static constexpr int kMaxReverseJumps = 5;
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
     void stopTimerBlink();

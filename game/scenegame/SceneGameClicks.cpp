@@ -1,6 +1,7 @@
 // Pointer and keys in the play scene: item clicks, bad clicks and the lock-out, hovering over
 // portals, the reverse-portal and scoring keys.
 #include "scenegame/SceneGame.h"
+#include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
 #include "core/Message.h"
@@ -12,6 +13,8 @@
 #include "scene/Sprite.h"
 #include "scenes/FindableItem.h"
 #include "scenes/Portal.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -47,9 +50,28 @@ void SceneGame::sendCommandLater(const char* command, int delayMs)
                                                    nullptr));
 }
 
+bool SceneGame::developerKeysEnabled()
+{
+    const char* value = std::getenv(kDeveloperKeysSwitch);
+    return value && *value && std::string(value) != "0";
+}
+
+// Every key is consumed; F11 (the scoring dialog) and F4 (the reverse portal) act only with the
+// developers' switch.
 bool SceneGame::onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key)
 {
-    return SceneFarwander::onKeyDown(key);
+    constexpr int kF4 = 0x38;
+    constexpr int kF11 = 0x3F;
+    if (!key || !developerKeysEnabled())
+        return true;
+    if (key->keyCode == kF11) {
+        openScoringDialog();
+    } else if (key->keyCode == kF4) {
+        SceneScript::dropLastText(m_visitedLocations);
+        m_reverseJumpCount = 0;
+        reversePortal();
+    }
+    return true;
 }
 
 bool SceneGame::onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse)

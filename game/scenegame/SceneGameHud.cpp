@@ -220,11 +220,6 @@ void SceneGame::openCurtainsAndAmbient()
     SceneScript::callGlobal("animateAmbient", upperCase(locationName(m_locationNumber)));
 }
 
-void SceneGame::scheduleFlashSequence() {}
-
-void SceneGame::startFlashSequence() {}
-
-void SceneGame::playFlashbackRevealFlash() {}
 
 void SceneGame::scheduleDreamerZs()
 {

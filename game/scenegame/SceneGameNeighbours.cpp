@@ -2,6 +2,7 @@
 // it configures is part of the game.
 #include "scenegame/SceneGame.h"
 
+#include "app/DialogFlashback.h"
 #include "app/DialogMenu.h"
 #include "app/DialogReplay.h"
 #include "app/DialogTutorial.h"
@@ -17,8 +18,10 @@ void SceneGame::setVignetteNumber(VQ2::Scene*, int)
 {
 }
 
-void SceneGame::setShareCloseCommand(VQ2::Dialog*, int)
+void SceneGame::setShareCloseCommand(VQ2::Dialog* dialog, int kind)
 {
+    if (auto* share = dynamic_cast<DialogShareHS_OnLine*>(dialog))
+        share->setCloseCommand(kind);
 }
 
 void SceneGame::setReplayCommand(VQ2::Dialog* dialog, const std::string& command)

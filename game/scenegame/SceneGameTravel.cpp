@@ -430,17 +430,6 @@ bool SceneGame::isSleeperStartLevel() const
     return SceneScript::equalsText(SceneScript::field(sleepers[stage], "startLevel"), locationName(m_locationNumber));
 }
 
-void SceneGame::preloadPreviousLocation()
-{
-    VQ2::ResourceManager* manager = resourceManager();
-    if (manager && !m_visitedLocations.empty())
-        manager->startLoading("scenegame_" + m_visitedLocations[m_visitedLocations.size() - 1].bytes(), true);
-}
-
-void SceneGame::reversePortal()
-{
-}
-
 void SceneGame::clickPortalCover(int index)
 {
     if (index < 0 || index >= m_portalCandidates.size() || !m_portalCandidates[index])

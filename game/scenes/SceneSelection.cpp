@@ -21,6 +21,7 @@
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierScale.h"
 #include "scenes/FrontEnd.h"
+#include "scenes/SceneFlashbackHighScores.h"
 #include "scenes/SceneVignette.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
@@ -188,8 +189,8 @@ void SceneSelection::handleEvent(const std::string& command, void*)
         if (player && player->m_playedFirstFlashbackMode) {
             FrontEnd::switchToNewScene("SCENE_FLASHBACKHIGHSCORES", "TRANSITION_DEFAULT");
         } else {
-            // The first run starts at once; the flashback scene's starter runs it.
-            VQ2::logFormat("The flashback game is started by the flashback score scene\n");
+            // The first run starts at once.
+            SceneFlashbackHighScores::startFlashbackGame();
         }
     } else if (command == "BUTTON_EXTRAS") {
         FrontEnd::openDialog(this, "DIALOG_EXTRAS");

@@ -47,6 +47,7 @@ public:
     using SceneGame::m_monocleInUse;
     using SceneGame::m_paused;
     using SceneGame::m_reversePortalRunning;
+    using SceneGame::m_reverseJumpCount;
     using SceneGame::m_shareHighScoresDialog;
     using SceneGame::m_sleeperInternalName;
     using SceneGame::m_timerHeld;
@@ -832,7 +833,8 @@ TEST_F(SceneGameTest, TimerCountsDownOnlyWhilePlayIsOn)
          5000, "0:00"},
         {"flashback before the flash", SceneGame::kModeFlashback,
          [](SceneGameProbe& s) { s.m_flashSequencePending = true; }, 5000, 100, 5000, "0:00"},
-        {"flashback", SceneGame::kModeFlashback, nothing, 21000, 1000, 20000, "0:20"},
+        {"flashback", SceneGame::kModeFlashback, [](SceneGameProbe& s) { s.m_flashSequencePending = false; }, 21000,
+         1000, 20000, "0:20"},
     };
     play([&](GameView&, int) -> bool {
         for (const Case& c : cases) {
@@ -881,6 +883,7 @@ TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
         // A flashback time bonus above ten seconds ends the blinking.
         scene = fresh(SceneGame::kModeFlashback);
         scene->m_timerHeld = false;
+        scene->m_flashSequencePending = false;
         scene->m_timeLimit = 9000;
         scene->updateTimer(100);
         EXPECT_TRUE(findAnimation("Blink Timer"));
@@ -918,6 +921,7 @@ TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
         // A lost flashback run: the clock closes in whole seconds and the last location is dropped.
         scene = fresh(SceneGame::kModeFlashback);
         scene->m_timerHeld = false;
+        scene->m_flashSequencePending = false;
         scene->m_visitedLocations.push_back(UTF8String("Snow"));
         scene->m_visitedLocations.push_back(UTF8String("Candy"));
         scene->m_runTime = 125899;
@@ -927,8 +931,10 @@ TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
         EXPECT_EQ(scene->m_runEndReason, 1);
         EXPECT_EQ(scene->m_timeLimit, 0);
         EXPECT_TRUE(scene->m_timerHeld);
-        ASSERT_EQ(scene->m_visitedLocations.size(), 1);
-        EXPECT_EQ(scene->m_visitedLocations[0].bytes(), "Snow");
+        // The reverse portal heads for "Snow", which has no portal back in the tests' data: the
+        // run ends there.
+        EXPECT_EQ(scene->m_reverseJumpCount, 1);
+        EXPECT_TRUE(scene->m_visitedLocations.empty());
         scene->deactivate();
     });
 }
