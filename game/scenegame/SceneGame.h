@@ -16,7 +16,9 @@
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, completion, scoring, the automatic portal
 //   SceneGameTravel.cpp    location set-up, portals, wormholes and moving between locations
-//   SceneGameExtras.cpp    power-ups, tutorials, sheep, monocle, dream skirt, hints
+//   SceneGameExtras.cpp    tutorials, monocle, dream skirt, hints
+//   SceneGamePowerups.cpp  the power-up pies and the three power-ups
+//   SceneGameSheep.cpp     the sheep: its catch, explosion, shooting star and dialog
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
 #include "app/GameClassFactory.h"
@@ -241,6 +243,25 @@ public:
     void stopMonocle();
     void sheepShootingStar(FindableItem* sheep);
     void powerupItemFound(FindableItem* item);
+    // Power-up pies, power-ups and sheep (SceneGamePowerups.cpp, SceneGameSheep.cpp). A pie's
+    // charge is its rotation: 0 empty, kFullPie full.
+    static constexpr float kFullPie = 2.0734513f;
+    void drainPowerupPie(int pie);
+    void accelerateMeter(int pie);
+    void accelerateAllPies();
+    void clearPieBoost(int pie);
+    // The end of an acceleration: the boost forgotten, then the pie charges on unless it is full.
+    void endPieBoost(int pie, bool refill);
+    void stopPowerupOne();
+    void stopPowerupTwo();
+    void stopPowerupThree();
+    void breathe(VQ2::GameNode* node);
+    void explodeSheep(FindableItem* sheep);
+    // Built with the location effects; colour is packed ARGB.
+    void darken(VQ2::GameNode* node, uint32_t colour, int delayMs);
+    static constexpr int kPowerupOneMs = 10000;
+    static constexpr int kPowerupTwoMs = 6000;
+    static constexpr int kPowerupThreeMs = 10000;
     // Clicks, bad clicks and found items (SceneGameClicks.cpp, SceneGameFound.cpp)
     void badClick(const std::shared_ptr<VQ2::MouseMessageData>& mouse);
     void clickItem(const std::shared_ptr<VQ2::MouseMessageData>& mouse);

@@ -1,36 +1,7 @@
-// Power-ups and their pies, the play scene's tutorial steps, sheep, the monocle bonus, the dream
-// skirt and the progressive hints.
+// The play scene's tutorial steps, the monocle bonus, the dream skirt and the progressive hints.
 #include "scenegame/SceneGame.h"
 
-void SceneGame::fillPowerupPie(int, bool)
-{
-}
-
-void SceneGame::pausePowerupPies(bool)
-{
-}
-
-void SceneGame::usePowerupOne()
-{
-}
-
-void SceneGame::usePowerupTwo()
-{
-}
-
-void SceneGame::usePowerupThree()
-{
-}
-
 void SceneGame::runTutorialStep(int)
-{
-}
-
-void SceneGame::openSheepDialog()
-{
-}
-
-void SceneGame::endActivePowerup()
 {
 }
 
@@ -43,13 +14,5 @@ void SceneGame::loadProgressiveHints()
 }
 
 void SceneGame::stopMonocle()
-{
-}
-
-void SceneGame::sheepShootingStar(FindableItem*)
-{
-}
-
-void SceneGame::powerupItemFound(FindableItem*)
 {
 }
