@@ -12,7 +12,6 @@
 //   SceneGameMusic.cpp     the level music: stingers, loops, swells and sweeteners
 //   SceneGameClicks.cpp    pointer and keys: clicks, bad clicks, hover, reverse portal keys
 //   SceneGameFound.cpp     found items, their animation and dust, the bonus riddles
-//   SceneGameSeams.cpp     stand-ins for operations of other concerns not built yet
 //   SceneGameItems.cpp     the items of a level and the item list
 //   SceneGameTimer.cpp     the level timer, failure and totals
 //   SceneGameLevelEnd.cpp  level end, what follows it, the automatic portal, end of a flashback run
@@ -26,7 +25,8 @@
 //   SceneGameTutorial.cpp  the tutorial steps and what follows when a tutorial closes
 //   SceneGameFlash.cpp     the flashback flash sequence: count-down, camera flash, item list
 //   SceneGameReverse.cpp   the reverse portal that ends a flashback run
-//   SceneGameExtras.cpp    what is left of the extras
+//   SceneGamePowerups.cpp  the power-up pies and the three power-ups
+//   SceneGameSheep.cpp     the sheep: its catch, explosion, shooting star and dialog
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
 #include "app/GameClassFactory.h"
@@ -341,7 +341,6 @@ public:
     // tutorial dialog, and the dialog reports back here when the player closes it.
     void showTutorialStep(int step);
     void tutorialClosed(int tutorial);
-    // Power-ups, tutorials, sheep (SceneGameExtras.cpp)
     void fillPowerupPie(int pie, bool start);
     void pausePowerupPies(bool paused);
     void usePowerupOne();
@@ -353,6 +352,23 @@ public:
     void stopMonocle();
     void sheepShootingStar(FindableItem* sheep);
     void powerupItemFound(FindableItem* item);
+    // Power-up pies, power-ups and sheep (SceneGamePowerups.cpp, SceneGameSheep.cpp). A pie's
+    // charge is its rotation: 0 empty, kFullPie full.
+    static constexpr float kFullPie = 2.0734513f;
+    void drainPowerupPie(int pie);
+    void accelerateMeter(int pie);
+    void accelerateAllPies();
+    void clearPieBoost(int pie);
+    // The end of an acceleration: the boost forgotten, then the pie charges on unless it is full.
+    void endPieBoost(int pie, bool refill);
+    void stopPowerupOne();
+    void stopPowerupTwo();
+    void stopPowerupThree();
+    void breathe(VQ2::GameNode* node);
+    void explodeSheep(FindableItem* sheep);
+    static constexpr int kPowerupOneMs = 10000;
+    static constexpr int kPowerupTwoMs = 6000;
+    static constexpr int kPowerupThreeMs = 10000;
     // Clicks, bad clicks and found items (SceneGameClicks.cpp, SceneGameFound.cpp)
     void badClick(const std::shared_ptr<VQ2::MouseMessageData>& mouse);
     void clickItem(const std::shared_ptr<VQ2::MouseMessageData>& mouse);

@@ -254,7 +254,8 @@ TEST_F(SceneGameClicksTest, KindsOtherThanTheListedOnesAreMissesByMode)
             FindableItem* item = addItem(scene, "THING", c.kind, true);
             press(scene, {item});
             EXPECT_EQ(scene.m_badClickCount, c.misses);
-            EXPECT_FALSE(item->m_found);
+            // Only a caught sheep counts as found.
+            EXPECT_EQ(item->m_found, c.kind == FindableItem::kSheep && c.mode == SceneGame::kModeStory);
             EXPECT_EQ(scene.m_itemsLeft.size(), 1);
         });
     }

@@ -304,6 +304,15 @@ std::vector<std::string> checkWorld(const World& world)
                 faults.push_back("forbiddenEnvironments names the unknown location " + name);
     if (world.powerupTime.size() != 3 || world.powerupTerrorTime.size() != 3 || world.powerupFill.size() != 3)
         faults.push_back("the power-ups need three times, three terror times and three fills");
+    // The game reads the fill times as milliseconds: a pie that fills within a second is a slip of
+    // the unit.
+    for (const std::vector<double>* times : {&world.powerupTime, &world.powerupTerrorTime})
+        for (double ms : *times)
+            if (ms < 1000.0)
+                faults.push_back("a power-up fill time of " + std::to_string(ms) + " ms is under a second");
+    for (double fill : world.powerupFill)
+        if (!(fill > 0.0 && fill <= 1.0))
+            faults.push_back("a power-up fill step of " + std::to_string(fill) + " is not a part of a pie");
     return faults;
 }
 

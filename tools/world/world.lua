@@ -318,11 +318,11 @@ world.credits = {
     { text = "Player name", font = "FONT_SUBHEADER_SHER60" },
 }
 
--- Power-up tuning, in seconds of play: how long each pie takes to fill on a normal level and on a
--- sleeper's start level, and how much of a pie one found item adds.
+-- Power-up tuning: how long each pie takes to fill, in milliseconds of play, on a normal level and
+-- on a sleeper's start level, and the part of a pie that one caught sheep adds.
 world.powerups = {
-    time = { 90, 120, 150 },
-    terrorTime = { 60, 80, 100 },
+    time = { 90000, 120000, 150000 },
+    terrorTime = { 60000, 80000, 100000 },
     fill = { 0.12, 0.1, 0.08 },
 }
 
