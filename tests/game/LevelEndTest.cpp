@@ -204,6 +204,8 @@ function jumpShadowyFigureThroughSpecificWormhole(figure, effect, x, y, skirt)
     table.insert(calls, "jump " .. figure:getName() .. " " .. x .. " " .. y)
 end
 function fadeOutChaseSequenceText(back, text) table.insert(calls, "fade " .. text:getText()) end
+-- The shadowy figure crosses the skirt; its script wakes the sleeper later, not here.
+function shadowSequence(figure, skirt, scene) table.insert(calls, "shadow") end
 )LUA";
 }
 

@@ -200,7 +200,8 @@ TEST_F(ProgressiveHintsTest, HintsShowAtOneThreeAndNineSecondsAndSixAnswersCompl
             getApplication()->getAnimTree()->frameStep(1800);
             EXPECT_EQ(scene->m_attributesAnswered, answered);
         }
-        EXPECT_EQ(scene->m_attributes.size(), 1);
+        // The sixth answer completed the level: no riddle is left to show.
+        EXPECT_TRUE(scene->m_attributes.empty());
         scene->deactivate();
     });
 }

@@ -566,7 +566,9 @@ TEST_F(SceneGameTravelTest, TheShadowyFigureCrossesTheSkirtOrTheSceneWakesTheSle
             SmartPtr<TravelProbe> scene = level("Candy", SceneGame::kModeStory, "Snow");
             ASSERT_TRUE(scene);
             scene->shadowyFigureSequence();
-            EXPECT_FALSE(scene->selfInputActive);
+            // Input stays off while the figure crosses; a scene that wakes the sleeper itself goes
+            // on to the scoring, which takes input again.
+            EXPECT_EQ(scene->selfInputActive, c.wakesItself);
             ASSERT_TRUE(scene->m_shadowyFigure);
             EXPECT_EQ(scene->m_shadowyFigure->getParent(), scene->findChild("GAME_UI_BLUEPRINT", true));
             EXPECT_FLOAT_EQ(scene->m_shadowyFigure->getX(), 430.0f);
