@@ -91,7 +91,24 @@ void DialogTutorial::setTutorial(int tutorial)
         button->setVisible(true);
 }
 
-void DialogTutorial::switchMapToBonusMode(VQ2::Scene*) {}
+namespace {
+DialogTutorial::BonusModeSwitch& bonusModeSwitch()
+{
+    static DialogTutorial::BonusModeSwitch installed;
+    return installed;
+}
+} // namespace
+
+void DialogTutorial::setBonusModeSwitch(BonusModeSwitch bonusModeSwitch)
+{
+    ::bonusModeSwitch() = std::move(bonusModeSwitch);
+}
+
+void DialogTutorial::switchMapToBonusMode(VQ2::Scene* map)
+{
+    if (bonusModeSwitch())
+        bonusModeSwitch()(map);
+}
 
 void DialogTutorial::handleEvent(const std::string& command, void* data)
 {

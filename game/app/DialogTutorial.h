@@ -2,6 +2,7 @@
 
 #include "app/DialogFarwander.h"
 
+#include <functional>
 #include <string>
 
 namespace VQ2 {
@@ -56,9 +57,12 @@ public:
     static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
     using _Factory = GameClassFactory<DialogTutorial>;
 
+    // The map's star flight into bonus mode, run on the scene where the bonus-mode tutorial
+    // closes. The map scene installs it; the dialog lies below the scenes and cannot name it.
+    using BonusModeSwitch = std::function<void(VQ2::Scene* scene)>;
+    static void setBonusModeSwitch(BonusModeSwitch bonusModeSwitch);
+
 protected:
-    // The map's star flight into bonus mode, run on the map scene when the bonus-mode tutorial
-    // closes there. Nothing until the map scene is part of the game.
     virtual void switchMapToBonusMode(VQ2::Scene* map);
 
 private:

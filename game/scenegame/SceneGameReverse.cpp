@@ -141,7 +141,8 @@ void SceneGame::reversePortal()
     layer->m_slide = false;
     const float depth = static_cast<float>(layer->getZ());
 
-    // The skirt around the returning location.
+    // The skirt around the returning location, with its particles.
+    showDreamSkirtBlueprint(true);
     const VQ2::SmartPtr<VQ2::GameNode> skirtMade = fromBlueprint("DREAMSKIRT_BLUEPRINT");
     if (auto* skirt = dynamic_cast<VQ2::Sprite*>(skirtMade.get())) {
         skirt->setName("Dream Skirt");
@@ -199,6 +200,12 @@ void SceneGame::reversePortal()
 
     m_itemsLeft.clear();
     preloadPreviousLocation();
+    if (m_visitedLocations.empty())
+        showDreamSkirtBlueprint(false);
+    // The returning location's layers fly out of the portal.
+    for (VQ2::GameNode* child = viewport->getFirstChild(); child; child = child->getSibling())
+        if (auto* returning = dynamic_cast<Parallax*>(child))
+            animateParallaxIntoPortal(returning, duration);
 }
 
 void SceneGame::arriveFromReverse()

@@ -458,7 +458,7 @@ void SceneGame::arriveAtLocation()
             m_coverItems.clear();
             gatherPortals(m_locationRoot->getFirstChild());
             gatherCoverItems(m_locationRoot->getFirstChild());
-            // The end-game chase goes on from its own step here, with the portals gathered.
+            playChaseSequence();
         } else {
             if (m_wormholesSound)
                 m_wormholesSound->stop(false);

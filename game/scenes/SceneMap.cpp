@@ -1,5 +1,6 @@
 #include "scenes/SceneMap.h"
 
+#include "app/DialogTutorial.h"
 #include "app/Application.h"
 #include "app/DialogYesNo.h"
 #include "app/FarwanderPlayer.h"
@@ -74,6 +75,11 @@ FarwanderPlayer::SleeperData* recordOf(FarwanderPlayer* player, int sleeper)
 SceneMap::SceneMap(VQ2::SceneManager* owner) : SceneFarwander(owner), m_waitCursor(4, this)
 {
     setLuaClass("SceneMap");
+    // Closing the bonus-mode tutorial on the map flies the star into bonus mode.
+    DialogTutorial::setBonusModeSwitch([](VQ2::Scene* scene) {
+        if (auto* map = dynamic_cast<SceneMap*>(scene))
+            SceneMap::switchToBonusMode(map);
+    });
 }
 
 // The wait cursor withdraws itself when active.

@@ -2,6 +2,7 @@
 // flies into bonus mode after its tutorial, and the tutorials the map opens.
 #include "scenes/SceneMap.h"
 
+#include "app/DialogTutorial.h"
 #include "app/Application.h"
 #include "app/FarwanderPlayer.h"
 #include "app/GameWindow.h"
@@ -45,9 +46,10 @@ VQ2::ModifierPtr fadeOrWait(VQ2::GameNode* node, float alpha, int duration)
 }
 
 // The tutorial dialog shows that tutorial's number and reports it when it closes.
-void setTutorialNumber(VQ2::Dialog*, int)
+void setTutorialNumber(VQ2::Dialog* dialog, int tutorial)
 {
-    // The tutorial dialog takes its number here once it is part of the game.
+    if (auto* box = dynamic_cast<DialogTutorial*>(dialog))
+        box->setNumber(tutorial);
 }
 
 } // namespace

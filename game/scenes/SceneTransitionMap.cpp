@@ -1,4 +1,5 @@
 #include "scenes/SceneTransitionMap.h"
+#include "scenes/SceneMap.h"
 
 #include "app/Application.h"
 #include "app/GameLoading.h"
@@ -55,9 +56,10 @@ void SceneTransitionMap::set(const LuaVar& table)
         table.readIntField("time", m_time);
 }
 
-bool SceneTransitionMap::leavesBonusMode(Scene*) const
+bool SceneTransitionMap::leavesBonusMode(Scene* from) const
 {
-    return false;
+    const auto* map = dynamic_cast<SceneMap*>(from);
+    return map && map->m_bonusMode;
 }
 
 void SceneTransitionMap::tick(int)
