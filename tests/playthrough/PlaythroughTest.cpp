@@ -62,6 +62,8 @@ protected:
                 return ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
             if (scene == "SCENE_VIGNETTE")
                 return ScriptedPlayer::clickFirst(view, {"VIG_CONTINUE_BUTTON"});
+            if (scene == "SCENE_MAP")
+                return ScriptedPlayer::clickFirst(view, {"BUTTON_CONTINUE", "BUTTON_PLAY"});
             return false;
         });
     }

@@ -103,13 +103,18 @@ std::vector<NodeSpec> mapNodes()
         nodes.push_back(sprite(number + "_CHAR"));
         nodes.push_back(sprite(number + "_BONUS"));
     }
+    // Each mode's own portrait, message and buttons stand on its background, so the cross-fade
+    // between the two modes shows the one and hides the other.
+    for (NodeSpec part : {sprite("CHAR_LG"), label("REGULAR_MODE_MESSAGE"), button("BUTTON_PLAY"),
+                          button("BUTTON_CONTINUE"), button("BUTTON_BONUS_MODE")})
+        story.children.push_back(part);
+    for (NodeSpec part : {sprite("LEVEL_LG"), label("BONUS_MODE_MESSAGE"), button("BUTTON_BONUS_PLAY"),
+                          button("BUTTON_STORY")})
+        bonusBackground.children.push_back(part);
     std::vector<NodeSpec> front = {
         story, bonusBackground, sprite("Town"), sprite("BACKGROUND_CHAR"), sprite("BACKGROUND_CHAR_ALT"),
         sprite("CHAR_BANNER"), sprite("PLACEHOLDER"), sprite("CHAR_FOCUS_FRAME"),
-        sprite("CHAR_LG"), sprite("LEVEL_LG"), sprite("TUTORIAL_ARROW_SELECTIONSCREEN"),
-        label("BANNER_LABEL"), label("REGULAR_MODE_MESSAGE"), label("BONUS_MODE_MESSAGE"),
-        button("BUTTON_PLAY"), button("BUTTON_CONTINUE"), button("BUTTON_BONUS_PLAY"),
-        button("BUTTON_BONUS_MODE"), button("BUTTON_STORY"), button("BUTTON_BACK", "ButtonBack"),
+        sprite("TUTORIAL_ARROW_SELECTIONSCREEN"), label("BANNER_LABEL"), button("BUTTON_BACK", "ButtonBack"),
     };
     // The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
     for (int n = 1; n <= 4; ++n) {

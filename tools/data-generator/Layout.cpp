@@ -58,9 +58,9 @@ const std::map<std::string, Placement>& fixedPlacements()
             at(map + std::to_string(n + 1) + "_BONUS", 838, 190, true);
         }
         at(map + "BACKGROUND", 0, 0);
-        at(map + "BACKGROUND_ALT", 0, 0);
+        at(map + "BACKGROUND_ALT", 0, 0, true);
         at(map + "BACKGROUND_CHAR", 0, 0);
-        at(map + "BACKGROUND_CHAR_ALT", 0, 0);
+        at(map + "BACKGROUND_CHAR_ALT", 0, 0, true);
         at(map + "CHARACTER_OVAL", 748, 156);
         at(map + "CHAR_FOCUS_FRAME", 778, 180);
         at(map + "PLACEHOLDER", 838, 190, true);
@@ -72,7 +72,7 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(map + "BONUS_MODE_MESSAGE", 24, 90);
         at(map + "TUTORIAL_ARROW_SELECTIONSCREEN", 808, 540, true);
         at(map + "BUTTON_PLAY", 808, 620);
-        at(map + "BUTTON_CONTINUE", 808, 620);
+        at(map + "BUTTON_CONTINUE", 808, 620, true);
         at(map + "BUTTON_BONUS_PLAY", 808, 620);
         at(map + "BUTTON_BONUS_MODE", 420, 690);
         at(map + "BUTTON_STORY", 420, 690);
