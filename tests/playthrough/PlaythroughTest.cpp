@@ -1,6 +1,8 @@
 // Whole-game runs by the scripted player on the game's own data folder.
 #include "ScriptedPlayer.h"
 
+#include "scenegame/SceneGame.h"
+
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,38 @@ TEST_F(PlaythroughTest, FirstStartThroughTheMenuAndTheVignettesToTheMap)
     EXPECT_TRUE(met("SCENE_SELECTION+DIALOG_NEWPLAYER"));
     EXPECT_TRUE(met("SCENE_SELECTION"));
     EXPECT_TRUE(met("SCENE_VIGNETTE"));
+}
+
+TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
+{
+    ScriptedPlayer::Options options;
+    options.pictureFolder = pictureFolder("first-level");
+    options.frameMs = kFrameMs;
+    options.limitMs = 10 * 60 * 1000;
+    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
+    ASSERT_GT(knowledge->itemCount(), 0u);
+    // The place is the play scene's location root: the scene's first sprite named after a place.
+    auto place = [](GameView& view) {
+        for (const NodeView& node : ScriptedPlayer::visibleNodes(view))
+            if (node.kind == "Sprite" && SceneGame::locationNumberOf(node.name.substr(0, node.name.find("ALT"))) > 0)
+                return node.name;
+        return std::string();
+    };
+    std::string first;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
+        if (view.currentSceneName() != "SCENE_GAME")
+            return false;
+        const std::string now = place(view);
+        if (first.empty())
+            first = now;
+        return !now.empty() && now.substr(0, now.find("ALT")) != first.substr(0, first.find("ALT"));
+    });
+    addFrontEndTactics(player);
+    player.addTactic(findListedItems(knowledge));
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(player.reachedGoal());
+    EXPECT_FALSE(first.empty());
 }
 
 TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)

@@ -147,7 +147,8 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
         fail(view, "the run's time is up in scene " + view.currentSceneName());
         return false;
     }
-    if (m_Now - m_ActedAt < m_Options.actionGapMs)
+    // A new scene or dialog is looked at (and pictured) before anything is done in it.
+    if (m_Now - m_ActedAt < m_Options.actionGapMs || !m_PicturedPlaces.count(place))
         return true;
     for (Tactic& tactic : m_Tactics)
         if (tactic(view, *this)) {
@@ -238,8 +239,7 @@ ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> know
         for (const NodeView& node : nodes)
             if (node.kind == "FindableItem" && onScreen(node) && knowledge->isListed(node.name, listed))
                 return view.click(node.x + node.width / 2, node.y + node.height / 2);
-        if (!listed.empty())
-            return false;
+        // Nothing listed is to be seen (the level is done, or what is left hides): try a wormhole.
         for (const NodeView& node : nodes)
             if (node.kind == "FindableItem" && onScreen(node) && node.name.rfind("COVER_", 0) == 0)
                 return view.click(node.x + node.width / 2, node.y + node.height / 2);
