@@ -6,9 +6,15 @@
 #include "../app/AppTestSupport.h"
 
 #include "app/FarwanderApp.h"
+#include "app/FarwanderPlayer.h"
 #include "app/GameDriver.h"
 #include "core/Log.h"
+#include "gui/Scene.h"
+#include "highscores/PlayerManager.h"
+#include "script/ObjectFactory.h"
 #include "platform/Platform.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -102,6 +108,15 @@ public:
         for (const char* script : FarwanderApp::kGameScripts)
             write(script, noteScript(script));
         write("script/FarwanderGame.lua", noteScript("script/FarwanderGame.lua") + gameScript());
+    }
+
+    // The game with these managers, a data file of its own and the game script's extra lines.
+    void writeGame(const std::string& managers, const std::string& dataXml, const std::string& gameScriptExtra) const
+    {
+        write("properties/application.xml", manifest(managers));
+        write("properties/data.xml", dataXml);
+        write("script/FarwanderGame.lua",
+              noteScript("script/FarwanderGame.lua") + gameScript() + gameScriptExtra);
     }
 
     const std::string& root() const { return m_Data.root(); }
@@ -226,6 +241,28 @@ inline int runGame(GameDriver& driver, const std::function<void(FarwanderApp&)>&
             prepare(*app);
         return std::unique_ptr<VQ2::Application>(std::move(app));
     });
+}
+
+// Runs the game; once SCENE_A is active, registers the probe's class under its name, adds a
+// fresh player "Tester" at stage 1 and runs the body once with the application.
+template <class Probe>
+void playAsTester(const char* probeClass, const std::function<void(VQ2::Application&)>& body)
+{
+    FunctionDriver driver([&](GameView& view, int) {
+        VQ2::Scene* scene = view.currentScene();
+        if (!scene || scene->getName() != "SCENE_A" || scene->getState() != VQ2::Scene::kActive)
+            return true;
+        VQ2::Application& app = view.application();
+        app.getObjectFactory()->registerFactory(probeClass, Probe::_Factory::make(app.getLuaState()));
+        auto player = std::make_shared<FarwanderPlayer>(VQ2::UTF8String("Tester"));
+        player->initProgress();
+        player->m_curStage = 1;
+        app.getPlayerManager()->addPlayer(player);
+        body(app);
+        return false;
+    });
+    EXPECT_EQ(runGame(driver), 0);
+    EXPECT_FALSE(driver.timedOut);
 }
 
 } // namespace VQ2Test

@@ -173,33 +173,17 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
-                                                   GameFixtureData::gameScript() + levelScriptData());
+        data.writeGame("<Node name=\"playermanager\"/>", sceneData(), levelScriptData());
     }
 
     // Runs the game; once SCENE_A is active, with a fresh player "Tester" at stage 1, runs the body.
     void play(const std::function<void()>& body)
     {
-        FunctionDriver driver([&](GameView& view, int) {
-            Scene* scene = view.currentScene();
-            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                return true;
-            Application& app = view.application();
-            app.getObjectFactory()->registerFactory("LevelProbe", LevelProbe::_Factory::make(app.getLuaState()));
-            auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
-            player->m_curStage = 1;
-            app.getPlayerManager()->addPlayer(player);
+        playAsTester<LevelProbe>("LevelProbe", [&](Application& app) {
             for (int k = 1; k <= 18; ++k)
                 app.getBasicProperties()->setString("ITEM_N" + std::to_string(k), "Thing " + std::to_string(k));
             body();
-            return false;
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     static FarwanderPlayer& player() { return *SceneGame::profile(); }

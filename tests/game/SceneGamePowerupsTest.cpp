@@ -116,27 +116,14 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
-                                                   GameFixtureData::gameScript() + scriptData());
+        data.writeGame("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>", sceneData(), scriptData());
     }
 
     // Runs the game; once SCENE_A is active, makes the player "Tester" current, sets the power-up
     // constants and runs the body once.
     void playOnce(const std::function<void()>& body)
     {
-        FunctionDriver driver([&](GameView& view, int) {
-            Scene* scene = view.currentScene();
-            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                return true;
-            Application& app = view.application();
-            app.getObjectFactory()->registerFactory("PowerupProbe", PowerupProbe::_Factory::make(app.getLuaState()));
-            auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
-            player->m_curStage = 1;
-            app.getPlayerManager()->addPlayer(player);
+        playAsTester<PowerupProbe>("PowerupProbe", [&](Application& app) {
             BasicProperties& constants = *app.getBasicProperties();
             for (int k = 1; k <= 3; ++k) {
                 constants.setFloat("POWERUP_TIME_" + std::to_string(k), 3000.0f * k);
@@ -144,10 +131,7 @@ protected:
                 constants.setFloat("POWERUP_FILL_" + std::to_string(k), 0.25f);
             }
             body();
-            return false;
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     // A probe at the location in the mode, shown and active, its pies empty and still.

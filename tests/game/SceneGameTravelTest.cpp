@@ -183,31 +183,15 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
-                                                   GameFixtureData::gameScript() + scriptData());
+        data.writeGame("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>", sceneData(), scriptData());
     }
 
     // Runs the game; once SCENE_A is active, with a fresh player "Tester" at stage 1, runs the body.
     void play(const std::function<void()>& body)
     {
-        FunctionDriver driver([&](GameView& view, int) {
-            Scene* scene = view.currentScene();
-            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                return true;
-            Application& app = view.application();
-            app.getObjectFactory()->registerFactory("TravelProbe", TravelProbe::_Factory::make(app.getLuaState()));
-            auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
-            player->m_curStage = 1;
-            app.getPlayerManager()->addPlayer(player);
+        playAsTester<TravelProbe>("TravelProbe", [&](Application&) {
             body();
-            return false;
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     static FarwanderPlayer& player() { return *SceneGame::profile(); }
