@@ -340,8 +340,9 @@ TEST_F(SceneGameTravelTest, MoveShrinksTheNextLocationIntoTheCoverZoomsAndArrive
             EXPECT_FALSE(scene->m_levelDone);
             EXPECT_FALSE(scene->m_waitForLoadingPortal->isVisible());
             EXPECT_TRUE(scene->m_destinationName.bytes().empty());
-            if (c.mode == SceneGame::kModeStory)
+            if (c.mode == SceneGame::kModeStory) {
                 EXPECT_EQ(scene->m_timeLimit, c.timeLimit);
+            }
             scene->deactivate();
         }
     });
@@ -560,8 +561,9 @@ TEST_F(SceneGameTravelTest, TheShadowyFigureCrossesTheSkirtOrTheSceneWakesTheSle
             EXPECT_FLOAT_EQ(scene->m_shadowyFigure->getGraphicsSettings()->getScaleX(), 1.5f);
             const std::vector<std::string> made = calls();
             EXPECT_EQ(made.size(), c.wakesItself ? 0u : 1u);
-            if (!c.wakesItself && !made.empty())
+            if (!c.wakesItself && !made.empty()) {
                 EXPECT_EQ(made[0], "shadow Candy SHADOWY_FIGURE");
+            }
             EXPECT_EQ(log.lines("The play scene's shadow sequence did not run").size(), c.wakesItself ? 1u : 0u);
             scene->deactivate();
         }
