@@ -1,9 +1,7 @@
 // Whole-game runs by the scripted player on the game's own data folder.
-#include "ScriptedPlayer.h"
+#include "PlaythroughSupport.h"
 
 #include "scenegame/SceneGame.h"
-
-#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -20,98 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrameMs = 16;
-
-class PlaythroughTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!haveX11Display())
-            GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
-        environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kFrameMs));
-        environment.set("VQ2_RANDOM_SEED", "20261214");
-    }
-
-    // The folder a run's pictures go to, emptied first.
-    static std::string pictureFolder(const std::string& run)
-    {
-        const fs::path folder = fs::path(VQ2_BUILD_DIR) / "playthrough" / run;
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        return folder.string();
-    }
-
-    // Plays in the data folder until the goal or a failure; the player's verdict.
-    static void play(ScriptedPlayer& player, const std::string& dataFolder)
-    {
-        ASSERT_TRUE(Platform::setCurrentDirectory(dataFolder));
-        FunctionDriver driver([&](GameView& view, int frame) { return player.onFrame(view, frame); },
-                              std::numeric_limits<int>::max());
-        runGame(driver);
-    }
-
-    // The front end as a player goes through it on a first start: a name, the main menu's play
-    // button, and every vignette to its end.
-    static void addFrontEndTactics(ScriptedPlayer& player)
-    {
-        player.addTactic(enterName("Tester"));
-        player.addTactic(confirmDialogs());
-        player.addTactic([](GameView& view, ScriptedPlayer&) {
-            if (!view.openDialogs().empty())
-                return false;
-            const std::string scene = view.currentSceneName();
-            if (scene == "SCENE_SELECTION")
-                return ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
-            if (scene == "SCENE_VIGNETTE")
-                return ScriptedPlayer::clickFirst(view, {"VIG_CONTINUE_BUTTON"});
-            if (scene == "SCENE_MAP")
-                return ScriptedPlayer::clickFirst(view, {"BUTTON_CONTINUE", "BUTTON_PLAY"});
-            return false;
-        });
-    }
-
-    static bool onTheMap(GameView& view, ScriptedPlayer&)
-    {
-        return view.currentSceneName() == "SCENE_MAP" && view.openDialogs().empty();
-    }
-
-    UserFoldersGuard folders;
-    CurrentDirGuard guard;
-    EnvironmentGuard environment;
-};
-
-// A copy of the game's data folder whose vignette script never lets the player go on.
-class BrokenDataCopy {
-public:
-    BrokenDataCopy()
-    {
-        char pattern[] = "/tmp/vq2-broken-data-XXXXXX";
-        m_Root = mkdtemp(pattern);
-        const fs::path source(VQ2_GAME_DATA_FOLDER);
-        for (const fs::directory_entry& entry : fs::directory_iterator(source))
-            if (entry.path().filename() != "script")
-                fs::create_symlink(fs::canonical(entry.path()), m_Root / entry.path().filename());
-        fs::create_directory(m_Root / "script");
-        for (const fs::directory_entry& entry : fs::directory_iterator(source / "script")) {
-            const fs::path target = m_Root / "script" / entry.path().filename();
-            if (entry.path().filename() != "FarwanderVignettes.lua") {
-                fs::create_symlink(fs::canonical(entry.path()), target);
-                continue;
-            }
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string script = text.str();
-            for (size_t at; (at = script.find("\"allowUserInput\"")) != std::string::npos;)
-                script.replace(at, 16, "\"neverSentByThisCopy\"");
-            std::ofstream(target) << script;
-        }
-    }
-    ~BrokenDataCopy() { fs::remove_all(m_Root); }
-    std::string root() const { return m_Root.string(); }
-
-private:
-    fs::path m_Root;
+class PlaythroughTest : public PlaythroughFixture {
 };
 
 } // namespace
@@ -120,7 +27,7 @@ TEST_F(PlaythroughTest, FirstStartThroughTheMenuAndTheVignettesToTheMap)
 {
     ScriptedPlayer::Options options;
     options.pictureFolder = pictureFolder("story");
-    options.frameMs = kFrameMs;
+    options.frameMs = kPlaythroughFrameMs;
     options.limitMs = 10 * 60 * 1000;
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);
@@ -139,7 +46,7 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 {
     ScriptedPlayer::Options options;
     options.pictureFolder = pictureFolder("first-level");
-    options.frameMs = kFrameMs;
+    options.frameMs = kPlaythroughFrameMs;
     options.limitMs = 10 * 60 * 1000;
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
     ASSERT_GT(knowledge->itemCount(), 0u);
@@ -172,7 +79,7 @@ TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
     BrokenDataCopy broken;
     ScriptedPlayer::Options options;
     options.pictureFolder = pictureFolder("broken-vignette");
-    options.frameMs = kFrameMs;
+    options.frameMs = kPlaythroughFrameMs;
     options.limitMs = 10 * 60 * 1000;
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);

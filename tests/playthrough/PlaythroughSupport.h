@@ -1,0 +1,115 @@
+#pragma once
+// The set-up every whole-game run shares: the fixed frame step and seed, a fresh user-data folder,
+// a folder for the run's pictures, and the tactics of the front end (name entry, main menu,
+// vignettes, map). A run's test derives its fixture from PlaythroughFixture.
+
+#include "ScriptedPlayer.h"
+
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace VQ2Test {
+
+inline constexpr int kPlaythroughFrameMs = 16;
+
+class PlaythroughFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!haveX11Display())
+            GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
+        environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kPlaythroughFrameMs));
+        environment.set("VQ2_RANDOM_SEED", "20261214");
+    }
+
+    // The folder a run's pictures go to, emptied first.
+    static std::string pictureFolder(const std::string& run)
+    {
+        const std::filesystem::path folder = std::filesystem::path(VQ2_BUILD_DIR) / "playthrough" / run;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder.string();
+    }
+
+    // Plays in the data folder until the goal or a failure; the player's verdict.
+    static void play(ScriptedPlayer& player, const std::string& dataFolder)
+    {
+        ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(dataFolder));
+        FunctionDriver driver([&](GameView& view, int frame) { return player.onFrame(view, frame); },
+                              std::numeric_limits<int>::max());
+        runGame(driver);
+    }
+
+    // The front end as a player goes through it on a first start: a name, the main menu's play
+    // button, and every vignette to its end.
+    static void addFrontEndTactics(ScriptedPlayer& player)
+    {
+        player.addTactic(enterName("Tester"));
+        player.addTactic(confirmDialogs());
+        player.addTactic([](GameView& view, ScriptedPlayer&) {
+            if (!view.openDialogs().empty())
+                return false;
+            const std::string scene = view.currentSceneName();
+            if (scene == "SCENE_SELECTION")
+                return ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
+            if (scene == "SCENE_VIGNETTE")
+                return ScriptedPlayer::clickFirst(view, {"VIG_CONTINUE_BUTTON"});
+            if (scene == "SCENE_MAP")
+                return ScriptedPlayer::clickFirst(view, {"BUTTON_CONTINUE", "BUTTON_PLAY"});
+            return false;
+        });
+    }
+
+    static bool onTheMap(GameView& view, ScriptedPlayer&)
+    {
+        return view.currentSceneName() == "SCENE_MAP" && view.openDialogs().empty();
+    }
+
+    UserFoldersGuard folders;
+    CurrentDirGuard guard;
+    EnvironmentGuard environment;
+};
+
+// A copy of the game's data folder whose vignette script never lets the player go on.
+class BrokenDataCopy {
+public:
+    BrokenDataCopy()
+    {
+        char pattern[] = "/tmp/vq2-broken-data-XXXXXX";
+        m_Root = mkdtemp(pattern);
+        const std::filesystem::path source(VQ2_GAME_DATA_FOLDER);
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source))
+            if (entry.path().filename() != "script")
+                std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), m_Root / entry.path().filename());
+        std::filesystem::create_directory(m_Root / "script");
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source / "script")) {
+            const std::filesystem::path target = m_Root / "script" / entry.path().filename();
+            if (entry.path().filename() != "FarwanderVignettes.lua") {
+                std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), target);
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string script = text.str();
+            for (size_t at; (at = script.find("\"allowUserInput\"")) != std::string::npos;)
+                script.replace(at, 16, "\"neverSentByThisCopy\"");
+            std::ofstream(target) << script;
+        }
+    }
+    ~BrokenDataCopy() { std::filesystem::remove_all(m_Root); }
+    std::string root() const { return m_Root.string(); }
+
+private:
+    std::filesystem::path m_Root;
+};
+
+} // namespace VQ2Test
