@@ -9,6 +9,8 @@
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
+#include "resources/SoundManager.h"
+#include "resources/SoundStream.h"
 #include "scene/AnimTree.h"
 #include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
@@ -389,4 +391,53 @@ void DialogFarwander::unloadBackgrounds()
     VQ2::Application* application = VQ2::getApplication();
     if (VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr)
         resources->unloadSection("dialog_backgrounds");
+}
+
+namespace {
+
+VQ2::SoundManager* runningSound()
+{
+    VQ2::Application* application = VQ2::getApplication();
+    VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
+    return sound && sound->isRunning() ? sound : nullptr;
+}
+
+// The stream a music fade acts on: the incoming one while a cross-fade runs, else the current
+// one; null without running sound or music.
+const VQ2::SoundStream* playingMusic()
+{
+    VQ2::SoundManager* sound = runningSound();
+    if (!sound)
+        return nullptr;
+    const std::shared_ptr<VQ2::SoundStream>& stream =
+        sound->isCrossFading() ? sound->getNextStream() : sound->getCurrentStream();
+    return stream && stream->isOpen() ? stream.get() : nullptr;
+}
+
+} // namespace
+
+void DialogFarwander::fadeOutMusic(int fadeMs)
+{
+    if (const VQ2::SoundStream* music = playingMusic())
+        runningSound()->fadeMusic(fadeMs, music->fadeVolume, 0.0f);
+}
+
+void DialogFarwander::handMusicBack(int fadeMs)
+{
+    VQ2::SoundManager* sound = runningSound();
+    if (const VQ2::SoundStream* music = playingMusic())
+        sound->fadeMusic(fadeMs, music->fadeVolume, 1.0f);
+    if (sound && sound->getCurrentStream()) {
+        // A running cross-fade is cut and a waiting switch cancelled. A current stream that is
+        // still open plays on as it was opened, so a stream played once never starts looping; one
+        // closed by the cut opens again looping, as the level's music does, and any other closed
+        // one plays once.
+        const bool crossFading = sound->isCrossFading();
+        sound->queueMusic(nullptr, false, crossFading ? VQ2::SoundManager::kModeLoop : VQ2::SoundManager::kModeOnce);
+    }
+    VQ2::Application* application = VQ2::getApplication();
+    if (VQ2::SoundManager* manager = application ? application->getSoundManager() : nullptr) {
+        manager->setMuted(false);
+        manager->applyVolumes();
+    }
 }

@@ -96,6 +96,11 @@ protected:
     virtual void playDialogSound(const std::string& name);
     // The scene that keeps this dialog, else the scene manager's current scene.
     VQ2::Scene* owningScene() const;
+    // The music under a dialog that holds the game: fades it out over fadeMs as the dialog shows,
+    // and hands it back as the dialog goes (faded in, a running cross-fade cut and a waiting
+    // switch cancelled, the sound unmuted). Without running sound or music these do nothing.
+    static void fadeOutMusic(int fadeMs);
+    static void handMusicBack(int fadeMs);
 
 private:
     void scheduleSound(const char* name);

@@ -23,25 +23,6 @@ VQ2::Scene* currentScene()
     return scenes ? scenes->getCurrentScene() : nullptr;
 }
 
-VQ2::SoundManager* runningSound()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
-    return sound && sound->isRunning() ? sound : nullptr;
-}
-
-// The stream a music fade acts on: the incoming one while a cross-fade runs, else the current
-// one; null without running sound or music.
-const VQ2::SoundStream* playingMusic()
-{
-    VQ2::SoundManager* sound = runningSound();
-    if (!sound)
-        return nullptr;
-    const std::shared_ptr<VQ2::SoundStream>& stream =
-        sound->isCrossFading() ? sound->getNextStream() : sound->getCurrentStream();
-    return stream && stream->isOpen() ? stream.get() : nullptr;
-}
-
 // The closed handler resumes the current play scene.
 void resumeSceneWhenClosed(VQ2::iGuiMethod& handler)
 {
@@ -204,8 +185,7 @@ void DialogPause::onShow()
             }));
     }
 
-    if (const VQ2::SoundStream* music = playingMusic())
-        runningSound()->fadeMusic(kMusicFadeMs, music->fadeVolume, 0.0f);
+    fadeOutMusic(kMusicFadeMs);
 }
 
 bool DialogPause::onMouseUp(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
@@ -222,23 +202,7 @@ void DialogPause::resume()
     if (m_resuming)
         return;
     m_resuming = true;
-    VQ2::SoundManager* sound = runningSound();
-    if (const VQ2::SoundStream* music = playingMusic())
-        sound->fadeMusic(kMusicFadeMs, music->fadeVolume, 1.0f);
-    if (sound && sound->getCurrentStream()) {
-        // A running cross-fade is cut and a waiting switch cancelled. A current stream that is
-        // still open plays on as it was opened, so a stream played once never starts looping; one
-        // closed by the cut opens again looping, as the level's music does, and any other closed
-        // one plays once.
-        const bool crossFading = sound->isCrossFading();
-        sound->queueMusic(nullptr, false, crossFading ? VQ2::SoundManager::kModeLoop : VQ2::SoundManager::kModeOnce);
-    }
-    if (VQ2::Application* application = VQ2::getApplication()) {
-        if (VQ2::SoundManager* manager = application->getSoundManager()) {
-            manager->setMuted(false);
-            manager->applyVolumes();
-        }
-    }
+    handMusicBack(kMusicFadeMs);
     resumeSceneWhenClosed(*this);
     hideWithFade();
 }

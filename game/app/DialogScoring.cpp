@@ -39,24 +39,6 @@ constexpr int kRevealDelayMs = 1500;
 constexpr int kBrightenMs = 2500;
 constexpr int kWokenState = 4;
 
-VQ2::SoundManager* runningSound()
-{
-    VQ2::Application* application = VQ2::getApplication();
-    VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
-    return sound && sound->isRunning() ? sound : nullptr;
-}
-
-// The stream a music fade acts on: the incoming one while a cross-fade runs, else the current one.
-const VQ2::SoundStream* playingMusic()
-{
-    VQ2::SoundManager* sound = runningSound();
-    if (!sound)
-        return nullptr;
-    const std::shared_ptr<VQ2::SoundStream>& stream =
-        sound->isCrossFading() ? sound->getNextStream() : sound->getCurrentStream();
-    return stream && stream->isOpen() ? stream.get() : nullptr;
-}
-
 std::string text(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
@@ -145,8 +127,7 @@ void DialogScoring::onShow()
         if (auto* dialog = dynamic_cast<DialogScoring*>(live.get()))
             dialog->resume();
     });
-    if (const VQ2::SoundStream* music = playingMusic())
-        runningSound()->fadeMusic(kMusicFadeMs, music->fadeVolume, 0.0f);
+    fadeOutMusic(kMusicFadeMs);
 
     const int stage = currentStage(SceneGame::profile());
     m_characterNode = VQ2::SmartPtr<GameNode>(findChild(std::to_string(stage) + "_CHAR", true));
@@ -440,20 +421,7 @@ void DialogScoring::resume()
     if (m_resumed)
         return;
     m_resumed = true;
-    VQ2::SoundManager* sound = runningSound();
-    if (const VQ2::SoundStream* music = playingMusic())
-        sound->fadeMusic(kMusicFadeMs, music->fadeVolume, 1.0f);
-    if (sound && sound->getCurrentStream()) {
-        // As in the pause dialog: a running cross-fade is cut and a waiting switch cancelled; the
-        // current stream stays the music.
-        const bool crossFading = sound->isCrossFading();
-        sound->queueMusic(nullptr, false, crossFading ? VQ2::SoundManager::kModeLoop : VQ2::SoundManager::kModeOnce);
-    }
-    VQ2::Application* application = VQ2::getApplication();
-    if (VQ2::SoundManager* manager = application ? application->getSoundManager() : nullptr) {
-        manager->setMuted(false);
-        manager->applyVolumes();
-    }
+    handMusicBack(kMusicFadeMs);
     // The scene that keeps the dialog: the current scene while the game runs.
     if (auto* game = dynamic_cast<SceneGame*>(owningScene()))
         game->playEndVignette(this);

@@ -243,26 +243,45 @@ inline int runGame(GameDriver& driver, const std::function<void(FarwanderApp&)>&
     });
 }
 
-// Runs the game; once SCENE_A is active, registers the probe's class under its name, adds a
-// fresh player "Tester" at stage 1 and runs the body once with the application.
+// Runs the game; once SCENE_A is active, registers the probe's class under its name, makes a
+// fresh player "Tester" (prepare, when given, sets it up before it is added, and the game's texts
+// with it), then hands that frame and every further one, counted from 0, to the step until it
+// answers false.
 template <class Probe>
-void playAsTester(const char* probeClass, const std::function<void(VQ2::Application&)>& body)
+void playStepsAsTester(const char* probeClass, const std::function<bool(GameView&, int)>& step,
+                       const std::function<void(VQ2::Application&, FarwanderPlayer&)>& prepare = nullptr)
 {
-    FunctionDriver driver([&](GameView& view, int) {
-        VQ2::Scene* scene = view.currentScene();
-        if (!scene || scene->getName() != "SCENE_A" || scene->getState() != VQ2::Scene::kActive)
-            return true;
-        VQ2::Application& app = view.application();
-        app.getObjectFactory()->registerFactory(probeClass, Probe::_Factory::make(app.getLuaState()));
-        auto player = std::make_shared<FarwanderPlayer>(VQ2::UTF8String("Tester"));
-        player->initProgress();
-        player->m_curStage = 1;
-        app.getPlayerManager()->addPlayer(player);
-        body(app);
-        return false;
+    int startedAt = -1;
+    FunctionDriver driver([&](GameView& view, int frame) {
+        if (startedAt < 0) {
+            VQ2::Scene* scene = view.currentScene();
+            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != VQ2::Scene::kActive)
+                return true;
+            VQ2::Application& app = view.application();
+            app.getObjectFactory()->registerFactory(probeClass, Probe::_Factory::make(app.getLuaState()));
+            auto player = std::make_shared<FarwanderPlayer>(VQ2::UTF8String("Tester"));
+            player->initProgress();
+            if (prepare)
+                prepare(app, *player);
+            app.getPlayerManager()->addPlayer(player);
+            startedAt = frame;
+        }
+        return step(view, frame - startedAt);
     });
     EXPECT_EQ(runGame(driver), 0);
     EXPECT_FALSE(driver.timedOut);
+}
+
+// As playStepsAsTester with the player at stage 1, running the body once.
+template <class Probe> void playAsTester(const char* probeClass, const std::function<void(VQ2::Application&)>& body)
+{
+    playStepsAsTester<Probe>(
+        probeClass,
+        [&](GameView& view, int) {
+            body(view.application());
+            return false;
+        },
+        [](VQ2::Application&, FarwanderPlayer& player) { player.m_curStage = 1; });
 }
 
 } // namespace VQ2Test

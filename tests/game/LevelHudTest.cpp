@@ -136,35 +136,12 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(m_data.root()));
-        m_data.write("properties/application.xml",
-                     GameFixtureData::manifest("<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/>"));
-        m_data.write("properties/data.xml", data());
-        m_data.write("script/FarwanderGame.lua",
-                     GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() + kScript);
+        m_data.writeGame("<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/>", data(), kScript);
     }
 
     // Runs the game with the player "Tester"; once SCENE_A is active the step runs every frame
     // until it answers false.
-    void play(const std::function<bool(GameView&, int)>& step)
-    {
-        int startedAt = 0;
-        FunctionDriver driver([&](GameView& view, int frame) {
-            if (!startedAt) {
-                Scene* scene = view.currentScene();
-                if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                    return true;
-                Application& app = view.application();
-                app.getObjectFactory()->registerFactory("HudProbe", HudProbe::_Factory::make(app.getLuaState()));
-                auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-                player->initProgress();
-                app.getPlayerManager()->addPlayer(player);
-                startedAt = frame;
-            }
-            return step(view, frame - startedAt);
-        });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
-    }
+    void play(const std::function<bool(GameView&, int)>& step) { playStepsAsTester<HudProbe>("HudProbe", step); }
 
     static FarwanderPlayer& player() { return *SceneGame::profile(); }
     static SceneManager& scenes() { return *getApplication()->getSceneManager(); }

@@ -94,16 +94,13 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"><Vector id=\"files\">"
-                                             "<Node file=\"properties/resources.xml\"/></Vector></Node>"
-                                             "<Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("properties/resources.xml", resourcesData());
-        data.write("script/FarwanderGame.lua",
-                   GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() +
+        data.writeGame("<Node name=\"resourcemanager\"><Vector id=\"files\">"
+                       "<Node file=\"properties/resources.xml\"/></Vector></Node>"
+                       "<Node name=\"playermanager\"/>",
+                       sceneData(),
                        "sleepers = {}\nfor n = 1, 16 do sleepers[n] = {internalName = 'sleeper' .. n, "
                        "startLevel = 'Nowhere'} end\n");
+        data.write("properties/resources.xml", resourcesData());
         const std::string sounds = data.write("sounds/stinger.wav", "");
         writeSilence(sounds, 10000);
         for (const char* name : {"loop1", "loop2", "menu", "swell", "sweet"})
@@ -113,20 +110,10 @@ protected:
     // Runs the game; once SCENE_A is active, with the player "Tester", runs the body.
     void play(const std::function<void()>& body)
     {
-        FunctionDriver driver([&](GameView& view, int) {
-            Scene* scene = view.currentScene();
-            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                return true;
-            Application& app = view.application();
-            app.getObjectFactory()->registerFactory("MusicProbe", MusicProbe::_Factory::make(app.getLuaState()));
-            auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
-            app.getPlayerManager()->addPlayer(player);
+        playStepsAsTester<MusicProbe>("MusicProbe", [&](GameView&, int) {
             body();
             return false;
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     // A probe at the location in the mode, initialised, shown and active.

@@ -70,17 +70,14 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"><Vector id=\"files\">"
-                                             "<Node file=\"properties/resources.xml\"/></Vector></Node>"
-                                             "<Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("properties/resources.xml", resourcesData());
-        data.write("script/FarwanderGame.lua",
-                   GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() +
+        data.writeGame("<Node name=\"resourcemanager\"><Vector id=\"files\">"
+                       "<Node file=\"properties/resources.xml\"/></Vector></Node>"
+                       "<Node name=\"playermanager\"/>",
+                       sceneData(),
                        "sleepers = {}\nfor n = 1, 16 do sleepers[n] = {internalName = 'sleeper' .. n, "
                        "startLevel = 'Nowhere'} end\nstopped = 0\nfunction stopMonocleInUseSound() "
                        "stopped = stopped + 1 end\n");
+        data.write("properties/resources.xml", resourcesData());
         picture("MONOCLE", 20, 20, [](int, int) { return 0xFF000000u; });
         picture("MONOCLE_MASK", 20, 20, [](int x, int) { return x < 10 ? 0xFFFFFFFFu : 0x00FFFFFFu; });
         picture("01_MONOCLE", 40, 30, [](int, int) { return kRed; });
@@ -98,20 +95,10 @@ protected:
 
     void play(const std::function<void()>& body)
     {
-        FunctionDriver driver([&](GameView& view, int) {
-            Scene* scene = view.currentScene();
-            if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                return true;
-            Application& app = view.application();
-            app.getObjectFactory()->registerFactory("MonocleProbe", MonocleProbe::_Factory::make(app.getLuaState()));
-            auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
-            app.getPlayerManager()->addPlayer(player);
+        playStepsAsTester<MonocleProbe>("MonocleProbe", [&](GameView&, int) {
             body();
             return false;
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     // A story level at "Candy" offering portals to "Snow" at (100, 100) and to a place that is

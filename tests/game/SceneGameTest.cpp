@@ -184,14 +184,11 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"><Vector id=\"files\">"
-                                             "<Node file=\"properties/resources.xml\"/></Vector></Node>"
-                                             "<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneGameData());
+        data.writeGame("<Node name=\"resourcemanager\"><Vector id=\"files\">"
+                       "<Node file=\"properties/resources.xml\"/></Vector></Node>"
+                       "<Node name=\"highscoremanager\"/><Node name=\"playermanager\"/>",
+                       sceneGameData(), scriptData());
         data.write("properties/resources.xml", resourcesData());
-        data.write("script/FarwanderGame.lua", GameFixtureData::noteScript("script/FarwanderGame.lua") +
-                                                   GameFixtureData::gameScript() + scriptData());
         const std::string png = data.write("images/dot.png", "");
         const uint32_t pixels[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
         ASSERT_TRUE(writePngFile(png, 2, 2, pixels, 8));
@@ -201,24 +198,7 @@ protected:
     // "Tester" current and hands every further frame to the step until it answers false.
     void play(const std::function<bool(GameView&, int)>& step)
     {
-        int startedAt = 0;
-        FunctionDriver driver([&](GameView& view, int frame) {
-            if (!startedAt) {
-                Scene* scene = view.currentScene();
-                if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                    return true;
-                Application& app = view.application();
-                app.getObjectFactory()->registerFactory("SceneGameProbe",
-                                                        SceneGameProbe::_Factory::make(app.getLuaState()));
-                auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-                player->initProgress();
-                app.getPlayerManager()->addPlayer(player);
-                startedAt = frame;
-            }
-            return step(view, frame - startedAt);
-        });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
+        playStepsAsTester<SceneGameProbe>("SceneGameProbe", step);
     }
 
     // One step in the running game, where assertions may end the step early.

@@ -114,39 +114,19 @@ protected:
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
-        data.write("properties/application.xml",
-                   GameFixtureData::manifest("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>"));
-        data.write("properties/data.xml", sceneData());
-        data.write("script/FarwanderGame.lua",
-                   GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() + kScript);
+        data.writeGame("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>", sceneData(), kScript);
     }
 
     // Runs the game; once SCENE_A is active, with the player "Tester" on the first sleeper's
     // story, hands every further frame to the step until it answers false.
     void play(const std::function<bool(GameView&, int)>& step)
     {
-        int startedAt = 0;
-        FunctionDriver driver([&](GameView& view, int frame) {
-            if (!startedAt) {
-                Scene* scene = view.currentScene();
-                if (!scene || scene->getName() != "SCENE_A" || scene->getState() != Scene::kActive)
-                    return true;
-                Application& app = view.application();
-                app.getObjectFactory()->registerFactory("TutorialProbe",
-                                                        TutorialProbe::_Factory::make(app.getLuaState()));
-                auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-                player->initProgress();
-                player->m_curStage = 1;
-                app.getPlayerManager()->addPlayer(player);
-                BasicProperties& texts = *app.getBasicProperties();
-                texts.setString("TEXT_TUTORIAL_FIRSTTIMESEENPORTAL", "A portal");
-                texts.setString("TEXT_TUTORIAL_9_HEADER", "Portals");
-                startedAt = frame;
-            }
-            return step(view, frame - startedAt);
+        playStepsAsTester<TutorialProbe>("TutorialProbe", step, [](Application& app, FarwanderPlayer& player) {
+            player.m_curStage = 1;
+            BasicProperties& texts = *app.getBasicProperties();
+            texts.setString("TEXT_TUTORIAL_FIRSTTIMESEENPORTAL", "A portal");
+            texts.setString("TEXT_TUTORIAL_9_HEADER", "Portals");
         });
-        EXPECT_EQ(runGame(driver), 0);
-        EXPECT_FALSE(driver.timedOut);
     }
 
     // A probe at "Snow" in story mode, made as the scene manager makes scenes and initialised,
