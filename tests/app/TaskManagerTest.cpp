@@ -21,7 +21,8 @@ struct FakeClock {
                 [this](uint32_t ms) {
                     sleeps.push_back(ms);
                     now += ms;
-                }};
+                },
+                nullptr};
     }
 };
 

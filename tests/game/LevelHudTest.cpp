@@ -156,8 +156,9 @@ protected:
     {
         SmartPtr<HudProbe> probe(dynamic_cast<HudProbe*>(scenes().createSceneByClass("SCENE_PROBE", "")));
         EXPECT_TRUE(probe);
-        if (probe)
+        if (probe) {
             EXPECT_TRUE(probe->startAt(location, mode));
+        }
         return probe;
     }
     static bool visible(GameNode& scene, const char* name)
@@ -483,8 +484,9 @@ TEST_F(LevelHudTest, ReplayKeepsTheUntimedSwitchAndRestartsTheLevel)
         EXPECT_NE(next, scene.get());
         EXPECT_EQ(next->getGameMode(), c.mode);
         EXPECT_EQ(next->getLocationNumber(), SceneGame::locationNumberOf("Snow"));
-        if (c.mode == SceneGame::kModeBonus)
+        if (c.mode == SceneGame::kModeBonus) {
             EXPECT_EQ(next->getTimeLimit(), 240400);
+        }
         scenes().setPendingScene(nullptr);
         scene->closeDialog(replay);
         // Going to the map stores the switch too.

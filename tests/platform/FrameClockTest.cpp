@@ -65,8 +65,9 @@ TEST(FrameClock, TheSeedComesFromTheEnvironmentWhenItIsANumber)
         Variable seed("VQ2_RANDOM_SEED", c.text);
         int64_t read = 99;
         EXPECT_EQ(Platform::randomSeedFromEnvironment(read), c.given) << (c.text ? c.text : "(unset)");
-        if (c.given)
+        if (c.given) {
             EXPECT_EQ(read, c.seed);
+        }
     }
 }
 

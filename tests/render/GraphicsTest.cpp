@@ -164,8 +164,9 @@ TEST_F(GraphicsTest, EveryQuadOfAFrameIsDrawnWhenItOverflowsTheBuffers)
             drawing.setOwnQuad(RectangleF(float(i * 10), 0, 8, 8));
             drawing.drawImage();
         }
-        if (nested)
+        if (nested) {
             EXPECT_TRUE(inner->end());
+        }
         window->end();
         std::vector<float> lefts;
         for (const auto& draw : small.draws) {

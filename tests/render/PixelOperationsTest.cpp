@@ -213,8 +213,9 @@ TEST(PixelMask, CutsAlphaInsideTheBlockAndClearsTheRest)
     // Everything outside the block is transparent, colours kept.
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            if (y != 1 || x < 1 || x > 3)
+            if (y != 1 || x < 1 || x > 3) {
                 EXPECT_EQ(target.at(x, y), 0x00AABBCCu) << x << "," << y;
+            }
     EXPECT_EQ(target.data->getLockCount(), 0);
 
     Canvas small(1, 1, 0x10FFFFFFu);

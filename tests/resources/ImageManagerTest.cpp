@@ -26,7 +26,7 @@ public:
 
 class ImageManagerTest : public ::testing::Test {
 protected:
-    ImageManagerTest() : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}}), manager(&tasks)
+    ImageManagerTest() : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}, nullptr}), manager(&tasks)
     {
         frameAt(10000);
     }
@@ -144,7 +144,7 @@ TEST(ImageManagerAsTask, RunsFromTheTaskManagerAndReleasesOnDestruction)
     {
         // The task manager goes first: it stops its tasks when destroyed.
         ImageManager manager(nullptr);
-        TaskManager tasks(TaskManager::Clock{[&now] { return now; }, [](uint32_t) {}});
+        TaskManager tasks(TaskManager::Clock{[&now] { return now; }, [](uint32_t) {}, nullptr});
         manager.setTaskManager(&tasks);
         tasks.addTask(&manager);
         manager.registerImageData(data, false);

@@ -293,8 +293,9 @@ TEST_F(SpriteResourceTest, EveryPublishedEntryCalledWithoutItsObjectChangesNothi
             reports.clear();
             const LuaVar ok = lua->doString(std::string("return (pcall(getClass('") + className + "')." + name + "))");
             EXPECT_TRUE(ok.toBoolean()) << "no Lua error";
-            if (!quiet.count(name) && !(std::string(className) == "GameNode" && name == "getTooltip"))
+            if (!quiet.count(name) && !(std::string(className) == "GameNode" && name == "getTooltip")) {
                 EXPECT_FALSE(reports.empty()) << "the call is reported";
+            }
             ++checked;
         }
     }

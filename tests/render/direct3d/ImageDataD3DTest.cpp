@@ -33,7 +33,7 @@ uint32_t picture(int x, int y)
 
 class ImageDataD3DTest : public SoftDeviceFixture {
 protected:
-    ImageDataD3DTest() : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}}), images(&tasks)
+    ImageDataD3DTest() : tasks(TaskManager::Clock{[this] { return now; }, [](uint32_t) {}, nullptr}), images(&tasks)
     {
         frameAt(1000);
     }

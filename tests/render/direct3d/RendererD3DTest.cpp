@@ -135,7 +135,7 @@ protected:
     }
 
     uint64_t now = 1000;
-    TaskManager tasks{TaskManager::Clock{[this] { return now; }, [](uint32_t) {}}};
+    TaskManager tasks{TaskManager::Clock{[this] { return now; }, [](uint32_t) {}, nullptr}};
     ImageManager images{&tasks};
     MessageSender sender;
     std::unique_ptr<TestWindow> window;

@@ -200,8 +200,9 @@ TEST_F(ParticleLibraryTest, ParticleResourcesLoadTheirLibraryOrCarryTheirError)
     for (const Case& c : cases) {
         auto library = resources->getParticleLibrary(c.name, "fx");
         EXPECT_EQ(static_cast<bool>(library), c.error == -1) << c.name;
-        if (library)
+        if (library) {
             EXPECT_EQ(library->getEmitterName(0), "glow");
+        }
         auto resource = std::dynamic_pointer_cast<ResourceParticle>(resources->findSection("fx")->getResource(c.name));
         ASSERT_TRUE(resource) << c.name;
         EXPECT_TRUE(resource->isLoaded()) << c.name;
