@@ -94,8 +94,8 @@ private:
         application->getResourceManager()->startLoading("scenegame", true);
         application->getResourceManager()->waitForLoading();
         for (int i = 0; i < m_Items; ++i) {
-            std::shared_ptr<VQ2::Image> image = application->getRenderer()->createImage(
-                "bench dust " + std::to_string(i), kItemSize, kItemSize, true);
+            std::shared_ptr<VQ2::Image> image =
+                application->getRenderer()->createImage("bench dust " + std::to_string(i), kItemSize, kItemSize, true);
             if (image && image->lock()) {
                 const auto& frame = image->getFirstFrame();
                 for (int y = 0; y < kItemSize; ++y)
@@ -144,8 +144,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%3d  %d items  %8.1f     %8.1f                             %5d     %6d                %8zu\n",
-                    i / 2 + 1, items, f.firstFrame, f.longestFrame,
-                    f.longestAt, f.peakEffects, f.peakParticles);
+                    i / 2 + 1, items, f.firstFrame, f.longestFrame, f.longestAt, f.peakEffects, f.peakParticles);
     }
     return any ? 0 : 1;
 }

@@ -193,8 +193,8 @@ int main(int argc, char** argv)
             return std::string(text);
         };
         std::printf("%3d  %6d  %8.1f                        %5d     %-7s  %s | %s | %s\n", i + 1, f.frames,
-                    f.longestFrame, f.longestAt, f.arrived ? "yes" : "no", line(f.before).c_str(),
-                    line(f.peak).c_str(), line(f.after).c_str());
+                    f.longestFrame, f.longestAt, f.arrived ? "yes" : "no", line(f.before).c_str(), line(f.peak).c_str(),
+                    line(f.after).c_str());
     }
     std::printf("longest frame over all runs: %.1f ms (%s the %.0f ms target)\n", worst,
                 worst <= kTargetMs ? "within" : "over", kTargetMs);

@@ -8,20 +8,20 @@
 #include "PlaythroughSupport.h"
 
 #include "app/FrameTasks.h"
+#include "gui/SceneManager.h"
 #include "render/Graphics.h"
+#include "render/GraphicsSettings.h"
 #include "render/ImageData.h"
 #include "render/Renderer.h"
 #include "resources/PngWriter.h"
-#include "scene/GameTree.h"
-#include "gui/SceneManager.h"
-#include "render/GraphicsSettings.h"
 #include "scene/GameNode.h"
+#include "scene/GameTree.h"
 #include "scenegame/SceneGame.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -82,9 +82,8 @@ LevelSeen lookAt(GameView& view, SceneGame& scene, float hudAlpha)
         seen.root = root->getName();
         seen.rootShown = view.describe(root).visible;
         for (const NodeView& node : view.describeTree(root))
-            seen.screenCovered = seen.screenCovered || (node.visible && node.x <= 0 &&
-                                                        node.y <= 0 && node.x + node.width >= 1024 &&
-                                                        node.y + node.height >= 768);
+            seen.screenCovered = seen.screenCovered || (node.visible && node.x <= 0 && node.y <= 0 &&
+                                                        node.x + node.width >= 1024 && node.y + node.height >= 768);
     }
     return seen;
 }
