@@ -8,10 +8,7 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
 // folders go to a temporary folder.
 
-#include "../support/BenchHome.h"
-#include "app/Application.h"
-#include "app/FarwanderApp.h"
-#include "app/GameDriver.h"
+#include "../support/GameBench.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
 #include "render/Renderer.h"
@@ -27,33 +24,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <string>
 
 namespace {
 
+using VQ2Bench::nowMs;
+
 constexpr int kItems = 5;
 constexpr int kItemSize = 400;
 constexpr int kFramesMeasured = 150;
-
-double nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-class BenchApp : public FarwanderApp {
-public:
-    explicit BenchApp(std::string dataDir) : m_Folder(std::move(dataDir)) {}
-
-protected:
-    std::string executableDir() const override { return m_Folder; }
-
-private:
-    std::string m_Folder;
-};
 
 // Dust effects and their live particles below the node.
 void countDust(VQ2::GameNode* node, int& effects, size_t& particles)
@@ -115,8 +94,8 @@ private:
         application->getResourceManager()->startLoading("scenegame", true);
         application->getResourceManager()->waitForLoading();
         for (int i = 0; i < m_Items; ++i) {
-            std::shared_ptr<VQ2::Image> image = application->getRenderer()->createImage(
-                "bench dust " + std::to_string(i), kItemSize, kItemSize, true);
+            std::shared_ptr<VQ2::Image> image =
+                application->getRenderer()->createImage("bench dust " + std::to_string(i), kItemSize, kItemSize, true);
             if (image && image->lock()) {
                 const auto& frame = image->getFirstFrame();
                 for (int y = 0; y < kItemSize; ++y)
@@ -142,12 +121,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    const std::string base = VQ2Bench::makeBenchHome("dust");
-    if (base.empty())
+    const VQ2Bench::GameBench bench(argc, argv, {"dust", 3, 1, "level:Candy:story"}, FARWANDER_DATA_DIR);
+    if (!bench.ready())
         return 1;
-    setenv("FARWANDER_START", "level:Candy:story", 1);
+    const int runs = bench.count;
+    const std::string& dataDir = bench.dataDir;
 
     std::printf("five %d x %d items found at once in a story level, data folder %s\n", kItemSize, kItemSize,
                 dataDir.c_str());
@@ -158,11 +136,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 2 * runs; ++i) {
         const int items = i % 2 ? kItems : 0;
         DustDriver driver(items);
-        VQ2::runApplication([&] {
-            auto app = std::make_unique<BenchApp>(dataDir);
-            app->setDriver(&driver);
-            return std::unique_ptr<VQ2::Application>(std::move(app));
-        });
+        bench.play(&driver);
         const Figures& f = driver.figures;
         any = any || f.started;
         if (!f.started) {
@@ -170,10 +144,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%3d  %d items  %8.1f     %8.1f                             %5d     %6d                %8zu\n",
-                    i / 2 + 1, items, f.firstFrame, f.longestFrame,
-                    f.longestAt, f.peakEffects, f.peakParticles);
+                    i / 2 + 1, items, f.firstFrame, f.longestFrame, f.longestAt, f.peakEffects, f.peakParticles);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
     return any ? 0 : 1;
 }

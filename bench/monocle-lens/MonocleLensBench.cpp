@@ -10,11 +10,8 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
 // folders go to a temporary folder.
 
-#include "../support/BenchHome.h"
-#include "app/Application.h"
-#include "app/FarwanderApp.h"
+#include "../support/GameBench.h"
 #include "app/FrameTasks.h"
-#include "app/GameDriver.h"
 #include "core/Message.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
@@ -30,30 +27,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-double nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-class BenchApp : public FarwanderApp {
-public:
-    explicit BenchApp(std::string dataDir) : m_Folder(std::move(dataDir)) {}
-
-protected:
-    std::string executableDir() const override { return m_Folder; }
-
-private:
-    std::string m_Folder;
-};
+using VQ2Bench::nowMs;
 
 struct Phase {
     std::vector<double> draws;
@@ -166,21 +145,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
-    const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    const std::string base = VQ2Bench::makeBenchHome("monocle");
-    if (base.empty())
+    const VQ2Bench::GameBench bench(argc, argv, {"monocle", 300, 10, "level:Candy:story"}, FARWANDER_DATA_DIR);
+    if (!bench.ready())
         return 1;
-    setenv("FARWANDER_START", "level:Candy:story", 1);
+    const int frames = bench.count;
+    const std::string& dataDir = bench.dataDir;
 
     LensDriver driver(frames);
-    VQ2::runApplication([&] {
-        auto app = std::make_unique<BenchApp>(dataDir);
-        app->setDriver(&driver);
-        return std::unique_ptr<VQ2::Application>(std::move(app));
-    });
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
+    bench.play(&driver);
     if (driver.without.draws.empty() || driver.with.draws.empty()) {
         std::printf("the level was not measured\n");
         return 1;

@@ -10,10 +10,7 @@
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
 // folders go to a temporary folder.
 
-#include "../support/BenchHome.h"
-#include "app/Application.h"
-#include "app/FarwanderApp.h"
-#include "app/GameDriver.h"
+#include "../support/GameBench.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
@@ -26,25 +23,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
+
+using VQ2Bench::nowMs;
 
 constexpr int kSettleFrames = 30;
 constexpr double kTargetMs = 33.0;
 constexpr double kMiddleMs = 2000.0;
 constexpr double kAfterArrivalMs = 2300.0;
 constexpr double kGiveUpMs = 30000.0;
-
-double nowMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Megabytes of textures held by the loaded pictures of the resource sections, by kind of section:
 // the two locations of the move (each with its animation section), other locations, and the rest
@@ -92,17 +82,6 @@ Textures textures()
     }
     return t;
 }
-
-class BenchApp : public FarwanderApp {
-public:
-    explicit BenchApp(std::string dataDir) : m_Folder(std::move(dataDir)) {}
-
-protected:
-    std::string executableDir() const override { return m_Folder; }
-
-private:
-    std::string m_Folder;
-};
 
 struct Figures {
     bool clicked = false;
@@ -185,12 +164,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    const std::string base = VQ2Bench::makeBenchHome("travel");
-    if (base.empty())
+    const VQ2Bench::GameBench bench(argc, argv, {"travel", 3, 1, "level:Candy:transitions"}, FARWANDER_DATA_DIR);
+    if (!bench.ready())
         return 1;
-    setenv("FARWANDER_START", "level:Candy:transitions", 1);
+    const int runs = bench.count;
+    const std::string& dataDir = bench.dataDir;
 
     std::printf("a move from Candy to Snow in a transitions-practice level, data folder %s\n", dataDir.c_str());
     std::printf("run  frames  longest frame (ms, target %.0f)  at frame  arrived  texture MB (Candy + Snow + other "
@@ -200,11 +178,7 @@ int main(int argc, char** argv)
     double worst = 0;
     for (int i = 0; i < runs; ++i) {
         ZoomDriver driver(i == 0);
-        VQ2::runApplication([&] {
-            auto app = std::make_unique<BenchApp>(dataDir);
-            app->setDriver(&driver);
-            return std::unique_ptr<VQ2::Application>(std::move(app));
-        });
+        bench.play(&driver);
         const Figures& f = driver.figures;
         if (!f.clicked) {
             std::printf("%3d  the portal of the play scene was not reached\n", i + 1);
@@ -219,12 +193,10 @@ int main(int argc, char** argv)
             return std::string(text);
         };
         std::printf("%3d  %6d  %8.1f                        %5d     %-7s  %s | %s | %s\n", i + 1, f.frames,
-                    f.longestFrame, f.longestAt, f.arrived ? "yes" : "no", line(f.before).c_str(),
-                    line(f.peak).c_str(), line(f.after).c_str());
+                    f.longestFrame, f.longestAt, f.arrived ? "yes" : "no", line(f.before).c_str(), line(f.peak).c_str(),
+                    line(f.after).c_str());
     }
     std::printf("longest frame over all runs: %.1f ms (%s the %.0f ms target)\n", worst,
                 worst <= kTargetMs ? "within" : "over", kTargetMs);
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
     return any ? 0 : 1;
 }
