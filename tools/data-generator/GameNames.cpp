@@ -378,6 +378,7 @@ const std::vector<TextSpec>& fixedTexts()
             {"CTEXT_WELCOME", "Welcome back, "},
             {"CTEXT_QUIT", "Wake up and leave Farwander for now?"},
             {"CTEXT_QUIT_HEADER", "Leaving so soon?"},
+            {"CTEXT_HELP_HEADER", "How to play"},
             {"CTEXT_EXIT_STORYMODE", "Another dreamer's story is under way. Leaving it starts that story again."},
             {"CTEXT_EXIT_BONUS", "Leave this bonus dream and go back to the map?"},
             {"CTEXT_EXIT_DEJAVU", "End this run of deja vu and go back to the main menu?"},

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
+const char* const kHeaderFont = "FONT_DLGHDR_SHERIDANCAP";
 const int kNameLength = 16;
 
 struct Rect {
@@ -174,6 +175,7 @@ const std::map<std::string, std::string>& labelTexts()
         {"SCENE_GAME/TOTAL_JUMPS_MADE_TEXT", "TEXT_TOTAL_JUMPS_MADE"},
         {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
         {"DIALOG_NEWPLAYER/HEADER", "CTEXT_NEWPLAYER_HEADER"},
+        {"DIALOG_HELP/HEADER", "CTEXT_HELP_HEADER"},
         {"SCENE_GAME/LABEL_TIMER_Colon", "CTEXT_TIMER_COLON"},
     };
     return texts;
@@ -192,6 +194,12 @@ int framesOf(const NodeSpec& spec)
         return 2;
     if (spec.name == "HINT_SPARKLE")
         return 6;
+    // A map button's portrait: awake, then asleep.
+    if (spec.name == "PORTRAIT_BTN")
+        return 2;
+    // A switch: the button's four frames unchecked, then the four checked.
+    if (spec.kind == "Switch")
+        return 8;
     return 1;
 }
 
@@ -208,7 +216,8 @@ bool hiddenAtFirst(const std::string& container, const NodeSpec& spec)
 
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
 void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t index, int depth,
-               const std::string& section, Resources& resources, const std::string& container)
+               const std::string& section, Resources& resources, const std::string& container,
+               const std::string& owner = std::string())
 {
     const NodeSpec& spec = siblings[index];
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
@@ -217,7 +226,11 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
     if (place.hidden || hiddenAtFirst(container, spec))
         element.attr("visible", "false");
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
-        element.attr("font", kLabelFont).attr("section", "default");
+        // A dialog's header wears the headline font.
+        const bool header = spec.name == "HEADER" && container.compare(0, 7, "DIALOG_") == 0;
+        element.attr("font", header ? kHeaderFont : kLabelFont).attr("section", "default");
+        if (place.wrapWidth > 0)
+            element.attr("width", place.wrapWidth).attr("wrapstyle", "wordwrap");
         // A player's name is no longer than its field allows.
         if (spec.kind == "LabelInput")
             element.attr("maxlength", kNameLength);
@@ -225,8 +238,12 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
         if (text != labelTexts().end())
             element.attr("textid", text->second);
     } else {
-        element.attr("image", spec.name).attr("section", section);
-        resources.add("Image", spec.name, section, framesOf(spec));
+        // Each sleeper's button shows that sleeper's own portrait.
+        std::string image = spec.name;
+        if (spec.name == "PORTRAIT_BTN" && owner.compare(0, 9, "BTN_CHAR_") == 0)
+            image += "_" + owner.substr(9);
+        element.attr("image", image).attr("section", section);
+        resources.add("Image", image, section, framesOf(spec));
     }
     if (!spec.command.empty())
         element.attr("command", spec.command);
@@ -238,7 +255,7 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
     if (!spec.children.empty()) {
         XmlElement& children = element.vector("children");
         for (size_t child = 0; child < spec.children.size(); ++child)
-            writeNode(children, spec.children, child, depth + 1, section, resources, container);
+            writeNode(children, spec.children, child, depth + 1, section, resources, container, spec.name);
     }
 }
 
