@@ -46,7 +46,7 @@ const std::map<std::string, Placement>& fixedPlacements()
         int row = 0;
         for (const char* name : menuButtons)
             at(menu + name, 60, 150 + 68 * row++);
-        at(menu + "BUTTON_CHANGENAME", 260, 82);
+        at(menu + "BUTTON_CHANGENAME", 800, 30);
         at(menu + "STAR1", 330, 130);
         at(menu + "STAR2", 560, 170);
         at(menu + "STAR3", 700, 120);
@@ -181,8 +181,11 @@ Placement dialogPlacement(const std::vector<NodeSpec>& siblings, size_t index)
         return {40, 30, false, kTextWidth};
     if (name == "MESSAGE")
         return {40, 86, false, kTextWidth};
+    // The name field: its inset with the typed name on it.
+    if (name == "INPUT_FIELD")
+        return {44, 134};
     if (node.kind == "LabelInput")
-        return {60, 150};
+        return {60, 144};
 
     auto isButton = [](const NodeSpec& n) { return n.kind == "Button" || startsWith(n.kind, "Button"); };
     auto isControl = [](const NodeSpec& n) { return n.kind == "Switch" || n.kind == "Slider"; };

@@ -1167,15 +1167,15 @@ UiSize uiSize(const std::string& name, int frames)
         {"MONOCLE_OVERLAY", {220, 220}}, {"LIST_PANE", {1024, 108}}, {"LOGO_RAYS", {512, 512}},
         {"CHARACTER_OVAL", {300, 220}}, {"CHAR_BANNER", {280, 64}}, {"CHAR_FOCUS_FRAME", {172, 202}},
         {"CHAR_BLINK", {120, 150}}, {"LEVEL_LG", {120, 150}}, {"CHAR_BANNER_NEW", {300, 60}},
-        {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 170}}, {"PAGE_2", {457, 170}},
-        {"PAGE_3", {457, 170}}, {"Credits_Mask_1", {457, 170}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
+        {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 112}}, {"PAGE_2", {457, 112}},
+        {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {457, 170}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
         {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
         {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
-        {"DIALOG_PANEL", {537, 420}},
+        {"DIALOG_PANEL", {537, 420}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -1543,20 +1543,20 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         source(cr, darken(kPlum, 0.3), 0.55);
         cairo_fill(cr);
         cairo_new_path(cr);
-        const double cx = 74, cy = h / 2.0;
+        const double cx = 64, cy = h / 2.0;
         if (page == 0) {
-            ellipse(cr, cx - 6, cy - 6, 30, 30);
+            ellipse(cr, cx - 6, cy - 6, 24, 24);
             source(cr, kGold);
-            cairo_set_line_width(cr, 7);
+            cairo_set_line_width(cr, 6);
             cairo_stroke(cr);
-            cairo_move_to(cr, cx + 16, cy + 16);
-            cairo_line_to(cr, cx + 42, cy + 42);
+            cairo_move_to(cr, cx + 12, cy + 12);
+            cairo_line_to(cr, cx + 32, cy + 32);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_width(cr, 10);
             cairo_stroke(cr);
         } else if (page == 1) {
             for (int ring = 0; ring < 4; ++ring) {
-                ellipse(cr, cx, cy, 50 - ring * 11, 36 - ring * 8);
+                ellipse(cr, cx, cy, 46 - ring * 10, 34 - ring * 7);
                 source(cr, mix(kGold, kRose, ring / 3.0));
                 cairo_set_line_width(cr, 4);
                 cairo_stroke(cr);
@@ -1569,12 +1569,24 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             }
         }
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 19);
+        cairo_set_font_size(cr, 17);
         for (int line = 0; line < 4; ++line) {
-            cairo_move_to(cr, 152, 42 + line * 30);
+            cairo_move_to(cr, 132, 26 + line * 24);
             cairo_text_path(cr, pages[page][line]);
         }
         source(cr, kCream);
+        cairo_fill(cr);
+    } else if (name == "INPUT_FIELD") {
+        // The sunken field a name is typed into.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 10);
+        source(cr, darken(kPlum, 0.45));
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, 6, 6, w - 12, 3);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
         cairo_fill(cr);
     } else if (name == "SLIDER_KNOB") {
         cairo_new_path(cr);
