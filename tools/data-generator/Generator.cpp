@@ -176,6 +176,11 @@ const std::map<std::string, std::string>& labelTexts()
         {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
         {"DIALOG_NEWPLAYER/HEADER", "CTEXT_NEWPLAYER_HEADER"},
         {"DIALOG_HELP/HEADER", "CTEXT_HELP_HEADER"},
+        {"DIALOG_MENU/HEADER", "CTEXT_MENU_HEADER"},
+        {"DIALOG_PLAYERSELECT/HEADER", "CTEXT_PLAYERSELECT_HEADER"},
+        {"DIALOG_REPLAY/HEADER", "CTEXT_REPLAY_HEADER"},
+        {"DIALOG_SHAREHIGHSCORES_ONLINE/HEADER", "CTEXT_SHARE_HEADER"},
+        {"DIALOG_EXTRAS/HEADER", "CTEXT_EXTRAS_HEADER"},
         {"SCENE_GAME/LABEL_TIMER_Colon", "CTEXT_TIMER_COLON"},
     };
     return texts;
@@ -521,10 +526,13 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
         XmlElement& index = root.add("Node").attr("id", "dialogs");
         for (const ContainerSpec& dialog : dialogSpecs()) {
             XmlElement& element = index.add(dialog.kind).attr("id", dialog.id).attr("section", dialog.section);
-            element.attr("autocenter", "true").attr("width", 537).attr("height", 420);
-            // The card the dialog's parts stand on.
-            element.attr("image", "DIALOG_PANEL");
-            resources.add("Image", "DIALOG_PANEL", dialog.section);
+            // The card the dialog's parts stand on; the credits roll over the whole screen.
+            const bool wholeScreen = dialog.id == "DIALOG_CREDITS";
+            const std::string card = wholeScreen ? "DIALOG_CREDITS_PANEL" : "DIALOG_PANEL";
+            element.attr("autocenter", "true").attr("width", wholeScreen ? 1024 : 537)
+                .attr("height", wholeScreen ? 768 : 420);
+            element.attr("image", card);
+            resources.add("Image", card, dialog.section);
             if (dialog.kind != "DialogPause")
                 element.attr("dodarkenbackground", "true");
             XmlElement& list = element.vector("components");
@@ -532,11 +540,12 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
                 writeNode(list, dialog.nodes, i, 0, dialog.section, resources, dialog.id);
             if (dialog.kind == "DialogPlayerSelect") {
                 XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
-                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 90);
-                slot.add("Float").attr("id", "spacing").text("44");
-                slot.add("Float").attr("id", "namecentering").text("268");
+                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 86);
+                // The players' names in a column on the left, the buttons beside them.
+                slot.add("Float").attr("id", "spacing").text("40");
+                slot.add("Float").attr("id", "namecentering").text("40");
                 element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
-                    .attr("section", "default").attr("x", 0).attr("y", 8);
+                    .attr("section", "default").attr("x", 16).attr("y", 6);
                 resources.add("Image", "NAME_SLOT", dialog.section, 4);
             }
         }

@@ -94,6 +94,31 @@ const std::map<std::string, Placement>& fixedPlacements()
             at(map + "Alt_NestingCloud" + std::to_string(k + 1), cloudAt[k][0], cloudAt[k][1]);
         }
 
+        // The summary: the wake-up text on the left, the sleeper's portrait on the right, the
+        // places' panels spread around the index in the middle.
+        t["DIALOG_SCORING/WAKEUP_TEXT"] = {30, 10, false, 320};
+        for (int n = 1; n <= 16; ++n)
+            at("DIALOG_SCORING/" + std::to_string(n) + "_CHAR", 380, 40, true);
+        at("DIALOG_SCORING/LOCATION_INDEX", 204, 170);
+        at("DIALOG_SCORING/CHAR_BLINK", 0, 0, true);
+
+        // The player list: the names on the left (laid out by the dialog), the buttons on the right.
+        at("DIALOG_PLAYERSELECT/BUTTON_ADD", 317, 90);
+        at("DIALOG_PLAYERSELECT/BUTTON_REMOVE", 317, 154);
+        at("DIALOG_PLAYERSELECT/BUTTON_OK", 317, 264);
+
+        // The credits fill the screen: their lines roll up through the mask's window, the button
+        // below it, the clouds drifting along the bottom.
+        at("DIALOG_CREDITS/Credits_Mask_1", 0, 0);
+        at("DIALOG_CREDITS/BUTTON_MAINMENU", 422, 650);
+        at("DIALOG_CREDITS/CLOUD_1", 0, 690);
+        at("DIALOG_CREDITS/CLOUD_2", 0, 702);
+        at("DIALOG_CREDITS/CLOUD_3", 0, 714);
+        at("DIALOG_CREDITS/STAR1", 190, 90);
+        at("DIALOG_CREDITS/STAR2", 802, 90);
+        at("DIALOG_CREDITS/STAR3", 190, 590);
+
+        at("SCENE_VIGNETTE/VIGNETTE_STAGE", 0, 0);
         at("SCENE_VIGNETTE/VIG_CONTINUE_BUTTON", 820, 690);
 
         // The play scene: the level fills the screen; the HUD is a bar along the bottom (the
@@ -109,10 +134,10 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "LIST_PANE", 0, 660);
         at(game + "TIMER", 26, 654);
         at(game + "TIMER_HINGE", 61, 640);
-        at(game + "LABEL_TIMER_MIN", 44, 688);
-        at(game + "LABEL_TIMER_Colon", 66, 688);
-        at(game + "LABEL_TIMER_TenSec", 76, 688);
-        at(game + "LABEL_TIMER_OneSec", 98, 688);
+        at(game + "LABEL_TIMER_MIN", 58, 696);
+        at(game + "LABEL_TIMER_Colon", 71, 696);
+        at(game + "LABEL_TIMER_TenSec", 78, 696);
+        at(game + "LABEL_TIMER_OneSec", 91, 696);
         at(game + "FIRST_PIE", 812, 676);
         at(game + "SECOND_PIE", 876, 676);
         at(game + "THIRD_PIE", 940, 676);
@@ -124,7 +149,7 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "BUTTON_HINT", 876, 604);
         at(game + "HINT_DUST_HUD_PANE", 812, 600);
         at(game + "BUTTON_MENU", 866, 8);
-        at(game + "BUTTON_MONOCLE", 866, 62);
+        at(game + "BUTTON_MONOCLE", 706, 8);
         at(game + "SLEEPER", 8, 8);
         at(game + "FILL_CHAR", 8, 8);
         at(game + "DREAMING_STATES", 8, 160);
@@ -220,10 +245,12 @@ Placement dialogPlacement(const std::vector<NodeSpec>& siblings, size_t index)
         return {left + (buttonIndex % 2) * (kButtonWidth + gap), y};
     }
     // Switches and sliders stand in a column below the message, or from the top without one.
-    bool hasMessage = false;
-    for (const NodeSpec& sibling : siblings)
+    bool hasMessage = false, hasHeader = false;
+    for (const NodeSpec& sibling : siblings) {
         hasMessage = hasMessage || sibling.name == "MESSAGE";
-    const int controlsTop = hasMessage ? 206 : 34;
+        hasHeader = hasHeader || sibling.name == "HEADER";
+    }
+    const int controlsTop = hasMessage ? 206 : hasHeader ? 100 : 34;
     const int controlStep = 38;
     if (controlIndex >= 0)
         return {40, controlsTop + controlIndex * controlStep};

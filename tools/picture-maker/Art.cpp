@@ -1085,8 +1085,8 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
             cairo_text_path(cr, caption);
             source(cr, f == 3 ? Colour{0.72, 0.72, 0.74} : kCream, 1.0);
             cairo_fill(cr);
-        } else {
-            // A small emblem tells the picture buttons apart.
+        } else if (!startsWith(name, "NAME_SLOT")) {
+            // A small emblem tells the picture buttons apart (a name slot carries its name).
             Dice dice(name);
             const double ex = w / 2.0, ey = h / 2.0, r = std::min(w, h) * 0.18;
             star(cr, ex, ey, r, r * 0.45, 4 + static_cast<int>(dice.next() % 4));
@@ -1168,14 +1168,14 @@ UiSize uiSize(const std::string& name, int frames)
         {"CHARACTER_OVAL", {300, 220}}, {"CHAR_BANNER", {280, 64}}, {"CHAR_FOCUS_FRAME", {172, 202}},
         {"CHAR_BLINK", {120, 150}}, {"LEVEL_LG", {120, 150}}, {"CHAR_BANNER_NEW", {300, 60}},
         {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 112}}, {"PAGE_2", {457, 112}},
-        {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {457, 170}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
+        {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
         {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
         {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
-        {"DIALOG_PANEL", {537, 420}}, {"INPUT_FIELD", {449, 52}},
+        {"DIALOG_PANEL", {537, 420}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -1294,6 +1294,27 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, 10, h / 2.0 - 6, w - 20, 12);
         source(cr, hex(0x8A5A3A));
         cairo_fill(cr);
+    } else if (name == "DIALOG_CREDITS_PANEL") {
+        // The credits' night sky.
+        skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, true);
+    } else if (name == "Credits_Mask_1") {
+        // The frame the credits roll through: the sky around a clear window, which the lines
+        // pass under at its top and bottom.
+        cairo_save(cr);
+        skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, false);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        roundedRect(cr, 212, 110, 600, 500, 30);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        roundedRect(cr, 212, 110, 600, 500, 30);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        roundedRect(cr, 220, 118, 584, 484, 24);
+        source(cr, lighten(kGold, 0.4), 0.5);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
     } else if (name == "BACKGROUND_CHAR" || name == "BACKGROUND_CHAR_ALT") {
         // The map's pane on the right that holds the selected sleeper; the rest stays clear.
         // The pane's card is part of the map's background; this is its rim, drawn over the
@@ -1311,7 +1332,7 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         for (const auto& corner : corners)
             star(cr, corner[0], corner[1], 12, 4, 4);
         shade(cr, hex(0xF8E08A), 690, 50, 330, 620, 1);
-    } else if (name == "CHAR_FOCUS_FRAME" || startsWith(name, "BTN_FRAME")) {
+    } else if (name == "CHAR_FOCUS_FRAME" || startsWith(name, "BTN_FRAME") || name == "BG_2") {
         // A frame around a portrait: clear inside, so the portrait shows through.
         const bool oval = name == "CHAR_FOCUS_FRAME";
         const double inset = oval ? 8 : name == "BTN_FRAME_BOTTOM" ? 1 : 2;
@@ -1321,7 +1342,7 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             ellipse(cr, w / 2.0, h / 2.0, w / 2.0 - inset, h / 2.0 - inset);
             ellipse(cr, w / 2.0, h / 2.0, w / 2.0 - inset - 12, h / 2.0 - inset - 12);
             shade(cr, kGold, 0, 0, w, h, 1.5);
-        } else if (name == "BTN_FRAME_CENTER") {
+        } else if (name == "BTN_FRAME_CENTER" || name == "BG_2") {
             roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, 14);
             roundedRect(cr, inset + 6, inset + 6, w - 2 * inset - 12, h - 2 * inset - 12, 10);
             shade(cr, kGold, 0, 0, w, h, 1);
@@ -1576,6 +1597,65 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         }
         source(cr, kCream);
         cairo_fill(cr);
+    } else if (name == "LOCATION_INDEX") {
+        // Only a place on the summary that its panels spread around: nothing to see.
+    } else if (name == "TIMER") {
+        // The clock's face, its numbers written over it by the play scene.
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.46, h * 0.46);
+        shade(cr, kPlum, 0, 0, w, h, 3);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.38, h * 0.38);
+        source(cr, darken(kDusk, 0.3));
+        cairo_fill_preserve(cr);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (int tick = 0; tick < 12; ++tick) {
+            const double a = tick * kPi / 6;
+            cairo_move_to(cr, w / 2.0 + std::cos(a) * w * 0.33, h / 2.0 + std::sin(a) * h * 0.33);
+            cairo_line_to(cr, w / 2.0 + std::cos(a) * w * 0.37, h / 2.0 + std::sin(a) * h * 0.37);
+        }
+        source(cr, kGold, 0.8);
+        cairo_stroke(cr);
+    } else if (name == "TIMER_HINGE") {
+        // The ring the clock hangs from.
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.3, h * 0.38);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+    } else if (name == "DREAMING_STATES") {
+        // Three moons that tell how deep the sleeper dreams.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 2, w - 4, h - 4, h / 2.0 - 2);
+        source(cr, darken(kDusk, 0.2), 0.85);
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        for (int moon = 0; moon < 3; ++moon) {
+            const double mx = w * (0.22 + moon * 0.28), my = h / 2.0, r = h * 0.3;
+            cairo_new_path(cr);
+            ellipse(cr, mx, my, r, r);
+            ellipse(cr, mx + r * 0.45, my - r * 0.2, r * 0.85, r * 0.85);
+            source(cr, lighten(kGold, 0.3 + moon * 0.15));
+            cairo_fill(cr);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    } else if (name == "LEVEL_NOTCH") {
+        cairo_new_path(cr);
+        polygon(cr, {4, 4, double(w - 4), h / 2.0, 4, double(h - 4)});
+        shade(cr, kGold, 0, 0, w, h, 1.5);
+    } else if (name == "HINT_DUST_HUD_PANE") {
+        // The glow the hint button rests in.
+        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, h / 2.0);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.92, 0.7, 0.55);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.92, 0.7, 0);
+        cairo_set_source(cr, glow);
+        cairo_paint(cr);
+        cairo_pattern_destroy(glow);
     } else if (name == "INPUT_FIELD") {
         // The sunken field a name is typed into.
         cairo_new_path(cr);
