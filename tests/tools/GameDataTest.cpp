@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <tinyxml.h>
 
 #include <functional>
 #include <map>
@@ -111,6 +112,37 @@ TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)
     const std::string portals = generateFiles(world()).at("tables/Portals.lua");
     EXPECT_NE(portals.find("[64] = {"), std::string::npos);
     EXPECT_EQ(portals.find("[65] = {"), std::string::npos);
+}
+
+TEST(GameDataTest, EveryDialogTextWrapsWithinItsDialog)
+{
+    // A header or message without a wrap width runs past the dialog's edge on a long text.
+    TiXmlDocument document;
+    document.Parse(generateFiles(world()).at("properties/dialogs.xml").c_str());
+    ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+    const TiXmlElement* index = document.RootElement() ? document.RootElement()->FirstChildElement("Node") : nullptr;
+    ASSERT_NE(index, nullptr);
+    int checked = 0;
+    for (const TiXmlElement* dialog = index->FirstChildElement(); dialog; dialog = dialog->NextSiblingElement()) {
+        int dialogWidth = 0;
+        dialog->QueryIntAttribute("width", &dialogWidth);
+        const TiXmlElement* list = dialog->FirstChildElement("Vector");
+        for (const TiXmlElement* label = list ? list->FirstChildElement("Label") : nullptr; label;
+             label = label->NextSiblingElement("Label")) {
+            const std::string name = label->Attribute("name") ? label->Attribute("name") : "";
+            if (name != "HEADER" && name != "MESSAGE")
+                continue;
+            SCOPED_TRACE(std::string(dialog->Attribute("id")) + "/" + name);
+            int x = 0, width = 0;
+            label->QueryIntAttribute("x", &x);
+            label->QueryIntAttribute("width", &width);
+            EXPECT_STREQ(label->Attribute("wrapstyle"), "wordwrap");
+            EXPECT_GT(width, 0);
+            EXPECT_LE(x + width, dialogWidth);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 struct BrokenCase {

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
+const char* const kHeaderFont = "FONT_DLGHDR_SHERIDANCAP";
 const int kNameLength = 16;
 
 struct Rect {
@@ -174,6 +175,12 @@ const std::map<std::string, std::string>& labelTexts()
         {"SCENE_GAME/TOTAL_JUMPS_MADE_TEXT", "TEXT_TOTAL_JUMPS_MADE"},
         {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
         {"DIALOG_NEWPLAYER/HEADER", "CTEXT_NEWPLAYER_HEADER"},
+        {"DIALOG_HELP/HEADER", "CTEXT_HELP_HEADER"},
+        {"DIALOG_MENU/HEADER", "CTEXT_MENU_HEADER"},
+        {"DIALOG_PLAYERSELECT/HEADER", "CTEXT_PLAYERSELECT_HEADER"},
+        {"DIALOG_REPLAY/HEADER", "CTEXT_REPLAY_HEADER"},
+        {"DIALOG_SHAREHIGHSCORES_ONLINE/HEADER", "CTEXT_SHARE_HEADER"},
+        {"DIALOG_EXTRAS/HEADER", "CTEXT_EXTRAS_HEADER"},
         {"SCENE_GAME/LABEL_TIMER_Colon", "CTEXT_TIMER_COLON"},
     };
     return texts;
@@ -192,6 +199,12 @@ int framesOf(const NodeSpec& spec)
         return 2;
     if (spec.name == "HINT_SPARKLE")
         return 6;
+    // A map button's portrait: awake, then asleep.
+    if (spec.name == "PORTRAIT_BTN")
+        return 2;
+    // A switch: the button's four frames unchecked, then the four checked.
+    if (spec.kind == "Switch")
+        return 8;
     return 1;
 }
 
@@ -208,7 +221,8 @@ bool hiddenAtFirst(const std::string& container, const NodeSpec& spec)
 
 // Writes a node of a scene, dialog or blueprint; pictures are named after the node.
 void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t index, int depth,
-               const std::string& section, Resources& resources, const std::string& container)
+               const std::string& section, Resources& resources, const std::string& container,
+               const std::string& owner = std::string())
 {
     const NodeSpec& spec = siblings[index];
     XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
@@ -217,7 +231,11 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
     if (place.hidden || hiddenAtFirst(container, spec))
         element.attr("visible", "false");
     if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
-        element.attr("font", kLabelFont).attr("section", "default");
+        // A dialog's header wears the headline font.
+        const bool header = spec.name == "HEADER" && container.compare(0, 7, "DIALOG_") == 0;
+        element.attr("font", header ? kHeaderFont : kLabelFont).attr("section", "default");
+        if (place.wrapWidth > 0)
+            element.attr("width", place.wrapWidth).attr("wrapstyle", "wordwrap");
         // A player's name is no longer than its field allows.
         if (spec.kind == "LabelInput")
             element.attr("maxlength", kNameLength);
@@ -225,8 +243,12 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
         if (text != labelTexts().end())
             element.attr("textid", text->second);
     } else {
-        element.attr("image", spec.name).attr("section", section);
-        resources.add("Image", spec.name, section, framesOf(spec));
+        // Each sleeper's button shows that sleeper's own portrait.
+        std::string image = spec.name;
+        if (spec.name == "PORTRAIT_BTN" && owner.compare(0, 9, "BTN_CHAR_") == 0)
+            image += "_" + owner.substr(9);
+        element.attr("image", image).attr("section", section);
+        resources.add("Image", image, section, framesOf(spec));
     }
     if (!spec.command.empty())
         element.attr("command", spec.command);
@@ -238,7 +260,7 @@ void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t
     if (!spec.children.empty()) {
         XmlElement& children = element.vector("children");
         for (size_t child = 0; child < spec.children.size(); ++child)
-            writeNode(children, spec.children, child, depth + 1, section, resources, container);
+            writeNode(children, spec.children, child, depth + 1, section, resources, container, spec.name);
     }
 }
 
@@ -504,10 +526,13 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
         XmlElement& index = root.add("Node").attr("id", "dialogs");
         for (const ContainerSpec& dialog : dialogSpecs()) {
             XmlElement& element = index.add(dialog.kind).attr("id", dialog.id).attr("section", dialog.section);
-            element.attr("autocenter", "true").attr("width", 537).attr("height", 420);
-            // The card the dialog's parts stand on.
-            element.attr("image", "DIALOG_PANEL");
-            resources.add("Image", "DIALOG_PANEL", dialog.section);
+            // The card the dialog's parts stand on; the credits roll over the whole screen.
+            const bool wholeScreen = dialog.id == "DIALOG_CREDITS";
+            const std::string card = wholeScreen ? "DIALOG_CREDITS_PANEL" : "DIALOG_PANEL";
+            element.attr("autocenter", "true").attr("width", wholeScreen ? 1024 : 537)
+                .attr("height", wholeScreen ? 768 : 420);
+            element.attr("image", card);
+            resources.add("Image", card, dialog.section);
             if (dialog.kind != "DialogPause")
                 element.attr("dodarkenbackground", "true");
             XmlElement& list = element.vector("components");
@@ -515,11 +540,12 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
                 writeNode(list, dialog.nodes, i, 0, dialog.section, resources, dialog.id);
             if (dialog.kind == "DialogPlayerSelect") {
                 XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
-                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 90);
-                slot.add("Float").attr("id", "spacing").text("44");
-                slot.add("Float").attr("id", "namecentering").text("268");
+                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 86);
+                // The players' names in a column on the left, the buttons beside them.
+                slot.add("Float").attr("id", "spacing").text("40");
+                slot.add("Float").attr("id", "namecentering").text("40");
                 element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
-                    .attr("section", "default").attr("x", 0).attr("y", 8);
+                    .attr("section", "default").attr("x", 16).attr("y", 6);
                 resources.add("Image", "NAME_SLOT", dialog.section, 4);
             }
         }

@@ -10,6 +10,12 @@ constexpr int kDialogWidth = 537;
 constexpr int kDialogHeight = 420;
 constexpr int kButtonWidth = 180;
 constexpr int kButtonHeight = 56;
+// The width the texts of a dialog take, within its margins.
+constexpr int kTextWidth = kDialogWidth - 80;
+// A switch's picture: its box and its caption.
+constexpr int kSwitchWidth = 300;
+// Where the strip of sky the dialog's clouds drift through starts (its picture is the card's).
+constexpr int kCloudStripTop = 326;
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -40,44 +46,79 @@ const std::map<std::string, Placement>& fixedPlacements()
         int row = 0;
         for (const char* name : menuButtons)
             at(menu + name, 60, 150 + 68 * row++);
-        at(menu + "BUTTON_CHANGENAME", 260, 82);
+        at(menu + "BUTTON_CHANGENAME", 800, 30);
         at(menu + "STAR1", 330, 130);
         at(menu + "STAR2", 560, 170);
         at(menu + "STAR3", 700, 120);
         at(menu + "STAR4", 440, 240);
 
-        // The map: sixteen characters (or their bonus buttons) in four rows on the left, the
-        // selected one's portrait and banner on the right, the mode and play buttons below.
+        // The map: sixteen characters (or their bonus buttons) in four rows on the left under the
+        // mode's message, the town's roofs along the bottom; on the right a pane with the selected
+        // one's portrait in its frame, the name banner, the play and mode buttons, and the nesting
+        // clouds around its top.
         const std::string map = "SCENE_MAP/";
         for (int n = 0; n < 16; ++n) {
-            const int x = 24 + (n % 4) * 190;
-            const int y = 150 + (n / 4) * 100;
+            const int x = 36 + (n % 4) * 165;
+            const int y = 84 + (n / 4) * 140;
             at(map + "BTN_CHAR_" + std::to_string(n + 1), x, y);
             at(map + "BTN_BONUS_" + std::to_string(n + 1), x, y);
-            at(map + std::to_string(n + 1) + "_CHAR", 838, 190, true);
-            at(map + std::to_string(n + 1) + "_BONUS", 838, 190, true);
+            at(map + std::to_string(n + 1) + "_CHAR", 802, 130, true);
+            at(map + std::to_string(n + 1) + "_BONUS", 802, 130, true);
         }
+        // A button's closed lids show only while it blinks.
+        at(map + "CHAR_BLINK", 0, 0, true);
         at(map + "BACKGROUND", 0, 0);
         at(map + "BACKGROUND_ALT", 0, 0, true);
         at(map + "BACKGROUND_CHAR", 0, 0);
         at(map + "BACKGROUND_CHAR_ALT", 0, 0, true);
+        at(map + "Town", 0, 440);
         at(map + "CHARACTER_OVAL", 748, 156);
-        at(map + "CHAR_FOCUS_FRAME", 778, 180);
-        at(map + "PLACEHOLDER", 838, 190, true);
-        at(map + "CHAR_LG", 838, 190);
-        at(map + "LEVEL_LG", 838, 400);
-        at(map + "CHAR_BANNER", 690, 380);
-        at(map + "BANNER_LABEL", 720, 400);
-        at(map + "REGULAR_MODE_MESSAGE", 24, 90);
-        at(map + "BONUS_MODE_MESSAGE", 24, 90);
-        at(map + "TUTORIAL_ARROW_SELECTIONSCREEN", 808, 540, true);
-        at(map + "BUTTON_PLAY", 808, 620);
-        at(map + "BUTTON_CONTINUE", 808, 620, true);
-        at(map + "BUTTON_BONUS_PLAY", 808, 620);
-        at(map + "BUTTON_BONUS_MODE", 420, 690);
-        at(map + "BUTTON_STORY", 420, 690);
+        at(map + "CHAR_FOCUS_FRAME", 776, 104);
+        at(map + "PLACEHOLDER", 802, 130, true);
+        at(map + "CHAR_LG", 802, 130);
+        at(map + "LEVEL_LG", 802, 130);
+        at(map + "CHAR_BANNER", 722, 330);
+        t[map + "BANNER_LABEL"] = {752, 350, false, 220};
+        t[map + "REGULAR_MODE_MESSAGE"] = {36, 30, false, 640};
+        t[map + "BONUS_MODE_MESSAGE"] = {36, 30, false, 640};
+        at(map + "TUTORIAL_ARROW_SELECTIONSCREEN", 812, 486, true);
+        at(map + "BUTTON_PLAY", 762, 420);
+        at(map + "BUTTON_CONTINUE", 762, 420, true);
+        at(map + "BUTTON_BONUS_PLAY", 762, 420);
+        at(map + "BUTTON_BONUS_MODE", 762, 500);
+        at(map + "BUTTON_STORY", 762, 500);
         at(map + "BUTTON_BACK", 24, 690);
+        const int cloudAt[4][2] = {{668, 30}, {884, 44}, {672, 586}, {878, 600}};
+        for (int k = 0; k < 4; ++k) {
+            at(map + "NestingCloud" + std::to_string(k + 1), cloudAt[k][0], cloudAt[k][1]);
+            at(map + "Alt_NestingCloud" + std::to_string(k + 1), cloudAt[k][0], cloudAt[k][1]);
+        }
 
+        // The summary: the wake-up text on the left, the sleeper's portrait on the right, the
+        // places' panels spread around the index in the middle.
+        t["DIALOG_SCORING/WAKEUP_TEXT"] = {30, 10, false, 320};
+        for (int n = 1; n <= 16; ++n)
+            at("DIALOG_SCORING/" + std::to_string(n) + "_CHAR", 380, 40, true);
+        at("DIALOG_SCORING/LOCATION_INDEX", 204, 170);
+        at("DIALOG_SCORING/CHAR_BLINK", 0, 0, true);
+
+        // The player list: the names on the left (laid out by the dialog), the buttons on the right.
+        at("DIALOG_PLAYERSELECT/BUTTON_ADD", 317, 90);
+        at("DIALOG_PLAYERSELECT/BUTTON_REMOVE", 317, 154);
+        at("DIALOG_PLAYERSELECT/BUTTON_OK", 317, 264);
+
+        // The credits fill the screen: their lines roll up through the mask's window, the button
+        // below it, the clouds drifting along the bottom.
+        at("DIALOG_CREDITS/Credits_Mask_1", 0, 0);
+        at("DIALOG_CREDITS/BUTTON_MAINMENU", 422, 650);
+        at("DIALOG_CREDITS/CLOUD_1", 0, 690);
+        at("DIALOG_CREDITS/CLOUD_2", 0, 702);
+        at("DIALOG_CREDITS/CLOUD_3", 0, 714);
+        at("DIALOG_CREDITS/STAR1", 190, 90);
+        at("DIALOG_CREDITS/STAR2", 802, 90);
+        at("DIALOG_CREDITS/STAR3", 190, 590);
+
+        at("SCENE_VIGNETTE/VIGNETTE_STAGE", 0, 0);
         at("SCENE_VIGNETTE/VIG_CONTINUE_BUTTON", 820, 690);
 
         // The play scene: the level fills the screen; the HUD is a bar along the bottom (the
@@ -93,10 +134,10 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "LIST_PANE", 0, 660);
         at(game + "TIMER", 26, 654);
         at(game + "TIMER_HINGE", 61, 640);
-        at(game + "LABEL_TIMER_MIN", 44, 688);
-        at(game + "LABEL_TIMER_Colon", 66, 688);
-        at(game + "LABEL_TIMER_TenSec", 76, 688);
-        at(game + "LABEL_TIMER_OneSec", 98, 688);
+        at(game + "LABEL_TIMER_MIN", 58, 696);
+        at(game + "LABEL_TIMER_Colon", 71, 696);
+        at(game + "LABEL_TIMER_TenSec", 78, 696);
+        at(game + "LABEL_TIMER_OneSec", 91, 696);
         at(game + "FIRST_PIE", 812, 676);
         at(game + "SECOND_PIE", 876, 676);
         at(game + "THIRD_PIE", 940, 676);
@@ -108,7 +149,7 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "BUTTON_HINT", 876, 604);
         at(game + "HINT_DUST_HUD_PANE", 812, 600);
         at(game + "BUTTON_MENU", 866, 8);
-        at(game + "BUTTON_MONOCLE", 866, 62);
+        at(game + "BUTTON_MONOCLE", 706, 8);
         at(game + "SLEEPER", 8, 8);
         at(game + "FILL_CHAR", 8, 8);
         at(game + "DREAMING_STATES", 8, 160);
@@ -146,24 +187,30 @@ Placement dialogPlacement(const std::vector<NodeSpec>& siblings, size_t index)
 {
     const NodeSpec& node = siblings[index];
     const std::string& name = node.name;
+    // The rows of clouds drift through the strip of sky along the card's bottom.
     if (name == "CLOUD_1")
-        return {-60, -50};
+        return {0, kCloudStripTop + 2};
     if (name == "CLOUD_2")
-        return {kDialogWidth - 180, -40};
+        return {0, kCloudStripTop + 14};
     if (name == "CLOUD_3")
-        return {-40, kDialogHeight - 70};
+        return {0, kCloudStripTop + 26};
+    // The stars sit on the card's corners, clear of the texts and the buttons.
     if (name == "STAR1")
-        return {kDialogWidth - 110, 90};
+        return {-8, -8};
     if (name == "STAR2")
-        return {kDialogWidth - 64, 30};
+        return {kDialogWidth - 32, -8};
     if (name == "STAR3")
-        return {28, kDialogHeight - 150};
+        return {-8, kDialogHeight - 32};
+    // The header and the message wrap within the card's margins.
     if (name == "HEADER")
-        return {40, 36};
+        return {40, 30, false, kTextWidth};
     if (name == "MESSAGE")
-        return {40, 96};
+        return {40, 86, false, kTextWidth};
+    // The name field: its inset with the typed name on it.
+    if (name == "INPUT_FIELD")
+        return {44, 134};
     if (node.kind == "LabelInput")
-        return {60, 150};
+        return {60, 144};
 
     auto isButton = [](const NodeSpec& n) { return n.kind == "Button" || startsWith(n.kind, "Button"); };
     auto isControl = [](const NodeSpec& n) { return n.kind == "Switch" || n.kind == "Slider"; };
@@ -187,13 +234,37 @@ Placement dialogPlacement(const std::vector<NodeSpec>& siblings, size_t index)
             const int width = buttons * kButtonWidth + (buttons - 1) * gap;
             return {(kDialogWidth - width) / 2 + buttonIndex * (kButtonWidth + gap), bottom};
         }
-        return {kDialogWidth - kButtonWidth - 40, bottom - (buttons - 1 - buttonIndex) * (kButtonHeight + 8)};
+        // Three and more: two to a row, the rows rising from the bottom, an odd last one centred.
+        const int rows = (buttons + 1) / 2;
+        const int row = buttonIndex / 2;
+        const int y = bottom - (rows - 1 - row) * (kButtonHeight + 8);
+        const int gap = 24;
+        const int left = (kDialogWidth - 2 * kButtonWidth - gap) / 2;
+        if (buttons % 2 == 1 && buttonIndex == buttons - 1)
+            return {(kDialogWidth - kButtonWidth) / 2, y};
+        return {left + (buttonIndex % 2) * (kButtonWidth + gap), y};
     }
+    // Switches and sliders stand in a column below the message, or from the top without one.
+    bool hasMessage = false, hasHeader = false;
+    for (const NodeSpec& sibling : siblings) {
+        hasMessage = hasMessage || sibling.name == "MESSAGE";
+        hasHeader = hasHeader || sibling.name == "HEADER";
+    }
+    const int controlsTop = hasMessage ? 206 : hasHeader ? 100 : 34;
+    const int controlStep = 38;
     if (controlIndex >= 0)
-        return {40, 170 + controlIndex * 48};
-    if (node.kind == "Label" || node.kind == "LabelLetters")
-        return {40, 140};
-    return {(kDialogWidth - 480) / 2, 70};
+        return {40, controlsTop + controlIndex * controlStep};
+    if (node.kind == "Label" || node.kind == "LabelLetters") {
+        // A label right after a switch is that switch's note: it stands beside it.
+        if (index > 0 && siblings[index - 1].kind == "Switch") {
+            const Placement beside = dialogPlacement(siblings, index - 1);
+            return {beside.x + kSwitchWidth + 12, beside.y + 8, false, kDialogWidth - beside.x - kSwitchWidth - 52};
+        }
+        return {40, 140, false, kTextWidth};
+    }
+    // Pictures (the help's pages, the credits' mask) fill the room between the header and the
+    // buttons.
+    return {40, 86};
 }
 
 } // namespace

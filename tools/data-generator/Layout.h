@@ -13,6 +13,8 @@ struct Placement {
     int x = 0;
     int y = 0;
     bool hidden = false;
+    // A label's wrap width: its text breaks between words to stay within it (0: no wrapping).
+    int wrapWidth = 0;
 };
 
 // The placement of siblings[index] in the container (a scene, dialog or blueprint id), relative

@@ -985,6 +985,64 @@ const char* buttonCaption(const std::string& name)
     return found == captions.end() ? nullptr : found->second;
 }
 
+// The words beside a switch's box.
+const char* switchCaption(const std::string& name)
+{
+    static const std::map<std::string, const char*> captions = {
+        {"SWITCH_FULLSCREEN", "Full screen"}, {"SWITCH_SHOWTUTORIALS", "Show the tips"},
+        {"SWITCH_SHARE_BEST_TIMES", "Share my best times"}, {"SWITCH_PLAY_UNTIMED", "Play without the clock"},
+    };
+    const auto found = captions.find(name);
+    return found == captions.end() ? "" : found->second;
+}
+
+// A switch in its frames: a box with its caption, unchecked (normal, hover, pressed, disabled),
+// then the same four checked.
+void switchBox(cairo_t* cr, int h, int frames, const std::string& name)
+{
+    for (int f = 0; f < frames; ++f) {
+        const int state = f % 4;
+        const bool checked = f >= frames / 2;
+        cairo_save(cr);
+        cairo_translate(cr, 0, f * h);
+        const double box = h - 10;
+        Colour c = state == 1 ? lighten(kCream, 0.3) : state == 2 ? darken(kCream, 0.1) : kCream;
+        if (state == 3)
+            c = mix(kCream, Colour{0.55, 0.55, 0.6}, 0.6);
+        cairo_new_path(cr);
+        roundedRect(cr, 5, 5, box, box, 6);
+        shade(cr, c, 5, 5, box, box, 2);
+        cairo_new_path(cr);
+        if (checked) {
+            cairo_move_to(cr, 5 + box * 0.2, 5 + box * 0.52);
+            cairo_line_to(cr, 5 + box * 0.42, 5 + box * 0.76);
+            cairo_line_to(cr, 5 + box * 0.82, 5 + box * 0.22);
+            source(cr, state == 3 ? Colour{0.5, 0.5, 0.55} : kPlum);
+            cairo_set_line_width(cr, 4.5);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        }
+        const char* caption = switchCaption(name);
+        if (*caption) {
+            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, h * 0.45);
+            cairo_text_extents_t extents;
+            cairo_text_extents(cr, caption, &extents);
+            const double tx = box + 18, ty = (h - extents.height) / 2.0 - extents.y_bearing;
+            cairo_move_to(cr, tx + 1, ty + 1.5);
+            cairo_text_path(cr, caption);
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+            cairo_fill(cr);
+            cairo_move_to(cr, tx, ty);
+            cairo_text_path(cr, caption);
+            source(cr, state == 3 ? Colour{0.72, 0.72, 0.74} : state == 1 ? lighten(kGold, 0.5) : kCream);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+}
+
 // A button in its frames, one under the other: normal, hover, pressed, disabled.
 void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
 {
@@ -1027,8 +1085,8 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
             cairo_text_path(cr, caption);
             source(cr, f == 3 ? Colour{0.72, 0.72, 0.74} : kCream, 1.0);
             cairo_fill(cr);
-        } else {
-            // A small emblem tells the picture buttons apart.
+        } else if (!startsWith(name, "NAME_SLOT")) {
+            // A small emblem tells the picture buttons apart (a name slot carries its name).
             Dice dice(name);
             const double ex = w / 2.0, ey = h / 2.0, r = std::min(w, h) * 0.18;
             star(cr, ex, ey, r, r * 0.45, 4 + static_cast<int>(dice.next() % 4));
@@ -1039,7 +1097,8 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
     }
 }
 
-void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, const World& world)
+void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, const World& world,
+              bool awakeFirst = false)
 {
     Dice dice(seed);
     // The sleeper's colours follow the place its story starts in.
@@ -1054,7 +1113,7 @@ void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, co
     const Colour skin = mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
     const Colour hair = mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
     for (int f = 0; f < frames; ++f) {
-        const bool awake = f % 2 == 1;
+        const bool awake = (f % 2 == 1) != awakeFirst;
         cairo_save(cr);
         cairo_translate(cr, 0, f * h);
         roundedRect(cr, 3, 3, w - 6, h - 6, 14);
@@ -1106,16 +1165,17 @@ UiSize uiSize(const std::string& name, int frames)
         {"Black bg", {1024, 768}}, {"Scenegame White BG", {1024, 768}}, {"iCameraFlash", {1024, 768}},
         {"OPENING_ANIMATION", {1024, 768}}, {"MONOCLE", {220, 220}}, {"MONOCLE_MASK", {220, 220}},
         {"MONOCLE_OVERLAY", {220, 220}}, {"LIST_PANE", {1024, 108}}, {"LOGO_RAYS", {512, 512}},
-        {"CHARACTER_OVAL", {300, 220}}, {"CHAR_BANNER", {420, 80}}, {"CHAR_BANNER_NEW", {300, 60}},
-        {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {480, 300}}, {"PAGE_2", {480, 300}},
-        {"PAGE_3", {480, 300}}, {"Credits_Mask_1", {480, 300}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
+        {"CHARACTER_OVAL", {300, 220}}, {"CHAR_BANNER", {280, 64}}, {"CHAR_FOCUS_FRAME", {172, 202}},
+        {"CHAR_BLINK", {120, 150}}, {"LEVEL_LG", {120, 150}}, {"CHAR_BANNER_NEW", {300, 60}},
+        {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 112}}, {"PAGE_2", {457, 112}},
+        {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
         {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
         {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
-        {"DIALOG_PANEL", {537, 420}},
+        {"DIALOG_PANEL", {537, 420}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -1123,7 +1183,9 @@ UiSize uiSize(const std::string& name, int frames)
     if (startsWith(name, "SKIRT_"))
         return {512, 384};
     if (startsWith(name, "CLOUD"))
-        return {240, 110};
+        return {150, 52};
+    if (contains(name, "NestingCloud"))
+        return {150, 70};
     if (startsWith(name, "STAR"))
         return {40, 40};
     if (contains(name, "_PIE"))
@@ -1143,15 +1205,19 @@ UiSize uiSize(const std::string& name, int frames)
         return {64, 64};
     if (contains(name, "ARROW") || contains(name, "HAND"))
         return {80, 80};
-    if (startsWith(name, "FRAME_") || startsWith(name, "BTN_FRAME"))
+    if (startsWith(name, "BTN_FRAME"))
+        return {120, 150};
+    if (startsWith(name, "FRAME_"))
         return {140, 24};
     if (startsWith(name, "SUMM_UNLOCK"))
         return {360, 200};
+    if (startsWith(name, "SWITCH"))
+        return {300, 40};
     if (frames > 1 || startsWith(name, "BUTTON") || startsWith(name, "BTN_") || startsWith(name, "VIG_") ||
         startsWith(name, "Scroll") || startsWith(name, "NAME_SLOT"))
         return {180, 56};
-    if (startsWith(name, "SWITCH"))
-        return {64, 40};
+    if (name == "SLIDER_KNOB")
+        return {30, 36};
     if (startsWith(name, "SLIDER"))
         return {260, 36};
     return {128, 64};
@@ -1191,6 +1257,28 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
     } else if (name == "DIALOG_PANEL") {
         // Every dialog's card: deep plum under a gold rim, lighter towards the top.
         panel(cr, 8, 8, w - 16, h - 16, hex(0x4A3060), 26);
+        // The strip of evening sky along the bottom that the dialog's clouds drift through (the
+        // dialog clips its clouds to it).
+        cairo_save(cr);
+        roundedRect(cr, 11, 11, w - 22, h - 22, 23);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 97, 318, w - 97, h - 318);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 318, 0, h);
+        stop(sky, 0, hex(0x3A3A78));
+        stop(sky, 1, hex(0x8A6A9A));
+        cairo_set_source(cr, sky);
+        cairo_fill(cr);
+        cairo_pattern_destroy(sky);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 97, 318);
+        cairo_line_to(cr, w - 11, 318);
+        cairo_move_to(cr, 97, 318);
+        cairo_line_to(cr, 97, h - 11);
+        source(cr, kGold, 0.8);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
     } else if (name == "WINDOW") {
         cairo_new_path(cr);
         roundedRect(cr, 10, 10, w - 20, h - 20, 40);
@@ -1206,6 +1294,71 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, 10, h / 2.0 - 6, w - 20, 12);
         source(cr, hex(0x8A5A3A));
         cairo_fill(cr);
+    } else if (name == "DIALOG_CREDITS_PANEL") {
+        // The credits' night sky.
+        skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, true);
+    } else if (name == "Credits_Mask_1") {
+        // The frame the credits roll through: the sky around a clear window, which the lines
+        // pass under at its top and bottom.
+        cairo_save(cr);
+        skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, false);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        roundedRect(cr, 212, 110, 600, 500, 30);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        roundedRect(cr, 212, 110, 600, 500, 30);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        roundedRect(cr, 220, 118, 584, 484, 24);
+        source(cr, lighten(kGold, 0.4), 0.5);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    } else if (name == "BACKGROUND_CHAR" || name == "BACKGROUND_CHAR_ALT") {
+        // The map's pane on the right that holds the selected sleeper; the rest stays clear.
+        // The pane's card is part of the map's background; this is its rim, drawn over the
+        // portrait and the buttons, with a few stars along it.
+        cairo_new_path(cr);
+        roundedRect(cr, 704, 64, 300, 590, 28);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        roundedRect(cr, 711, 71, 286, 576, 23);
+        source(cr, lighten(kGold, 0.4), 0.6);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        const double corners[4][2] = {{710, 70}, {998, 70}, {710, 648}, {998, 648}};
+        for (const auto& corner : corners)
+            star(cr, corner[0], corner[1], 12, 4, 4);
+        shade(cr, hex(0xF8E08A), 690, 50, 330, 620, 1);
+    } else if (name == "CHAR_FOCUS_FRAME" || startsWith(name, "BTN_FRAME") || name == "BG_2") {
+        // A frame around a portrait: clear inside, so the portrait shows through.
+        const bool oval = name == "CHAR_FOCUS_FRAME";
+        const double inset = oval ? 8 : name == "BTN_FRAME_BOTTOM" ? 1 : 2;
+        cairo_new_path(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        if (oval) {
+            ellipse(cr, w / 2.0, h / 2.0, w / 2.0 - inset, h / 2.0 - inset);
+            ellipse(cr, w / 2.0, h / 2.0, w / 2.0 - inset - 12, h / 2.0 - inset - 12);
+            shade(cr, kGold, 0, 0, w, h, 1.5);
+        } else if (name == "BTN_FRAME_CENTER" || name == "BG_2") {
+            roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, 14);
+            roundedRect(cr, inset + 6, inset + 6, w - 2 * inset - 12, h - 2 * inset - 12, 10);
+            shade(cr, kGold, 0, 0, w, h, 1);
+        } else if (name == "BTN_FRAME_TOP") {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            star(cr, 10, 10, 9, 3, 4);
+            star(cr, w - 10, h - 10, 9, 3, 4);
+            source(cr, lighten(kGold, 0.5));
+            cairo_fill(cr);
+        } else {
+            roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, 15);
+            cairo_set_source_rgba(cr, 0.1, 0.05, 0.15, 0.5);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     } else if (w >= 1024 && h >= 700 && name != "INITIAL_DREAMSKIRT_BLUEPRINT") {
         // Backgrounds of the map, the loading screen, the vignettes and the opening.
         const bool alt = contains(name, "ALT");
@@ -1220,6 +1373,17 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             shade(cr, alt ? hex(0x2A2A4A) : hex(0x5A7A5A), 0, h * 0.6, w, h * 0.4, 0);
             cairo_new_path(cr);
             town(cr, w, static_cast<int>(h * 0.8), alt ? hex(0x1A1830) : hex(0x4A3A5A), dice, true);
+            if (name == "BACKGROUND" || name == "BACKGROUND_ALT") {
+                // The map's pane for the selected sleeper (its rim is the character backdrop's).
+                cairo_new_path(cr);
+                roundedRect(cr, 704, 64, 300, 590, 28);
+                cairo_pattern_t* fill = cairo_pattern_create_linear(0, 64, 0, 654);
+                stop(fill, 0, lighten(alt ? hex(0x2A3060) : hex(0x4A3060), 0.15), 0.92);
+                stop(fill, 1, darken(alt ? hex(0x2A3060) : hex(0x4A3060), 0.2), 0.95);
+                cairo_set_source(cr, fill);
+                cairo_fill(cr);
+                cairo_pattern_destroy(fill);
+            }
         }
     } else if (name == "INITIAL_DREAMSKIRT_BLUEPRINT" || startsWith(name, "SKIRT_")) {
         // The dream skirt: soft cloud edges that frame the screen.
@@ -1230,19 +1394,54 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_set_source(cr, edge);
         cairo_paint(cr);
         cairo_pattern_destroy(edge);
-    } else if (startsWith(name, "CLOUD")) {
+    } else if (contains(name, "NestingCloud")) {
+        // A soft heap of cloud around the sleeper, see-through at its rim.
         cairo_new_path(cr);
-        for (int p = 0; p < 5; ++p)
-            ellipse(cr, w * (0.2 + p * 0.15), h * (0.55 - (p % 2) * 0.15), w * 0.16, h * 0.3);
+        const int puffs = 7;
+        for (int p = 0; p < puffs; ++p) {
+            const double t = p / double(puffs - 1);
+            const double bump = std::sin(t * kPi);
+            ellipse(cr, w * (0.14 + 0.72 * t), h * (0.62 - 0.2 * bump + dice.range(-0.04, 0.04)),
+                    w * dice.range(0.12, 0.16), h * (0.2 + 0.14 * bump));
+        }
+        ellipse(cr, w * 0.5, h * 0.72, w * 0.42, h * 0.16);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        shade(cr, hex(0xF6EEF6), 0, 0, w, h, 0, 0.9);
+        cairo_pattern_t* fill = cairo_pattern_create_linear(0, 0, 0, h);
+        const Colour top = contains(name, "Alt") ? hex(0xD8D0F0) : hex(0xFFF6FA);
+        stop(fill, 0, top, 0.85);
+        stop(fill, 1, contains(name, "Alt") ? hex(0x8A80B8) : hex(0xD8C8E0), 0.7);
+        cairo_set_source(cr, fill);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(fill);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    } else if (startsWith(name, "CLOUD")) {
+        // A dialog's drifting cloud: one small puff in the left of the picture, the rest clear, so
+        // that the clouds of a row (laid end to end) stand apart. The back rows are smaller and
+        // fainter.
+        const int row = std::max(1, std::atoi(name.c_str() + 6));
+        const double size = 0.5 + 0.17 * row, cw = w * 0.62 * size, ch = h * 0.9 * size;
+        const double x0 = dice.range(4, w * 0.3), y0 = h - ch - 2;
+        cairo_new_path(cr);
+        for (int p = 0; p < 4; ++p)
+            ellipse(cr, x0 + cw * (0.2 + p * 0.2), y0 + ch * (0.62 - (p % 2) * 0.2), cw * 0.2, ch * 0.34);
+        ellipse(cr, x0 + cw * 0.5, y0 + ch * 0.7, cw * 0.45, ch * 0.26);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_pattern_t* fill = cairo_pattern_create_linear(0, y0, 0, y0 + ch);
+        stop(fill, 0, hex(0xFFF8FC), 0.55 + 0.15 * row);
+        stop(fill, 1, hex(0xC8B8DC), 0.5 + 0.15 * row);
+        cairo_set_source(cr, fill);
+        cairo_fill(cr);
+        cairo_pattern_destroy(fill);
     } else if (startsWith(name, "STAR") || name == "HINT_SPARKLE") {
+        const double fh = h / std::max(1, frames);
         for (int f = 0; f < frames; ++f) {
             const double grow = 0.5 + 0.5 * std::sin(kPi * (f + 1) / (frames + 1));
-            const double cy = f * h + h / 2.0;
+            const double cy = f * fh + fh / 2.0;
             cairo_new_path(cr);
             star(cr, w / 2.0, cy, w * 0.46 * grow, w * 0.12 * grow, name == "STAR_SHIMMER" ? 4 : 5);
-            shade(cr, hex(0xF8E08A), 0, f * h, w, h, 1);
+            shade(cr, hex(0xF8E08A), 0, f * fh, w, fh, 1);
         }
     } else if (contains(name, "_PIE")) {
         cairo_new_path(cr);
@@ -1331,10 +1530,14 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             cairo_set_source_rgba(cr, 0.55, 0.35, 0.28, 1);
             cairo_fill(cr);
         }
-    } else if (contains(name, "_CHAR") || contains(name, "PORTRAIT") || name == "CHAR_LG" ||
+    } else if (contains(name, "_CHAR") || contains(name, "PORTRAIT") || name == "CHAR_LG" || name == "LEVEL_LG" ||
                name == "CHAR_IMAGE" || name == "FILL_CHAR" || name == "SLEEPER" ||
                (contains(name, "BONUS") && !startsWith(name, "BUTTON") && frames == 1 && w == 120)) {
-        portrait(cr, w, h, frames, name, world);
+        if (startsWith(name, "PORTRAIT_BTN_"))
+            // A map button's portrait: the sleeper's own, awake first, then asleep.
+            portrait(cr, w, h / std::max(1, frames), frames, name.substr(13) + "_CHAR", world, true);
+        else
+            portrait(cr, w, h / std::max(1, frames), frames, name, world);
     } else if (name == "SHEEP") {
         cairo_new_path(cr);
         for (int p = 0; p < 6; ++p)
@@ -1348,6 +1551,143 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, w * 0.3, h * 0.7, w * 0.06, h * 0.25);
         cairo_rectangle(cr, w * 0.6, h * 0.7, w * 0.06, h * 0.25);
         cairo_fill(cr);
+    } else if (startsWith(name, "PAGE_")) {
+        // A page of the help: a little picture on the left, a few lines on the right.
+        static const char* const pages[3][4] = {
+            {"Find the things on the list", "at the bottom of the screen.", "Click each one when you", "spot it in the dream."},
+            {"Every dream hides wormholes", "to other places. Uncover one", "and click it to travel on.", ""},
+            {"Stuck? The pies fill as you", "find things: click one for", "help, or look through the", "monocle into another place."},
+        };
+        const int page = std::max(1, std::min(3, std::atoi(name.c_str() + 5))) - 1;
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 16);
+        source(cr, darken(kPlum, 0.3), 0.55);
+        cairo_fill(cr);
+        cairo_new_path(cr);
+        const double cx = 64, cy = h / 2.0;
+        if (page == 0) {
+            ellipse(cr, cx - 6, cy - 6, 24, 24);
+            source(cr, kGold);
+            cairo_set_line_width(cr, 6);
+            cairo_stroke(cr);
+            cairo_move_to(cr, cx + 12, cy + 12);
+            cairo_line_to(cr, cx + 32, cy + 32);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_width(cr, 10);
+            cairo_stroke(cr);
+        } else if (page == 1) {
+            for (int ring = 0; ring < 4; ++ring) {
+                ellipse(cr, cx, cy, 46 - ring * 10, 34 - ring * 7);
+                source(cr, mix(kGold, kRose, ring / 3.0));
+                cairo_set_line_width(cr, 4);
+                cairo_stroke(cr);
+            }
+        } else {
+            for (int pie = 0; pie < 3; ++pie) {
+                cairo_new_path(cr);
+                ellipse(cr, cx - 34 + pie * 34, cy, 17, 17);
+                shade(cr, pie == 0 ? kRose : pie == 1 ? kGold : hex(0x7AA8D8), cx - 51 + pie * 34, cy - 17, 34, 34, 2);
+            }
+        }
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 17);
+        for (int line = 0; line < 4; ++line) {
+            cairo_move_to(cr, 132, 26 + line * 24);
+            cairo_text_path(cr, pages[page][line]);
+        }
+        source(cr, kCream);
+        cairo_fill(cr);
+    } else if (name == "LOCATION_INDEX") {
+        // Only a place on the summary that its panels spread around: nothing to see.
+    } else if (name == "TIMER") {
+        // The clock's face, its numbers written over it by the play scene.
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.46, h * 0.46);
+        shade(cr, kPlum, 0, 0, w, h, 3);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.38, h * 0.38);
+        source(cr, darken(kDusk, 0.3));
+        cairo_fill_preserve(cr);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        for (int tick = 0; tick < 12; ++tick) {
+            const double a = tick * kPi / 6;
+            cairo_move_to(cr, w / 2.0 + std::cos(a) * w * 0.33, h / 2.0 + std::sin(a) * h * 0.33);
+            cairo_line_to(cr, w / 2.0 + std::cos(a) * w * 0.37, h / 2.0 + std::sin(a) * h * 0.37);
+        }
+        source(cr, kGold, 0.8);
+        cairo_stroke(cr);
+    } else if (name == "TIMER_HINGE") {
+        // The ring the clock hangs from.
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.3, h * 0.38);
+        source(cr, kGold);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+    } else if (name == "DREAMING_STATES") {
+        // Three moons that tell how deep the sleeper dreams.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 2, w - 4, h - 4, h / 2.0 - 2);
+        source(cr, darken(kDusk, 0.2), 0.85);
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        for (int moon = 0; moon < 3; ++moon) {
+            const double mx = w * (0.22 + moon * 0.28), my = h / 2.0, r = h * 0.3;
+            cairo_new_path(cr);
+            ellipse(cr, mx, my, r, r);
+            ellipse(cr, mx + r * 0.45, my - r * 0.2, r * 0.85, r * 0.85);
+            source(cr, lighten(kGold, 0.3 + moon * 0.15));
+            cairo_fill(cr);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    } else if (name == "LEVEL_NOTCH") {
+        cairo_new_path(cr);
+        polygon(cr, {4, 4, double(w - 4), h / 2.0, 4, double(h - 4)});
+        shade(cr, kGold, 0, 0, w, h, 1.5);
+    } else if (name == "HINT_DUST_HUD_PANE") {
+        // The glow the hint button rests in.
+        cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, h / 2.0);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.92, 0.7, 0.55);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.92, 0.7, 0);
+        cairo_set_source(cr, glow);
+        cairo_paint(cr);
+        cairo_pattern_destroy(glow);
+    } else if (name == "INPUT_FIELD") {
+        // The sunken field a name is typed into.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 2, w - 4, h - 4, 10);
+        source(cr, darken(kPlum, 0.45));
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, 6, 6, w - 12, 3);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+        cairo_fill(cr);
+    } else if (name == "SLIDER_KNOB") {
+        cairo_new_path(cr);
+        roundedRect(cr, 3, 2, w - 6, h - 4, 8);
+        shade(cr, kGold, 3, 2, w - 6, h - 4, 2);
+    } else if (startsWith(name, "SLIDER")) {
+        // A slider's groove with its name at the left end.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, h * 0.2, w - 4, h * 0.6, h * 0.3);
+        shade(cr, darken(kPlum, 0.35), 2, h * 0.2, w - 4, h * 0.6, 2);
+        const char* caption = name == "SLIDER_FXVOL" ? "Sounds" : name == "SLIDER_MUSICVOL" ? "Music" : "";
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, h * 0.36);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, caption, &extents);
+        cairo_move_to(cr, w - extents.width - 14, h / 2.0 - extents.y_bearing - extents.height / 2.0);
+        cairo_text_path(cr, caption);
+        source(cr, kCream, 0.8);
+        cairo_fill(cr);
+    } else if (startsWith(name, "SWITCH")) {
+        switchBox(cr, h / std::max(1, frames), std::max(1, frames), name);
     } else if (frames > 1 || startsWith(name, "BUTTON") || startsWith(name, "BTN_") || startsWith(name, "VIG_") ||
                startsWith(name, "Scroll") || startsWith(name, "NAME_SLOT")) {
         button(cr, w, h / std::max(1, frames), std::max(1, frames), name);
