@@ -18,7 +18,7 @@ using namespace VQ2Test;
 namespace FlashbackRunTest {
 
 // Places whose item the player finds before it stops clicking.
-constexpr int kFlashbackPlaces = 1;
+constexpr int kFlashbackPlaces = 4;
 
 // The place shown: the play scene's location root, the first sprite named after a location.
 std::string flashbackPlace(GameView& view)
@@ -74,7 +74,10 @@ TEST_F(FlashbackRunTest, ARunFindsItemsUntilThePlayerStopsThenReversesAndIsListe
         if (ScriptedPlayer::topName(view) != "SCENE_FLASHBACKHIGHSCORES")
             return false;
         row = scoreRowOf(view, "Tester");
-        return !row.empty();
+        if (row.empty())
+            return false;
+        view.screenshot(options.pictureFolder + "/the-run-listed.png");
+        return true;
     });
     player.addTactic(clickIn("SCENE_SELECTION", {"BUTTON_FLASHBACK_STARTMODE"}));
     player.addTactic(clickIn("DIALOG_SHAREHIGHSCORES_ONLINE", {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}));

@@ -344,7 +344,12 @@ ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowle
 
 ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count)
 {
-    return [knowledge, count](GameView& view, ScriptedPlayer&) {
+    // Where on an item a click goes: its middle first, then other points, as a player tries again
+    // where a click did not take (a ring or a handle shows the scene through its middle).
+    static const float kPoints[][2] = {{0.5f, 0.5f}, {0.5f, 0.25f}, {0.25f, 0.5f}, {0.5f, 0.75f},
+                                       {0.75f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.7f}, {0.3f, 0.7f}, {0.7f, 0.3f}};
+    auto clicks = std::make_shared<std::map<std::string, int>>(); // clicks so far, by item and place
+    return [knowledge, count, clicks](GameView& view, ScriptedPlayer&) {
         if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
             return false;
         const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
@@ -356,10 +361,24 @@ ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> 
             if (node.name.rfind("LIST_ITEMS_", 0) == 0 && !node.text.empty())
                 listed.insert(node.text);
         }
-        for (const NodeView& node : nodes)
-            if (node.kind == "FindableItem" && onScreen(node) && knowledge->isListed(node.name, listed))
-                return view.click(node.x + node.width / 2, node.y + node.height / 2);
-        return false;
+        // The listed item on screen clicked least so far.
+        const NodeView* target = nullptr;
+        std::string targetKey;
+        for (const NodeView& node : nodes) {
+            if (node.kind != "FindableItem" || !onScreen(node) || !knowledge->isListed(node.name, listed))
+                continue;
+            const std::string key = node.name + "@" + std::to_string(static_cast<int>(node.x)) + "," +
+                                    std::to_string(static_cast<int>(node.y));
+            if (!target || (*clicks)[key] < (*clicks)[targetKey]) {
+                target = &node;
+                targetKey = key;
+            }
+        }
+        if (!target)
+            return false;
+        const int tries = (*clicks)[targetKey]++;
+        const float* point = kPoints[tries % (sizeof(kPoints) / sizeof(kPoints[0]))];
+        return view.click(target->x + target->width * point[0], target->y + target->height * point[1]);
     };
 }
 

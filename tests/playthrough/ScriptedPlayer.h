@@ -122,7 +122,9 @@ ScriptedPlayer::Tactic clickIn(const std::string& place, const std::vector<std::
 ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowledge,
                                      std::shared_ptr<const RiddleBook> riddles);
 // In a level: clicks an item on screen whose name the list shows, only while the HUD counts fewer
-// than that many items found; then it leaves the level alone.
+// than that many items found; then it leaves the level alone. Each click goes to the listed item
+// clicked least so far, at the next of a few points of it, so a click that did not take (on a
+// see-through part) is followed by another item or another point.
 ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count);
 
 } // namespace VQ2Test
