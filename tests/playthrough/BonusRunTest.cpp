@@ -23,11 +23,16 @@ TEST_F(BonusRunTest, ABonusLevelIsPlayedThroughItsRiddlesToTheMonocleAndBackToTh
     auto riddles = std::make_shared<const RiddleBook>(VQ2_GAME_DATA_FOLDER);
     ASSERT_GT(riddles->hintCount(), 0u);
 
+    bool bonusMode = false;
     bool monocle = false;
     bool bonusLevel = false;
     int backOnMapAt = -1;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
         const std::string top = ScriptedPlayer::topName(view);
+        // The map's bonus mode shows its own play button on the bonus background.
+        if (top == "SCENE_MAP" && !bonusLevel && view.find("BUTTON_BONUS_PLAY") &&
+            view.describe(view.find("BUTTON_BONUS_PLAY")).visible)
+            bonusMode = true;
         if (view.currentSceneName() == "SCENE_GAME" && !view.labelText("ATTRIBUTE_1").empty())
             bonusLevel = true;
         if (top == "DIALOG_MONOCLE")
@@ -52,6 +57,7 @@ TEST_F(BonusRunTest, ABonusLevelIsPlayedThroughItsRiddlesToTheMonocleAndBackToTh
 
     EXPECT_EQ(player.failure(), "");
     EXPECT_TRUE(player.reachedGoal());
+    EXPECT_TRUE(bonusMode) << "the map was switched to bonus mode";
     EXPECT_TRUE(bonusLevel) << "a riddle was shown";
     EXPECT_TRUE(monocle);
     const std::vector<std::string>& seen = player.pictured();
