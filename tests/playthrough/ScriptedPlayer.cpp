@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <fstream>
 #include <regex>
@@ -102,6 +103,12 @@ void ScriptedPlayer::fail(GameView& view, const std::string& why)
     m_Failure = why + " [picture and scene tree in " + base + ".png and " + base + "-tree.txt]";
 }
 
+void ScriptedPlayer::failRun(GameView& view, const std::string& why)
+{
+    if (m_Failure.empty())
+        fail(view, why);
+}
+
 bool ScriptedPlayer::onFrame(GameView& view, int frame)
 {
     m_Now = frame * m_Options.frameMs;
@@ -115,6 +122,9 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
             return false;
         }
     }
+
+    if (!m_Failure.empty())
+        return false;
 
     std::string place = view.currentSceneName();
     for (const std::string& dialog : view.openDialogs())
@@ -244,6 +254,131 @@ ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> know
             if (node.kind == "FindableItem" && onScreen(node) && node.name.rfind("COVER_", 0) == 0)
                 return view.click(node.x + node.width / 2, node.y + node.height / 2);
         return false;
+    };
+}
+
+namespace {
+
+std::string unescapeLua(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            plain += text[i] == 'n' ? '\n' : text[i];
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+} // namespace
+
+RiddleBook::RiddleBook(const std::string& dataFolder)
+{
+    std::ifstream in(dataFolder + "/tables/ProgressiveHints.lua");
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string tables = read.str();
+    const std::string quoted = "\"((?:[^\"\\\\]|\\\\.)*)\"";
+    const std::regex entry("image_singular_name\\s*=\\s*" + quoted + "\\s*,\\s*hint1\\s*=\\s*" + quoted +
+                           "\\s*,\\s*hint2\\s*=\\s*" + quoted + "\\s*,\\s*hint3\\s*=\\s*" + quoted);
+    for (std::sregex_iterator at(tables.begin(), tables.end(), entry), end; at != end; ++at)
+        for (int hint = 2; hint <= 4; ++hint)
+            m_Names[unescapeLua((*at)[hint])] = unescapeLua((*at)[1]);
+}
+
+std::string RiddleBook::answer(const std::string& riddleLine) const
+{
+    // The first hint is shown in full from the start; the later ones follow after a separator.
+    const std::string first = riddleLine.substr(0, riddleLine.find(",   "));
+    const auto found = m_Names.find(first);
+    return found == m_Names.end() ? std::string() : found->second;
+}
+
+ScriptedPlayer::Tactic clickIn(const std::string& place, const std::vector<std::string>& names)
+{
+    return [place, names](GameView& view, ScriptedPlayer&) {
+        if (ScriptedPlayer::topName(view) != place)
+            return false;
+        return ScriptedPlayer::clickFirst(view, names, view.openDialogs().empty() ? std::string() : place);
+    };
+}
+
+ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowledge,
+                                     std::shared_ptr<const RiddleBook> riddles)
+{
+    // The riddle last answered and the items already tried for it.
+    auto riddle = std::make_shared<std::string>();
+    auto tried = std::make_shared<std::set<std::string>>();
+    return [knowledge, riddles, riddle, tried](GameView& view, ScriptedPlayer&) {
+        if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        std::string line;
+        for (const NodeView& node : nodes)
+            if (node.name == "ATTRIBUTE_1")
+                line = node.text;
+        const std::string name = riddles->answer(line);
+        if (name.empty())
+            return false;
+        if (line.substr(0, line.find(",   ")) != *riddle) {
+            *riddle = line.substr(0, line.find(",   "));
+            tried->clear();
+        }
+        for (const NodeView& node : nodes) {
+            const std::string key = node.name + "@" + std::to_string(static_cast<int>(node.x)) + "," +
+                                    std::to_string(static_cast<int>(node.y));
+            if (node.kind == "FindableItem" && onScreen(node) && !tried->count(key) &&
+                knowledge->isListed(node.name, {name})) {
+                tried->insert(key);
+                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+            }
+        }
+        // Every item of the name was tried: start over.
+        tried->clear();
+        return false;
+    };
+}
+
+ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count)
+{
+    // Where on an item a click goes: its middle first, then other points, as a player tries again
+    // where a click did not take (a ring or a handle shows the scene through its middle).
+    static const float kPoints[][2] = {{0.5f, 0.5f}, {0.5f, 0.25f}, {0.25f, 0.5f}, {0.5f, 0.75f},
+                                       {0.75f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.7f}, {0.3f, 0.7f}, {0.7f, 0.3f}};
+    auto clicks = std::make_shared<std::map<std::string, int>>(); // clicks so far, by item and place
+    return [knowledge, count, clicks](GameView& view, ScriptedPlayer&) {
+        if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        std::set<std::string> listed;
+        for (const NodeView& node : nodes) {
+            if (node.name == "TOTAL_ITEMS_FOUND_NUMBER" && !node.text.empty() &&
+                std::atoi(node.text.c_str()) >= count)
+                return false;
+            if (node.name.rfind("LIST_ITEMS_", 0) == 0 && !node.text.empty())
+                listed.insert(node.text);
+        }
+        // The listed item on screen clicked least so far.
+        const NodeView* target = nullptr;
+        std::string targetKey;
+        for (const NodeView& node : nodes) {
+            if (node.kind != "FindableItem" || !onScreen(node) || !knowledge->isListed(node.name, listed))
+                continue;
+            const std::string key = node.name + "@" + std::to_string(static_cast<int>(node.x)) + "," +
+                                    std::to_string(static_cast<int>(node.y));
+            if (!target || (*clicks)[key] < (*clicks)[targetKey]) {
+                target = &node;
+                targetKey = key;
+            }
+        }
+        if (!target)
+            return false;
+        const int tries = (*clicks)[targetKey]++;
+        const float* point = kPoints[tries % (sizeof(kPoints) / sizeof(kPoints[0]))];
+        return view.click(target->x + target->width * point[0], target->y + target->height * point[1]);
     };
 }
 

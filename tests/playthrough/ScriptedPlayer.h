@@ -54,6 +54,10 @@ public:
     // Clicks the first visible, on-screen node of these names below the root; false when none.
     static bool clickFirst(GameView& view, const std::vector<std::string>& names, const std::string& root = "");
 
+    // Ends the run as failed, with the last picture and the scene tree; for tactics and goals that
+    // see the run go wrong (a level lost, a flow the game should not take).
+    void failRun(GameView& view, const std::string& why);
+
 private:
     std::string observe(GameView& view) const;
     void picture(GameView& view, const std::string& name);
@@ -95,5 +99,32 @@ ScriptedPlayer::Tactic confirmDialogs();
 // In a level: clicks an item on screen whose name the list shows; when none is listed any more,
 // a portal cover (a wormhole to the next place).
 ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> knowledge);
+
+// What a player who knows the game knows of the bonus riddles: for every hint of the data
+// folder's riddle tables, the shown name of the item it describes.
+class RiddleBook {
+public:
+    explicit RiddleBook(const std::string& dataFolder);
+    // The shown name of the item whose riddle the text begins with (a riddle line starts with its
+    // first hint); empty when the text begins with no known hint.
+    std::string answer(const std::string& riddleLine) const;
+    size_t hintCount() const { return m_Names.size(); }
+
+private:
+    std::map<std::string, std::string> m_Names; // hint -> shown name
+};
+
+// While the place (a scene without dialogs, or the dialog on top) is shown: clicks the first
+// visible, on-screen node of these names in it.
+ScriptedPlayer::Tactic clickIn(const std::string& place, const std::vector<std::string>& names);
+// In a bonus level: reads the riddle on screen and clicks an item of the shown name it answers;
+// when a click left the riddle standing, the next item of that name.
+ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowledge,
+                                     std::shared_ptr<const RiddleBook> riddles);
+// In a level: clicks an item on screen whose name the list shows, only while the HUD counts fewer
+// than that many items found; then it leaves the level alone. Each click goes to the listed item
+// clicked least so far, at the next of a few points of it, so a click that did not take (on a
+// see-through part) is followed by another item or another point.
+ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count);
 
 } // namespace VQ2Test

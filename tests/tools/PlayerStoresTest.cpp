@@ -3,14 +3,20 @@
 #include "PlayerStores.h"
 
 #include "app/FarwanderPlayer.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyStore.h"
 #include "highscores/PlayerManager.h"
+#include "resources/FileArchive.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -192,4 +198,37 @@ TEST(PlayerStoresTest, AWrongRequestWritesNothing)
         });
     }
     EXPECT_NE(runTool(home.path(), "--data /nonexistent-data new"), 0);
+}
+
+TEST(PlayerStoresTest, TheStoreCarriesTheVersionTheGameReadsPlayersWith)
+{
+    // The game reads a player list only under the version of its text table; any other is put
+    // aside as an old store and the game starts without players.
+    std::ifstream in(std::string(VQ2_GAME_DATA_FOLDER) + "/properties/strings.xml");
+    std::stringstream texts;
+    texts << in.rdbuf();
+    std::smatch version;
+    const std::string table = texts.str();
+    ASSERT_TRUE(std::regex_search(table, version, std::regex("<String id=\"PLAYERS_VERSION\">([^<]*)<")));
+    ASSERT_FALSE(version[1].str().empty());
+
+    VQ2Test::TempDir home;
+    ASSERT_EQ(runTool(home.path(), "bonus"), 0);
+    std::string listFile;
+    {
+        DataHome guard(home.path());
+        StoreApp app(VQ2_GAME_DATA_FOLDER);
+        std::string error;
+        ASSERT_TRUE(app.open(error)) << error;
+        EXPECT_EQ(app.getPlayerManager()->getVersion(), version[1].str());
+        listFile = app.getPlayerManager()->getListFilePath();
+    }
+    VQ2::PropertyStore store;
+    store.setFileName(listFile);
+    store.addFile(listFile);
+    store.setMode(VQ2::FileArchive::kModeEnciphered);
+    ASSERT_TRUE(store.loadAll());
+    const std::shared_ptr<VQ2::PropertyNode> players = store.getNode("players");
+    ASSERT_NE(players, nullptr);
+    EXPECT_EQ(players->getString("version"), version[1].str());
 }

@@ -139,7 +139,11 @@ bool StoreApp::acceptCommand(const VQ2::PropertyNode& command)
 {
     static const std::set<std::string> needed = {"application", "basicproperties", "datamanager", "playermanager",
                                                  "loadLua"};
-    return needed.count(command.getString("name")) && FarwanderApp::acceptCommand(command);
+    // The entries of a command's own lists (the data manager's files) have no name; they go with
+    // their command.
+    if (command.hasProperty("name") && !needed.count(command.getString("name")))
+        return false;
+    return FarwanderApp::acceptCommand(command);
 }
 
 Request parseRequest(const std::string& text)
