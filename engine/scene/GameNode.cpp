@@ -383,6 +383,7 @@ void GameNode::unlinkFromParent(GameNode* node)
         if (parent->m_LastChild == node)
             parent->m_LastChild = before;
     }
+    addListenerCount(parent, -node->m_ListenerCount);
     node->m_Parent = nullptr;
     node->m_Sibling = nullptr;
 }
@@ -398,6 +399,8 @@ bool GameNode::addChild(GameNode* node, GameNode* parent)
     else
         parent->m_FirstChild = node;
     parent->m_LastChild = node;
+    node->classifyListener();
+    addListenerCount(parent, node->m_ListenerCount);
     node->setRemoved(false);
     return true;
 }
@@ -417,6 +420,8 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
     while (*link != sibling)
         link = &(*link)->m_Sibling;
     *link = node;
+    node->classifyListener();
+    addListenerCount(parent, node->m_ListenerCount);
     return true;
 }
 
@@ -432,6 +437,8 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
     sibling->m_Sibling = node;
     if (node->m_Parent->m_LastChild == sibling)
         node->m_Parent->m_LastChild = node;
+    node->classifyListener();
+    addListenerCount(node->m_Parent, node->m_ListenerCount);
     node->setRemoved(false);
     return true;
 }
@@ -483,6 +490,10 @@ void GameNode::removeAllChildren(GameNode* node)
     GameNode* first = node->m_FirstChild;
     node->m_FirstChild = nullptr;
     node->m_LastChild = nullptr;
+    int32_t listeners = 0;
+    for (GameNode* child = first; child; child = child->m_Sibling)
+        listeners += child->m_ListenerCount;
+    addListenerCount(node, -listeners);
     releaseChain(first);
 }
 
@@ -499,6 +510,33 @@ GameNode* GameNode::findChild(const std::string& name, bool recursive) const
         }
     }
     return nullptr;
+}
+
+namespace {
+
+GameNode::ListenerProbe g_ListenerProbe = nullptr;
+
+} // namespace
+
+void GameNode::setListenerProbe(ListenerProbe probe)
+{
+    g_ListenerProbe = probe;
+}
+
+void GameNode::classifyListener()
+{
+    if (m_ListenerKind >= 0)
+        return;
+    m_ListenerKind = (!g_ListenerProbe || g_ListenerProbe(*this)) ? 1 : 0;
+    m_ListenerCount += m_ListenerKind;
+}
+
+void GameNode::addListenerCount(GameNode* node, int32_t delta)
+{
+    if (delta == 0)
+        return;
+    for (; node; node = node->m_Parent)
+        node->m_ListenerCount += delta;
 }
 
 namespace {
@@ -540,6 +578,7 @@ void GameNode::purgeRemovedNodes(GameNode* node)
         *link = child->m_Sibling;
         if (node->m_LastChild == child)
             node->m_LastChild = before;
+        addListenerCount(node, -child->m_ListenerCount);
         child->m_Parent = nullptr;
         child->m_Sibling = nullptr;
         child->setRemoved(false);

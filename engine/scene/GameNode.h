@@ -95,7 +95,8 @@ public:
     virtual bool hasTooltip() const { return false; }
     // Whether the input walk takes the node as an input listener (nodes that are also listeners).
     virtual bool acceptsInput() const { return false; }
-    // Drops any hover or press state; the input walk calls it on the nodes it skips.
+    // Drops any hover or press state; the input walk calls it on the listener nodes it skips.
+    // Only input listeners keep such state: the walk passes over subtrees without listeners.
     virtual void resetInput() {}
     // Commands sent to the node (scenes and dialogs dispatch them).
     virtual void handleEvent(const std::string& command, void* data);
@@ -184,6 +185,14 @@ public:
     // the frame's purge skips its walk over the tree.
     static bool anyMarkedRemoved();
 
+    // The input listeners in the node's subtree, the node itself included once it has been linked:
+    // the input walk passes over a subtree that has none. Kept up to date by the tree operations.
+    int32_t getListenerCount() const { return m_ListenerCount; }
+    // Tells the tree which nodes are input listeners (the input layer installs it); a node linked
+    // while none is installed counts as a listener.
+    using ListenerProbe = bool (*)(const GameNode& node);
+    static void setListenerProbe(ListenerProbe probe);
+
     // The maker of nodes by class name that "children" use; null restores the default, the
     // application's class registry.
     static void setNodeMaker(NodeMaker* maker);
@@ -227,6 +236,12 @@ protected:
 
 private:
     static void releaseChain(GameNode* first);
+    // Adds to the listener count of the node and of each of its ancestors.
+    static void addListenerCount(GameNode* node, int32_t delta);
+    // Counts the node itself the first time it is linked (its class is complete by then).
+    void classifyListener();
+    int32_t m_ListenerCount = 0;
+    int8_t m_ListenerKind = -1;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
     void markRemoved(bool removed);
 };
