@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace VQ2 {
 
@@ -185,6 +186,30 @@ public:
     // the frame's purge skips its walk over the tree.
     static bool anyMarkedRemoved();
 
+    // A walk over a node's children as the list stands when the walk begins: each of them once,
+    // in that order, whatever the visits move, unlink or drop; children added meanwhile are not
+    // met. Nothing is held while the tree stays as it is: the first change of a link anywhere
+    // holds what is left of every walk in progress on the thread (and the child it is at).
+    class ChildWalk {
+    public:
+        explicit ChildWalk(GameNode* parent);
+        ~ChildWalk();
+        ChildWalk(const ChildWalk&) = delete;
+        ChildWalk& operator=(const ChildWalk&) = delete;
+        // The next child, null after the last.
+        GameNode* next();
+
+    private:
+        friend class GameNode;
+        void hold();
+
+        GameNode* m_Current = nullptr;
+        GameNode* m_Next;
+        bool m_Holding = false;
+        size_t m_HeldAt = 0;
+        std::vector<SmartPtr<GameNode>> m_Held;
+    };
+
     // The input listeners in the node's subtree, the node itself included once it has been linked:
     // the input walk passes over a subtree that has none. Kept up to date by the tree operations.
     int32_t getListenerCount() const { return m_ListenerCount; }
@@ -236,6 +261,8 @@ protected:
 
 private:
     static void releaseChain(GameNode* first);
+    // Called before any link changes: the walks in progress hold what is left of their lists.
+    static void beforeLinksChange();
     // Adds to the listener count of the node and of each of its ancestors.
     static void addListenerCount(GameNode* node, int32_t delta);
     // Counts the node itself the first time it is linked (its class is complete by then).
