@@ -21,23 +21,16 @@ TaskTickUpdate::~TaskTickUpdate() = default;
 
 void TaskTickUpdate::tickChildren(GameNode* node, int elapsedMs)
 {
-    // The list as it stands when the walk reaches the parent, held so that the hooks may move,
-    // unlink or drop any of them: every one is ticked once, in this order, whatever the hooks
-    // do to the list, and nodes added meanwhile wait for the next frame. The walks of all
-    // levels share one stack of holds, so a frame allocates nothing once it has grown.
-    static thread_local std::vector<SmartPtr<GameNode>> held;
-    const size_t start = held.size();
-    for (GameNode* child = node->getFirstChild(); child; child = child->getSibling())
-        held.emplace_back(child);
-    const size_t end = held.size();
-    for (size_t i = start; i < end; ++i) {
-        GameNode* child = held[i].get();
+    // The list as it stands when the walk reaches the parent: every one is ticked once, in this
+    // order, whatever the hooks do to the list, and nodes added meanwhile wait for the next frame.
+    // The walk holds the children only once a hook changes a link.
+    GameNode::ChildWalk walk(node);
+    while (GameNode* child = walk.next()) {
         if (!child->isSuspended() && !child->isRemoved()) {
             child->callOnTick(elapsedMs);
             tickChildren(child, elapsedMs);
         }
     }
-    held.resize(start);
 }
 
 void TaskTickUpdate::run(int elapsedMs)

@@ -16,6 +16,13 @@ std::vector<InputHandler*>& liveHandlers()
     static std::vector<InputHandler*> handlers;
     return handlers;
 }
+
+// The tree counts its listener nodes, so that the walk below passes over subtrees without any.
+bool isListenerNode(const GameNode& node)
+{
+    return dynamic_cast<const iInputListener*>(&node) != nullptr;
+}
+const bool g_ListenerProbeInstalled = (GameNode::setListenerProbe(&isListenerNode), true);
 } // namespace
 
 iInputListener::~iInputListener()
@@ -101,6 +108,8 @@ size_t InputHandler::queuedCount() const
 void InputHandler::resetSubtree(GameNode* node)
 {
     for (GameNode* child = node->getFirstChild(); child; child = child->getSibling()) {
+        if (child->getListenerCount() == 0)
+            continue;
         child->resetInput();
         resetSubtree(child);
     }
@@ -155,7 +164,10 @@ void InputHandler::gather()
     GameNode* node = root;
     while (node) {
         bool descend = true;
-        if (node->isRemoved() || !node->isVisible()) {
+        if (node != root && node->getListenerCount() == 0) {
+            // No listener in the subtree: nothing to gather and no input state to reset.
+            descend = false;
+        } else if (node->isRemoved() || !node->isVisible()) {
             node->resetInput();
             resetSubtree(node);
             descend = false;

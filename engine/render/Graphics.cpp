@@ -68,8 +68,7 @@ size_t Graphics::activeCount()
 void Graphics::copyFrom(const GraphicsSettings& other)
 {
     GraphicsSettings::copyFrom(other);
-    m_X = other.getTransformX();
-    m_Y = other.getTransformY();
+    setPosition(other.getTransformX(), other.getTransformY());
 }
 
 void Graphics::reset()

@@ -47,7 +47,17 @@ GraphicsSettings::~GraphicsSettings() = default;
 
 void GraphicsSettings::copyFrom(const GraphicsSettings& other)
 {
-    if (&other != this) {
+    if (&other == this) {
+        m_TransformDirty = true;
+        return;
+    }
+    // The transform is combined again only when something it is made of changes (the frame's
+    // offset is watched by setImageFrame, the position by the derived class).
+    if (m_SkewX != other.m_SkewX || m_SkewY != other.m_SkewY || m_ScaleX != other.m_ScaleX ||
+        m_ScaleY != other.m_ScaleY || m_Rotation != other.m_Rotation || m_Anchor.x != other.m_Anchor.x ||
+        m_Anchor.y != other.m_Anchor.y || m_Pivot.x != other.m_Pivot.x || m_Pivot.y != other.m_Pivot.y)
+        m_TransformDirty = true;
+    {
         m_Color = other.m_Color;
         m_TileRect = other.m_TileRect;
         m_Flip = other.m_Flip;
@@ -64,7 +74,6 @@ void GraphicsSettings::copyFrom(const GraphicsSettings& other)
         m_RenderFlags = other.m_RenderFlags;
         m_DrawMode = other.m_DrawMode;
     }
-    m_TransformDirty = true;
 }
 
 void GraphicsSettings::reset()
@@ -157,7 +166,8 @@ void GraphicsSettings::updateTransform()
     const float x = getTransformX(), y = getTransformY();
     m_HasTransform = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance || std::fabs(m_SkewX) > kTolerance ||
                      std::fabs(m_SkewY) > kTolerance || std::fabs(m_ScaleX - 1.0f) > kTolerance ||
-                     std::fabs(m_ScaleY - 1.0f) > kTolerance || std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance;
+                     std::fabs(m_ScaleY - 1.0f) > kTolerance ||
+                     (m_Rotation != 0.0f && std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance);
     if (!m_HasTransform) {
         m_Transform.identity();
         m_InverseTransform.identity();

@@ -353,6 +353,68 @@ void GameNode::setOnTick(const LuaVar& handler)
 
 // --- tree operations ------------------------------------------------------------------------
 
+namespace {
+
+// The child walks in progress on this thread, innermost last.
+thread_local std::vector<GameNode::ChildWalk*> t_ChildWalks;
+// How many of them (from the innermost outward) still read the live list.
+thread_local size_t t_LiveChildWalks = 0;
+
+} // namespace
+
+GameNode::ChildWalk::ChildWalk(GameNode* parent) : m_Next(parent ? parent->m_FirstChild : nullptr)
+{
+    t_ChildWalks.push_back(this);
+    ++t_LiveChildWalks;
+}
+
+GameNode::ChildWalk::~ChildWalk()
+{
+    // Walks end innermost first.
+    t_ChildWalks.pop_back();
+    if (!m_Holding)
+        --t_LiveChildWalks;
+    // The held children go last, after the walk has left the list of walks.
+    std::vector<SmartPtr<GameNode>> held;
+    held.swap(m_Held);
+}
+
+GameNode* GameNode::ChildWalk::next()
+{
+    if (m_Holding) {
+        m_Current = m_HeldAt < m_Held.size() ? m_Held[m_HeldAt++].get() : nullptr;
+        return m_Current;
+    }
+    m_Current = m_Next;
+    if (m_Current)
+        m_Next = m_Current->m_Sibling;
+    return m_Current;
+}
+
+void GameNode::ChildWalk::hold()
+{
+    if (m_Holding)
+        return;
+    if (m_Current)
+        m_Held.emplace_back(m_Current);
+    m_HeldAt = m_Held.size();
+    for (GameNode* node = m_Next; node; node = node->m_Sibling)
+        m_Held.emplace_back(node);
+    m_Holding = true;
+}
+
+void GameNode::beforeLinksChange()
+{
+    // Walks that already hold stay as they are; a walk that reads the live list is never outside
+    // one that holds, so only the innermost live ones need holding.
+    if (t_LiveChildWalks == 0)
+        return;
+    const size_t count = t_ChildWalks.size();
+    for (size_t i = count - t_LiveChildWalks; i < count; ++i)
+        t_ChildWalks[i]->hold();
+    t_LiveChildWalks = 0;
+}
+
 bool GameNode::isInSubtree(const GameNode* node, const GameNode* ancestor)
 {
     for (; node; node = node->m_Parent) {
@@ -366,6 +428,7 @@ void GameNode::unlinkFromParent(GameNode* node)
 {
     if (!node)
         return;
+    beforeLinksChange();
     node->setRemoved(false);
     if (!node->m_Parent) {
         node->retain();
@@ -383,6 +446,7 @@ void GameNode::unlinkFromParent(GameNode* node)
         if (parent->m_LastChild == node)
             parent->m_LastChild = before;
     }
+    addListenerCount(parent, -node->m_ListenerCount);
     node->m_Parent = nullptr;
     node->m_Sibling = nullptr;
 }
@@ -391,6 +455,7 @@ bool GameNode::addChild(GameNode* node, GameNode* parent)
 {
     if (!node || !parent || isInSubtree(parent, node))
         return false;
+    beforeLinksChange();
     unlinkFromParent(node);
     node->m_Parent = parent;
     if (parent->m_LastChild)
@@ -398,6 +463,8 @@ bool GameNode::addChild(GameNode* node, GameNode* parent)
     else
         parent->m_FirstChild = node;
     parent->m_LastChild = node;
+    node->classifyListener();
+    addListenerCount(parent, node->m_ListenerCount);
     node->setRemoved(false);
     return true;
 }
@@ -408,6 +475,7 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
         return false;
     if (node->m_Sibling == sibling)
         return true;
+    beforeLinksChange();
     unlinkFromParent(node);
     GameNode* parent = sibling->m_Parent;
     node->m_Parent = parent;
@@ -417,6 +485,8 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
     while (*link != sibling)
         link = &(*link)->m_Sibling;
     *link = node;
+    node->classifyListener();
+    addListenerCount(parent, node->m_ListenerCount);
     return true;
 }
 
@@ -426,12 +496,15 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
         return false;
     if (sibling->m_Sibling == node)
         return true;
+    beforeLinksChange();
     unlinkFromParent(node);
     node->m_Parent = sibling->m_Parent;
     node->m_Sibling = sibling->m_Sibling;
     sibling->m_Sibling = node;
     if (node->m_Parent->m_LastChild == sibling)
         node->m_Parent->m_LastChild = node;
+    node->classifyListener();
+    addListenerCount(node->m_Parent, node->m_ListenerCount);
     node->setRemoved(false);
     return true;
 }
@@ -478,11 +551,16 @@ void GameNode::releaseChain(GameNode* first)
 
 void GameNode::removeAllChildren(GameNode* node)
 {
-    if (!node)
+    if (!node || !node->m_FirstChild)
         return;
+    beforeLinksChange();
     GameNode* first = node->m_FirstChild;
     node->m_FirstChild = nullptr;
     node->m_LastChild = nullptr;
+    int32_t listeners = 0;
+    for (GameNode* child = first; child; child = child->m_Sibling)
+        listeners += child->m_ListenerCount;
+    addListenerCount(node, -listeners);
     releaseChain(first);
 }
 
@@ -499,6 +577,33 @@ GameNode* GameNode::findChild(const std::string& name, bool recursive) const
         }
     }
     return nullptr;
+}
+
+namespace {
+
+GameNode::ListenerProbe g_ListenerProbe = nullptr;
+
+} // namespace
+
+void GameNode::setListenerProbe(ListenerProbe probe)
+{
+    g_ListenerProbe = probe;
+}
+
+void GameNode::classifyListener()
+{
+    if (m_ListenerKind >= 0)
+        return;
+    m_ListenerKind = (!g_ListenerProbe || g_ListenerProbe(*this)) ? 1 : 0;
+    m_ListenerCount += m_ListenerKind;
+}
+
+void GameNode::addListenerCount(GameNode* node, int32_t delta)
+{
+    if (delta == 0)
+        return;
+    for (; node; node = node->m_Parent)
+        node->m_ListenerCount += delta;
 }
 
 namespace {
@@ -526,6 +631,7 @@ void GameNode::purgeRemovedNodes(GameNode* node)
 {
     if (!node)
         return;
+    beforeLinksChange();
     GameNode** link = &node->m_FirstChild;
     GameNode* before = nullptr;
     while (GameNode* child = *link) {
@@ -540,6 +646,7 @@ void GameNode::purgeRemovedNodes(GameNode* node)
         *link = child->m_Sibling;
         if (node->m_LastChild == child)
             node->m_LastChild = before;
+        addListenerCount(node, -child->m_ListenerCount);
         child->m_Parent = nullptr;
         child->m_Sibling = nullptr;
         child->setRemoved(false);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace VQ2 {
 
@@ -95,7 +96,8 @@ public:
     virtual bool hasTooltip() const { return false; }
     // Whether the input walk takes the node as an input listener (nodes that are also listeners).
     virtual bool acceptsInput() const { return false; }
-    // Drops any hover or press state; the input walk calls it on the nodes it skips.
+    // Drops any hover or press state; the input walk calls it on the listener nodes it skips.
+    // Only input listeners keep such state: the walk passes over subtrees without listeners.
     virtual void resetInput() {}
     // Commands sent to the node (scenes and dialogs dispatch them).
     virtual void handleEvent(const std::string& command, void* data);
@@ -184,6 +186,38 @@ public:
     // the frame's purge skips its walk over the tree.
     static bool anyMarkedRemoved();
 
+    // A walk over a node's children as the list stands when the walk begins: each of them once,
+    // in that order, whatever the visits move, unlink or drop; children added meanwhile are not
+    // met. Nothing is held while the tree stays as it is: the first change of a link anywhere
+    // holds what is left of every walk in progress on the thread (and the child it is at).
+    class ChildWalk {
+    public:
+        explicit ChildWalk(GameNode* parent);
+        ~ChildWalk();
+        ChildWalk(const ChildWalk&) = delete;
+        ChildWalk& operator=(const ChildWalk&) = delete;
+        // The next child, null after the last.
+        GameNode* next();
+
+    private:
+        friend class GameNode;
+        void hold();
+
+        GameNode* m_Current = nullptr;
+        GameNode* m_Next;
+        bool m_Holding = false;
+        size_t m_HeldAt = 0;
+        std::vector<SmartPtr<GameNode>> m_Held;
+    };
+
+    // The input listeners in the node's subtree, the node itself included once it has been linked:
+    // the input walk passes over a subtree that has none. Kept up to date by the tree operations.
+    int32_t getListenerCount() const { return m_ListenerCount; }
+    // Tells the tree which nodes are input listeners (the input layer installs it); a node linked
+    // while none is installed counts as a listener.
+    using ListenerProbe = bool (*)(const GameNode& node);
+    static void setListenerProbe(ListenerProbe probe);
+
     // The maker of nodes by class name that "children" use; null restores the default, the
     // application's class registry.
     static void setNodeMaker(NodeMaker* maker);
@@ -227,6 +261,14 @@ protected:
 
 private:
     static void releaseChain(GameNode* first);
+    // Called before any link changes: the walks in progress hold what is left of their lists.
+    static void beforeLinksChange();
+    // Adds to the listener count of the node and of each of its ancestors.
+    static void addListenerCount(GameNode* node, int32_t delta);
+    // Counts the node itself the first time it is linked (its class is complete by then).
+    void classifyListener();
+    int32_t m_ListenerCount = 0;
+    int8_t m_ListenerKind = -1;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
     void markRemoved(bool removed);
 };

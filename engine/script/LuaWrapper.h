@@ -10,10 +10,13 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -119,8 +122,33 @@ template <> struct Arg<std::string> {
 template <> struct Arg<UTF8String> {
     static UTF8String get(const LuaWrapperBase&, lua_State* s, int i) { return UTF8String(textAt(s, i)); }
 };
+// dynamic_cast from the common base to T, remembering the last answer per dynamic type: for
+// one complete type the cast always succeeds or fails alike and moves the address by the same
+// amount, so a call on an object of the type met before costs a type check.
+template <typename T> T* castInterface(Interface* object)
+{
+    if (!object)
+        return nullptr;
+    struct Memo {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool cast = false;
+    };
+    static thread_local Memo memo;
+    const std::type_info* type = &typeid(*object);
+    if (memo.type == type)
+        return memo.cast ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + memo.offset) : nullptr;
+    T* result = dynamic_cast<T*>(object);
+    memo.type = type;
+    memo.cast = result != nullptr;
+    memo.offset = result ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(result) -
+                                                       reinterpret_cast<std::uintptr_t>(object))
+                         : 0;
+    return result;
+}
+
 template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
-    static T* get(const LuaWrapperBase&, lua_State* s, int i) { return dynamic_cast<T*>(interfaceAt(s, i)); }
+    static T* get(const LuaWrapperBase&, lua_State* s, int i) { return castInterface<T>(interfaceAt(s, i)); }
 };
 
 // Pushes a result.

@@ -166,6 +166,33 @@ TEST_F(FrameTasksTest, NodesMovedDuringTheWalkAreTickedOnceInTheOrderTheWalkFoun
     }
 }
 
+TEST_F(FrameTasksTest, ALinkChangedDeepInTheWalkKeepsEveryOuterListAsFound)
+{
+    // A grandchild's hook drops its uncle and its own parent's later sibling, and adds a node at
+    // each level: every level still ticks the nodes it found, dropped ones included, once.
+    WalkNode* a = node(tree.get(), "a");
+    WalkNode* a1 = node(a, "a1");
+    WalkNode* a1x = node(a1, "a1x");
+    node(a1, "a1y");
+    WalkNode* a2 = node(a, "a2");
+    WalkNode* b = node(tree.get(), "b");
+    bool done = false;
+    a1x->onTick = [&] {
+        if (done)
+            return;
+        done = true;
+        for (WalkNode* gone : {b, a2}) {
+            GameNode::unlinkFromParent(gone);
+            gone->release();
+        }
+        node(tree.get(), "new top");
+        node(a, "new in a");
+        node(a1, "new in a1");
+    };
+    TaskTickUpdate(nullptr, tree).run(5);
+    EXPECT_EQ(journal, (WalkJournal{"tick a 5", "tick a1 5", "tick a1x 5", "tick a1y 5", "tick a2 5", "tick b 5"}));
+}
+
 TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)
 {
     WalkNode* parent = node(tree.get(), "parent", 100.0f, 50.0f);

@@ -163,6 +163,56 @@ TEST_F(InputFixture, HiddenRemovedAndClosedSubtreesAreResetAndSkipped)
     EXPECT_EQ(closedChild->resets, 1);
 }
 
+// The walk passes over subtrees without listeners; the tree keeps count of them through every
+// kind of link change, so a listener under plain nodes is found wherever it moves.
+TEST_F(InputFixture, ListenersUnderPlainNodesAreFoundAfterEveryLinkChange)
+{
+    SmartPtr<GameNode> plainA(new GameNode("plainA")), plainB(new GameNode("plainB"));
+    GameNode::addChild(plainA.get(), root.get());
+    GameNode::addChild(plainB.get(), root.get());
+    SmartPtr<ListenerNode> deep(new ListenerNode("deep", journal));
+    SmartPtr<GameNode> holder(new GameNode("holder"));
+    GameNode::addChild(deep.get(), holder.get());
+    const auto offered = [&] {
+        journal.clear();
+        handler.onMessage(key());
+        handler.run(16);
+        return journal;
+    };
+    const InputJournal none, found{"deep:key"};
+    EXPECT_EQ(offered(), none);
+
+    // Linked in a subtree first made apart, then moved by each operation.
+    GameNode::addChild(holder.get(), plainA.get());
+    EXPECT_EQ(offered(), found);
+    EXPECT_EQ(root->getListenerCount(), 1);
+    ASSERT_TRUE(GameNode::insertBefore(holder.get(), plainB.get()));
+    EXPECT_EQ(offered(), found);
+    ASSERT_TRUE(GameNode::insertAfter(holder.get(), plainB.get()));
+    EXPECT_EQ(offered(), found);
+    ASSERT_TRUE(GameNode::addChild(holder.get(), plainB.get()));
+    EXPECT_EQ(plainA->getListenerCount(), 0);
+    EXPECT_EQ(offered(), found);
+
+    // Unlinked, cleared, purged: the counts follow and the walk no longer finds it.
+    GameNode::unlinkFromParent(holder.get());
+    EXPECT_EQ(offered(), none);
+    GameNode::addChild(holder.get(), plainA.get());
+    EXPECT_EQ(offered(), found);
+    GameNode::removeAllChildren(plainA.get());
+    EXPECT_EQ(plainA->getListenerCount(), 0);
+    EXPECT_EQ(root->getListenerCount(), 0);
+    EXPECT_EQ(offered(), none);
+    GameNode::addChild(holder.get(), plainB.get());
+    holder->setRemoved(true);
+    GameNode::purgeRemovedNodes(root.get());
+    EXPECT_EQ(root->getListenerCount(), 0);
+    EXPECT_EQ(holder->getListenerCount(), 1);
+    EXPECT_EQ(offered(), none);
+    GameNode::addChild(holder.get(), plainB.get());
+    EXPECT_EQ(offered(), found);
+}
+
 TEST_F(InputFixture, DirectListenersComeFirstTheLastOfThemFirst)
 {
     node(root.get(), "tree");

@@ -354,3 +354,42 @@ TEST_F(LuaWrapperTest, WrappersAreCollectedExactlyOnce)
     lua = nullptr;
     EXPECT_EQ(destroyed, 3);
 }
+
+namespace {
+
+// Types whose common base lies at different places, so that each cast moves the address by its
+// own amount, and one type the cast does not reach.
+struct CastPadding {
+    virtual ~CastPadding() = default;
+    double pad[3] = {};
+};
+struct CastTarget : virtual Interface {
+    int mark = 7;
+};
+struct CastNear : CastTarget {};
+struct CastFar : CastPadding, CastTarget {
+    double more[5] = {};
+};
+struct CastOther : virtual Interface {};
+
+} // namespace
+
+TEST(LuaBindCast, RemembersEachTypesAnswerAndNeverMixesThemUp)
+{
+    CastNear nearObject;
+    CastFar farObject;
+    CastOther other;
+    struct Case {
+        Interface* object;
+        CastTarget* expected;
+    };
+    const Case cases[] = {{&nearObject, &nearObject}, {&farObject, &farObject}, {&other, nullptr},
+                          {&farObject, &farObject},   {&farObject, &farObject}, {&nearObject, &nearObject},
+                          {&other, nullptr},          {&other, nullptr},        {nullptr, nullptr}};
+    for (const Case& c : cases) {
+        CastTarget* got = LuaBind::castInterface<CastTarget>(c.object);
+        EXPECT_EQ(got, c.expected);
+        if (got)
+            EXPECT_EQ(got->mark, 7);
+    }
+}
