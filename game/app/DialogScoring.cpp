@@ -39,7 +39,7 @@ constexpr int kRevealDelayMs = 1500;
 constexpr int kBrightenMs = 2500;
 constexpr int kWokenState = 4;
 
-VQ2::SoundManager* runningSound()
+VQ2::SoundManager* scoringRunningSound()
 {
     VQ2::Application* application = VQ2::getApplication();
     VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
@@ -47,9 +47,9 @@ VQ2::SoundManager* runningSound()
 }
 
 // The stream a music fade acts on: the incoming one while a cross-fade runs, else the current one.
-const VQ2::SoundStream* playingMusic()
+const VQ2::SoundStream* scoringPlayingMusic()
 {
-    VQ2::SoundManager* sound = runningSound();
+    VQ2::SoundManager* sound = scoringRunningSound();
     if (!sound)
         return nullptr;
     const std::shared_ptr<VQ2::SoundStream>& stream =
@@ -145,8 +145,8 @@ void DialogScoring::onShow()
         if (auto* dialog = dynamic_cast<DialogScoring*>(live.get()))
             dialog->resume();
     });
-    if (const VQ2::SoundStream* music = playingMusic())
-        runningSound()->fadeMusic(kMusicFadeMs, music->fadeVolume, 0.0f);
+    if (const VQ2::SoundStream* music = scoringPlayingMusic())
+        scoringRunningSound()->fadeMusic(kMusicFadeMs, music->fadeVolume, 0.0f);
 
     const int stage = currentStage(SceneGame::profile());
     m_characterNode = VQ2::SmartPtr<GameNode>(findChild(std::to_string(stage) + "_CHAR", true));
@@ -440,8 +440,8 @@ void DialogScoring::resume()
     if (m_resumed)
         return;
     m_resumed = true;
-    VQ2::SoundManager* sound = runningSound();
-    if (const VQ2::SoundStream* music = playingMusic())
+    VQ2::SoundManager* sound = scoringRunningSound();
+    if (const VQ2::SoundStream* music = scoringPlayingMusic())
         sound->fadeMusic(kMusicFadeMs, music->fadeVolume, 1.0f);
     if (sound && sound->getCurrentStream()) {
         // As in the pause dialog: a running cross-fade is cut and a waiting switch cancelled; the
