@@ -2,9 +2,10 @@
 # test case: each test is a process of its own, and under the address sanitizer starting the
 # process costs more than most tests do, so a suite runs its cases in one process. The list is
 # taken from the program after each build, as gtest_discover_tests does.
-#   vq2_add_test_suites(TARGET WORKING_DIRECTORY dir [RESOURCE_LOCK name])
+# COST makes CTest start the program's tests before those of lower cost (until it has timed them).
+#   vq2_add_test_suites(TARGET WORKING_DIRECTORY dir [RESOURCE_LOCK name] [COST n])
 function(vq2_add_test_suites target)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;RESOURCE_LOCK" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;RESOURCE_LOCK;COST" "" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
@@ -14,6 +15,7 @@ function(vq2_add_test_suites target)
       -D "OUTPUT_FILE=${list_file}"
       -D "WORKING_DIRECTORY=${ARG_WORKING_DIRECTORY}"
       -D "RESOURCE_LOCK=${ARG_RESOURCE_LOCK}"
+      -D "COST=${ARG_COST}"
       -P "${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake"
     BYPRODUCTS "${list_file}"
     VERBATIM)

@@ -14,7 +14,11 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   # Bench figures mean nothing under the sanitizers: the bench programs are left out there.
-  flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVQ2_BUILD_BENCH=OFF)
+  # Assertions stay on. -O1 runs the instrumented tests faster than -O0 for about a third more
+  # compiling; line tables in place of full debugging information (all that the sanitizers'
+  # stack traces need) take back about as much.
+  flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVQ2_BUILD_BENCH=OFF
+         "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

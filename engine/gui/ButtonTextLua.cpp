@@ -19,7 +19,7 @@ ButtonText* buttonOf(GameNode* n)
     return button;
 }
 
-namespace adapt {
+namespace buttonTextAdapt {
 
 // A colour table, a colour name or a packed number, read from white.
 template <void (ButtonText::*Set)(const Color&)> void setColor(GameNode* n, LuaVar value)
@@ -62,7 +62,7 @@ GameNode* getLabel(GameNode* n)
     return button ? button->getLabel() : nullptr;
 }
 
-} // namespace adapt
+} // namespace buttonTextAdapt
 
 } // namespace
 
@@ -77,23 +77,23 @@ LuaVar ButtonText::registerLuaClass(LuaState* state)
         return classTable;
     LuaVar setters = classTable.getSetters();
     LuaVar getters = classTable.getGetters();
-    LuaState::pushFunction(state, &adapt::setDrawBox);
+    LuaState::pushFunction(state, &buttonTextAdapt::setDrawBox);
     bindClassMember(classTable, &setters, "setDrawBox", "drawBox");
-    LuaState::pushFunction(state, &adapt::setCaption);
+    LuaState::pushFunction(state, &buttonTextAdapt::setCaption);
     bindClassMember(classTable, &setters, "setCaption", "caption");
-    LuaState::pushFunction(state, &adapt::setColor<&ButtonText::setTextColor>);
+    LuaState::pushFunction(state, &buttonTextAdapt::setColor<&ButtonText::setTextColor>);
     bindClassMember(classTable, &setters, "setTextColor", "textColor");
-    LuaState::pushFunction(state, &adapt::setColor<&ButtonText::setHighlightColor>);
+    LuaState::pushFunction(state, &buttonTextAdapt::setColor<&ButtonText::setHighlightColor>);
     bindClassMember(classTable, &setters, "setHighlightColor", "highlightColor");
-    LuaState::pushFunction(state, &adapt::setColor<&ButtonText::setPressedColor>);
+    LuaState::pushFunction(state, &buttonTextAdapt::setColor<&ButtonText::setPressedColor>);
     bindClassMember(classTable, &setters, "setPressedColor", "pressedColor");
-    LuaState::pushFunction(state, &adapt::setColor<&ButtonText::setDisabledColor>);
+    LuaState::pushFunction(state, &buttonTextAdapt::setColor<&ButtonText::setDisabledColor>);
     bindClassMember(classTable, &setters, "setDisabledColor", "disabledColor");
-    LuaState::pushFunction(state, &adapt::isDrawBox);
+    LuaState::pushFunction(state, &buttonTextAdapt::isDrawBox);
     bindClassMember(classTable, &getters, "isDrawBox", "drawBox");
-    LuaState::pushFunction(state, &adapt::getLabel);
+    LuaState::pushFunction(state, &buttonTextAdapt::getLabel);
     bindClassMember(classTable, &getters, "getLabel", "label");
-    LuaState::pushFunction(state, &adapt::getCaption);
+    LuaState::pushFunction(state, &buttonTextAdapt::getCaption);
     bindClassMember(classTable, &getters, "getCaption", "caption");
     return classTable;
 }

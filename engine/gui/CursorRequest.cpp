@@ -6,7 +6,7 @@
 namespace VQ2 {
 
 namespace {
-GameWindow* applicationWindow()
+GameWindow* cursorWindow()
 {
     Application* application = getApplication();
     return application ? application->getGameWindow() : nullptr;
@@ -17,26 +17,26 @@ CursorRequest::~CursorRequest()
 {
     if (!active)
         return;
-    if (GameWindow* window = applicationWindow())
+    if (GameWindow* window = cursorWindow())
         window->removeCursorRequest(cursorId, owner);
     active = false;
 }
 
 void CursorRequest::activate()
 {
-    if (GameWindow* window = applicationWindow())
+    if (GameWindow* window = cursorWindow())
         window->addCursorRequest(cursorId, owner);
 }
 
 void CursorRequest::deactivate()
 {
-    if (GameWindow* window = applicationWindow())
+    if (GameWindow* window = cursorWindow())
         window->removeCursorRequest(cursorId, owner);
 }
 
 void CursorRequest::setOwner(const void* newOwner)
 {
-    GameWindow* window = active ? applicationWindow() : nullptr;
+    GameWindow* window = active ? cursorWindow() : nullptr;
     if (window)
         window->removeCursorRequest(cursorId, owner);
     owner = newOwner;

@@ -27,7 +27,7 @@ namespace {
 // Dragging starts once the pointer is further than this from the press, squared (about 4.24).
 constexpr float kDragStartDistanceSquared = 18.0f;
 
-ObjectFactory* applicationRegistry()
+ObjectFactory* dialogRegistry()
 {
     Application* application = getApplication();
     return application ? application->getObjectFactory() : nullptr;
@@ -218,7 +218,7 @@ void Dialog::addComponent(GameNode* node, bool bind)
 
 void Dialog::addComponentsByName(const PropertyVector& components, bool bind)
 {
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = dialogRegistry();
     if (!registry)
         return;
     for (int32_t i = 0; i < components.size(); ++i) {
@@ -230,7 +230,7 @@ void Dialog::addComponentsByName(const PropertyVector& components, bool bind)
 
 void Dialog::addComponentsFromTable(const LuaVar& components, bool bind)
 {
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = dialogRegistry();
     if (!components.isTable() || !registry)
         return;
     for (const auto& entry : components) {
@@ -378,7 +378,7 @@ void Dialog::loadFromProperties(const PropertyNode* node)
         return;
     }
     m_Painter.reset();
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = dialogRegistry();
     setPainter(std::dynamic_pointer_cast<AbstractPainter>(registry ? registry->createSharedFromNode(painterNode.get())
                                                                    : std::shared_ptr<BaseObject>()));
     // Only those given: a dialog without one keeps its size in that direction.
@@ -417,7 +417,7 @@ void Dialog::set(const LuaVar& table)
         auto* object = dynamic_cast<AbstractPainter*>(native.getInterface());
         setPainter(object ? object->sharedFromThis<AbstractPainter>() : std::shared_ptr<AbstractPainter>());
     } else if (painter.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
+        ObjectFactory* registry = dialogRegistry();
         setPainter(std::dynamic_pointer_cast<AbstractPainter>(registry ? registry->createSharedFromTable(painter)
                                                                        : std::shared_ptr<BaseObject>()));
     }

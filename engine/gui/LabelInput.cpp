@@ -33,13 +33,13 @@ const Color kBorderColor(1.0f, 0.0f, 0.0f, 0.0f);
 // What a double click takes as the ends of a word.
 const char* const kWordSeparators = "\t., ";
 
-ObjectFactory* applicationRegistry()
+ObjectFactory* labelInputRegistry()
 {
     Application* application = getApplication();
     return application ? application->getObjectFactory() : nullptr;
 }
 
-ResourceManager* applicationResources()
+ResourceManager* labelInputResources()
 {
     Application* application = getApplication();
     return application ? application->getResourceManager() : nullptr;
@@ -638,7 +638,7 @@ SmartPtr<Label> LabelInput::labelFromLua(const LuaVar& value) const
 {
     if (value.isLightUserdata() || (value.isTable() && !value.getNativeField().isNil()))
         return dynamicPointerCast<Label>(SmartPtr<GameNode>(dynamic_cast<GameNode*>(value.getInterface())));
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = labelInputRegistry();
     return registry ? dynamicPointerCast<Label>(registry->createFromTable(value)) : SmartPtr<Label>();
 }
 
@@ -689,7 +689,7 @@ void LabelInput::set(const LuaVar& table)
     const LuaVar cursorImage = table.getField("cursorImage");
     std::string section;
     if (cursorImage.isString()) {
-        ResourceManager* resources = applicationResources();
+        ResourceManager* resources = labelInputResources();
         if (resources && table.readStringField("section", section))
             setCursorImage(resources->getImage(cursorImage.toString(), section));
     } else if (cursorImage.isLightUserdata() || cursorImage.isTable()) {
@@ -769,7 +769,7 @@ void LabelInput::loadFromProperties(const PropertyNode* node)
     readInt("rightoffset", m_RightOffset);
     readInt("topoffset", m_TopOffset);
     readInt("bottomoffset", m_BottomOffset);
-    ResourceManager* resources = applicationResources();
+    ResourceManager* resources = labelInputResources();
     if (node->hasProperty("cursorimage") && node->hasProperty("section") && resources)
         setCursorImage(resources->getImage(node->getString("cursorimage"), node->getString("section")));
     if (node->hasProperty("durationon")) {
@@ -779,7 +779,7 @@ void LabelInput::loadFromProperties(const PropertyNode* node)
         readInt("durationoff", off);
         setBlinkDurations(on, off);
     }
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = labelInputRegistry();
     auto made = [&](const char* key) {
         return registry ? dynamicPointerCast<Label>(registry->createFromNode(node->getNode(key).get()))
                         : SmartPtr<Label>();

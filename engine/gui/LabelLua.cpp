@@ -25,7 +25,7 @@ Label* labelOf(GameNode* n)
     return label;
 }
 
-namespace adapt {
+namespace labelAdapt {
 
 template <auto Set, typename T> void setWith(GameNode* n, T value)
 {
@@ -72,7 +72,7 @@ void setTextID(GameNode* n, std::string key)
         label->setText(UTF8String(texts->getString(key)));
 }
 
-} // namespace adapt
+} // namespace labelAdapt
 
 void store(LuaVar& classTable, LuaVar* accessors, const char* method, const char* property)
 {
@@ -91,28 +91,28 @@ LuaVar Label::registerLuaClass(LuaState* state)
     if (!classTable.isTable())
         return classTable;
     LuaVar setters = classTable.getSetters();
-    LuaState::pushFunction(state, &adapt::setWith<&Label::setText, UTF8String>);
+    LuaState::pushFunction(state, &labelAdapt::setWith<&Label::setText, UTF8String>);
     store(classTable, &setters, "setText", "text");
-    LuaState::pushFunction(state, &adapt::setFont);
+    LuaState::pushFunction(state, &labelAdapt::setFont);
     store(classTable, &setters, "setFont", "font");
-    LuaState::pushFunction(state, &adapt::setWith<&Label::setMaxWidth, float>);
+    LuaState::pushFunction(state, &labelAdapt::setWith<&Label::setMaxWidth, float>);
     store(classTable, &setters, "setMaxWidth", "maxWidth");
-    LuaState::pushFunction(state, &adapt::setWith<&Label::setWrapStyleValue, int>);
+    LuaState::pushFunction(state, &labelAdapt::setWith<&Label::setWrapStyleValue, int>);
     store(classTable, &setters, "setWrapStyle", "wrapStyle");
-    LuaState::pushFunction(state, &adapt::setWith<&Label::setAutoFitHeight, bool>);
+    LuaState::pushFunction(state, &labelAdapt::setWith<&Label::setAutoFitHeight, bool>);
     store(classTable, &setters, "setAutoFitHeight", "autoFitHeight");
-    LuaState::pushFunction(state, &adapt::setTextID);
+    LuaState::pushFunction(state, &labelAdapt::setTextID);
     store(classTable, &setters, "setTextID", "textID");
     LuaVar getters = classTable.getGetters();
-    LuaState::pushFunction(state, &adapt::getWith<&Label::getText>);
+    LuaState::pushFunction(state, &labelAdapt::getWith<&Label::getText>);
     store(classTable, &getters, "getText", "text");
-    LuaState::pushFunction(state, &adapt::getFont);
+    LuaState::pushFunction(state, &labelAdapt::getFont);
     store(classTable, &getters, "getFont", "font");
-    LuaState::pushFunction(state, &adapt::getWith<&Label::getMaxWidth>);
+    LuaState::pushFunction(state, &labelAdapt::getWith<&Label::getMaxWidth>);
     store(classTable, &getters, "getMaxWidth", "maxWidth");
-    LuaState::pushFunction(state, &adapt::getWith<&Label::getWrapStyle>);
+    LuaState::pushFunction(state, &labelAdapt::getWith<&Label::getWrapStyle>);
     store(classTable, &getters, "getWrapStyle", "wrapStyle");
-    LuaState::pushFunction(state, &adapt::getWith<&Label::isAutoFitHeight>);
+    LuaState::pushFunction(state, &labelAdapt::getWith<&Label::isAutoFitHeight>);
     store(classTable, &getters, "isAutoFitHeight", "autoFitHeight");
     return classTable;
 }

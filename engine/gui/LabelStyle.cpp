@@ -29,13 +29,13 @@ constexpr float kTruncatedAdvance = 99999.0f;
 // Blend mode of the buffer's second pass: colour by the source's alpha, the larger alpha kept.
 constexpr int kBlendOverKeepAlpha = 6;
 
-ResourceManager* resourceManager()
+ResourceManager* styleResources()
 {
     Application* application = getApplication();
     return application ? application->getResourceManager() : nullptr;
 }
 
-std::string tableText(const std::string& key)
+std::string styleTableText(const std::string& key)
 {
     Application* application = getApplication();
     BasicProperties* texts = application ? application->getBasicProperties().get() : nullptr;
@@ -70,7 +70,7 @@ bool overlap(const Box& a, const Box& b)
 // The image of an image resource; none for a name that is missing or of another kind.
 std::shared_ptr<Image> imageResource(const std::string& name, const std::string& section)
 {
-    ResourceManager* manager = resourceManager();
+    ResourceManager* manager = styleResources();
     auto resource = manager ? std::dynamic_pointer_cast<ResourceImage>(manager->findResource(name, section))
                             : std::shared_ptr<ResourceImage>();
     return resource ? resource->getImage() : std::shared_ptr<Image>();
@@ -127,7 +127,7 @@ void LabelStyle::set(const LuaVar& table)
     if (font.isString()) {
         // A name needs its section.
         if (table.readStringField("section", section)) {
-            ResourceManager* manager = resourceManager();
+            ResourceManager* manager = styleResources();
             m_Font = manager ? manager->getFont(font.toString(), section) : std::shared_ptr<Font>();
         }
     } else if (Label::fontOfObject(font, object)) {
@@ -144,7 +144,7 @@ void LabelStyle::set(const LuaVar& table)
     if (table.readStringField("text", text))
         setText(UTF8String(text));
     else if (table.readStringField("textId", text))
-        setText(UTF8String(tableText(text)));
+        setText(UTF8String(styleTableText(text)));
 }
 
 void LabelStyle::loadFromProperties(const PropertyNode* node)
@@ -153,7 +153,7 @@ void LabelStyle::loadFromProperties(const PropertyNode* node)
     if (!node)
         return;
     if (node->hasProperty("font") && node->hasProperty("section")) {
-        ResourceManager* manager = resourceManager();
+        ResourceManager* manager = styleResources();
         m_Font =
             manager ? manager->getFont(node->getString("font"), node->getString("section")) : std::shared_ptr<Font>();
     }
@@ -167,7 +167,7 @@ void LabelStyle::loadFromProperties(const PropertyNode* node)
     if (node->hasProperty("text"))
         setText(UTF8String(node->getString("text")));
     else if (node->hasProperty("textid"))
-        setText(UTF8String(tableText(node->getString("textid"))));
+        setText(UTF8String(styleTableText(node->getString("textid"))));
 }
 
 void LabelStyle::setText(const UTF8String& text)

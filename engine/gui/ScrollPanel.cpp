@@ -15,7 +15,7 @@ namespace VQ2 {
 
 namespace {
 
-ObjectFactory* applicationRegistry()
+ObjectFactory* scrollPanelRegistry()
 {
     Application* application = getApplication();
     return application ? application->getObjectFactory() : nullptr;
@@ -214,7 +214,7 @@ void ScrollPanel::set(const LuaVar& table)
         setWidth(number);
     if (table.readNumberField("height", number))
         setHeight(number);
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = scrollPanelRegistry();
     const LuaVar components = table.getField("components");
     if (components.isTable() && registry) {
         for (const auto& entry : components) {
@@ -241,7 +241,7 @@ void ScrollPanel::loadFromProperties(const PropertyNode* node)
         setWidth(propertyToFloat(node->getPropertyRef("width")));
     if (node->hasProperty("height"))
         setHeight(propertyToFloat(node->getPropertyRef("height")));
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = scrollPanelRegistry();
     const std::shared_ptr<PropertyVector> components = node->getVector("components");
     if (components && registry) {
         for (int32_t i = 0; i < components->size(); ++i)

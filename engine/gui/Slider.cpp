@@ -15,7 +15,7 @@ namespace VQ2 {
 
 namespace {
 
-ObjectFactory* applicationRegistry()
+ObjectFactory* sliderRegistry()
 {
     Application* application = getApplication();
     return application ? application->getObjectFactory() : nullptr;
@@ -280,7 +280,7 @@ void Slider::set(const LuaVar& table)
         takeButton(m_Button, SmartPtr<GameNode>(dynamic_cast<GameNode*>(button.getInterface())));
         tookButton = true;
     } else if (button.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
+        ObjectFactory* registry = sliderRegistry();
         takeButton(m_Button, registry ? registry->createFromTable(button) : SmartPtr<GameNode>());
         tookButton = true;
     }
@@ -330,7 +330,7 @@ void Slider::loadFromProperties(const PropertyNode* node)
             hasTrack = true;
         }
     }
-    ObjectFactory* registry = applicationRegistry();
+    ObjectFactory* registry = sliderRegistry();
     auto made = [&](const char* key) {
         return registry ? registry->createFromNode(node->getNode(key).get()) : SmartPtr<GameNode>();
     };

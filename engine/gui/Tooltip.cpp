@@ -15,7 +15,7 @@ namespace VQ2 {
 
 namespace {
 
-ObjectFactory* applicationRegistry()
+ObjectFactory* tooltipRegistry()
 {
     Application* application = getApplication();
     return application ? application->getObjectFactory() : nullptr;
@@ -172,7 +172,7 @@ void Tooltip::setProperties(const LuaVar& table)
         return;
     const LuaVar renderer = table.getField("renderer");
     if (renderer.isTable()) {
-        ObjectFactory* registry = applicationRegistry();
+        ObjectFactory* registry = tooltipRegistry();
         setRenderer(registry ? dynamicPointerCast<Sprite>(registry->createFromTable(renderer)) : SmartPtr<Sprite>());
     }
     table.readIntField("showDelay", m_ShowDelay);
@@ -184,7 +184,7 @@ void Tooltip::loadFromProperties(const PropertyNode* node)
     if (!node)
         return;
     if (node->hasProperty("renderer")) {
-        ObjectFactory* registry = applicationRegistry();
+        ObjectFactory* registry = tooltipRegistry();
         setRenderer(registry ? dynamicPointerCast<Sprite>(registry->createFromNode(node->getNode("renderer").get()))
                              : SmartPtr<Sprite>());
     }

@@ -34,12 +34,12 @@ const std::vector<std::vector<uint32_t>>& substitutionGroups()
     return groups;
 }
 
-float floatOf(const PropertyNode& node, const char* key)
+float fontFloat(const PropertyNode& node, const char* key)
 {
     return stringToFloat(node.getString(key));
 }
 
-std::vector<uint32_t> codePointsOf(const UTF8String& text)
+std::vector<uint32_t> fontCodePoints(const UTF8String& text)
 {
     std::vector<uint32_t> out;
     for (UTF8String::Iterator it = text.iteratorAt(0); !it.atEnd(); ++it)
@@ -65,9 +65,9 @@ BitmapFont::BitmapFont(const std::shared_ptr<PropertyNode>& definition, const st
         return;
     const PropertyNode& font = *definition;
     if (font.hasProperty("charspacing"))
-        m_CharSpacing = floatOf(font, "charspacing");
+        m_CharSpacing = fontFloat(font, "charspacing");
     if (font.hasProperty("spacewidth")) {
-        const float w = floatOf(font, "spacewidth");
+        const float w = fontFloat(font, "spacewidth");
         for (uint32_t space : {0x20u, 0xA0u}) {
             m_Glyphs[space].sw = w;
             m_Glyphs[space].width = w;
@@ -76,26 +76,26 @@ BitmapFont::BitmapFont(const std::shared_ptr<PropertyNode>& definition, const st
         m_Glyphs[0x2002].width = w * 0.5f;
     }
     if (font.hasProperty("lineheight"))
-        m_LineHeight = floatOf(font, "lineheight");
+        m_LineHeight = fontFloat(font, "lineheight");
     if (font.hasProperty("baseline"))
-        m_Baseline = floatOf(font, "baseline");
+        m_Baseline = fontFloat(font, "baseline");
     if (std::shared_ptr<PropertyVector> chars = font.getVector("chars")) {
         forEachNode(*chars, [this](int32_t, const PropertyNode* entry) {
             if (!entry)
                 return;
             Glyph& glyph = m_Glyphs[readGlyphCode(*entry)];
-            glyph.width = floatOf(*entry, "width");
-            glyph.sw = floatOf(*entry, "sw");
-            glyph.sh = floatOf(*entry, "sh");
-            glyph.bx = floatOf(*entry, "bx");
-            glyph.by = floatOf(*entry, "by");
+            glyph.width = fontFloat(*entry, "width");
+            glyph.sw = fontFloat(*entry, "sw");
+            glyph.sh = fontFloat(*entry, "sh");
+            glyph.bx = fontFloat(*entry, "bx");
+            glyph.by = fontFloat(*entry, "by");
             if (entry->hasProperty("ix")) {
                 glyph.ix = stringToInt(entry->getString("ix"));
                 glyph.iy = stringToInt(entry->getString("iy"));
             }
             if (entry->hasProperty("sx")) {
-                glyph.sx = floatOf(*entry, "sx");
-                glyph.sy = floatOf(*entry, "sy");
+                glyph.sx = fontFloat(*entry, "sx");
+                glyph.sy = fontFloat(*entry, "sy");
             }
             if (glyph.by + glyph.sh > m_GlyphBottom)
                 m_GlyphBottom = glyph.by + glyph.sh;
@@ -151,7 +151,7 @@ bool BitmapFont::checkDefinition(const PropertyNode& font, std::string& error)
                 if (!number(*entry, key))
                     fail(where + formatString(" has no number \"%s\"", key));
             }
-            if (floatOf(*entry, "sw") < 0.0f || floatOf(*entry, "sh") < 0.0f)
+            if (fontFloat(*entry, "sw") < 0.0f || fontFloat(*entry, "sh") < 0.0f)
                 fail(where + " has a negative size");
             if (entry->hasProperty("ix") != entry->hasProperty("iy"))
                 fail(where + " has only one of \"ix\" and \"iy\"");
@@ -217,11 +217,11 @@ void BitmapFont::readKerning(const PropertyVector& list)
     forEachNode(list, [this](int32_t, const PropertyNode* entry) {
         if (!entry)
             return;
-        const float value = entry->hasProperty("width") ? floatOf(*entry, "width") : 0.0f;
+        const float value = entry->hasProperty("width") ? fontFloat(*entry, "width") : 0.0f;
         VQVector<UTF8String> pieces;
         UTF8String(entry->getString("chars")).split(pieces, ",", false);
         for (const UTF8String& text : pieces) {
-            const std::vector<uint32_t> piece = codePointsOf(text);
+            const std::vector<uint32_t> piece = fontCodePoints(text);
             if (piece.size() < 2)
                 continue;
             size_t i = 0;

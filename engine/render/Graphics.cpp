@@ -24,7 +24,7 @@ std::vector<Graphics*>& activeContexts()
 constexpr size_t kInitialBatchSize = 20;
 constexpr float kRootMargin = 1024.0f;
 
-bool hasArea(const RectangleF& r)
+bool graphicsHasArea(const RectangleF& r)
 {
     return r.width > 0.0f && r.height > 0.0f;
 }
@@ -411,7 +411,7 @@ void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blendi
 
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
 {
-    if (!hasArea(quad.getBounds()))
+    if (!graphicsHasArea(quad.getBounds()))
         return;
     BatchEntry* entry = newBatchEntry(4, 6);
     if (!entry)
@@ -544,7 +544,7 @@ void Graphics::fillWorkQuad()
 
 void Graphics::fillQuad()
 {
-    if (!m_Quad || !hasArea(m_Quad->getBounds()))
+    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
         return;
     prepareQuad();
     m_WorkQuad.multiplyColor(getCurrentColor());
@@ -558,7 +558,7 @@ void Graphics::fillRect(const RectangleF& rect)
     Matrix3x3 m;
     if (applyFrameTransform(m))
         m_WorkQuad.transform(m);
-    if (!hasArea(m_WorkQuad.getBounds()))
+    if (!graphicsHasArea(m_WorkQuad.getBounds()))
         return;
     m_WorkQuad.setColor(getCurrentColor());
     fillWorkQuad();
@@ -566,7 +566,7 @@ void Graphics::fillRect(const RectangleF& rect)
 
 void Graphics::drawOutline()
 {
-    if (!m_Quad || !hasArea(m_Quad->getBounds()))
+    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
         return;
     prepareQuad();
 

@@ -12,7 +12,7 @@ constexpr float kTolerance = 0.001f;
 constexpr float kFullTurn = 6.2831855f;
 
 // The remainder of a division whose sign follows the divisor, so a full turn counts as none.
-float floatMod(float value, float divisor)
+float turnMod(float value, float divisor)
 {
     float r = std::fmod(value, divisor);
     if (r != 0.0f && ((r < 0.0f) != (divisor < 0.0f)))
@@ -167,7 +167,7 @@ void GraphicsSettings::updateTransform()
     m_HasTransform = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance || std::fabs(m_SkewX) > kTolerance ||
                      std::fabs(m_SkewY) > kTolerance || std::fabs(m_ScaleX - 1.0f) > kTolerance ||
                      std::fabs(m_ScaleY - 1.0f) > kTolerance ||
-                     (m_Rotation != 0.0f && std::fabs(floatMod(m_Rotation, kFullTurn)) > kTolerance);
+                     (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTolerance);
     if (!m_HasTransform) {
         m_Transform.identity();
         m_InverseTransform.identity();
@@ -281,7 +281,7 @@ void GraphicsSettings::setAnchorXY(float x, float y)
 namespace {
 
 // A named point is the same by kind alone; an explicit one by its coordinates too.
-bool samePoint(const AnchorPoint& a, const AnchorPoint& b)
+bool sameAnchor(const AnchorPoint& a, const AnchorPoint& b)
 {
     if (a.type != b.type)
         return false;
@@ -292,7 +292,7 @@ bool samePoint(const AnchorPoint& a, const AnchorPoint& b)
 
 void GraphicsSettings::setAnchorPoint(const AnchorPoint& point)
 {
-    if (samePoint(m_Anchor, point))
+    if (sameAnchor(m_Anchor, point))
         return;
     m_TransformDirty = true;
     m_Anchor = point;
@@ -321,7 +321,7 @@ void GraphicsSettings::setPivotXY(float x, float y)
 
 void GraphicsSettings::setPivotPoint(const AnchorPoint& point)
 {
-    if (!m_LinkPivot && samePoint(m_Pivot, point))
+    if (!m_LinkPivot && sameAnchor(m_Pivot, point))
         return;
     m_TransformDirty = true;
     m_LinkPivot = false;

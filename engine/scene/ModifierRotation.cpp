@@ -8,7 +8,7 @@ namespace VQ2 {
 
 namespace {
 
-constexpr float kFullTurn = 6.2831855f;
+constexpr float kRotationFullTurn = 6.2831855f;
 
 } // namespace
 
@@ -43,7 +43,7 @@ int ModifierRotation::tick(int ms)
         // Only the position within the turn counts; keeping the rest bounds the count.
         m_Elapsed = static_cast<int>(elapsed % m_Duration);
         const float p = static_cast<float>(static_cast<double>(m_Elapsed) / m_Duration);
-        write(m_StartAngle + combineEasing(m_Easing, p) * m_EndAngle * kFullTurn);
+        write(m_StartAngle + combineEasing(m_Easing, p) * m_EndAngle * kRotationFullTurn);
         return -1;
     }
     if (elapsed >= m_Duration) {

@@ -24,7 +24,7 @@ std::shared_ptr<Sound> lookUpSound(const std::string& name, const std::string& s
     return resources ? resources->getSound(name, section) : nullptr;
 }
 
-float clamp01(float value)
+float soundNodeClamp01(float value)
 {
     return value <= 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
@@ -188,7 +188,7 @@ void SoundNode::tick(int ms)
 
 void SoundNode::setVolume(float volume)
 {
-    m_Volume = clamp01(volume);
+    m_Volume = soundNodeClamp01(volume);
     std::shared_ptr<AudioMixer> mixer = SoundSystem::mixer();
     if (mixer && m_Sound && m_Channel >= 0)
         mixer->setVolume(m_Channel, static_cast<int>(m_Sound->getVolume() * m_Volume * 255.0f));

@@ -23,7 +23,7 @@ namespace {
 constexpr float kMinSize = 0.001f;
 const char* const kFrameDirections[] = {"forward", "backward", nullptr};
 
-ResourceManager* resourceManager()
+ResourceManager* spriteResources()
 {
     Application* application = getApplication();
     return application ? application->getResourceManager() : nullptr;
@@ -381,7 +381,7 @@ void Sprite::loadFromProperties(const PropertyNode* node)
         // The format requires a section; without one any section is searched.
         const std::string name = node->getString("image");
         const std::string section = node->getString("section");
-        ResourceManager* manager = resourceManager();
+        ResourceManager* manager = spriteResources();
         if (manager)
             assignImage(section.empty() ? manager->getImageByName(name) : manager->getImage(name, section));
         if (m_Image) {
@@ -399,7 +399,7 @@ void Sprite::loadFromProperties(const PropertyNode* node)
         }
     }
     if (node->hasProperty("hitmask")) {
-        ResourceManager* manager = resourceManager();
+        ResourceManager* manager = spriteResources();
         if (manager)
             m_HitMask = manager->getMask(node->getString("hitmask"), node->getString("section"));
     }
@@ -418,7 +418,7 @@ void Sprite::set(const LuaVar& table)
     const LuaVar image = table.getField("image");
     if (image.isString()) {
         const std::string name = image.toString();
-        ResourceManager* manager = resourceManager();
+        ResourceManager* manager = spriteResources();
         std::string section;
         if (name.find(':') != std::string::npos) {
             if (manager)

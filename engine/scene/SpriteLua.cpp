@@ -17,7 +17,7 @@ namespace VQ2 {
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.01745329238474369;
+constexpr double kSpriteDegreesToRadians = 0.01745329238474369;
 
 // A non-sprite self is a call on a missing object: reported, and nothing changes.
 Sprite* spriteOf(GameNode* n)
@@ -117,12 +117,12 @@ LuaVar getScale(GameNode* n)
 void setRotation(GameNode* n, float degrees)
 {
     if (Sprite* s = spriteOf(n))
-        s->setRotation(static_cast<float>(degrees * kDegreesToRadians));
+        s->setRotation(static_cast<float>(degrees * kSpriteDegreesToRadians));
 }
 float getRotation(GameNode* n)
 {
     Sprite* s = spriteOf(n);
-    return s ? static_cast<float>(s->getRotation() / kDegreesToRadians) : 0.0f;
+    return s ? static_cast<float>(s->getRotation() / kSpriteDegreesToRadians) : 0.0f;
 }
 LuaVar getAnchor(GameNode* n)
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-VQ2::PlayerManager* players()
+VQ2::PlayerManager* playerSelectPlayers()
 {
     VQ2::Application* application = VQ2::getApplication();
     return application ? application->getPlayerManager() : nullptr;
@@ -23,13 +23,13 @@ VQ2::PlayerManager* players()
 
 int playerCount()
 {
-    VQ2::PlayerManager* manager = players();
+    VQ2::PlayerManager* manager = playerSelectPlayers();
     return manager ? static_cast<int>(manager->getPlayers().size()) : 0;
 }
 
 VQ2::UTF8String playerName(int index)
 {
-    VQ2::PlayerManager* manager = players();
+    VQ2::PlayerManager* manager = playerSelectPlayers();
     if (!manager || index < 0 || index >= static_cast<int>(manager->getPlayers().size()))
         return VQ2::UTF8String();
     const auto& player = manager->getPlayers()[static_cast<size_t>(index)];
@@ -102,7 +102,7 @@ VQ2::Label* DialogPlayerSelect::nameLabel(int slot) const
 void DialogPlayerSelect::refreshList()
 {
     const int count = playerCount();
-    VQ2::PlayerManager* manager = players();
+    VQ2::PlayerManager* manager = playerSelectPlayers();
     const VQ2::AbstractPlayer* current = manager ? manager->getCurrentPlayer().get() : nullptr;
     m_selectedIndex = -1;
     for (int i = 0; i < kSlots; ++i) {
@@ -135,7 +135,7 @@ void DialogPlayerSelect::nameClicked(VQ2::BaseObject*, VQ2::BaseObject* sender)
             button->setEnabled(true);
         } else if (i < count) {
             m_selectedIndex = i;
-            if (VQ2::PlayerManager* manager = players())
+            if (VQ2::PlayerManager* manager = playerSelectPlayers())
                 manager->setCurrentPlayer(playerName(i));
         } else {
             addPlayer(this, sender);
@@ -168,7 +168,7 @@ void DialogPlayerSelect::askRemovePlayer(VQ2::BaseObject*, VQ2::BaseObject*)
 
 void DialogPlayerSelect::removeSelectedPlayer(VQ2::BaseObject*, VQ2::BaseObject*)
 {
-    VQ2::PlayerManager* manager = players();
+    VQ2::PlayerManager* manager = playerSelectPlayers();
     const int count = playerCount();
     if (!manager || m_selectedIndex < 0 || m_selectedIndex >= count)
         return;

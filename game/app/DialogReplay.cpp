@@ -11,7 +11,7 @@
 
 namespace {
 
-VQ2::SceneManager* sceneManager()
+VQ2::SceneManager* replaySceneManager()
 {
     VQ2::Application* application = VQ2::getApplication();
     return application ? application->getSceneManager() : nullptr;
@@ -66,7 +66,7 @@ void DialogReplay::handleEvent(const std::string& command, void*)
 
 void DialogReplay::replay(int mode)
 {
-    VQ2::SceneManager* scenes = sceneManager();
+    VQ2::SceneManager* scenes = replaySceneManager();
     const auto* current = scenes ? dynamic_cast<SceneGame*>(scenes->getCurrentScene()) : nullptr;
     if (!current)
         return;
@@ -98,7 +98,7 @@ void DialogMonocle::handleEvent(const std::string& command, void*)
         twinkleStar();
     } else if (command == kClose) {
         hideWithFade();
-        VQ2::SceneManager* scenes = sceneManager();
+        VQ2::SceneManager* scenes = replaySceneManager();
         if (VQ2::Scene* scene = scenes ? scenes->getCurrentScene() : nullptr)
             scene->handleEvent("BonusGoBackToMap", static_cast<GameNode*>(this));
     }

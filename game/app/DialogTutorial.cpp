@@ -16,7 +16,7 @@ constexpr const char* kShowTutorialsSwitch = "SWITCH_SHOWTUTORIALS";
 constexpr int kPortalTutorial = 9;
 constexpr int kBonusInstructionsTutorial = 11;
 
-VQ2::Scene* currentScene()
+VQ2::Scene* tutorialCurrentScene()
 {
     VQ2::Application* application = VQ2::getApplication();
     VQ2::SceneManager* scenes = application ? application->getSceneManager() : nullptr;
@@ -120,7 +120,7 @@ void DialogTutorial::handleEvent(const std::string& command, void* data)
         const VQ2::SmartPtr<VQ2::GameNode> hold(this);
         hideWithFade();
         // Only the play scene answers these; anywhere else the box just closes.
-        if (auto* game = dynamic_cast<SceneGame*>(currentScene()))
+        if (auto* game = dynamic_cast<SceneGame*>(tutorialCurrentScene()))
             game->tutorialClosed(m_tutorialNumber);
     } else if (command == kSwitchClicked) {
         const auto* toggle = dynamic_cast<VQ2::Switch*>(findChild(kShowTutorialsSwitch, true));
@@ -129,7 +129,7 @@ void DialogTutorial::handleEvent(const std::string& command, void* data)
             player->m_showTutorials = toggle->isChecked();
     } else if (command == kCloseInitial) {
         hideWithFade();
-        VQ2::Scene* scene = currentScene();
+        VQ2::Scene* scene = tutorialCurrentScene();
         if (scene && m_tutorialNumber == kBonusModeTutorial)
             switchMapToBonusMode(scene);
     } else if (command == kCloseEndGame) {

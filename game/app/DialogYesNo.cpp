@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string textOf(const std::string& key)
+std::string yesNoTextOf(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
     const std::shared_ptr<VQ2::BasicProperties>& texts =
@@ -18,7 +18,7 @@ std::string textOf(const std::string& key)
     return texts ? texts->getString(key) : std::string();
 }
 
-void showText(VQ2::GameNode* node, const std::string& text)
+void yesNoShowText(VQ2::GameNode* node, const std::string& text)
 {
     if (auto* label = dynamic_cast<VQ2::iTextLabel*>(node))
         label->setText(VQ2::UTF8String(text));
@@ -48,7 +48,8 @@ VQ2::SmartPtr<DialogYesNo> DialogYesNo::open(const std::string& messageKey, cons
         return box;
     }
     box->setName(messageKey);
-    box->setup(textOf(messageKey), textOf(headerKey), yesTarget, std::move(yesCallback), std::move(noCallback));
+    box->setup(yesNoTextOf(messageKey), yesNoTextOf(headerKey), yesTarget, std::move(yesCallback),
+               std::move(noCallback));
     return box;
 }
 
@@ -84,8 +85,8 @@ void DialogYesNo::setup(const std::string& messageText, const std::string& heade
     bindControls();
     bindButtonMethod(m_yesButton.get(), yesTarget, std::move(yesCallback));
     bindButtonMethod(m_noButton.get(), nullptr, std::move(noCallback));
-    showText(m_header.get(), headerText);
-    showText(m_message.get(), messageText);
+    yesNoShowText(m_header.get(), headerText);
+    yesNoShowText(m_message.get(), messageText);
 }
 
 void DialogYesNo::setAnswerHandler(Callback callback, VQ2::BaseObject* target)

@@ -36,7 +36,7 @@ VQ2::LuaVar luaGlobal(const char* name)
 }
 
 // The application's text for a key; the key itself without a text table.
-std::string text(const std::string& key)
+std::string farwanderPlayerText(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
     const std::shared_ptr<VQ2::BasicProperties>& texts =
@@ -206,7 +206,7 @@ void FarwanderPlayer::initProgress()
     forEachEntry(luaGlobal("sleepers"), [this](const VQ2::LuaVar& entry) {
         SleeperData sleeper;
         const VQ2::LuaVar name = entry.isTable() ? entry.getField("name") : VQ2::LuaVar();
-        sleeper.m_sleeperName = VQ2::UTF8String(text(name.toString()));
+        sleeper.m_sleeperName = VQ2::UTF8String(farwanderPlayerText(name.toString()));
         m_sleepers.push_back(sleeper);
         return true;
     });
@@ -507,7 +507,7 @@ VQ2::UTF8String FarwanderPlayer::shadowAppearText() const
         const VQ2::LuaVar count = entry.getField("charactersCompleted");
         if (static_cast<int>(count.toNumber()) != wanted)
             return true;
-        found = text(entry.getField("text").toString());
+        found = farwanderPlayerText(entry.getField("text").toString());
         return false;
     });
     return VQ2::UTF8String(found);

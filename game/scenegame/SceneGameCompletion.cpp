@@ -65,7 +65,7 @@ VQ2::Application* application()
     return VQ2::getApplication();
 }
 
-std::string text(const std::string& key)
+std::string completionText(const std::string& key)
 {
     VQ2::Application* app = application();
     const std::shared_ptr<VQ2::BasicProperties> texts =
@@ -87,14 +87,14 @@ void savePlayers()
         players->save();
 }
 
-bool onlineScores()
+bool completionOnlineScores()
 {
     VQ2::Application* app = application();
     const auto* settings = app ? dynamic_cast<const FarwanderGameSettings*>(app->getGameSettings()) : nullptr;
     return settings && settings->getOnlineScores();
 }
 
-VQ2::SoundManager* runningSound()
+VQ2::SoundManager* completionRunningSound()
 {
     VQ2::Application* app = application();
     VQ2::SoundManager* sound = app ? app->getSoundManager() : nullptr;
@@ -104,7 +104,7 @@ VQ2::SoundManager* runningSound()
 // The music cross-fades to the stream of the section "music"; nothing without sound or stream.
 void crossFadeTo(const char* stream, int fadeOutMs, int fadeInMs, int delayMs, int mode)
 {
-    VQ2::SoundManager* sound = runningSound();
+    VQ2::SoundManager* sound = completionRunningSound();
     VQ2::ResourceManager* manager = resourceManager();
     if (!sound || !manager)
         return;
@@ -169,7 +169,7 @@ VQ2::HighScoreTablePtr flashbackTable(VQ2::HighScoreManager& scores)
     return table;
 }
 
-void showNode(VQ2::GameNode* node, bool shown)
+void completionShowNode(VQ2::GameNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -306,9 +306,9 @@ void SceneGame::submitFlashbackScore()
     auto entry = std::make_shared<FarwanderScoreEntry>(scores->getUid(), player ? player->getName() : VQ2::UTF8String(),
                                                        flashbackScore());
     // Only the online submission depends on the setting; the local table always keeps the run.
-    if (onlineScores()) {
+    if (completionOnlineScores()) {
         if (std::shared_ptr<VQ2::OnlineHighscoreSubmit> request =
-                scores->submitScore(text("HIGHSCORE_SUBMIT_URL"), *entry))
+                scores->submitScore(completionText("HIGHSCORE_SUBMIT_URL"), *entry))
             request->start();
     }
     flashbackTable(*scores)->addEntry(entry);
@@ -366,9 +366,9 @@ void SceneGame::populateChaseStep()
         setupWormholes(portal);
     for (const char* name : {"cloud_1_1", "cloud_1_2", "cloud_2_1", "cloud_2_2", "cloud_3_1", "cloud_3_2",
                              "GROUPED_ITEMS"})
-        showNode(findChild(name, true), false);
+        completionShowNode(findChild(name, true), false);
     for (VQ2::Label* label : m_itemListLabels)
-        showNode(label, false);
+        completionShowNode(label, false);
 
     VQ2::ResourceManager* manager = resourceManager();
     VQ2::SmartPtr<VQ2::Sprite> textBack(new VQ2::Sprite(
@@ -378,7 +378,7 @@ void SceneGame::populateChaseStep()
     m_chaseText = VQ2::SmartPtr<VQ2::Label>(new VQ2::Label(512.0f, 700.0f));
     if (manager)
         m_chaseText->setFontRef(manager->getFont("FONT_TEXT_LARGE_Silent30", "default"));
-    m_chaseText->setText(VQ2::UTF8String(text("TEXT_VIGNETTE_13_" + std::to_string(m_chaseTextNumber))));
+    m_chaseText->setText(VQ2::UTF8String(completionText("TEXT_VIGNETTE_13_" + std::to_string(m_chaseTextNumber))));
     ++m_chaseTextNumber;
     m_chaseText->setAnchorKind(4);
     m_chaseText->setAlpha(1.0f);
@@ -428,7 +428,7 @@ void SceneGame::populateChaseStep()
     m_chaseText->setVisible(true);
     effect->start();
 
-    if (VQ2::SoundManager* sound = runningSound()) {
+    if (VQ2::SoundManager* sound = completionRunningSound()) {
         const std::shared_ptr<VQ2::SoundStream>& music = sound->getCurrentStream();
         if (music && music->isOpen())
             sound->fadeMusic(kChaseMusicFadeMs, music->fadeVolume, 0.0f);

@@ -27,7 +27,7 @@ namespace {
 using SceneGameSupport::resourceManager;
 
 constexpr int kSettleMs = 500;
-constexpr int kShadowSoundDelayMs = 500;
+constexpr int kDreamSkirtShadowSoundDelayMs = 500;
 constexpr int kAllSleepers = 16;
 
 SceneGame::SpritePtr spriteFromBlueprint(const std::string& name)
@@ -108,7 +108,7 @@ void SceneGame::shadowyFigureSequence()
             sound->fadeMusic(500, music->fadeVolume, 0.0f);
     }
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, std::string())) {
-        group->add(VQ2::makeModifierDelay(kShadowSoundDelayMs))
+        group->add(VQ2::makeModifierDelay(kDreamSkirtShadowSoundDelayMs))
             ->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::playShadowyFigureSound));
     }
     const FarwanderPlayer* player = profile();

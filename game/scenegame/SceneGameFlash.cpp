@@ -25,7 +25,7 @@ constexpr int kCameraFlashMs = 3000;
 constexpr float kFlashAlpha = 0.9f;
 constexpr int kFirstFlashTimeMs = 21000;
 
-std::string textOf(const std::string& key)
+std::string flashTextOf(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
     const auto& texts = application ? application->getBasicProperties() : nullptr;
@@ -84,7 +84,7 @@ void SceneGame::startFlashSequence()
         labels[i] = VQ2::SmartPtr<VQ2::Label>(new VQ2::Label(512.0f, 725.0f, 0.0f, 0.0f, VQ2::Label::kAutoWidth, font));
         labels[i]->setVisible(false);
         labels[i]->setAnchorKind(4);
-        labels[i]->setText(VQ2::UTF8String(textOf(keys[i])));
+        labels[i]->setText(VQ2::UTF8String(flashTextOf(keys[i])));
         VQ2::GameNode::addChild(labels[i].get(), hud ? hud : this);
     }
     // The script counts down and sends "activateFlash"; without it the flash comes at once.
@@ -144,7 +144,7 @@ void SceneGame::playFlashbackRevealFlash()
         if (m_itemListLabels.empty())
             layoutItemList();
         if (i < m_itemListLabels.size() && m_itemListLabels[i]) {
-            m_itemListLabels[i]->setText(VQ2::UTF8String(textOf(item->m_nameId)));
+            m_itemListLabels[i]->setText(VQ2::UTF8String(flashTextOf(item->m_nameId)));
             m_itemListLabels[i]->setVisible(true);
         }
     }
@@ -171,7 +171,7 @@ void SceneGame::layoutItemListLabels()
             y = i < 4 ? 677.5f : i < 8 ? 700.5f : i < 12 ? 723.5f : 746.5f;
         label->setLocation(kColumns[i % 4], y);
         if (item)
-            label->setText(VQ2::UTF8String(textOf(item->m_nameId)));
+            label->setText(VQ2::UTF8String(flashTextOf(item->m_nameId)));
         label->setVisible(true);
     }
 }

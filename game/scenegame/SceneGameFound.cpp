@@ -36,7 +36,7 @@ constexpr int kEaseOut = 3;
 constexpr int kFlashbackTimeBonusMs = 5000;
 constexpr int kFlashbackTimeBonusBelowMs = 540000;
 
-void playSceneSound(const char* name)
+void foundPlaySceneSound(const char* name)
 {
     VQ2::ResourceManager* manager = resourceManager();
     if (std::shared_ptr<VQ2::Sound> sound = manager ? manager->getSound(name, "scenegame") : nullptr)
@@ -57,7 +57,7 @@ int randomInt(int low, int high)
     return random ? random->randomInt(low, high) : low;
 }
 
-FindableItem* asItem(const SceneGame::SpritePtr& sprite)
+FindableItem* foundAsItem(const SceneGame::SpritePtr& sprite)
 {
     return dynamic_cast<FindableItem*>(sprite.get());
 }
@@ -125,7 +125,7 @@ void SceneGame::clickItem(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
         break;
     case FindableItem::kTerror:
         if (m_gameMode == kModeStory && isSleeperStartLevel()) {
-            FindableItem* first = m_itemsLeft.empty() ? nullptr : asItem(m_itemsLeft[0]);
+            FindableItem* first = m_itemsLeft.empty() ? nullptr : foundAsItem(m_itemsLeft[0]);
             if (first && !first->m_pluralId.empty())
                 collectPluralItem(item);
             else
@@ -235,7 +235,7 @@ bool SceneGame::strikeItemFromList(FindableItem* item, bool record)
     if (!item)
         return false;
     if (m_gameMode == kModeStory && isSleeperStartLevel() && !m_itemsLeft.empty()) {
-        const FindableItem* first = asItem(m_itemsLeft[0]);
+        const FindableItem* first = foundAsItem(m_itemsLeft[0]);
         if (first && !first->m_pluralId.empty()) {
             updateGroupedItemsLabel();
             return true;
@@ -290,7 +290,7 @@ void SceneGame::itemFound(FindableItem* item)
     // Held through the sequence: the item may leave its parent's list on the way.
     const VQ2::SmartPtr<VQ2::GameNode> hold(item);
     item->m_found = true;
-    playSceneSound("SOUND_ITEMDISAPPEAR");
+    foundPlaySceneSound("SOUND_ITEMDISAPPEAR");
     VQ2::GameNode::reparentKeepingScreenPosition(this, item);
     VQ2::GameNode::addChild(item, this);
 
@@ -309,7 +309,7 @@ void SceneGame::itemFound(FindableItem* item)
         else if (item->m_kind == FindableItem::kNormal && !item->m_data1.empty() && sleepers)
             found = "SOUND_COMFORTITEM_FOUND";
     }
-    playSceneSound(found);
+    foundPlaySceneSound(found);
 
     VQ2::GraphicsSettings* settings = item->getGraphicsSettings();
     if (group && settings) {

@@ -36,7 +36,7 @@ std::string masked(const VQ2::UTF8String& text)
     return out.bytes();
 }
 
-void playSound(const std::string& name, const std::string& section)
+void framePlaySound(const std::string& name, const std::string& section)
 {
     VQ2::Application* application = VQ2::getApplication();
     VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
@@ -168,7 +168,7 @@ void SceneGame::updatePowerupButtons(int ms)
             VQ2::GraphicsSettings* pie = m_powerupPies[k] ? m_powerupPies[k]->getGraphicsSettings() : nullptr;
             const auto& button = m_powerupButtons[k];
             if (pie && button && pie->getRotation() >= kFullPie && !button->isEnabled()) {
-                playSound("SOUND_HINTFILLED_1", "scenegame");
+                framePlaySound("SOUND_HINTFILLED_1", "scenegame");
                 button->setEnabled(true);
             }
         }

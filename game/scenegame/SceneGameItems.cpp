@@ -28,7 +28,7 @@ constexpr float kListRows[4] = {677.5f, 700.5f, 723.5f, 746.5f};
 constexpr float kRestartedPie = 0.68423897f;
 constexpr int kSparkleTries = 500;
 
-std::string textOf(const std::string& key)
+std::string itemsTextOf(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
     const std::shared_ptr<VQ2::BasicProperties>& texts =
@@ -36,7 +36,7 @@ std::string textOf(const std::string& key)
     return texts ? texts->getString(key) : std::string();
 }
 
-FindableItem* asItem(const VQ2::SmartPtr<VQ2::Sprite>& sprite)
+FindableItem* itemsAsItem(const VQ2::SmartPtr<VQ2::Sprite>& sprite)
 {
     return dynamic_cast<FindableItem*>(sprite.get());
 }
@@ -216,7 +216,7 @@ void SceneGame::buildItemList()
                     found.push_back(item);
             }
             for (const SpritePtr& item : found) {
-                strikeItemFromList(asItem(item), false);
+                strikeItemFromList(itemsAsItem(item), false);
                 item->setRemoved(true);
                 m_itemsLeft.remove(item);
             }
@@ -276,8 +276,8 @@ void SceneGame::layoutItemList()
             continue;
         label->setLocation(kListColumns[i % 4], kListRows[i / 4]);
         if (i < m_itemsLeft.size()) {
-            if (FindableItem* item = asItem(m_itemsLeft[i]))
-                label->setText(VQ2::UTF8String(textOf(item->m_nameId)));
+            if (FindableItem* item = itemsAsItem(m_itemsLeft[i]))
+                label->setText(VQ2::UTF8String(itemsTextOf(item->m_nameId)));
         }
         label->setAlpha(1.0f);
         label->setVisible(false);
@@ -285,7 +285,7 @@ void SceneGame::layoutItemList()
     }
 
     if (isSleeperStartLevel()) {
-        FindableItem* first = m_itemsLeft.empty() ? nullptr : asItem(m_itemsLeft[0]);
+        FindableItem* first = m_itemsLeft.empty() ? nullptr : itemsAsItem(m_itemsLeft[0]);
         if (m_gameMode == kModeStory && first && !first->m_pluralId.empty())
             updateGroupedItemsLabel();
         else
@@ -295,10 +295,10 @@ void SceneGame::layoutItemList()
     if (m_gameMode == kModeFlashback)
         return;
     for (int i = 0; i < m_itemsLeft.size() && i < kListSize; ++i) {
-        FindableItem* item = asItem(m_itemsLeft[i]);
+        FindableItem* item = itemsAsItem(m_itemsLeft[i]);
         if (!labels[i] || !item)
             continue;
-        labels[i]->setText(VQ2::UTF8String(textOf(item->m_nameId)));
+        labels[i]->setText(VQ2::UTF8String(itemsTextOf(item->m_nameId)));
         labels[i]->setVisible(true);
     }
 }
@@ -311,12 +311,12 @@ void SceneGame::layoutStartLevelItemList()
                                          {350.0f, 723.5f}, {527.0f, 723.5f}};
     for (int i = 0; i < m_itemsLeft.size() && i < kListSize; ++i) {
         auto* label = dynamic_cast<VQ2::Label*>(findChild("LIST_ITEMS_" + std::to_string(i + 1), true));
-        FindableItem* item = asItem(m_itemsLeft[i]);
+        FindableItem* item = itemsAsItem(m_itemsLeft[i]);
         if (!label || !item)
             continue;
         if (i < 10)
             label->setLocation(kPlaces[i][0], kPlaces[i][1]);
-        label->setText(VQ2::UTF8String(textOf(item->m_nameId)));
+        label->setText(VQ2::UTF8String(itemsTextOf(item->m_nameId)));
         label->setVisible(true);
     }
 }
@@ -331,17 +331,17 @@ void SceneGame::updateGroupedItemsLabel()
         label->setVisible(false);
         return;
     }
-    FindableItem* first = asItem(m_itemsLeft[0]);
+    FindableItem* first = itemsAsItem(m_itemsLeft[0]);
     const std::string key = !first ? std::string() : count < 2 ? first->m_nameId : first->m_pluralId;
-    label->setText(VQ2::UTF8String(std::to_string(count) + " " + textOf(key)));
+    label->setText(VQ2::UTF8String(std::to_string(count) + " " + itemsTextOf(key)));
 }
 
 FindableItem* SceneGame::findItemByDisplayName(const VQ2::UTF8String& text) const
 {
     const std::string wanted = text.toLower().bytes();
     for (const SpritePtr& sprite : m_itemsLeft) {
-        FindableItem* item = asItem(sprite);
-        if (item && VQ2::UTF8String(textOf(item->m_nameId)).toLower().bytes() == wanted)
+        FindableItem* item = itemsAsItem(sprite);
+        if (item && VQ2::UTF8String(itemsTextOf(item->m_nameId)).toLower().bytes() == wanted)
             return item;
     }
     return nullptr;

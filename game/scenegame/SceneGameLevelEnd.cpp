@@ -30,7 +30,7 @@ using SceneGameSupport::sceneManager;
 // The needle turns to -2.7 rad at a finished dream, over this time.
 constexpr float kNeedleFullTurn = -2.7f;
 constexpr int kNeedleTurnMs = 2000;
-constexpr int kLinear = 0;
+constexpr int kLevelEndLinear = 0;
 // The flashback event follows the last found animation after 1 ms, and all found after 30 ms.
 constexpr int kAutoPortalCheckDelayMs = 1;
 constexpr int kAutoPortalFoundDelayMs = 30;
@@ -42,27 +42,27 @@ constexpr int kWormholeTutorialStep = 5;
 constexpr int kThirdSleeperTutorialStep = 18;
 constexpr int kDeadEndTutorialStep = 2;
 
-void playSound(const char* name, const char* section)
+void levelEndPlaySound(const char* name, const char* section)
 {
     VQ2::ResourceManager* manager = resourceManager();
     if (std::shared_ptr<VQ2::Sound> sound = manager ? manager->getSound(name, section) : nullptr)
         sound->play(1.0f, 0.0f, 1.0f, false);
 }
 
-void startLoading(const char* section)
+void levelEndStartLoading(const char* section)
 {
     if (VQ2::ResourceManager* manager = resourceManager())
         manager->startLoading(section, true);
 }
 
-void savePlayers()
+void levelEndSavePlayers()
 {
     VQ2::Application* application = VQ2::getApplication();
     if (VQ2::PlayerManager* players = application ? application->getPlayerManager() : nullptr)
         players->save();
 }
 
-bool onlineScores()
+bool levelEndOnlineScores()
 {
     VQ2::Application* application = VQ2::getApplication();
     const auto* settings =
@@ -136,7 +136,7 @@ void SceneGame::allItemsFound()
                 state = std::max(state, kMonocleSleeperState);
             }
             ++player->m_dreamMonocles;
-            savePlayers();
+            levelEndSavePlayers();
         }
         proceedAfterLevel();
         return;
@@ -150,8 +150,8 @@ void SceneGame::allItemsFound()
     if (player)
         player->resetLocationItems(m_locationNumber);
     if (!isSleeperStartLevel() && isSleeperDreamComplete()) {
-        startLoading("scenemap");
-        startLoading("shared_selection_map");
+        levelEndStartLoading("scenemap");
+        levelEndStartLoading("shared_selection_map");
     }
     const float share = sleeper && player ? static_cast<float>(sleeper->m_levelsCompleted) /
                                                 static_cast<float>(player->dreamingState())
@@ -163,13 +163,13 @@ void SceneGame::allItemsFound()
     if (group) {
         VQ2::GraphicsSettings* needle = m_fillChar ? m_fillChar->getGraphicsSettings() : nullptr;
         // Without the needle the next step still comes after the same time.
-        VQ2::ModifierPtr turn = needle ? VQ2::ModifierPtr(VQ2::makeModifierRotationTo(
-                                             VQ2::selectEasing(kLinear), needle, kNeedleFullTurn * share,
-                                             kNeedleTurnMs, false))
-                                       : VQ2::makeModifierDelay(kNeedleTurnMs);
+        VQ2::ModifierPtr turn =
+            needle ? VQ2::ModifierPtr(VQ2::makeModifierRotationTo(VQ2::selectEasing(kLevelEndLinear), needle,
+                                                                  kNeedleFullTurn * share, kNeedleTurnMs, false))
+                   : VQ2::makeModifierDelay(kNeedleTurnMs);
         group->add(turn)->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::proceedAfterLevel));
     }
-    playSound("SOUND_ALLITEMS_FOUND", "scenegame");
+    levelEndPlaySound("SOUND_ALLITEMS_FOUND", "scenegame");
 }
 
 bool SceneGame::isSleeperDreamComplete() const
@@ -299,9 +299,9 @@ void SceneGame::endFlashbackRun()
     if (!taken) {
         gotoScores();
     } else {
-        playSound("SOUND_FLASHBACK_NEWHIGHSCORE", "sceneflashbackhighscores");
+        levelEndPlaySound("SOUND_FLASHBACK_NEWHIGHSCORE", "sceneflashbackhighscores");
         submitFlashbackScore();
-        if (!player->m_playedFirstFlashbackMode && onlineScores()) {
+        if (!player->m_playedFirstFlashbackMode && levelEndOnlineScores()) {
             withdrawCursor(m_waitCursor);
             if (!m_shareHighScoresDialog)
                 m_shareHighScoresDialog =

@@ -36,7 +36,7 @@ std::shared_ptr<VQ2::Image> image(const std::string& name, const std::string& se
     return manager ? manager->getImage(name, section) : std::shared_ptr<VQ2::Image>();
 }
 
-void showNode(VQ2::GameNode* node, bool visible)
+void lifecycleShowNode(VQ2::GameNode* node, bool visible)
 {
     if (node)
         node->setVisible(visible);
@@ -92,7 +92,7 @@ void SceneGame::onInitialize()
     m_timerOnesLabel = find("LABEL_TIMER_OneSec");
 
     m_waitForLoadingPortal = find("WAIT_FOR_LOADING_PORTAL");
-    showNode(m_waitForLoadingPortal.get(), false);
+    lifecycleShowNode(m_waitForLoadingPortal.get(), false);
 
     createLocationRoot();
 
@@ -146,16 +146,16 @@ void SceneGame::onInitialize()
             m_monocleMask = std::make_shared<VQ2::Mask>(*frame, VQ2::Mask::kAlphaMask, 0.5f);
     }
 
-    showNode(find("HINT_FLASHBACK_COVER"), false);
+    lifecycleShowNode(find("HINT_FLASHBACK_COVER"), false);
     if (m_gameMode == kModeFlashback) {
         m_fiveSecondBonusText = find("5_SECOND_BONUS_TEXT");
-        showNode(m_fiveSecondBonusText.get(), false);
-        showNode(find("HINT_FLASHBACK_COVER"), true);
-        showNode(find("MOON_COVER"), true);
+        lifecycleShowNode(m_fiveSecondBonusText.get(), false);
+        lifecycleShowNode(find("HINT_FLASHBACK_COVER"), true);
+        lifecycleShowNode(find("MOON_COVER"), true);
     }
 
     m_sleepStates = find("DREAMING_STATES");
-    showNode(m_sleepStates.get(), false);
+    lifecycleShowNode(m_sleepStates.get(), false);
 }
 
 void SceneGame::onShow()
@@ -186,11 +186,11 @@ void SceneGame::onShow()
             if (node)
                 node->setY(node->getY() - 25.0f);
         }
-        showNode(jumpsText, false);
-        showNode(jumpsNumber, false);
+        lifecycleShowNode(jumpsText, false);
+        lifecycleShowNode(jumpsNumber, false);
     } else if (m_gameMode == kModeStory || m_gameMode == kModeTransitions) {
         for (VQ2::GameNode* node : {itemsText, itemsNumber, jumpsText, jumpsNumber})
-            showNode(node, false);
+            lifecycleShowNode(node, false);
     }
 
     if (VQ2::MessageSender* sender = application ? application->getMessageSender() : nullptr)
@@ -224,7 +224,7 @@ void SceneGame::onActivate()
     const bool untimed =
         player && player->m_playUntimed && (m_gameMode == kModeStory || m_gameMode == kModeBonus);
     for (const NodePtr& label : {m_timerMinutesLabel, m_timerTensLabel, m_timerOnesLabel})
-        showNode(label.get(), !untimed);
+        lifecycleShowNode(label.get(), !untimed);
 
     if (m_gameMode == kModeStory) {
         for (int pie = 0; pie < 3; ++pie)

@@ -23,7 +23,7 @@ namespace {
 using SceneGameSupport::resourceManager;
 using SceneGameSupport::upperCase;
 
-VQ2::SoundManager* soundManager()
+VQ2::SoundManager* musicSoundManager()
 {
     VQ2::Application* application = VQ2::getApplication();
     return application ? application->getSoundManager() : nullptr;
@@ -70,7 +70,7 @@ void SceneGame::playStinger()
         return;
     const std::string name = locationName(m_locationNumber);
     const std::string key = "STINGER_" + upperCase(name) + (isSleeperStartLevel() ? "_TERRORALT" : "_STANDARD");
-    VQ2::SoundManager* sound = soundManager();
+    VQ2::SoundManager* sound = musicSoundManager();
     if (std::shared_ptr<VQ2::SoundStream> stinger = sound ? stream(key, "scenegame_" + name) : nullptr)
         sound->crossFadeMusic(stinger, 600, 1.0f, 600, 0, VQ2::SoundManager::kModeOnce);
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, std::string())) {
@@ -81,7 +81,7 @@ void SceneGame::playStinger()
 
 void SceneGame::waitForStinger()
 {
-    const std::shared_ptr<VQ2::SoundStream> music = playingMusic(soundManager());
+    const std::shared_ptr<VQ2::SoundStream> music = playingMusic(musicSoundManager());
     if (!music)
         return;
     m_musicLengthMs = music->lengthMs();
@@ -107,7 +107,7 @@ void SceneGame::crossfadeMusicLoop()
         key = "MUSIC_STANDARD_LOOP_" + std::to_string(m_locationNumber);
     else
         return;
-    VQ2::SoundManager* sound = soundManager();
+    VQ2::SoundManager* sound = musicSoundManager();
     if (std::shared_ptr<VQ2::SoundStream> loop = sound ? stream(key, "music") : nullptr)
         sound->crossFadeMusic(loop, 500, 1.0f, 500, 0, VQ2::SoundManager::kModeLoop);
     if (m_gameMode == kModeStory || m_gameMode == kModeBonus)
@@ -148,7 +148,7 @@ void SceneGame::playSwell()
         return;
     const std::string name = upperCase(locationName(m_locationNumber));
     const std::string key = "SWELL_" + name + (isSleeperStartLevel() ? "_TERROR" : "_STANDARD");
-    VQ2::SoundManager* sound = soundManager();
+    VQ2::SoundManager* sound = musicSoundManager();
     m_swellStream = stream(key, "scenegame_" + name + "_ani");
     if (sound && m_swellStream)
         sound->playExtraStream(m_swellStream);
@@ -162,7 +162,7 @@ void SceneGame::stopSwellStream()
 {
     if (!m_swellStream)
         return;
-    if (VQ2::SoundManager* sound = soundManager())
+    if (VQ2::SoundManager* sound = musicSoundManager())
         sound->stopExtraStream();
     m_swellStream.reset();
 }

@@ -37,13 +37,13 @@ using SceneGameSupport::resourceManager;
 
 // The full charge where a product is formed.
 constexpr double kFullPieProduct = 2.073451280593872;
-constexpr int kLinear = 0;
+constexpr int kPowerupsLinear = 0;
 constexpr int kEaseInOut = 1;
 constexpr int kEaseIn = 2;
 constexpr int kAnticipateBoth = 6;
 // The colour power-up three darkens the location towards (only red, green and blue change).
 constexpr VQ2::Color kNightBlue(1.0f, 0x23 / 255.0f, 0x23 / 255.0f, 0x77 / 255.0f);
-constexpr VQ2::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr VQ2::Color kPowerupsWhite(1.0f, 1.0f, 1.0f, 1.0f);
 
 const VQ2::Color kRed(1.0f, 1.0f, 0.0f, 0.0f);
 const VQ2::Color kGreen(1.0f, 0.0f, 1.0f, 0.0f);
@@ -69,7 +69,7 @@ VQ2::GraphicsSettings* settingsOf(VQ2::GameNode* node)
     return node ? node->getGraphicsSettings() : nullptr;
 }
 
-VQ2::SmartPtr<VQ2::ParticleEffect> makeEffect(const char* library)
+VQ2::SmartPtr<VQ2::ParticleEffect> powerupsMakeEffect(const char* library)
 {
     VQ2::ResourceManager* resources = resourceManager();
     return VQ2::SmartPtr<VQ2::ParticleEffect>(new VQ2::ParticleEffect(
@@ -152,7 +152,8 @@ void SceneGame::fillPowerupPie(int pie, bool allowed)
     if (angle < kFullPie) {
         const double remaining = (kFullPieProduct - angle) / kFullPieProduct;
         const int duration = static_cast<int>(remaining * fillTime) + 1;
-        group->add(VQ2::makeModifierRotationTo(VQ2::selectEasing(kLinear), settings, kFullPie, duration, false));
+        group->add(
+            VQ2::makeModifierRotationTo(VQ2::selectEasing(kPowerupsLinear), settings, kFullPie, duration, false));
     }
 }
 
@@ -332,7 +333,7 @@ void SceneGame::usePowerupTwo()
 
     m_powerupAnimation = VQ2::addModifierGroupToScene(this, "powerup two");
     if (m_locationRoot) {
-        VQ2::SmartPtr<VQ2::ParticleEffect> star = makeEffect("PARTICLE_SUPER_STAR");
+        VQ2::SmartPtr<VQ2::ParticleEffect> star = powerupsMakeEffect("PARTICLE_SUPER_STAR");
         star->setFollowTarget(m_locationRoot);
         star->start();
         m_shootingStar = SpritePtr(new VQ2::Sprite());
@@ -346,7 +347,7 @@ void SceneGame::usePowerupTwo()
         for (FindableItem* item : m_powerupItems) {
             if (!item)
                 continue;
-            VQ2::SmartPtr<VQ2::ParticleEffect> bling = makeEffect("PARTICLE_STAR_BLING");
+            VQ2::SmartPtr<VQ2::ParticleEffect> bling = powerupsMakeEffect("PARTICLE_STAR_BLING");
             VQ2::GameNode::addChild(bling.get(), item);
             m_starBlings.push_back(bling);
             const VQ2::PointF screen = item->getScreenPoint();
@@ -354,7 +355,7 @@ void SceneGame::usePowerupTwo()
             const double distance = std::hypot(static_cast<double>(target.x - previous.x),
                                                static_cast<double>(target.y - previous.y));
             chain.then(VQ2::makeModifierLocationLine(NodePtr(m_shootingStar.get()), target.x, target.y,
-                                                     static_cast<int>(distance) + 500, false, kLinear));
+                                                     static_cast<int>(distance) + 500, false, kPowerupsLinear));
             VQ2::WeakPtr<VQ2::GameNode> weakBling(bling.get());
             chain.then(VQ2::makeModifierFunction(NodePtr(), [weakBling] {
                 VQ2::SmartPtr<VQ2::GameNode> live = weakBling.lock();
@@ -401,7 +402,7 @@ void SceneGame::usePowerupThree()
     for (FindableItem* item : m_powerupItems) {
         if (!item)
             continue;
-        VQ2::SmartPtr<VQ2::ParticleEffect> glow = makeEffect("PARTICLE_HINT_LARGE");
+        VQ2::SmartPtr<VQ2::ParticleEffect> glow = powerupsMakeEffect("PARTICLE_HINT_LARGE");
         VQ2::GameNode::addChild(glow.get(), item);
         glow->setAlpha(0.0f);
         glow->start();
@@ -422,7 +423,7 @@ void SceneGame::stopPowerupThree()
     m_activePowerup = 0;
     m_powerupCountdown = 0;
     forLayersByDepth(m_locationRoot.get(), 3000,
-                     [this](VQ2::GameNode* child, int delay) { darken(child, kWhite, delay); });
+                     [this](VQ2::GameNode* child, int delay) { darken(child, kPowerupsWhite, delay); });
     for (const auto& glow : m_hintEffects)
         fadeOutAndRemove(this, glow.get(), false, 500);
     m_powerupItems.clear();

@@ -26,14 +26,14 @@ using SceneGameSupport::resourceManager;
 
 constexpr float kDefaultDepth = 200.0f;
 
-void playSound(const char* name, const char* section)
+void reversePlaySound(const char* name, const char* section)
 {
     VQ2::ResourceManager* resources = resourceManager();
     if (std::shared_ptr<VQ2::Sound> sound = resources ? resources->getSound(name, section) : nullptr)
         sound->play(1.0f, 0.0f, 1.0f, false);
 }
 
-VQ2::SmartPtr<VQ2::GameNode> fromBlueprint(const std::string& name)
+VQ2::SmartPtr<VQ2::GameNode> reverseFromBlueprint(const std::string& name)
 {
     VQ2::Application* application = VQ2::getApplication();
     VQ2::DataManager* data = application ? application->getDataManager() : nullptr;
@@ -85,7 +85,7 @@ void SceneGame::reversePortal()
         endChain();
         return;
     }
-    playSound("SOUND_REVERSE_TRANSITION", "scenegame");
+    reversePlaySound("SOUND_REVERSE_TRANSITION", "scenegame");
     const int curve = !m_reversePortalRunning ? 2 : m_visitedLocations.size() == 1 ? 3 : 0;
     m_reverseJumpCount += 1;
     m_reversePortalRunning = true;
@@ -98,7 +98,7 @@ void SceneGame::reversePortal()
         if (ended || (m_gameMode != kModeFlashback && m_gameMode != kModeTransitions))
             return;
         ended = true;
-        playSound("SOUND_FLASHBACK_FINISHED_REVERSEPORTAL", "sceneflashbackhighscores");
+        reversePlaySound("SOUND_FLASHBACK_FINISHED_REVERSEPORTAL", "sceneflashbackhighscores");
         if (!callScriptChecked("doEndReversePortalingPyro", this))
             handleEvent("showFlashBackModeHighScoreDialog", nullptr);
     };
@@ -111,7 +111,7 @@ void SceneGame::reversePortal()
 
     const VQ2::UTF8String name = m_visitedLocations[m_visitedLocations.size() - 1];
     SceneScript::dropLastText(m_visitedLocations);
-    const VQ2::SmartPtr<VQ2::GameNode> made = fromBlueprint(name.bytes());
+    const VQ2::SmartPtr<VQ2::GameNode> made = reverseFromBlueprint(name.bytes());
     VQ2::SmartPtr<VQ2::Sprite> viewport(dynamic_cast<VQ2::Sprite*>(made.get()));
     m_activePortal = NodePtr();
     if (viewport && m_locationRoot) {
@@ -143,7 +143,7 @@ void SceneGame::reversePortal()
 
     // The skirt around the returning location, with its particles.
     showDreamSkirtBlueprint(true);
-    const VQ2::SmartPtr<VQ2::GameNode> skirtMade = fromBlueprint("DREAMSKIRT_BLUEPRINT");
+    const VQ2::SmartPtr<VQ2::GameNode> skirtMade = reverseFromBlueprint("DREAMSKIRT_BLUEPRINT");
     if (auto* skirt = dynamic_cast<VQ2::Sprite*>(skirtMade.get())) {
         skirt->setName("Dream Skirt");
         skirt->setAlpha(0.0f);

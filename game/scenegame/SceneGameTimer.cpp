@@ -27,13 +27,13 @@ std::shared_ptr<VQ2::Sound> sound(const std::string& name, const std::string& se
     return resources ? resources->getSound(name, section) : std::shared_ptr<VQ2::Sound>();
 }
 
-void playSound(const std::string& name, const std::string& section)
+void timerPlaySound(const std::string& name, const std::string& section)
 {
     if (std::shared_ptr<VQ2::Sound> effect = sound(name, section))
         effect->play(1.0f, 0.0f, 1.0f, false);
 }
 
-std::string text(const std::string& key)
+std::string timerText(const std::string& key)
 {
     VQ2::Application* application = VQ2::getApplication();
     const std::shared_ptr<VQ2::BasicProperties> texts =
@@ -41,7 +41,7 @@ std::string text(const std::string& key)
     return texts ? texts->getString(key) : key;
 }
 
-void setLabel(VQ2::GameNode* node, const std::string& value)
+void timerSetLabel(VQ2::GameNode* node, const std::string& value)
 {
     if (auto* label = dynamic_cast<VQ2::Label*>(node))
         label->setText(VQ2::UTF8String(value));
@@ -113,13 +113,13 @@ void SceneGame::updateTimer(int ms)
     if (m_timeLimit < 0) {
         stopTimerBlink();
         if (!untimed)
-            playSound("SOUND_LEVEL_FAIL", "scenegame");
+            timerPlaySound("SOUND_LEVEL_FAIL", "scenegame");
         if (m_gameMode == kModeFlashback) {
             if (!m_reversePortalRunning) {
                 if (m_itemsToFind < 1) {
                     scheduleAutoPortal();
                 } else {
-                    playSound("SOUND_FLASHBACK_LOSE", "sceneflashbackhighscores");
+                    timerPlaySound("SOUND_FLASHBACK_LOSE", "sceneflashbackhighscores");
                     hideItemListLabels();
                     finishFlashbackTime(1);
                     SceneScript::dropLastText(m_visitedLocations);
@@ -149,9 +149,9 @@ void SceneGame::updateTimer(int ms)
     int32_t hours = 0, minutes = 0, seconds = 0;
     if (m_timeLimit > 0)
         VQ2::splitTime(static_cast<uint32_t>(m_timeLimit), hours, minutes, seconds);
-    setLabel(m_timerMinutesLabel.get(), std::to_string(minutes));
-    setLabel(m_timerTensLabel.get(), std::to_string(seconds / 10));
-    setLabel(m_timerOnesLabel.get(), std::to_string(seconds % 10));
+    timerSetLabel(m_timerMinutesLabel.get(), std::to_string(minutes));
+    timerSetLabel(m_timerTensLabel.get(), std::to_string(seconds / 10));
+    timerSetLabel(m_timerOnesLabel.get(), std::to_string(seconds % 10));
 }
 
 void SceneGame::stopTimerBlink()
@@ -177,14 +177,14 @@ void SceneGame::updateTotals()
         return;
     const FarwanderPlayer* player = profile();
     const std::pair<const char*, std::string> labels[] = {
-        {"TOTAL_ITEMS_FOUND_TEXT", text("TEXT_TOTAL_ITEMS_FOUND")},
+        {"TOTAL_ITEMS_FOUND_TEXT", timerText("TEXT_TOTAL_ITEMS_FOUND")},
         {"TOTAL_ITEMS_FOUND_NUMBER", std::to_string(static_cast<uint32_t>(m_flashbackItemsFound))},
-        {"TOTAL_JUMPS_MADE_TEXT", text("TEXT_TOTAL_JUMPS_MADE")},
+        {"TOTAL_JUMPS_MADE_TEXT", timerText("TEXT_TOTAL_JUMPS_MADE")},
         {"TOTAL_JUMPS_MADE_NUMBER", std::to_string(player ? player->m_flashbackRunPortals : 0)},
     };
     for (const auto& entry : labels) {
         VQ2::GameNode* node = findChild(entry.first, true);
-        setLabel(node, entry.second);
+        timerSetLabel(node, entry.second);
         if (node)
             node->setVisible(true);
     }
@@ -193,12 +193,12 @@ void SceneGame::updateTotals()
 void SceneGame::updateBonusTotals()
 {
     const std::pair<const char*, std::string> labels[] = {
-        {"TOTAL_ITEMS_FOUND_TEXT", text("TEXT_TOTAL_ITEMS_FOUND")},
+        {"TOTAL_ITEMS_FOUND_TEXT", timerText("TEXT_TOTAL_ITEMS_FOUND")},
         {"TOTAL_ITEMS_FOUND_NUMBER", std::to_string(m_attributesAnswered) + "/6"},
     };
     for (const auto& entry : labels) {
         VQ2::GameNode* node = findChild(entry.first, true);
-        setLabel(node, entry.second);
+        timerSetLabel(node, entry.second);
         if (node)
             node->setVisible(true);
     }

@@ -34,7 +34,7 @@ constexpr float kMonocleArrowGap = 80.0f;
 constexpr float kWormholeX = 190.0f;
 constexpr float kWormholeY = 350.0f;
 constexpr int kMonocleTurnMs = 750;
-constexpr int kFlashDelayMs = 500;
+constexpr int kTutorialFlashDelayMs = 500;
 
 VQ2::Scene* currentSceneOr(VQ2::Scene* fallback)
 {
@@ -43,13 +43,13 @@ VQ2::Scene* currentSceneOr(VQ2::Scene* fallback)
     return current ? current : fallback;
 }
 
-float widthOf(VQ2::GameNode* node)
+float tutorialWidthOf(VQ2::GameNode* node)
 {
     auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
     return sprite ? sprite->getWidth() : 0.0f;
 }
 
-float heightOf(VQ2::GameNode* node)
+float tutorialHeightOf(VQ2::GameNode* node)
 {
     auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
     return sprite ? sprite->getHeight() : 0.0f;
@@ -122,8 +122,8 @@ void SceneGame::showTutorialStep(int step)
         if (!m_tutorialArrow)
             return;
         const VQ2::GameNode* list = findChild("LIST_PANE", true);
-        m_tutorialArrow->setX(kListArrowX - widthOf(m_tutorialArrow) * 0.5f);
-        m_tutorialArrow->setY((list ? list->getY() : 0.0f) - heightOf(m_tutorialArrow) - kListArrowGap);
+        m_tutorialArrow->setX(kListArrowX - tutorialWidthOf(m_tutorialArrow) * 0.5f);
+        m_tutorialArrow->setY((list ? list->getY() : 0.0f) - tutorialHeightOf(m_tutorialArrow) - kListArrowGap);
         if (m_firstSceneStartDialog)
             VQ2::GameNode::insertAfter(m_tutorialArrow, m_firstSceneStartDialog.get());
         flipVertically(m_tutorialArrow);
@@ -208,8 +208,8 @@ void SceneGame::runTutorialStep(int step)
         VQ2::Dialog* dialog = keptTutorialDialog(*this, m_monocle2Dialog, "DIALOG_MONOCLE2", 18);
         if (m_tutorialArrow) {
             const VQ2::GameNode* list = findChild("LIST_PANE", true);
-            m_tutorialArrow->setX(kMonocleArrowX - widthOf(m_tutorialArrow) * 0.5f);
-            m_tutorialArrow->setY((list ? list->getY() : 0.0f) - heightOf(m_tutorialArrow) - kMonocleArrowGap);
+            m_tutorialArrow->setX(kMonocleArrowX - tutorialWidthOf(m_tutorialArrow) * 0.5f);
+            m_tutorialArrow->setY((list ? list->getY() : 0.0f) - tutorialHeightOf(m_tutorialArrow) - kMonocleArrowGap);
             flipVertically(m_tutorialArrow);
             m_tutorialArrow->setVisible(true);
         }
@@ -244,7 +244,7 @@ void SceneGame::tutorialClosed(int tutorial)
     switch (tutorial) {
     case 1:
         if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, "startFlashSequence")) {
-            group->add(VQ2::makeModifierDelay(kFlashDelayMs))
+            group->add(VQ2::makeModifierDelay(kTutorialFlashDelayMs))
                 ->addAtEnd(VQ2::makeModifierLuaSendCommand(VQ2::SmartPtr<VQ2::GameNode>(this),
                                                            VQ2::UTF8String("startFlashSequence"), nullptr));
         }

@@ -35,10 +35,10 @@ namespace {
 
 using SceneGameSupport::resourceManager;
 
-constexpr int kEaseIn = 2;
-constexpr int kEaseOut = 3;
+constexpr int kZoomEaseIn = 2;
+constexpr int kZoomEaseOut = 3;
 constexpr int kHudFadeOutMs = 1333;
-constexpr int kSettleMs = 600;
+constexpr int kZoomSettleMs = 600;
 constexpr int kMoveWaitMs = 1000;
 constexpr float kCentreX = 512.0f;
 constexpr float kCentreY = 384.0f;
@@ -182,14 +182,14 @@ SceneGame::ModifierHandle SceneGame::zoomIn(int endDepth, int startDepth, int du
         const VQ2::PointF focus = m_zoomFocus ? SceneGameSupport::zoomFocusPoint(m_zoomFocus.get())
                                               : VQ2::PointF(kCentreX, kCentreY);
         const float k = viewport && viewport->getScaleX() > 0.0f ? 1.0f / viewport->getScaleX() : 1.0f;
-        m_zoomMoveModifier = group->add(VQ2::makeModifierDelay(kMoveWaitMs))
-                                 ->addAtEnd(VQ2::makeModifierLocationLine(m_locationRoot, kCentreX - focus.x,
-                                                                          kCentreY - focus.y,
-                                                                          std::max(duration - 500, 0), true, kEaseOut));
-        m_zoomScaleModifier = group->add(VQ2::makeModifierScaleXY(root, k, k, duration, true, kEaseIn));
-        m_zoomSettleDelay = m_zoomScaleModifier->addAtEnd(VQ2::makeModifierDelay(kSettleMs));
+        m_zoomMoveModifier =
+            group->add(VQ2::makeModifierDelay(kMoveWaitMs))
+                ->addAtEnd(VQ2::makeModifierLocationLine(m_locationRoot, kCentreX - focus.x, kCentreY - focus.y,
+                                                         std::max(duration - 500, 0), true, kZoomEaseOut));
+        m_zoomScaleModifier = group->add(VQ2::makeModifierScaleXY(root, k, k, duration, true, kZoomEaseIn));
+        m_zoomSettleDelay = m_zoomScaleModifier->addAtEnd(VQ2::makeModifierDelay(kZoomSettleMs));
     } else {
-        m_zoomSettleDelay = group->add(VQ2::makeModifierDelay(duration + kSettleMs));
+        m_zoomSettleDelay = group->add(VQ2::makeModifierDelay(duration + kZoomSettleMs));
     }
     m_zoomArrivalCall =
         m_zoomSettleDelay->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::arriveAtLocation));
@@ -211,7 +211,8 @@ void SceneGame::zoomParallaxLayers(int range, int duration, const ModifierHandle
         const int fade = layer->m_fadeDistance;
         if (m_portalOnLayer) {
             const float grow = (1.0f - static_cast<float>(z) / 220.0f) * 5.0f;
-            layer->m_zoomModifier = group->add(VQ2::makeModifierScaleXY(layer, grow, grow, duration, true, kEaseIn));
+            layer->m_zoomModifier =
+                group->add(VQ2::makeModifierScaleXY(layer, grow, grow, duration, true, kZoomEaseIn));
         }
         if (react <= 0)
             continue;
@@ -248,7 +249,7 @@ void SceneGame::animateZoomLayer(Parallax* layer)
         const VQ2::PointF from = layer->getScreenPoint();
         const VQ2::PointF portal = m_activePortal->getScreenPoint();
         group->add(VQ2::makeModifierLocationLine(NodePtr(layer), from.x - portal.x, from.y - portal.y, coverMs, true,
-                                                 kEaseIn));
+                                                 kZoomEaseIn));
     }
 
     VQ2::ModifierPtr scaleStep;
@@ -256,18 +257,18 @@ void SceneGame::animateZoomLayer(Parallax* layer)
     if (layer == m_portalLayer.get()) {
         VQ2::cancelModifier(layer->m_zoomModifier);
         layer->m_zoomModifier.reset();
-        scaleStep = group->add(VQ2::makeModifierScaleXY(layer, 3.0f * cover, 3.0f * cover, coverMs, true, kEaseIn));
+        scaleStep = group->add(VQ2::makeModifierScaleXY(layer, 3.0f * cover, 3.0f * cover, coverMs, true, kZoomEaseIn));
         if (VQ2::GameNode* skirt = findChild("INITIAL_DREAMSKIRT_BLUEPRINT", true)) {
             if (VQ2::GraphicsSettings* look = skirt->getGraphicsSettings()) {
                 const float s = look->getScaleX();
-                scaleStep = group->add(scaleFromTo(look, s, s, s + 1.0f, s + 1.0f, 2000, kEaseIn));
+                scaleStep = group->add(scaleFromTo(look, s, s, s + 1.0f, s + 1.0f, 2000, kZoomEaseIn));
                 scaled = skirt;
             }
         }
         group->add(VQ2::makeModifierDelay(coverMs))
             ->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::fadeOutZoomEffects));
     } else {
-        scaleStep = group->add(VQ2::makeModifierScaleXY(layer, 1.5f * cover, 1.5f * cover, coverMs, true, kEaseIn));
+        scaleStep = group->add(VQ2::makeModifierScaleXY(layer, 1.5f * cover, 1.5f * cover, coverMs, true, kZoomEaseIn));
     }
 
     if (fade > 0.0f) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-void readInt(const VQ2::PropertyNode& node, const char* key, int& field)
+void parallaxReadInt(const VQ2::PropertyNode& node, const char* key, int& field)
 {
     if (node.hasProperty(key))
         field = VQ2::stringToInt(node.getString(key));
@@ -28,11 +28,11 @@ void Parallax::loadFromProperties(const VQ2::PropertyNode* node)
     VQ2::Sprite::loadFromProperties(node);
     VQ2::iHitMask::loadFromProperties(node);
     if (node) {
-        readInt(*node, "data1", m_z);
-        readInt(*node, "reactDistance", m_reactDistance);
-        readInt(*node, "fadeDistance", m_fadeDistance);
-        readInt(*node, "triggerStart", m_triggerStart);
-        readInt(*node, "triggerStop", m_triggerStop);
+        parallaxReadInt(*node, "data1", m_z);
+        parallaxReadInt(*node, "reactDistance", m_reactDistance);
+        parallaxReadInt(*node, "fadeDistance", m_fadeDistance);
+        parallaxReadInt(*node, "triggerStart", m_triggerStart);
+        parallaxReadInt(*node, "triggerStop", m_triggerStop);
         // "transitionID" wins over "data2", even when it is empty.
         const std::string data2 = node->getString("data2");
         if (!data2.empty())

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kAnchorCentre = 4;
+constexpr int kPortalButtonAnchorCentre = 4;
 
 std::shared_ptr<VQ2::Font> countFont()
 {
@@ -39,7 +39,7 @@ void PortalButton::loadFromProperties(const VQ2::PropertyNode* node)
     VQ2::Sprite::loadFromProperties(node);
     VQ2::SmartPtr<VQ2::Label> label(new VQ2::Label(47.0f, 49.0f, 0.0f, 0.0f, VQ2::Label::kAutoWidth, countFont()));
     label->setAlignH(VQ2::Label::kAlignCenter);
-    label->setAnchorKind(kAnchorCentre);
+    label->setAnchorKind(kPortalButtonAnchorCentre);
     VQ2::GameNode::addChild(label.get(), this);
     m_countLabel = label.get();
     refreshCount();

@@ -52,7 +52,7 @@ std::shared_ptr<VQ2::Font> sectionFont(const std::string& name)
     return resources ? resources->getFont(name, kSection) : std::shared_ptr<VQ2::Font>();
 }
 
-void showNode(VQ2::GameNode* node, bool shown)
+void sceneFlashbackHighScoresShowNode(VQ2::GameNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -74,7 +74,7 @@ void raise(VQ2::GameNode* node)
 {
     if (node && node->getParent())
         VQ2::GameNode::addChild(node, node->getParent());
-    showNode(node, true);
+    sceneFlashbackHighScoresShowNode(node, true);
 }
 
 bool qualifies(const FarwanderPlayer& player, int k)
@@ -134,8 +134,8 @@ void SceneFlashbackHighScores::onInitialize()
     if (m_onlineScoresSetting) {
         m_showingGlobal = m_onlineScoresEnabled ? 1 : 0;
     } else {
-        showNode(m_localButton.get(), false);
-        showNode(m_globalButton.get(), false);
+        sceneFlashbackHighScoresShowNode(m_localButton.get(), false);
+        sceneFlashbackHighScoresShowNode(m_globalButton.get(), false);
     }
 
     const float titleWidth = m_listTitle ? m_listTitle->getWidth() : 0.0f;
@@ -259,8 +259,8 @@ void SceneFlashbackHighScores::refreshList()
 {
     m_firstPlace = 0;
     showButtons();
-    showNode(m_scrollUpButton.get(), false);
-    showNode(m_scrollDownButton.get(), false);
+    sceneFlashbackHighScoresShowNode(m_scrollUpButton.get(), false);
+    sceneFlashbackHighScoresShowNode(m_scrollDownButton.get(), false);
     if (m_listTitle)
         m_listTitle->setFrame(m_showingGlobal);
     if (m_showingGlobal)
@@ -272,17 +272,17 @@ void SceneFlashbackHighScores::refreshList()
 void SceneFlashbackHighScores::showButtons()
 {
     if (m_showingGlobal) {
-        showNode(m_globalButton.get(), false);
+        sceneFlashbackHighScoresShowNode(m_globalButton.get(), false);
         enableButton(m_localButton.get(), true);
-        showNode(m_localButton.get(), true);
+        sceneFlashbackHighScoresShowNode(m_localButton.get(), true);
     } else if (m_onlineScoresSetting) {
-        showNode(m_localButton.get(), false);
+        sceneFlashbackHighScoresShowNode(m_localButton.get(), false);
         enableButton(m_globalButton.get(), true);
-        showNode(m_globalButton.get(), true);
+        sceneFlashbackHighScoresShowNode(m_globalButton.get(), true);
     } else {
         for (VQ2::Button* button : {m_localButton.get(), m_globalButton.get()}) {
             enableButton(button, false);
-            showNode(button, false);
+            sceneFlashbackHighScoresShowNode(button, false);
         }
     }
 }
@@ -327,8 +327,8 @@ void SceneFlashbackHighScores::showPagingButtons(int count)
 {
     if (count <= kRows)
         return;
-    showNode(m_scrollUpButton.get(), true);
-    showNode(m_scrollDownButton.get(), true);
+    sceneFlashbackHighScoresShowNode(m_scrollUpButton.get(), true);
+    sceneFlashbackHighScoresShowNode(m_scrollDownButton.get(), true);
     enableButton(m_scrollUpButton.get(), m_firstPlace > 0);
     enableButton(m_scrollDownButton.get(), m_firstPlace + kRows < count);
 }
@@ -336,7 +336,7 @@ void SceneFlashbackHighScores::showPagingButtons(int count)
 void SceneFlashbackHighScores::showLocalList()
 {
     clearRows();
-    showNode(m_messageLabel.get(), false);
+    sceneFlashbackHighScoresShowNode(m_messageLabel.get(), false);
     const std::shared_ptr<VQ2::HighScoreTable> table = getLocalScoreTable();
     m_localEntryCount = table ? table->entries.size() : 0;
     for (int r = 0; r < kRows && m_firstPlace + r < m_localEntryCount; ++r) {
@@ -383,7 +383,7 @@ void SceneFlashbackHighScores::requestOnlinePage()
 void SceneFlashbackHighScores::showOnlinePage()
 {
     clearRows();
-    showNode(m_messageLabel.get(), false);
+    sceneFlashbackHighScoresShowNode(m_messageLabel.get(), false);
     VQ2::OnlineHighscoreRange::Results results = m_rangeRequest->getResults();
     if (m_rangeTailRequest && m_rangeTailRequest->isDone() && !m_rangeTailRequest->isFailed()) {
         for (const auto& entry : m_rangeTailRequest->getResults())

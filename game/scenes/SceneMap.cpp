@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kSection = "scenemap";
+constexpr const char* kSceneMapSection = "scenemap";
 constexpr int kCompleted = 5;
 constexpr int kInProgress = 3;
 
@@ -57,7 +57,7 @@ void setNodeScale(VQ2::GameNode* node, float scale)
         settings->setScaleUniform(scale);
 }
 
-void showNode(VQ2::GameNode* node, bool visible)
+void sceneMapShowNode(VQ2::GameNode* node, bool visible)
 {
     if (node)
         node->setVisible(visible);
@@ -120,7 +120,7 @@ void SceneMap::withdrawWaitCursor()
 void SceneMap::onShow()
 {
     SceneFarwander::onShow();
-    FrontEnd::playSound("SOUND_MAP_FADEIN", kSection);
+    FrontEnd::playSound("SOUND_MAP_FADEIN", kSceneMapSection);
     VQ2::Application* application = VQ2::getApplication();
     VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
     VQ2::ResourceManager* resources = FrontEnd::resources();
@@ -147,8 +147,8 @@ void SceneMap::onShow()
     m_bonusMode = false;
     updateBonusModeButton();
     if (m_openInBonusMode) {
-        showNode(m_background.get(), false);
-        showNode(m_backgroundAlt.get(), true);
+        sceneMapShowNode(m_background.get(), false);
+        sceneMapShowNode(m_backgroundAlt.get(), true);
         setNodeAlpha(m_backgroundAlt.get(), 1.0f);
         m_bonusMode = true;
     }
@@ -161,8 +161,8 @@ void SceneMap::onShow()
                 continue;
             selectCharacter(VQ2::SmartPtr<SleeperButton>(), button.get(), true);
             if (player->m_sleepers[active].m_sleeperState == kInProgress) {
-                showNode(m_playButton.get(), false);
-                showNode(m_continueButton.get(), true);
+                sceneMapShowNode(m_playButton.get(), false);
+                sceneMapShowNode(m_continueButton.get(), true);
             }
             break;
         }
@@ -234,8 +234,8 @@ void SceneMap::onActivate()
 
     if (VQ2::GameNode* backdrop = node("BACKGROUND_CHAR")) {
         VQ2::ResourceManager* resources = FrontEnd::resources();
-        VQ2::SmartPtr<VQ2::ParticleEffect> oval(
-            new VQ2::ParticleEffect(resources ? resources->getParticleLibrary("CHARACTER_OVAL", kSection) : nullptr));
+        VQ2::SmartPtr<VQ2::ParticleEffect> oval(new VQ2::ParticleEffect(
+            resources ? resources->getParticleLibrary("CHARACTER_OVAL", kSceneMapSection) : nullptr));
         oval->setName("CHARACTER_OVAL");
         if (VQ2::GameNode::insertAfter(oval.get(), backdrop)) {
             oval->setScaleX(1.45f);
@@ -325,9 +325,9 @@ void SceneMap::selectCharacter(VQ2::SmartPtr<SleeperButton> previous, SleeperBut
     }
 
     if (previous)
-        showNode(node(std::to_string(previous->m_sleeperIndex) + "_CHAR"), false);
+        sceneMapShowNode(node(std::to_string(previous->m_sleeperIndex) + "_CHAR"), false);
     unloadGroups();
-    showNode(node(std::to_string(clicked->m_sleeperIndex) + "_CHAR"), true);
+    sceneMapShowNode(node(std::to_string(clicked->m_sleeperIndex) + "_CHAR"), true);
     FrontEnd::showText(node("BANNER_LABEL"), VQ2::UTF8String(FrontEnd::text(clicked->m_sleeperName)));
     FrontEnd::showText(m_regularModeMessage.get(), VQ2::UTF8String(FrontEnd::text(clicked->m_description)));
     m_selectedCharacter = clicked;
@@ -335,8 +335,8 @@ void SceneMap::selectCharacter(VQ2::SmartPtr<SleeperButton> previous, SleeperBut
         m_playButton->setEnabled(true);
         m_playButton->setVisible(true);
     }
-    showNode(m_continueButton.get(), false);
-    FrontEnd::playSound("SOUND_CHANGECHARACTER", kSection);
+    sceneMapShowNode(m_continueButton.get(), false);
+    FrontEnd::playSound("SOUND_CHANGECHARACTER", kSceneMapSection);
     if (!skipPreload && m_playButton && m_playButton->isEnabled())
         preloadLevel(clicked->m_sleeperIndex);
 }
@@ -350,13 +350,13 @@ void SceneMap::selectBonus(VQ2::SmartPtr<BonusButton> previous, BonusButton* cli
         return;
     }
     if (previous)
-        showNode(node(std::to_string(previous->m_bonusIndex) + "_BONUS"), false);
+        sceneMapShowNode(node(std::to_string(previous->m_bonusIndex) + "_BONUS"), false);
     unloadGroups();
-    showNode(node(std::to_string(clicked->m_bonusIndex) + "_BONUS"), true);
+    sceneMapShowNode(node(std::to_string(clicked->m_bonusIndex) + "_BONUS"), true);
     m_selectedBonus = clicked;
     if (m_bonusPlayButton)
         m_bonusPlayButton->setEnabled(true);
-    FrontEnd::playSound("SOUND_CHANGECHARACTER", kSection);
+    FrontEnd::playSound("SOUND_CHANGECHARACTER", kSceneMapSection);
     if (!skipPreload && m_bonusPlayButton && m_bonusPlayButton->isEnabled())
         preloadLevel(clicked->m_bonusIndex);
 }
@@ -393,7 +393,7 @@ void SceneMap::startStory()
         VQ2::logFormat("SceneMap: '%s' is no location of the game; the level is not started\n", location.c_str());
         return;
     }
-    FrontEnd::playSound("SOUND_MAP_CLICKPLAY", kSection);
+    FrontEnd::playSound("SOUND_MAP_CLICKPLAY", kSceneMapSection);
     activateWaitCursor();
     if (FarwanderPlayer* player = FrontEnd::currentPlayer()) {
         player->m_curStage = m_selectedCharacter->m_sleeperIndex;
@@ -404,7 +404,7 @@ void SceneMap::startStory()
     SceneObjects::savePlayers();
     if (m_tutorialArrow && m_tutorialArrow->isVisible())
         callLua("hideTutorialArrow", m_tutorialArrow.get());
-    showNode(m_regularModeMessage.get(), false);
+    sceneMapShowNode(m_regularModeMessage.get(), false);
     startLevel(m_selectedCharacter->m_startLevel, false);
 }
 
@@ -417,8 +417,8 @@ void SceneMap::startBonus()
                        m_selectedBonus->m_startLevel.c_str());
         return;
     }
-    FrontEnd::playSound("SOUND_MAP_CLICKPLAY", kSection);
-    showNode(node("BONUS_MODE_MESSAGE"), false);
+    FrontEnd::playSound("SOUND_MAP_CLICKPLAY", kSceneMapSection);
+    sceneMapShowNode(node("BONUS_MODE_MESSAGE"), false);
     startLevel(m_selectedBonus->m_startLevel, true);
 }
 
@@ -435,7 +435,7 @@ void SceneMap::handleEvent(const std::string& command, void*)
             manager->setPendingScene(menu);
         }
     } else if (command == "BUTTON_BONUS_MODE" || command == "BUTTON_STORY") {
-        FrontEnd::playSound("SOUND_MAP_TOGGLEALTBONUSSCREEN", kSection);
+        FrontEnd::playSound("SOUND_MAP_TOGGLEALTBONUSSCREEN", kSceneMapSection);
         switchMode();
     } else if (command == "startBonusButtonTwinkling") {
         auto* button = dynamic_cast<VQ2::Button*>(node("BUTTON_BONUS_MODE"));
@@ -477,7 +477,7 @@ void SceneMap::onHide()
 {
     callLua("stopBonusButtonBursting");
     withdrawWaitCursor();
-    FrontEnd::unloadSection(kSection);
+    FrontEnd::unloadSection(kSceneMapSection);
     SceneFarwander::onHide();
 }
 

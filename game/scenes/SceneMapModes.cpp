@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCompleted = 5;
+constexpr int kSceneMapModesCompleted = 5;
 constexpr int kSwitchFadeMs = 2000;
 
 bool haveLua()

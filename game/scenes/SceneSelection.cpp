@@ -42,12 +42,12 @@ constexpr int kCompletedState = 5;
 constexpr int kFlashbackAfterCompleted = 3;
 constexpr int kGameOverTutorial = 13;
 
-VQ2::LuaVarProxy luaGlobal(const std::string& name)
+VQ2::LuaVarProxy selectionLuaGlobal(const std::string& name)
 {
     return VQ2::getApplication()->getLuaGlobal(name);
 }
 
-bool haveLua()
+bool sceneSelectionHaveLua()
 {
     VQ2::Application* application = VQ2::getApplication();
     return application && application->getLuaState();
@@ -124,8 +124,8 @@ void SceneSelection::onShow()
         const bool flashbackOpen = player->countCompletedSleepers() >= kFlashbackAfterCompleted;
         if (flashback) {
             flashback->setEnabled(flashbackOpen);
-            if (flashbackOpen && haveLua())
-                luaGlobal("sparkleDejaVuButton").call1(this);
+            if (flashbackOpen && sceneSelectionHaveLua())
+                selectionLuaGlobal("sparkleDejaVuButton").call1(this);
         }
         if (portalHopping) {
             const bool allDone = player->allSleepersFromState4();
@@ -136,12 +136,12 @@ void SceneSelection::onShow()
     }
 
     m_firstShow = false;
-    if (haveLua())
-        luaGlobal("startLogoRays").call1(m_logoRays.get());
+    if (sceneSelectionHaveLua())
+        selectionLuaGlobal("startLogoRays").call1(m_logoRays.get());
     if (VQ2::GameNode* cover = findChild("SelectionTownSkyCover", true))
         cover->setVisible(true);
-    if (haveLua())
-        luaGlobal("swapTown").call2(findChild("Town", true), findChild("TownCut", true));
+    if (sceneSelectionHaveLua())
+        selectionLuaGlobal("swapTown").call2(findChild("Town", true), findChild("TownCut", true));
     FrontEnd::unloadSection("preloading");
 
     m_stars.clear();
@@ -172,8 +172,8 @@ void SceneSelection::twinkleStars()
     const int count = static_cast<int>(m_stars.size());
     if (count > 0) {
         VQ2::GameNode* star = m_stars[VQ2::getRandom()->randomInt(0, count)].get();
-        if (star && haveLua())
-            luaGlobal("twinkleDialogStar").call2(star, star->findChild("STAR_SHIMMER", true));
+        if (star && sceneSelectionHaveLua())
+            selectionLuaGlobal("twinkleDialogStar").call2(star, star->findChild("STAR_SHIMMER", true));
     }
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, std::string())) {
         group->add(VQ2::makeModifierDelay(VQ2::getRandom()->randomInt(5000, 7000)))

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr const char* kSection = "scenemap";
+constexpr const char* kSleeperButtonSection = "scenemap";
 // Curve kind of both scalings of the unlock: ease in and out.
-constexpr int kEaseInOut = 1;
+constexpr int kSleeperButtonEaseInOut = 1;
 
 } // namespace
 
@@ -100,8 +100,8 @@ void SleeperButton::playUnlock()
     if (!group)
         return;
     const VQ2::ModifierPtr wait = group->addAtEnd(VQ2::makeModifierDelay(5000));
-    const VQ2::ModifierPtr grow = wait->addAtEnd(VQ2::makeModifierScale(this, 1.2f, 1000, kEaseInOut));
-    grow->addAtEnd(VQ2::makeModifierScale(this, 1.0f, 2500, kEaseInOut));
+    const VQ2::ModifierPtr grow = wait->addAtEnd(VQ2::makeModifierScale(this, 1.2f, 1000, kSleeperButtonEaseInOut));
+    grow->addAtEnd(VQ2::makeModifierScale(this, 1.0f, 2500, kSleeperButtonEaseInOut));
     if (VQ2::SmartPtr<VQ2::GameNode> portrait = m_portrait.lock()) {
         if (VQ2::GraphicsSettings* settings = portrait->getGraphicsSettings()) {
             VQ2::Color white;
@@ -117,7 +117,7 @@ void SleeperButton::setState(int state)
     case 1:
         setPortraitColor(kDarkRGB);
         playUnlock();
-        SceneObjects::playSound("SOUND_MAP_CHARACTERUNLOCK", kSection);
+        SceneObjects::playSound("SOUND_MAP_CHARACTERUNLOCK", kSleeperButtonSection);
         raiseRecord(2);
         setState(2);
         break;
@@ -141,7 +141,7 @@ void SleeperButton::setState(int state)
         setPortraitFrame(0);
         showBanner(true);
         setEnabled(true);
-        SceneObjects::playSound("SOUND_MAP_CHARACTERCOMPLETED", kSection);
+        SceneObjects::playSound("SOUND_MAP_CHARACTERCOMPLETED", kSleeperButtonSection);
         break;
     default:
         m_state = 0;

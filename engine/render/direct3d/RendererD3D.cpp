@@ -30,7 +30,7 @@ using namespace SoftDevice;
 namespace {
 
 // 16-bit indices address at most this many vertices.
-constexpr int kMaxVertexCount = 65536;
+constexpr int kMaxD3DVertexCount = 65536;
 constexpr int kMinimumTextureSide = 1024;
 // A game this close to the mode's size in either direction is shown 1:1.
 constexpr float kFitsShare = 0.95f;
@@ -123,7 +123,7 @@ int RendererD3D::createDevice()
         m_Device = nullptr;
         return 13;
     }
-    vertexCount = std::max(4, std::min(vertexCount, kMaxVertexCount));
+    vertexCount = std::max(4, std::min(vertexCount, kMaxD3DVertexCount));
     prepareDevice();
     deviceReady = true;
     return 0;

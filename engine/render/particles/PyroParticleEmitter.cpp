@@ -15,7 +15,7 @@ using namespace profile;
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
-constexpr float kFullTurn = 6.28318530717959f;
+constexpr float kEmitterFullTurn = 6.28318530717959f;
 
 // A count owed by a curve, within what one layer may hold; nothing for values that are not
 // numbers.
@@ -138,7 +138,7 @@ void PyroParticleEmitter::birth(const Layer& layer, LayerState& state, float tim
     const bool outline = m_Emitter.flag(kAreaOutline);
     float ox = 0.0f, oy = 0.0f;
     if (m_Emitter.flag(kAreaEllipse)) {
-        const float a = random01() * kFullTurn;
+        const float a = random01() * kEmitterFullTurn;
         const float r = outline ? 1.0f : std::sqrt(random01());
         ox = std::cos(a) * w * 0.5f * r;
         oy = std::sin(a) * h * 0.5f * r;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+uint32_t tgaRgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     return r | g << 8 | b << 16 | a << 24;
 }
@@ -18,7 +18,7 @@ uint32_t colorOf(const uint8_t* p, int depth, bool grey, bool alphaBit)
 {
     if (grey) {
         const uint32_t level = p[0];
-        return rgba(level, level, level, depth == 16 ? p[1] : 0xFF);
+        return tgaRgba(level, level, level, depth == 16 ? p[1] : 0xFF);
     }
     switch (depth) {
     case 15:
@@ -26,12 +26,12 @@ uint32_t colorOf(const uint8_t* p, int depth, bool grey, bool alphaBit)
         const uint32_t word = uint32_t(p[0]) | uint32_t(p[1]) << 8;
         auto expand = [](uint32_t five) { return (five << 3) | (five >> 2); };
         const uint32_t alpha = (!alphaBit || (word & 0x8000u)) ? 0xFFu : 0u;
-        return rgba(expand((word >> 10) & 31), expand((word >> 5) & 31), expand(word & 31), alpha);
+        return tgaRgba(expand((word >> 10) & 31), expand((word >> 5) & 31), expand(word & 31), alpha);
     }
     case 24:
-        return rgba(p[2], p[1], p[0], 0xFF);
+        return tgaRgba(p[2], p[1], p[0], 0xFF);
     case 32:
-        return rgba(p[2], p[1], p[0], p[3]);
+        return tgaRgba(p[2], p[1], p[0], p[3]);
     default:
         return kOpaque;
     }
