@@ -395,7 +395,7 @@ void DialogFarwander::unloadBackgrounds()
 
 namespace {
 
-VQ2::SoundManager* runningSound()
+VQ2::SoundManager* dialogRunningSound()
 {
     VQ2::Application* application = VQ2::getApplication();
     VQ2::SoundManager* sound = application ? application->getSoundManager() : nullptr;
@@ -404,9 +404,9 @@ VQ2::SoundManager* runningSound()
 
 // The stream a music fade acts on: the incoming one while a cross-fade runs, else the current
 // one; null without running sound or music.
-const VQ2::SoundStream* playingMusic()
+const VQ2::SoundStream* dialogPlayingMusic()
 {
-    VQ2::SoundManager* sound = runningSound();
+    VQ2::SoundManager* sound = dialogRunningSound();
     if (!sound)
         return nullptr;
     const std::shared_ptr<VQ2::SoundStream>& stream =
@@ -418,14 +418,14 @@ const VQ2::SoundStream* playingMusic()
 
 void DialogFarwander::fadeOutMusic(int fadeMs)
 {
-    if (const VQ2::SoundStream* music = playingMusic())
-        runningSound()->fadeMusic(fadeMs, music->fadeVolume, 0.0f);
+    if (const VQ2::SoundStream* music = dialogPlayingMusic())
+        dialogRunningSound()->fadeMusic(fadeMs, music->fadeVolume, 0.0f);
 }
 
 void DialogFarwander::handMusicBack(int fadeMs)
 {
-    VQ2::SoundManager* sound = runningSound();
-    if (const VQ2::SoundStream* music = playingMusic())
+    VQ2::SoundManager* sound = dialogRunningSound();
+    if (const VQ2::SoundStream* music = dialogPlayingMusic())
         sound->fadeMusic(fadeMs, music->fadeVolume, 1.0f);
     if (sound && sound->getCurrentStream()) {
         // A running cross-fade is cut and a waiting switch cancelled. A current stream that is
