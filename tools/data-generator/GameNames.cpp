@@ -384,6 +384,8 @@ const std::vector<TextSpec>& fixedTexts()
             {"CTEXT_PLAYERSELECT_HEADER", "Who is dreaming?"},
             {"CTEXT_REPLAY_HEADER", "Dream it again?"},
             {"CTEXT_SHARE_HEADER", "Share your best times"},
+            {"CTEXT_SHARE_BEST_TIMES_NOTE", "online"},
+            {"CTEXT_PLAY_UNTIMED_NOTE", "no rush"},
             {"CTEXT_EXTRAS_HEADER", "Extras"},
             {"CTEXT_EXIT_STORYMODE", "Another dreamer's story is under way. Leaving it starts that story again."},
             {"CTEXT_EXIT_BONUS", "Leave this bonus dream and go back to the map?"},

@@ -40,9 +40,11 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(menu + "WINDOW", 252, 82);
         at(menu + "LOGO_RAYS", 464, 74, true);
         at(menu + "LABEL_PLAYERNAME", 60, 40);
-        const char* menuButtons[] = {"BUTTON_PLAY",      "BUTTON_FLASHBACK_STARTMODE", "BUTTON_PLAYPORTALHOPPING",
-                                     "BUTTON_HIGHSCORES", "BUTTON_EXTRAS",             "BUTTON_HOWTOPLAY",
-                                     "BUTTON_SETTINGS",   "BUTTON_QUIT"};
+        // Portal hopping opens only once every sleeper is awake (the menu hides it until then):
+        // it stands at the column's foot, so the column shows no gap while it is hidden.
+        const char* menuButtons[] = {"BUTTON_PLAY",     "BUTTON_FLASHBACK_STARTMODE", "BUTTON_HIGHSCORES",
+                                     "BUTTON_EXTRAS",   "BUTTON_HOWTOPLAY",           "BUTTON_SETTINGS",
+                                     "BUTTON_QUIT",     "BUTTON_PLAYPORTALHOPPING"};
         int row = 0;
         for (const char* name : menuButtons)
             at(menu + name, 60, 150 + 68 * row++);
@@ -52,14 +54,14 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(menu + "STAR3", 700, 120);
         at(menu + "STAR4", 440, 240);
 
-        // The map: sixteen characters (or their bonus buttons) in four rows on the left under the
-        // mode's message, the town's roofs along the bottom; on the right a pane with the selected
+        // The map: sixteen characters (or their bonus buttons, as tall as a portrait) in four rows
+        // apart on the left under the mode's message, the town's roofs along the bottom; on the right a pane with the selected
         // one's portrait in its frame, the name banner, the play and mode buttons, and the nesting
         // clouds around its top.
         const std::string map = "SCENE_MAP/";
         for (int n = 0; n < 16; ++n) {
             const int x = 36 + (n % 4) * 165;
-            const int y = 84 + (n / 4) * 140;
+            const int y = 70 + (n / 4) * 154;
             at(map + "BTN_CHAR_" + std::to_string(n + 1), x, y);
             at(map + "BTN_BONUS_" + std::to_string(n + 1), x, y);
             at(map + std::to_string(n + 1) + "_CHAR", 802, 130, true);
@@ -107,6 +109,11 @@ const std::map<std::string, Placement>& fixedPlacements()
         at("DIALOG_PLAYERSELECT/BUTTON_REMOVE", 317, 154);
         at("DIALOG_PLAYERSELECT/BUTTON_OK", 317, 264);
 
+        // The name field: OK under it in the middle, Cancel below OK, since the first name
+        // a player gives has no Cancel (the dialog hides it) and OK must not stand aside then.
+        at("DIALOG_NEWPLAYER/BUTTON_OK", (kDialogWidth - kButtonWidth) / 2, 198);
+        at("DIALOG_NEWPLAYER/BUTTON_CANCEL", (kDialogWidth - kButtonWidth) / 2, 262);
+
         // The credits fill the screen: their lines roll up through the mask's window, the button
         // below it, the clouds drifting along the bottom.
         at("DIALOG_CREDITS/Credits_Mask_1", 0, 0);
@@ -145,9 +152,11 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "BUTTON_POWERUP_2", 876, 676);
         at(game + "BUTTON_POWERUP_3", 940, 676);
         at(game + "PWRUP_COVER", 812, 676);
-        at(game + "HINT_FLASHBACK_COVER", 812, 676);
+        // In flashback and bonus mode one plate covers the hint button and the three power-ups.
+        at(game + "HINT_FLASHBACK_COVER", 806, 596);
         at(game + "BUTTON_HINT", 876, 604);
-        at(game + "HINT_DUST_HUD_PANE", 812, 600);
+        // The glow stands centred behind the hint button.
+        at(game + "HINT_DUST_HUD_PANE", 852, 588);
         at(game + "BUTTON_MENU", 866, 8);
         at(game + "BUTTON_MONOCLE", 706, 8);
         at(game + "SLEEPER", 8, 8);
@@ -155,15 +164,22 @@ const std::map<std::string, Placement>& fixedPlacements()
         at(game + "DREAMING_STATES", 8, 160);
         at(game + "LEVEL_NOTCH", 4, 160);
         at(game + "BONUS_METER", 8, 8, true);
-        at(game + "BONUS_CONSOLE", 312, 660, true);
-        at(game + "ITEM_NAME", 340, 690, true);
+        // Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, the
+        // answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there.
+        at(game + "BONUS_CONSOLE", 330, 660, true);
+        t[game + "ATTRIBUTE_1"] = {352, 672, false, 356};
+        at(game + "ATTRIBUTE_2", 352, 672);
+        at(game + "ATTRIBUTE_3", 352, 672);
+        at(game + "ITEM_NAME", 352, 728, true);
         at(game + "GROUPED_ITEMS", 180, 690, true);
-        at(game + "MOON_COVER", 8, 8, true);
+        // Flashback mode covers the moons under the portrait (the sleeper does not dream there).
+        at(game + "MOON_COVER", 8, 160, true);
         at(game + "5_SECOND_BONUS_TEXT", 420, 600, true);
-        at(game + "TOTAL_ITEMS_FOUND_TEXT", 200, 684);
-        at(game + "TOTAL_ITEMS_FOUND_NUMBER", 440, 684);
-        at(game + "TOTAL_JUMPS_MADE_TEXT", 500, 684);
-        at(game + "TOTAL_JUMPS_MADE_NUMBER", 740, 684);
+        // The totals beside the clock, each number right after its text (left of the console).
+        at(game + "TOTAL_ITEMS_FOUND_TEXT", 156, 684);
+        at(game + "TOTAL_ITEMS_FOUND_NUMBER", 284, 684);
+        at(game + "TOTAL_JUMPS_MADE_TEXT", 420, 684);
+        at(game + "TOTAL_JUMPS_MADE_NUMBER", 568, 684);
         at(game + "BUBBLE_LAST", 420, 560, true);
         at(game + "BUBBLE_HINT", 420, 560, true);
         for (int k = 1; k <= 5; ++k)

@@ -1171,6 +1171,7 @@ UiSize uiSize(const std::string& name, int frames)
         {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
         {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
+        {"HINT_FLASHBACK_COVER", {204, 152}}, {"MOON_COVER", {120, 40}}, {"HINT_DUST_HUD_PANE", {112, 96}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
@@ -1445,7 +1446,8 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         }
     } else if (contains(name, "_PIE")) {
         cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h / 2.0, w * 0.44, h * 0.44);
+        // Within the rim of the power-up's button that stands over it.
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.38, h * 0.38);
         shade(cr, name == "FIRST_PIE" ? kRose : name == "SECOND_PIE" ? kGold : hex(0x7AA8D8), 0, 0, w, h, 3);
     } else if (startsWith(name, "RUNE_")) {
         cairo_new_path(cr);
@@ -1597,6 +1599,30 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         }
         source(cr, kCream);
         cairo_fill(cr);
+    } else if (name == "GAME_UI_BLUEPRINT") {
+        // Only the HUD's holder at the screen's origin: its pieces draw themselves.
+    } else if (name == "HINT_FLASHBACK_COVER") {
+        // The plate over the hint button and the three power-ups where none of them may be used:
+        // a raised tab for the hint, a tray below for the pies, a sleeping moon and stars on it.
+        cairo_new_path(cr);
+        roundedRect(cr, 2, 76, w - 4, h - 80, 22);
+        shade(cr, kPlum, 0, 76, w, h - 76, 3);
+        cairo_new_path(cr);
+        roundedRect(cr, 64, 4, 76, 84, 20);
+        shade(cr, kPlum, 64, 4, 76, 84, 3);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_new_path(cr);
+        ellipse(cr, 102, 42, 20, 20);
+        ellipse(cr, 112, 36, 17, 17);
+        source(cr, lighten(kGold, 0.35));
+        cairo_fill(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        for (int pie = 0; pie < 3; ++pie) {
+            cairo_new_path(cr);
+            star(cr, 38 + pie * 64, 114, 10, 3.5, 4);
+            source(cr, kCream, 0.8);
+            cairo_fill(cr);
+        }
     } else if (name == "LOCATION_INDEX") {
         // Only a place on the summary that its panels spread around: nothing to see.
     } else if (name == "TIMER") {
