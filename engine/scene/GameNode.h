@@ -183,6 +183,9 @@ public:
     // Whether any living node is marked removed: while none is, a purge has nothing to drop and
     // the frame's purge skips its walk over the tree.
     static bool anyMarkedRemoved();
+    // How many nodes are alive (made and not yet destroyed), of every kind; read-only, for the
+    // soak tests and benches that watch for leaks.
+    static long liveCount();
 
     // The maker of nodes by class name that "children" use; null restores the default, the
     // application's class registry.
