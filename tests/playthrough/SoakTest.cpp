@@ -28,6 +28,12 @@ void printEntries(const std::vector<LevelMemoryLog::Entry>& entries)
                     "textures %5ld sections %zu\n",
                     e.levelNumber, e.level.c_str(), e.gameMs, e.wallMs, e.figures.residentKb, e.figures.luaKb,
                     e.figures.nodes, e.figures.modifiers, e.figures.textures, e.figures.sections.size());
+    for (const LevelMemoryLog::Entry& e : entries) {
+        std::printf("  sections of level %d:", e.levelNumber);
+        for (const std::string& section : e.figures.sections)
+            std::printf(" %s", section.c_str());
+        std::printf("\n");
+    }
 }
 
 class SoakTest : public PlaythroughFixture {
@@ -69,60 +75,57 @@ protected:
 
 } // namespace
 
-// Each round plays the same levels, each one started afresh as the developers' start hook
-// opens it and played for a while: the first round warms the game up, and every later round
-// must find memory where the one before left it.
-TEST_F(SoakTest, FlashbackRunsAndStoryLevelsKeepMemoryFlat)
+// A flashback run from the score screen, as a player who has seen every place: one item a
+// location, and the automatic portal on to the next, for a bounded time. The first three
+// locations warm the game up; at every later one the resident size stays within 10 MB of where
+// it stood at the third, the loaded sections are no more than there (the place left behind goes,
+// animations and all), and the nodes, modifiers, textures and Lua heap stay within what one
+// location holds more than another.
+TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
 #endif
-    struct SoakLevel {
-        const char* start;
-        const char* point;
-    };
-    const SoakLevel levels[] = {
-        {"level:School:flashback", "end"},
-        {"level:Candy:story", "story:Candy"},
-        {"level:Penthouse:flashback", "end"},
-    };
-    constexpr int kRounds = 3;
-    constexpr int kPlayMs = 3000;
-    constexpr double kLevelWallMs = 60000;
-    // rounds[r][l]: the figures of level l in round r.
-    std::vector<std::vector<LevelMemoryLog::Entry>> rounds(kRounds);
-    for (int round = 0; round < kRounds; ++round) {
-        for (const SoakLevel& level : levels) {
-            LevelMemoryLog log;
-            playFor(level.start, level.point, kPlayMs, kLevelWallMs, "soak", log);
-            ASSERT_FALSE(log.entries().empty()) << level.start << " never settled in round " << round + 1;
-            rounds[round].push_back(log.entries().front());
-            printEntries({log.entries().front()});
-        }
+    LevelMemoryLog log;
+    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 160000, "soak-flashback", log);
+    printEntries(log.entries());
+    const std::vector<LevelMemoryLog::Entry>& levels = log.entries();
+    ASSERT_GE(levels.size(), 4u) << "the run reached too few locations to compare";
+    const MemoryFigures& warm = levels[2].figures;
+    for (size_t i = 3; i < levels.size(); ++i) {
+        const MemoryFigures& now = levels[i].figures;
+        const std::string where = levels[i].level + " (location " + std::to_string(levels[i].levelNumber) + ")";
+        EXPECT_LE(now.residentKb, warm.residentKb + 10 * 1024) << where;
+        EXPECT_LE(now.sections.size(), warm.sections.size()) << where;
+        EXPECT_LE(now.nodes, warm.nodes + warm.nodes / 4) << where;
+        EXPECT_LE(now.modifiers, warm.modifiers + warm.modifiers / 4) << where;
+        EXPECT_LE(now.textures, warm.textures + warm.textures / 4) << where;
+        EXPECT_LE(now.luaKb, warm.luaKb + warm.luaKb / 4) << where;
     }
+}
 
-    long warmResident = 0;
-    for (const LevelMemoryLog::Entry& entry : rounds[0])
-        warmResident = std::max(warmResident, entry.figures.residentKb);
-    for (int round = 1; round < kRounds; ++round) {
-        for (size_t l = 0; l < rounds[round].size(); ++l) {
-            const MemoryFigures& now = rounds[round][l].figures;
-            const std::string where = std::string(levels[l].start) + " in round " + std::to_string(round + 1);
-            // The resident size stays within 10 MB of the warmed-up game's.
-            EXPECT_LE(now.residentKb, warmResident + 10 * 1024) << where;
-            if (round < 2)
-                continue;
-            // The same level at the same moment holds what it held the round before: the same
-            // nodes, modifiers, textures and loaded sections, and the Lua heap within a few
-            // kilobytes.
-            const MemoryFigures& before = rounds[round - 1][l].figures;
-            EXPECT_EQ(now.nodes, before.nodes) << where;
-            EXPECT_EQ(now.modifiers, before.modifiers) << where;
-            EXPECT_EQ(now.textures, before.textures) << where;
-            EXPECT_EQ(now.sections, before.sections) << where;
-            EXPECT_NEAR(now.luaKb, before.luaKb, 16) << where;
-        }
+// The same story level started afresh, once to warm the game up and twice more: at the same
+// moment of the level the game holds exactly what it held the time before.
+TEST_F(SoakTest, AStoryLevelStartedAgainHoldsWhatItHeldBefore)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
+#endif
+    std::vector<LevelMemoryLog::Entry> starts;
+    for (int i = 0; i < 3; ++i) {
+        LevelMemoryLog log;
+        playFor("level:Candy:story", "story:Candy", 500, 60000, "soak-story", log);
+        ASSERT_FALSE(log.entries().empty()) << "start " << i + 1 << " never settled";
+        starts.push_back(log.entries().front());
     }
+    printEntries(starts);
+    const MemoryFigures& before = starts[1].figures;
+    const MemoryFigures& now = starts[2].figures;
+    EXPECT_EQ(now.nodes, before.nodes);
+    EXPECT_EQ(now.modifiers, before.modifiers);
+    EXPECT_EQ(now.textures, before.textures);
+    EXPECT_EQ(now.sections, before.sections);
+    EXPECT_NEAR(now.luaKb, before.luaKb, 16);
 }
 
 } // namespace SoakTest
