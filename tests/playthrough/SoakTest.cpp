@@ -87,7 +87,7 @@ TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
     GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
 #endif
     LevelMemoryLog log;
-    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 140000, "soak-flashback", log);
+    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 110000, "soak-flashback", log);
     printEntries(log.entries());
     const std::vector<LevelMemoryLog::Entry>& levels = log.entries();
     ASSERT_GE(levels.size(), 4u) << "the run reached too few locations to compare";
