@@ -1,18 +1,35 @@
 #include "render/ImageData.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace VQ2 {
+
+namespace {
+
+// Image data alive. Atomic: pictures are decoded on the loader's thread.
+std::atomic<long> g_LiveImageData{0};
+
+} // namespace
+
+long ImageData::liveCount()
+{
+    return g_LiveImageData.load(std::memory_order_relaxed);
+}
 
 ImageData::ImageData(ImageManager* manager, const std::string& imageName, int w, int h, int texWidth, int texHeight,
                      bool plain)
     : plainTexture(plain), name(imageName), width(w), height(h), textureWidth(texWidth), textureHeight(texHeight),
       imageManager(manager)
 {
+    g_LiveImageData.fetch_add(1, std::memory_order_relaxed);
 }
 
-ImageData::~ImageData() = default;
+ImageData::~ImageData()
+{
+    g_LiveImageData.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void ImageData::release()
 {

@@ -20,6 +20,9 @@ public:
     ImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
               int textureHeight, bool plainTexture);
     ~ImageData() override;
+    // How many image data (textures of every back-end, render targets included) are alive;
+    // read-only, for the soak tests and benches that watch for leaks.
+    static long liveCount();
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;

@@ -252,6 +252,24 @@ std::vector<std::string> ResourceManager::getSectionNames()
     return names;
 }
 
+std::vector<std::string> ResourceManager::getLoadedSectionNames()
+{
+    MemberLock lock(*this);
+    std::vector<std::string> names;
+    for (const auto& entry : m_Sections) {
+        if (!entry.second)
+            continue;
+        for (const auto& item : entry.second->items()) {
+            if (item.second && item.second->isLoaded()) {
+                names.push_back(entry.first);
+                break;
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void ResourceManager::loadResource(ResourceObject& resource)
 {
     try {

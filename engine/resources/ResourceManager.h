@@ -80,6 +80,9 @@ public:
     // Copies for inspection.
     std::vector<std::string> getLoadQueue();
     std::vector<std::string> getSectionNames();
+    // The sections holding at least one loaded resource, sorted; read-only, for the soak tests
+    // and benches that watch what stays loaded.
+    std::vector<std::string> getLoadedSectionNames();
 
     // --- lookups: empty when missing, failed, or (typed) of another class
     // The resource of the section, loaded now in this thread when it is not loaded yet.

@@ -81,8 +81,21 @@ void setPeerOnTick(const LuaVar& peer, const LuaVar& handler)
 
 } // namespace
 
+namespace {
+
+// Nodes alive, for the soak tests and benches. Atomic: nodes are made on the loader's thread too.
+std::atomic<long> g_LiveNodes{0};
+
+} // namespace
+
+long GameNode::liveCount()
+{
+    return g_LiveNodes.load(std::memory_order_relaxed);
+}
+
 GameNode::GameNode(const std::string& name) : m_Name(name)
 {
+    g_LiveNodes.fetch_add(1, std::memory_order_relaxed);
     createLuaPeer();
     setLuaClass("GameNode");
 }
@@ -91,6 +104,7 @@ GameNode::GameNode(const GameNode& other)
     : BaseObject(), ToStringable(), iRefCountImpl(), LuaObject(), m_X(other.m_X), m_Y(other.m_Y), m_Tag(other.m_Tag),
       m_Suspended(other.m_Suspended), m_Visible(other.m_Visible), m_Name(other.m_Name)
 {
+    g_LiveNodes.fetch_add(1, std::memory_order_relaxed);
     createLuaPeer();
     setLuaClass("GameNode");
 }
@@ -101,6 +115,7 @@ GameNode::~GameNode()
     cancelAnimations();
     detachFromLua();
     markRemoved(false);
+    g_LiveNodes.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void GameNode::release()

@@ -185,6 +185,9 @@ public:
     // Whether any living node is marked removed: while none is, a purge has nothing to drop and
     // the frame's purge skips its walk over the tree.
     static bool anyMarkedRemoved();
+    // How many nodes are alive (made and not yet destroyed), of every kind; read-only, for the
+    // soak tests and benches that watch for leaks.
+    static long liveCount();
 
     // A walk over a node's children as the list stands when the walk begins: each of them once,
     // in that order, whatever the visits move, unlink or drop; children added meanwhile are not

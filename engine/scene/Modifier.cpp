@@ -8,16 +8,32 @@
 #include "script/LuaCall.h"
 #include "script/LuaStackGuard.h"
 
+#include <atomic>
+
 namespace VQ2 {
+
+namespace {
+
+// Modifiers alive. Atomic: descriptions may be built on the loader's thread.
+std::atomic<long> g_LiveModifiers{0};
+
+} // namespace
+
+long Modifier::liveCount()
+{
+    return g_LiveModifiers.load(std::memory_order_relaxed);
+}
 
 Modifier::Modifier()
 {
+    g_LiveModifiers.fetch_add(1, std::memory_order_relaxed);
     createLuaPeer();
     setLuaClass("Modifier");
 }
 
 Modifier::~Modifier()
 {
+    g_LiveModifiers.fetch_sub(1, std::memory_order_relaxed);
     detachFromLua();
     // Children go first, each destroyed when nothing else holds it; a long sequence is taken
     // apart link by link so that its destruction does not recurse once per link.

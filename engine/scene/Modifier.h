@@ -45,6 +45,9 @@ public:
 
     Modifier();
     ~Modifier() override;
+    // How many modifiers are alive, of every kind; read-only, for the soak tests and benches
+    // that watch for leaks.
+    static long liveCount();
 
     Modifier(const Modifier&) = delete;
     Modifier& operator=(const Modifier&) = delete;

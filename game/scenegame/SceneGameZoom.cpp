@@ -427,8 +427,14 @@ void SceneGame::arriveAtLocation()
     if (VQ2::ResourceManager* manager = resourceManager()) {
         if (m_gameMode != kModeFlashback)
             manager->unloadSection("scenegame_" + oldName);
-        else if (m_visitedLocations.size() > 1)
-            manager->unloadSection("scenegame_" + m_visitedLocations[m_visitedLocations.size() - 2].bytes());
+        else if (m_visitedLocations.size() > 1) {
+            // A flashback run never stops an ambient, which is what unloads a location's
+            // animations elsewhere: they go with the location's content, or an endless run keeps
+            // the animations of every place it passed.
+            const std::string left = m_visitedLocations[m_visitedLocations.size() - 2].bytes();
+            manager->unloadSection("scenegame_" + left);
+            manager->unloadSection("scenegame_" + SceneGameSupport::upperCase(left) + "_ani");
+        }
     }
 
     // The location, made for the whole screen, covers it again: its anchor stands where the

@@ -1,15 +1,26 @@
 #include "ScriptedPlayer.h"
 
-#include "scene/GameNode.h"
+#include "PlayerStores.h"
+
+#include "app/Application.h"
 #include "gui/Scene.h"
+#include "highscores/PlayerManager.h"
+#include "render/ImageData.h"
+#include "resources/ResourceManager.h"
+#include "scene/GameNode.h"
+#include "scene/Modifier.h"
+#include "scenegame/SceneGame.h"
+#include "script/LuaState.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 namespace VQ2Test {
 
@@ -380,6 +391,94 @@ ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> 
         const float* point = kPoints[tries % (sizeof(kPoints) / sizeof(kPoints[0]))];
         return view.click(target->x + target->width * point[0], target->y + target->height * point[1]);
     };
+
+namespace {
+
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double wallMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+MemoryFigures measureMemory(GameView& view)
+{
+    VQ2::Application& application = view.application();
+    MemoryFigures figures;
+    if (VQ2::LuaState* lua = application.getLuaState()) {
+        // Garbage not yet collected is no growth: the heap is read after a full collection.
+        lua->collectGarbage();
+        figures.luaKb = static_cast<long>(lua->getMemoryUsed() / 1024);
+    }
+    figures.nodes = VQ2::GameNode::liveCount();
+    figures.modifiers = VQ2::Modifier::liveCount();
+    figures.textures = VQ2::ImageData::liveCount();
+    if (VQ2::ResourceManager* resources = application.getResourceManager())
+        for (const std::string& name : resources->getLoadedSectionNames())
+            figures.sections.insert(name);
+    figures.residentKb = residentKilobytes();
+    return figures;
+}
+
+void LevelMemoryLog::onFrame(GameView& view, int nowMs)
+{
+    if (m_StartWall < 0)
+        m_StartWall = wallMilliseconds();
+    auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+    if (!scene || scene->getState() != VQ2::Scene::kActive)
+        return;
+    if (scene != m_Scene || scene->getLocationNumber() != m_Location) {
+        m_Scene = scene;
+        m_Location = scene->getLocationNumber();
+        m_ArrivedAt = nowMs;
+        m_Taken = false;
+        ++m_Levels;
+    }
+    if (m_Taken || nowMs - m_ArrivedAt < m_SettleMs)
+        return;
+    m_Taken = true;
+    Entry entry;
+    entry.levelNumber = m_Levels;
+    entry.level = std::to_string(scene->getGameMode()) + ":" + SceneGame::locationName(m_Location);
+    entry.gameMs = nowMs;
+    entry.wallMs = wallMilliseconds() - m_StartWall;
+    entry.figures = measureMemory(view);
+    m_Entries.push_back(std::move(entry));
+}
+
+ScriptedPlayer::Tactic playAgainFromFlashbackScores()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        return view.currentSceneName() == "SCENE_FLASHBACKHIGHSCORES" && view.openDialogs().empty() &&
+               ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
+    };
+}
+
+bool becomeStoredPlayer(GameView& view, const std::string& name, const std::string& point, std::string& error)
+{
+    VQ2::PlayerManager* players = view.application().getPlayerManager();
+    if (!players) {
+        error = "the game has no player store";
+        return false;
+    }
+    std::shared_ptr<FarwanderPlayer> made = FarwanderPlayers::makePlayer({name, point}, error);
+    if (!made)
+        return false;
+    while (players->isNameTaken(name))
+        players->removePlayer(name);
+    players->addPlayer(made);
+    return true;
 }
 
 } // namespace VQ2Test

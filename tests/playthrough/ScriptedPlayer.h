@@ -127,4 +127,55 @@ ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowle
 // see-through part) is followed by another item or another point.
 ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count);
 
+// What a long run watches for leaks, read from the running game (observation only): the
+// process's resident size, the Lua heap after a full collection, the nodes, modifiers and image
+// data alive, and the resource sections loaded.
+struct MemoryFigures {
+    long residentKb = 0;
+    long luaKb = 0;
+    long nodes = 0;
+    long modifiers = 0;
+    long textures = 0;
+    std::set<std::string> sections;
+};
+MemoryFigures measureMemory(GameView& view);
+
+// Takes the memory figures once in every level: when the play scene has stood at a location for
+// settleMs of game time. A level is the play scene at one location; a new play scene or a move
+// to another location starts the next one.
+class LevelMemoryLog {
+public:
+    struct Entry {
+        int levelNumber = 0;  // 1 for the first level of the run
+        std::string level;    // "<mode>:<location>"
+        int gameMs = 0;       // when the figures were taken
+        double wallMs = 0;    // wall time since the log began
+        MemoryFigures figures;
+    };
+    explicit LevelMemoryLog(int settleMs = 1500) : m_SettleMs(settleMs) {}
+    // Called once a frame with the player's game time.
+    void onFrame(GameView& view, int nowMs);
+    const std::vector<Entry>& entries() const { return m_Entries; }
+    int levelsBegun() const { return m_Levels; }
+
+private:
+    int m_SettleMs;
+    const void* m_Scene = nullptr;
+    int m_Location = 0;
+    int m_ArrivedAt = 0;
+    bool m_Taken = true;
+    int m_Levels = 0;
+    double m_StartWall = -1;
+    std::vector<Entry> m_Entries;
+};
+
+// On the flashback score screen that ends a run: its play button starts the next run.
+ScriptedPlayer::Tactic playAgainFromFlashbackScores();
+
+
+// Set-up before a run, as the player-store tool makes players: a profile at the tool's point
+// (tools/player-stores) joins the running game's players as the current one, in place of one of
+// the same name. False with the reason when the point is wrong.
+bool becomeStoredPlayer(GameView& view, const std::string& name, const std::string& point, std::string& error);
+
 } // namespace VQ2Test
