@@ -391,6 +391,7 @@ ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> 
         const float* point = kPoints[tries % (sizeof(kPoints) / sizeof(kPoints[0]))];
         return view.click(target->x + target->width * point[0], target->y + target->height * point[1]);
     };
+}
 
 namespace {
 
