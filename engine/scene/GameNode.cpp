@@ -72,7 +72,7 @@ void setPeerOnTick(const LuaVar& peer, const LuaVar& handler)
     peer.pushValue();
     lua_pushliteral(state, "onTick");
     if (handler.isBound())
-        LuaVar::pushReference(state, handler.getRef());
+        handler.pushOnto(state);
     else
         lua_pushnil(state);
     lua_rawset(state, -3);

@@ -98,7 +98,7 @@ void pushLuaObject(lua_State* state, LuaObject* object)
     }
     // An object without a peer (made before the Lua state) arrives as nil.
     if (sameInterpreter)
-        LuaVar::pushReference(state, peer.getRef());
+        peer.pushOnto(state);
     else
         lua_pushnil(state);
 }

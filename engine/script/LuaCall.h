@@ -33,7 +33,7 @@ void pushFloat(lua_State* state, float value);
 inline void pushArgument(lua_State* state, const LuaVar& value)
 {
     if (value.rawState() == state) {
-        LuaVar::pushReference(state, value.getRef());
+        value.pushOnto(state);
     } else {
         // A handle of another interpreter cannot travel: it arrives as nil.
         lua_pushnil(state);

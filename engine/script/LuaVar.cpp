@@ -189,9 +189,10 @@ void describe(lua_State* state, int index, const std::string& indent, std::vecto
 
 LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State)
 {
-    if (other.m_Ref == kGlobalsRef && other.isBound())
-        m_Ref = kGlobalsRef;
-    else if (other.pushIfBound())
+    if ((other.m_Ref == kGlobalsRef || other.holdsInline()) && other.isBound()) {
+        m_Ref = other.m_Ref;
+        m_Number = other.m_Number;
+    } else if (other.pushIfBound())
         popFromStack();
 }
 
@@ -203,7 +204,10 @@ LuaVar LuaVar::globalsOf(LuaState* state)
     return globals;
 }
 
-LuaVar::LuaVar(LuaVar&& other) noexcept : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)) {}
+LuaVar::LuaVar(LuaVar&& other) noexcept
+    : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)), m_Number(other.m_Number)
+{
+}
 
 LuaVar::LuaVar(const LuaVarProxy& proxy) : m_State(proxy.table().getState())
 {
@@ -241,6 +245,7 @@ LuaVar& LuaVar::operator=(LuaVar&& other) noexcept
         release();
         m_State = other.m_State;
         m_Ref = std::exchange(other.m_Ref, kEmptyRef);
+        m_Number = other.m_Number;
     }
     return *this;
 }
@@ -270,9 +275,10 @@ void LuaVar::assignFrom(const LuaVar& other)
     }
     if (other.m_State != m_State)
         rebind(other.m_State);
-    if (other.m_Ref == kGlobalsRef) {
+    if (other.m_Ref == kGlobalsRef || other.holdsInline()) {
         release();
-        m_Ref = kGlobalsRef;
+        m_Ref = other.m_Ref;
+        m_Number = other.m_Number;
         return;
     }
     other.pushValue();
@@ -284,7 +290,7 @@ void LuaVar::assignFrom(const LuaVar& other)
 void LuaVar::pushValue() const
 {
     if (lua_State* state = rawState())
-        pushReference(state, m_Ref);
+        pushOnto(state);
 }
 
 bool LuaVar::pushIfBound() const
@@ -308,7 +314,24 @@ void LuaVar::popFromStack()
     if (!state)
         return;
     const int old = m_Ref;
-    m_Ref = m_State->takeReference();
+    switch (lua_type(state, -1)) {
+    case LUA_TNIL:
+        m_Ref = kNilRef;
+        lua_pop(state, 1);
+        break;
+    case LUA_TBOOLEAN:
+        m_Ref = lua_toboolean(state, -1) ? kTrueRef : kFalseRef;
+        lua_pop(state, 1);
+        break;
+    case LUA_TNUMBER:
+        m_Ref = kNumberRef;
+        m_Number = lua_tonumber(state, -1);
+        lua_pop(state, 1);
+        break;
+    default:
+        m_Ref = m_State->takeReference();
+        break;
+    }
     if (old >= 0 && old != m_Ref)
         m_State->dropReference(old);
 }
@@ -439,6 +462,10 @@ int LuaVar::type() const
         return LUA_TNONE;
     if (holdsNil())
         return LUA_TNIL;
+    if (m_Ref == kNumberRef)
+        return LUA_TNUMBER;
+    if (m_Ref == kTrueRef || m_Ref == kFalseRef)
+        return LUA_TBOOLEAN;
     pushReference(state, m_Ref);
     const int result = lua_type(state, -1);
     lua_pop(state, 1);
@@ -540,6 +567,8 @@ bool LuaVar::toBool() const
 
 double LuaVar::toNumber() const
 {
+    if (m_Ref == kNumberRef && isBound())
+        return m_Number;
     return withPushedValue<double>(0.0, [&](lua_State* state) -> double {
         const int type = lua_type(state, -1);
         if (type != LUA_TNUMBER && type != LUA_TSTRING)

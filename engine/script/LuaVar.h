@@ -12,8 +12,9 @@ class Interface;
 class LuaObject;
 class LuaVarProxy;
 
-// A handle to one Lua value, pinned in the Lua registry, with the state it lives in. Two words,
-// passed by value; every copy takes its own registry reference and every destruction releases it.
+// A handle to one Lua value with the state it lives in, passed by value. Nil, booleans and numbers
+// are held in the handle itself; any other value is pinned in the Lua registry, every copy taking
+// its own registry reference and every destruction releasing it.
 // A LuaVar is unbound when it has no state or its state's interpreter is closed: every test of
 // an unbound LuaVar is false, every conversion neutral, every lookup empty.
 class LuaVar {
@@ -22,6 +23,10 @@ public:
     static constexpr int kNilRef = LUA_REFNIL;
     // The globals table of the state: always reachable, so it is held without a reference.
     static constexpr int kGlobalsRef = -3;
+    // Values held in the handle itself, without a reference.
+    static constexpr int kNumberRef = -4;
+    static constexpr int kTrueRef = -5;
+    static constexpr int kFalseRef = -6;
 
     LuaVar() = default;
     explicit LuaVar(LuaState* state) : m_State(state) {}
@@ -48,7 +53,8 @@ public:
 
     // Stack transfer.
     void pushValue() const;
-    // Pushes the value a reference stands for onto the interpreter that holds it.
+    // Pushes the value a reference stands for onto the interpreter that holds it (a value held
+    // in a handle itself needs the handle: see pushOnto).
     static void pushReference(lua_State* state, int ref)
     {
         if (ref >= 0)
@@ -57,6 +63,16 @@ public:
             lua_pushvalue(state, LUA_GLOBALSINDEX);
         else
             lua_pushnil(state);
+    }
+    // Pushes the value onto a stack of the interpreter that holds it, bound or not (unbound: nil).
+    void pushOnto(lua_State* state) const
+    {
+        if (m_Ref == kNumberRef)
+            lua_pushnumber(state, m_Number);
+        else if (m_Ref == kTrueRef || m_Ref == kFalseRef)
+            lua_pushboolean(state, m_Ref == kTrueRef);
+        else
+            pushReference(state, m_Ref);
     }
     // Binds an unbound LuaVar to the state first (it then pushes nil).
     void push(LuaState* state);
@@ -206,6 +222,7 @@ public:
 
 private:
     bool holdsNil() const { return m_Ref == kNilRef || m_Ref == kEmptyRef; }
+    bool holdsInline() const { return m_Ref <= kNumberRef; }
     void release();
     void assignFrom(const LuaVar& other);
     // Pushes a copy of the value onto this state; false (nothing pushed) when unbound.
@@ -216,6 +233,7 @@ private:
 
     LuaState* m_State = nullptr;
     int m_Ref = kEmptyRef;
+    double m_Number = 0.0; // the value when m_Ref is kNumberRef
 };
 
 // Walks the pairs of a table: table, key and value are LuaVars; at the end all three are nil.

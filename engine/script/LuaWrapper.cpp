@@ -135,7 +135,7 @@ void LuaWrapperBase::pushVar(lua_State* state, const LuaVar& value) const
 {
     lua_State* home = value.rawState();
     if (home && (home == state || (m_State && home == m_State->rawState()) || sameInterpreter(home, state)))
-        LuaVar::pushReference(state, value.getRef());
+        value.pushOnto(state);
     else
         lua_pushnil(state);
 }

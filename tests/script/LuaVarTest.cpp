@@ -543,6 +543,34 @@ TEST_F(LuaVarTest, HandleCopiesDoNotGrowTheRegistry)
     EXPECT_EQ(registrySize(), before);
 }
 
+TEST_F(LuaVarTest, SmallValuesTakeNoReferenceAndSurviveEveryHandOver)
+{
+    lua.doString("function echo(v) return v end  function same(a, b) return a == b end");
+    const char* const expressions[] = {"nil", "true", "false", "2.5", "-1e300", "1/0"};
+    const int before = registrySize();
+    for (const char* expression : expressions) {
+        SCOPED_TRACE(expression);
+        const LuaVar value = eval(expression);
+        const LuaVar expected = eval(expression);
+        LuaVar copy(value);
+        LuaVar assigned = lua.newTable();
+        assigned = copy;
+        LuaVar moved(std::move(copy));
+        LuaVar globals = lua.getGlobals();
+        globals["slot"] = value;
+        LuaVar slotRead = lua.getGlobal("slot");
+        EXPECT_EQ(registrySize(), before) << "none of the handles holds a registry reference";
+        const LuaVar* const handles[] = {&value, &expected, &assigned, &moved, &slotRead};
+        for (const LuaVar* held : handles) {
+            EXPECT_EQ(held->type(), expected.type());
+            EXPECT_EQ(held->toString(), expected.toString());
+            EXPECT_TRUE(lua.getGlobal("same").callWith(*held, expected).toBoolean()) << "passed to Lua as itself";
+            EXPECT_TRUE(lua.getGlobal("echo").callWith(*held) == expected) << "returned from Lua as itself";
+        }
+        globals["slot"] = nullptr;
+    }
+}
+
 TEST_F(LuaVarTest, OperationsLeaveTheStackAsFound)
 {
     // Values below what the operations touch, as a native function called from Lua has them.
