@@ -54,6 +54,12 @@ protected:
         player.addFault(storyLevelTimedOut());
     }
 
+    // The current scene stands: no transition into it plays.
+    static bool stands(GameView& view)
+    {
+        return view.currentScene() && view.currentScene()->getState() == VQ2::Scene::kActive;
+    }
+
     static bool met(const ScriptedPlayer& player, const std::string& place)
     {
         const std::vector<std::string>& seen = player.pictured();
@@ -68,7 +74,7 @@ TEST_F(StoryRun, TheFirstSleepersDreamIsPlayedToItsSummaryAndBackToTheMap)
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
     ScriptedPlayer::Options options = storyOptions("story-first-dream");
     ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
-        return onTheMap(view, self) && met(self, "SCENE_GAME+DIALOG_SCORING") && self.pictured().back() == "SCENE_MAP";
+        return onTheMap(view, self) && stands(view) && met(self, "SCENE_GAME+DIALOG_SCORING");
     });
     addStoryTactics(player, knowledge);
     play(player, VQ2_GAME_DATA_FOLDER);
@@ -85,7 +91,7 @@ TEST_F(StoryRun, TheWholeStoryIsPlayedToTheCreditsAndBackToTheMainMenu)
     ScriptedPlayer::Options options = storyOptions("story-whole");
     ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
         return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
-               view.openDialogs().empty() && self.pictured().back() == "SCENE_SELECTION";
+               stands(view) && view.openDialogs().empty();
     });
     addStoryTactics(player, knowledge);
     play(player, VQ2_GAME_DATA_FOLDER);
