@@ -38,7 +38,7 @@ protected:
         options.frameMs = kStoryFrameMs;
         options.actionGapMs = 100;
         options.pictureDelayMs = 600;
-        options.limitMs = 4 * 60 * 60 * 1000;
+        options.limitMs = 5 * 60 * 1000;
         options.reportPlaces = true;
         return options;
     }
@@ -89,6 +89,9 @@ TEST_F(StoryRun, TheWholeStoryIsPlayedToTheCreditsAndBackToTheMainMenu)
 #endif
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
     ScriptedPlayer::Options options = storyOptions("story-whole");
+    // The whole story takes about a quarter of an hour of game time; the map's blinking sleepers
+    // keep a stalled end from looking like a soft-lock, so the limit ends such a run.
+    options.limitMs = 25 * 60 * 1000;
     ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
         return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
                stands(view) && view.openDialogs().empty();
