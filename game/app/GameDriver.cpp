@@ -9,6 +9,7 @@
 #include "platform/EventInjection.h"
 #include "platform/GameWindowSdl.h"
 #include "render/Graphics.h"
+#include "render/GraphicsSettings.h"
 #include "render/ImageData.h"
 #include "render/Renderer.h"
 #include "resources/PngWriter.h"
@@ -94,6 +95,8 @@ NodeView GameView::describe(VQ2::GameNode* node) const
         view.width = box.maxX - box.minX;
         view.height = box.maxY - box.minY;
     }
+    if (auto* graphics = dynamic_cast<VQ2::GraphicsSettings*>(node))
+        view.alpha = graphics->getAlpha();
     if (auto* label = dynamic_cast<VQ2::Label*>(node))
         view.text = label->getText().bytes();
     else if (auto* input = dynamic_cast<VQ2::LabelInput*>(node))

@@ -22,6 +22,7 @@ struct NodeView {
     bool visible = false; // the node and all its parents are visible and none is removed
     float x = 0, y = 0, width = 0, height = 0; // screen bounds in game coordinates
     std::string text;                          // a label's or a text entry's text, empty for other nodes
+    float alpha = 1.0f;                        // the node's own opacity (a struck list name fades)
 };
 
 class GameView {

@@ -76,6 +76,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Text;
     }
+    // The text logged from that offset on (empty when there is nothing newer).
+    std::string textFrom(size_t offset) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return offset < m_Text.size() ? m_Text.substr(offset) : std::string();
+    }
     // The log lines that start with the prefix, in order, without it.
     std::vector<std::string> lines(const std::string& prefix) const
     {

@@ -12,6 +12,7 @@
 #include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,7 @@ const char* const kFailureMarks[] = {
     "Lua runtime error", "Lua memory allocation error", "A Lua script could not be compiled",
     "Error while running the Lua error handler", "ResourceManager: loading",
 };
+constexpr size_t kLongestFailureMark = 48;
 
 bool onScreen(const NodeView& node)
 {
@@ -123,8 +125,15 @@ void ScriptedPlayer::failRun(GameView& view, const std::string& why)
 bool ScriptedPlayer::onFrame(GameView& view, int frame)
 {
     m_Now = frame * m_Options.frameMs;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (m_WallStart < 0)
+        m_WallStart = wall;
 
-    const std::string logText = m_Log.text();
+    // Only the text logged since the last frame is new; a mark may have begun just before it.
+    const size_t from = m_LogScanned > kLongestFailureMark ? m_LogScanned - kLongestFailureMark : 0;
+    const std::string logText = m_Log.textFrom(from);
+    m_LogScanned = from + logText.size();
     for (const char* mark : kFailureMarks) {
         const size_t at = logText.find(mark);
         if (at != std::string::npos) {
@@ -143,6 +152,9 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
     if (place != m_Place) {
         m_Place = place;
         m_PlaceSince = m_Now;
+        if (m_Options.reportPlaces)
+            std::printf("[play] %7.1f s game %7.1f s wall  %s\n", m_Now / 1000.0, wall - m_WallStart, place.c_str());
+        std::fflush(stdout);
     }
     if (!place.empty() && !m_PicturedPlaces.count(place) && m_Now - m_PlaceSince >= m_Options.pictureDelayMs) {
         m_PicturedPlaces.insert(place);
@@ -155,6 +167,13 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
         m_ChangedAt = m_Now;
     }
 
+    for (Fault& fault : m_Faults) {
+        const std::string why = fault(view, *this);
+        if (!why.empty()) {
+            fail(view, why);
+            return false;
+        }
+    }
     if (m_Goal(view, *this)) {
         m_Reached = true;
         return false;
@@ -480,6 +499,165 @@ bool becomeStoredPlayer(GameView& view, const std::string& name, const std::stri
         players->removePlayer(name);
     players->addPlayer(made);
     return true;
+}
+
+} // namespace VQ2Test
+
+namespace VQ2Test {
+
+namespace {
+
+// Where in a node's bounds clicks go, in turn, as fractions of its width and height: the middle
+// first, then around it, for a thing that is hollow in its middle (a ring, a frame).
+const float kClickPoints[][2] = {
+    {0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}, {0.3f, 0.3f}, {0.7f, 0.7f},
+    {0.3f, 0.7f}, {0.7f, 0.3f}, {0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.15f}, {0.5f, 0.85f},
+};
+constexpr int kClickPointCount = static_cast<int>(sizeof(kClickPoints) / sizeof(kClickPoints[0]));
+// A node clicked before that is still there is clicked again at most this often: a miss costs
+// the player and three quick ones lock the clicks for a while.
+constexpr int kRetryGapMs = 700;
+
+// What a player remembers of the clicks in one place: how often each thing was clicked.
+struct ClickMemory {
+    std::string place;
+    std::map<std::string, int> tries;
+    int lastRetryMs = -1000000;
+
+    // Forgets everything when the place changed.
+    void enter(const std::string& now)
+    {
+        if (now == place)
+            return;
+        place = now;
+        tries.clear();
+    }
+    // Clicks the node that was clicked least, at the next point of its bounds; false when only
+    // retries are left and the last one was too recent.
+    bool clickLeastTried(GameView& view, const std::vector<NodeView>& nodes, int nowMs)
+    {
+        const NodeView* best = nullptr;
+        for (const NodeView& node : nodes)
+            if (!best || tries[node.name] < tries[best->name])
+                best = &node;
+        if (!best)
+            return false;
+        int& count = tries[best->name];
+        if (count > 0) {
+            if (nowMs - lastRetryMs < kRetryGapMs)
+                return false;
+            lastRetryMs = nowMs;
+        }
+        const float* point = kClickPoints[count % kClickPointCount];
+        ++count;
+        return view.click(best->x + best->width * point[0], best->y + best->height * point[1]);
+    }
+};
+
+// The item names a list label stands for: a single label holds a name; the grouped count of a
+// sleeper's first level holds a number, a blank and the (plural) name.
+void addListedName(const std::string& text, std::set<std::string>& listed)
+{
+    if (text.empty())
+        return;
+    listed.insert(text);
+    const size_t blank = text.find(' ');
+    if (blank != std::string::npos && blank > 0 &&
+        std::all_of(text.begin(), text.begin() + static_cast<long>(blank),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+        listed.insert(text.substr(blank + 1));
+}
+
+// The play scene stands (no transition into it plays) and no dialog is open.
+bool inPlay(GameView& view)
+{
+    VQ2::Scene* scene = view.currentScene();
+    return scene && scene->getName() == "SCENE_GAME" && scene->getState() == VQ2::Scene::kActive &&
+           view.openDialogs().empty();
+}
+
+// A location is known by its portals.
+std::string locationOf(GameView& view, const std::vector<NodeView>& nodes)
+{
+    std::ostringstream place;
+    place << static_cast<const void*>(view.currentScene());
+    for (const NodeView& node : nodes)
+        if (node.kind == "Portal")
+            place << ' ' << node.name;
+    return place.str();
+}
+
+} // namespace
+
+ScriptedPlayer::Tactic waitWhileASceneComesIn()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        VQ2::Scene* scene = view.currentScene();
+        return scene && scene->getState() != VQ2::Scene::kActive;
+    };
+}
+
+ScriptedPlayer::Tactic returnToStoryMode()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        if (view.currentSceneName() != "SCENE_MAP" || !view.openDialogs().empty())
+            return false;
+        return ScriptedPlayer::clickFirst(view, {"BUTTON_STORY"});
+    };
+}
+
+ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> knowledge)
+{
+    auto memory = std::make_shared<ClickMemory>();
+    return [knowledge, memory](GameView& view, ScriptedPlayer& player) {
+        if (!inPlay(view))
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        memory->enter(locationOf(view, nodes));
+        // A name struck from the list fades: only the names in full colour are still to find.
+        std::set<std::string> listed;
+        for (const NodeView& node : nodes)
+            if ((node.name.rfind("LIST_ITEMS_", 0) == 0 || node.name == "GROUPED_ITEMS") && node.alpha > 0.99f)
+                addListedName(node.text, listed);
+        std::vector<NodeView> wanted;
+        for (const NodeView& node : nodes)
+            if (node.kind == "FindableItem" && onScreen(node) && knowledge->isListed(node.name, listed))
+                wanted.push_back(node);
+        return memory->clickLeastTried(view, wanted, player.nowMs());
+    };
+}
+
+ScriptedPlayer::Tactic takeAWormhole()
+{
+    auto memory = std::make_shared<ClickMemory>();
+    return [memory](GameView& view, ScriptedPlayer& player) {
+        if (!inPlay(view))
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        memory->enter(locationOf(view, nodes));
+        // A rune marks each wormhole; the portal cover under it leads on.
+        std::vector<NodeView> covers;
+        for (const NodeView& rune : nodes) {
+            if (rune.name.rfind("RUNE_", 0) != 0 || rune.alpha < 0.3f)
+                continue;
+            const float x = rune.x + rune.width / 2, y = rune.y + rune.height / 2;
+            for (const NodeView& node : nodes)
+                if (node.kind == "Portal" && onScreen(node) && x >= node.x && x <= node.x + node.width &&
+                    y >= node.y && y <= node.y + node.height)
+                    covers.push_back(node);
+        }
+        return memory->clickLeastTried(view, covers, player.nowMs());
+    };
+}
+
+ScriptedPlayer::Fault storyLevelTimedOut()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        for (const std::string& dialog : view.openDialogs())
+            if (dialog == "DIALOG_REPLAY")
+                return std::string("a story level's time ran out in scene " + view.currentSceneName());
+        return std::string();
+    };
 }
 
 } // namespace VQ2Test

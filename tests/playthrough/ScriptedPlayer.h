@@ -31,11 +31,15 @@ public:
         int limitMs = 30 * 60 * 1000; // game time after which the run fails
         int actionGapMs = 300;       // game time left between two actions
         int pictureDelayMs = 1000;   // a scene or dialog is pictured once it stood that long
+        bool reportPlaces = false;   // each new place is told on the standard output with its times
     };
+    // A fault the run watches for besides the standard ones: why the run fails, empty while fine.
+    using Fault = std::function<std::string(GameView& view, ScriptedPlayer& player)>;
 
     ScriptedPlayer(Options options, Goal goal);
 
     void addTactic(Tactic tactic) { m_Tactics.push_back(std::move(tactic)); }
+    void addFault(Fault fault) { m_Faults.push_back(std::move(fault)); }
     bool onFrame(GameView& view, int frame) override;
 
     // Game time of the present frame.
@@ -77,6 +81,9 @@ private:
     std::set<std::string> m_PicturedPlaces;
     std::vector<std::string> m_Pictured;
     std::string m_Failure;
+    std::vector<Fault> m_Faults;
+    size_t m_LogScanned = 0;  // the log is scanned for failures from here on
+    double m_WallStart = -1;  // seconds of the steady clock at the first frame
 };
 
 // What a player who knows the game knows: the on-screen name of every findable item (its list
@@ -177,5 +184,18 @@ ScriptedPlayer::Tactic playAgainFromFlashbackScores();
 // (tools/player-stores) joins the running game's players as the current one, in place of one of
 // the same name. False with the reason when the point is wrong.
 bool becomeStoredPlayer(GameView& view, const std::string& name, const std::string& point, std::string& error);
+
+// Holds the player (does nothing, and lets no later tactic act) while the transition into the
+// current scene plays: a player waits for a new scene to stand before clicking in it.
+ScriptedPlayer::Tactic waitWhileASceneComesIn();
+// On the map in bonus mode: back to story mode.
+ScriptedPlayer::Tactic returnToStoryMode();
+// In a level: clicks an item on screen that the list names, in single labels or in the grouped
+// count of a sleeper's first level. Portal covers are never clicked here.
+ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> knowledge);
+// In a level whose list is done: clicks a portal cover that a wormhole swirls over.
+ScriptedPlayer::Tactic takeAWormhole();
+// A story level whose time ran out (the replay dialog opens) fails the run.
+ScriptedPlayer::Fault storyLevelTimedOut();
 
 } // namespace VQ2Test
