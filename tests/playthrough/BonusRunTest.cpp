@@ -17,6 +17,8 @@ class BonusRunTest : public SeededRunFixture {
 
 TEST_F(BonusRunTest, ABonusLevelIsPlayedThroughItsRiddlesToTheMonocleAndBackToTheMap)
 {
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     seedPlayer("bonus");
     ScriptedPlayer::Options options = seededOptions("bonus");
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);

@@ -50,6 +50,8 @@ class FlashbackRunTest : public SeededRunFixture {
 
 TEST_F(FlashbackRunTest, ARunFindsItemsUntilThePlayerStopsThenReversesAndIsListedOnTheScoreScreen)
 {
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     seedPlayer("flashback");
     ScriptedPlayer::Options options = seededOptions("flashback");
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);

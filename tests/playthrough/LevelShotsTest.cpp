@@ -145,6 +145,8 @@ protected:
 
 TEST_F(LevelShotsFixture, EveryLocationInEveryModeShowsItsPlaceAndHud)
 {
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     const std::vector<LevelShot> levels = everyLevel();
     const std::filesystem::path folder = std::filesystem::path(VQ2_BUILD_DIR) / "scene-shots";
     std::filesystem::remove_all(folder);

@@ -18,6 +18,14 @@
 
 namespace VQ2Test {
 
+// The sanitizer pass plays only the runs that find faults no other run finds: each run costs
+// minutes there.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kPlaythroughUnderSanitizers = true;
+#else
+inline constexpr bool kPlaythroughUnderSanitizers = false;
+#endif
+
 inline constexpr int kPlaythroughFrameMs = 16;
 
 class PlaythroughFixture : public ::testing::Test {

@@ -25,6 +25,8 @@ class PlaythroughTest : public PlaythroughFixture {
 
 TEST_F(PlaythroughTest, FirstStartThroughTheMenuAndTheVignettesToTheMap)
 {
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     ScriptedPlayer::Options options;
     options.pictureFolder = pictureFolder("story");
     options.frameMs = kPlaythroughFrameMs;
@@ -44,6 +46,8 @@ TEST_F(PlaythroughTest, FirstStartThroughTheMenuAndTheVignettesToTheMap)
 
 TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 {
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     ScriptedPlayer::Options options;
     options.pictureFolder = pictureFolder("first-level");
     options.frameMs = kPlaythroughFrameMs;

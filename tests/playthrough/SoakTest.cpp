@@ -83,9 +83,8 @@ protected:
 // location holds more than another.
 TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
-#endif
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
     LevelMemoryLog log;
     playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 110000, "soak-flashback", log);
     printEntries(log.entries());
@@ -108,9 +107,8 @@ TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
 // moment of the level the game holds exactly what it held the time before.
 TEST_F(SoakTest, AStoryLevelStartedAgainHoldsWhatItHeldBefore)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
-#endif
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
     std::vector<LevelMemoryLog::Entry> starts;
     for (int i = 0; i < 3; ++i) {
         LevelMemoryLog log;
