@@ -2,10 +2,10 @@
 // through every sleeper's dream and the end-game chase to the credits and back to the main menu.
 #include "PlaythroughSupport.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
