@@ -7,6 +7,7 @@
 #include "app/DialogReplay.h"
 #include "app/DialogTutorial.h"
 #include "scenes/SceneMap.h"
+#include "scenes/SceneVignette.h"
 
 void SceneGame::setMapBonusState(VQ2::Scene* map, bool bonus)
 {
@@ -14,8 +15,10 @@ void SceneGame::setMapBonusState(VQ2::Scene* map, bool bonus)
         scene->m_openInBonusMode = bonus;
 }
 
-void SceneGame::setVignetteNumber(VQ2::Scene*, int)
+void SceneGame::setVignetteNumber(VQ2::Scene* vignette, int number)
 {
+    if (auto* scene = dynamic_cast<SceneVignette*>(vignette))
+        scene->setVignetteNumber(number);
 }
 
 void SceneGame::setShareCloseCommand(VQ2::Dialog* dialog, int kind)

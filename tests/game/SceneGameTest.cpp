@@ -18,6 +18,7 @@
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 #include "scenegame/SceneGameScript.h"
+#include "scenes/SceneVignette.h"
 #include "script/LuaState.h"
 #include "script/ObjectFactory.h"
 
@@ -115,7 +116,7 @@ std::string sceneGameData()
            "<SceneFarwander id=\"SCENE_LOAD\"/>"
            "<SceneFarwander id=\"SCENE_SELECTION\"/>"
            "<SceneFarwander id=\"SCENE_MAP\"/>"
-           "<SceneFarwander id=\"SCENE_VIGNETTE\"/>"
+           "<SceneVignette id=\"SCENE_VIGNETTE\"/>"
            "<TestScene id=\"SCENE_A\"/>"
            "<SceneGame id=\"SCENE_GAME\">" +
            hudComponents() +
@@ -578,6 +579,10 @@ TEST_F(SceneGameTest, EventsChangeOnlyWhatTheirNamesSay)
         {"commandStartEndGameVignettes", [](SceneGameProbe& s) { s.m_waitCursor.active = true; },
          [](SceneGameProbe& s) {
              EXPECT_EQ(scenes().getPendingScene()->getName(), "SCENE_VIGNETTE");
+             // The end of the game: the vignette scene plays the end-game vignette.
+             auto* vignette = dynamic_cast<SceneVignette*>(scenes().getPendingScene());
+             ASSERT_TRUE(vignette);
+             EXPECT_EQ(vignette->getVignetteNumber(), 12);
              EXPECT_FALSE(s.m_waitCursor.active);
          },
          ""},

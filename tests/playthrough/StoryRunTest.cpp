@@ -1,6 +1,6 @@
 // The story run: the scripted player plays the whole game as a new player, from the name entry
 // through every sleeper's dream and the end-game chase to the credits and back to the main menu.
-#include "PlaythroughSupport.h"
+#include "SeededRunSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ namespace {
 // story plays the same with it as with the common step, in a sixth of the frames drawn.
 constexpr int kStoryFrameMs = 100;
 
-class StoryRun : public PlaythroughFixture {
+class StoryRun : public SeededRunFixture {
 protected:
     void SetUp() override
     {
-        PlaythroughFixture::SetUp();
+        SeededRunFixture::SetUp();
         if (IsSkipped())
             return;
         environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kStoryFrameMs));
@@ -52,6 +52,8 @@ protected:
         player.addTactic(returnToStoryMode());
         player.addTactic(findItemsOnTheList(knowledge));
         player.addTactic(takeAWormhole());
+        // The credits end the story: back to the main menu.
+        player.addTactic(clickIn("DIALOG_CREDITS", {"BUTTON_MAINMENU"}));
         player.addFault(storyLevelTimedOut());
     }
 
@@ -81,6 +83,24 @@ TEST_F(StoryRun, TheFirstSleepersDreamIsPlayedToItsSummaryAndBackToTheMap)
     play(player, VQ2_GAME_DATA_FOLDER);
     EXPECT_EQ(player.failure(), "");
     EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the first dream was complete";
+}
+
+TEST_F(StoryRun, TheLastSleepersDreamLeadsThroughTheChaseAndTheCreditsBackToTheMainMenu)
+{
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "under the sanitizers only the first sleeper's dream is played";
+    seedPlayer("completed:15");
+    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
+    ScriptedPlayer::Options options = storyOptions("story-end");
+    options.limitMs = 8 * 60 * 1000;
+    ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
+        return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
+               stands(view) && view.openDialogs().empty();
+    });
+    addStoryTactics(player, knowledge);
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the story's end";
 }
 
 TEST_F(StoryRun, TheWholeStoryIsPlayedToTheCreditsAndBackToTheMainMenu)

@@ -389,7 +389,8 @@ TEST(LuaBindCast, RemembersEachTypesAnswerAndNeverMixesThemUp)
     for (const Case& c : cases) {
         CastTarget* got = LuaBind::castInterface<CastTarget>(c.object);
         EXPECT_EQ(got, c.expected);
-        if (got)
+        if (got) {
             EXPECT_EQ(got->mark, 7);
+        }
     }
 }
