@@ -5,7 +5,7 @@
 // One run of the game opens all of them: once a level is pictured, the scene manager is given the
 // starters' cross-fade and the hook is asked for the next level. The frames in between are ticked
 // but not drawn; only the pictures draw the scene tree.
-#include "PlaythroughSupport.h"
+#include "SeededRunSupport.h"
 
 #include "app/FrameTasks.h"
 #include "gui/SceneManager.h"
@@ -125,19 +125,15 @@ protected:
     }
 };
 
-class LevelShotsFixture : public PlaythroughFixture {
+class LevelShotsFixture : public SeededRunFixture {
 protected:
     void SetUp() override
     {
-        PlaythroughFixture::SetUp();
+        SeededRunFixture::SetUp();
         if (IsSkipped())
             return;
         environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kLevelShotFrameMs));
-        const char* home = std::getenv("XDG_DATA_HOME");
-        ASSERT_TRUE(home && *home);
-        const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " +
-                                    home + " Tester=bonus >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        seedPlayer("bonus");
     }
 };
 

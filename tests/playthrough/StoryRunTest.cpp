@@ -48,12 +48,13 @@ protected:
     static void addStoryTactics(ScriptedPlayer& player, const std::shared_ptr<const GameKnowledge>& knowledge)
     {
         player.addTactic(waitWhileASceneComesIn());
+        // The credits end the story: back to the main menu (before a click on the dialog's middle,
+        // which goes on with other dialogs).
+        player.addTactic(clickIn("DIALOG_CREDITS", {"BUTTON_MAINMENU"}));
         addFrontEndTactics(player);
         player.addTactic(returnToStoryMode());
         player.addTactic(findItemsOnTheList(knowledge));
         player.addTactic(takeAWormhole());
-        // The credits end the story: back to the main menu.
-        player.addTactic(clickIn("DIALOG_CREDITS", {"BUTTON_MAINMENU"}));
         player.addFault(storyLevelTimedOut());
     }
 
