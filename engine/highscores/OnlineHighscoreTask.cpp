@@ -75,12 +75,13 @@ OnlineHighscoreTask::OnlineHighscoreTask(std::shared_ptr<Job> job) : m_Job(std::
 
 OnlineHighscoreTask::~OnlineHighscoreTask()
 {
+    // The worker reaches for the job through this object only as it begins: let it take the job
+    // first, even when the request was given up before its worker was scheduled. That takes no
+    // longer than the system needs to schedule a new thread.
+    while (m_WorkerMade && !m_Job->taken.load())
+        std::this_thread::yield();
     if (!isRunning())
         return;
-    // The worker reaches for the job through this object only as it begins: let it take the job
-    // first. That takes no longer than the system needs to schedule a new thread.
-    while (isRunning() && !m_Job->taken.load())
-        std::this_thread::yield();
     m_Job->stop.store(true);
     abandon();
 }
@@ -92,6 +93,8 @@ void OnlineHighscoreTask::start()
     m_Started = true;
     m_Job->startMs.store(Platform::milliseconds());
     VQThread::start();
+    // A worker that ran to its end already took the job.
+    m_WorkerMade = isRunning() || m_Job->taken.load();
 }
 
 void OnlineHighscoreTask::kill()

@@ -92,6 +92,8 @@ protected:
 
 private:
     bool m_Started = false;
+    // A worker thread was made; it calls run() on this object once, as it begins.
+    bool m_WorkerMade = false;
 };
 
 } // namespace VQ2

@@ -331,6 +331,20 @@ TEST_F(OnlineRequestTest, GivingUpOrReleasingARunningRequestWaitsForNothing)
     EXPECT_TRUE(onlyTheMainThreadWithin(10000));
 }
 
+// A request given up and dropped the moment it started: its worker may not have begun yet, and
+// must still find what it works on.
+TEST_F(OnlineRequestTest, ARequestDroppedAsItStartsLeavesItsWorkerNothingThatIsGone)
+{
+    ASSERT_TRUE(onlyTheMainThreadWithin(10000)) << "workers of earlier tests still run";
+    for (int i = 0; i < 100; ++i) {
+        auto request = std::make_shared<OnlineHighscoreRange>("game", server.address("slow"), 0, 5000, entries);
+        request->start();
+        if (i % 2)
+            request->kill();
+    }
+    EXPECT_TRUE(onlyTheMainThreadWithin(10000));
+}
+
 TEST_F(OnlineRequestTest, WaitingForARequestEndsItAtTheWaitsTimeOut)
 {
     auto info = scores.requestInfo(server.address("slow"), "Seed 1", 1001);
