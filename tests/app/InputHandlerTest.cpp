@@ -195,7 +195,9 @@ TEST_F(InputFixture, ListenersUnderPlainNodesAreFoundAfterEveryLinkChange)
     EXPECT_EQ(offered(), found);
 
     // Unlinked, cleared, purged: the counts follow and the walk no longer finds it.
+    // Unlinking hands the tree's reference to the caller.
     GameNode::unlinkFromParent(holder.get());
+    holder->release();
     EXPECT_EQ(offered(), none);
     GameNode::addChild(holder.get(), plainA.get());
     EXPECT_EQ(offered(), found);

@@ -62,18 +62,7 @@ protected:
     {
         player.addTactic(enterName("Tester"));
         player.addTactic(confirmDialogs());
-        player.addTactic([](GameView& view, ScriptedPlayer&) {
-            if (!view.openDialogs().empty())
-                return false;
-            const std::string scene = view.currentSceneName();
-            if (scene == "SCENE_SELECTION")
-                return ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
-            if (scene == "SCENE_VIGNETTE")
-                return ScriptedPlayer::clickFirst(view, {"VIG_CONTINUE_BUTTON"});
-            if (scene == "SCENE_MAP")
-                return ScriptedPlayer::clickFirst(view, {"BUTTON_CONTINUE", "BUTTON_PLAY"});
-            return false;
-        });
+        player.addTactic(goThroughTheFrontEnd());
     }
 
     static bool onTheMap(GameView& view, ScriptedPlayer&)

@@ -213,6 +213,22 @@ ScriptedPlayer::Tactic enterName(const std::string& name)
     };
 }
 
+ScriptedPlayer::Tactic goThroughTheFrontEnd()
+{
+    return [](GameView& view, ScriptedPlayer&) {
+        if (!view.openDialogs().empty())
+            return false;
+        const std::string scene = view.currentSceneName();
+        if (scene == "SCENE_SELECTION")
+            return ScriptedPlayer::clickFirst(view, {"BUTTON_PLAY"});
+        if (scene == "SCENE_VIGNETTE")
+            return ScriptedPlayer::clickFirst(view, {"VIG_CONTINUE_BUTTON"});
+        if (scene == "SCENE_MAP")
+            return ScriptedPlayer::clickFirst(view, {"BUTTON_CONTINUE", "BUTTON_PLAY"});
+        return false;
+    };
+}
+
 ScriptedPlayer::Tactic confirmDialogs()
 {
     return [](GameView& view, ScriptedPlayer&) {

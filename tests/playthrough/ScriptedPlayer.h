@@ -103,6 +103,9 @@ private:
 // a dialog.
 ScriptedPlayer::Tactic enterName(const std::string& name);
 ScriptedPlayer::Tactic confirmDialogs();
+// With no dialog open: the main menu's play button, a vignette's continue button, the map's
+// continue or play button.
+ScriptedPlayer::Tactic goThroughTheFrontEnd();
 // In a level: clicks an item on screen whose name the list shows; when none is listed any more,
 // a portal cover (a wormhole to the next place).
 ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> knowledge);

@@ -58,6 +58,22 @@ protected:
         player.addFault(storyLevelTimedOut());
     }
 
+    // Plays until the credits were met and the main menu stands again after them.
+    static void playToTheStorysEnd(const std::string& run, int limitMs)
+    {
+        auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
+        ScriptedPlayer::Options options = storyOptions(run);
+        options.limitMs = limitMs;
+        ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
+            return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
+                   stands(view) && view.openDialogs().empty();
+        });
+        addStoryTactics(player, knowledge);
+        play(player, VQ2_GAME_DATA_FOLDER);
+        EXPECT_EQ(player.failure(), "");
+        EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the story's end";
+    }
+
     // The current scene stands: no transition into it plays.
     static bool stands(GameView& view)
     {
@@ -91,40 +107,19 @@ TEST_F(StoryRun, TheLastSleepersDreamLeadsThroughTheChaseAndTheCreditsBackToTheM
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "under the sanitizers only the first sleeper's dream is played";
     seedPlayer("completed:15");
-    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
-    ScriptedPlayer::Options options = storyOptions("story-end");
-    options.limitMs = 8 * 60 * 1000;
-    ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
-        return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
-               stands(view) && view.openDialogs().empty();
-    });
-    addStoryTactics(player, knowledge);
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the story's end";
+    playToTheStorysEnd("story-end", 8 * 60 * 1000);
 }
 
 TEST_F(StoryRun, TheWholeStoryIsPlayedToTheCreditsAndBackToTheMainMenu)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "under the sanitizers only the first sleeper's dream is played";
-    // The whole story takes a quarter of an hour of wall time and does not yet reach the chase:
-    // it is played on request.
+    // The whole story takes a quarter of an hour of wall time: it is played on request.
     if (!std::getenv("VQ2_PLAY_WHOLE_STORY"))
         GTEST_SKIP() << "set VQ2_PLAY_WHOLE_STORY=1 to play the whole story";
-    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
-    ScriptedPlayer::Options options = storyOptions("story-whole");
-    // The whole story takes about a quarter of an hour of game time; the map's blinking sleepers
-    // keep a stalled end from looking like a soft-lock, so the limit ends such a run.
-    options.limitMs = 25 * 60 * 1000;
-    ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
-        return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
-               stands(view) && view.openDialogs().empty();
-    });
-    addStoryTactics(player, knowledge);
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the story's end";
+    // The map's blinking sleepers keep a stalled end from looking like a soft-lock, so the time
+    // limit ends such a run.
+    playToTheStorysEnd("story-whole", 25 * 60 * 1000);
 }
 
 } // namespace StoryRunTest
