@@ -14,6 +14,7 @@
 // own; the data folder, settings and lock folders are made in a temporary folder.
 
 #include "../support/BenchHome.h"
+#include "../support/BenchStats.h"
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
@@ -47,6 +48,9 @@ using namespace VQ2;
 
 namespace {
 
+using VQ2Bench::median;
+using VQ2Bench::percentile;
+
 constexpr float kWidth = 800.0f, kHeight = 600.0f, kSide = 16.0f;
 constexpr int kFrameMs = 16;
 constexpr int kWarmUpFrames = 30;
@@ -68,20 +72,6 @@ int64_t monotonicNs()
 int64_t threadCpuNs()
 {
     return clockNs(CLOCK_THREAD_CPUTIME_ID);
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * double(values.size() - 1) + 0.5));
-    return values[at];
-}
-
-double median(const std::vector<double>& values)
-{
-    return percentile(values, 0.5);
 }
 
 const char* const kManifest = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -12,6 +12,7 @@
 // folders go to a temporary folder.
 
 #include "../support/GameBench.h"
+#include "../support/BenchStats.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
 #include "app/TaskManager.h"
@@ -32,6 +33,9 @@
 
 namespace {
 
+using VQ2Bench::median;
+using VQ2Bench::percentile;
+
 using VQ2Bench::nowMs;
 
 constexpr int kFrameMs = 16;
@@ -46,15 +50,6 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * double(values.size() - 1) + 0.5));
-    return values[at];
 }
 
 // What one frame's recorded draws would need at best: a run is a stretch of draws of one kind and

@@ -47,6 +47,16 @@ protected:
         return folder.string();
     }
 
+    // A run's options: its picture folder (emptied), the frame step and the game-time limit.
+    static ScriptedPlayer::Options runOptions(const std::string& run, int frameMs, int limitMs)
+    {
+        ScriptedPlayer::Options options;
+        options.pictureFolder = pictureFolder(run);
+        options.frameMs = frameMs;
+        options.limitMs = limitMs;
+        return options;
+    }
+
     // Plays in the data folder until the goal or a failure; the player's verdict.
     static void play(ScriptedPlayer& player, const std::string& dataFolder)
     {

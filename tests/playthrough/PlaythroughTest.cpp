@@ -27,10 +27,7 @@ TEST_F(PlaythroughTest, FirstStartThroughTheMenuAndTheVignettesToTheMap)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
-    ScriptedPlayer::Options options;
-    options.pictureFolder = pictureFolder("story");
-    options.frameMs = kPlaythroughFrameMs;
-    options.limitMs = 10 * 60 * 1000;
+    const ScriptedPlayer::Options options = runOptions("story", kPlaythroughFrameMs, 10 * 60 * 1000);
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);
     play(player, VQ2_GAME_DATA_FOLDER);
@@ -48,10 +45,7 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
-    ScriptedPlayer::Options options;
-    options.pictureFolder = pictureFolder("first-level");
-    options.frameMs = kPlaythroughFrameMs;
-    options.limitMs = 10 * 60 * 1000;
+    const ScriptedPlayer::Options options = runOptions("first-level", kPlaythroughFrameMs, 10 * 60 * 1000);
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
     ASSERT_GT(knowledge->itemCount(), 0u);
     // The place is the play scene's location root: the scene's first sprite named after a place.
@@ -81,10 +75,7 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
 {
     BrokenDataCopy broken;
-    ScriptedPlayer::Options options;
-    options.pictureFolder = pictureFolder("broken-vignette");
-    options.frameMs = kPlaythroughFrameMs;
-    options.limitMs = 10 * 60 * 1000;
+    const ScriptedPlayer::Options options = runOptions("broken-vignette", kPlaythroughFrameMs, 10 * 60 * 1000);
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);
     play(player, broken.root());

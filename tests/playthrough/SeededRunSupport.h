@@ -37,11 +37,7 @@ protected:
 
     static ScriptedPlayer::Options seededOptions(const std::string& run)
     {
-        ScriptedPlayer::Options options;
-        options.pictureFolder = pictureFolder(run);
-        options.frameMs = kSeededRunFrameMs;
-        options.limitMs = 4 * 60 * 1000;
-        return options;
+        return runOptions(run, kSeededRunFrameMs, 4 * 60 * 1000);
     }
 };
 

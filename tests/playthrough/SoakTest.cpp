@@ -45,10 +45,7 @@ protected:
                  const std::string& run, LevelMemoryLog& log)
     {
         environment.set("FARWANDER_START", start);
-        ScriptedPlayer::Options options;
-        options.pictureFolder = pictureFolder(run);
-        options.frameMs = kPlaythroughFrameMs;
-        options.limitMs = 60 * 60 * 1000;
+        ScriptedPlayer::Options options = runOptions(run, kPlaythroughFrameMs, 60 * 60 * 1000);
         const double begin = soakWallMs();
         auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
         bool stored = false;

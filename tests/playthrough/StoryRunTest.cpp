@@ -34,12 +34,9 @@ protected:
 
     static ScriptedPlayer::Options storyOptions(const std::string& run)
     {
-        ScriptedPlayer::Options options;
-        options.pictureFolder = pictureFolder(run);
-        options.frameMs = kStoryFrameMs;
+        ScriptedPlayer::Options options = runOptions(run, kStoryFrameMs, 5 * 60 * 1000);
         options.actionGapMs = 100;
         options.pictureDelayMs = 600;
-        options.limitMs = 5 * 60 * 1000;
         options.reportPlaces = true;
         return options;
     }

@@ -898,6 +898,21 @@ const Colour kCream = hex(0xF4E8CC);
 const Colour kGold = hex(0xD9A83E);
 const Colour kRose = hex(0xD98AA0);
 
+// A gold rim round a rounded rectangle, with a fine light line inset inside it (its inset, its
+// corner radius and its alpha).
+void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, double inset, double innerR,
+               double innerAlpha)
+{
+    roundedRect(cr, x, y, w, h, r);
+    source(cr, kGold);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    roundedRect(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset, innerR);
+    source(cr, lighten(kGold, 0.4), innerAlpha);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
 void skyScene(cairo_t* cr, int w, int h, const Colour& top, const Colour& bottom, Dice& dice, bool stars)
 {
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
@@ -1308,27 +1323,13 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_fill(cr);
         cairo_restore(cr);
         cairo_new_path(cr);
-        roundedRect(cr, 212, 110, 600, 500, 30);
-        source(cr, kGold);
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
-        roundedRect(cr, 220, 118, 584, 484, 24);
-        source(cr, lighten(kGold, 0.4), 0.5);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        goldFrame(cr, 212, 110, 600, 500, 30, 8, 24, 0.5);
     } else if (name == "BACKGROUND_CHAR" || name == "BACKGROUND_CHAR_ALT") {
         // The map's pane on the right that holds the selected sleeper; the rest stays clear.
         // The pane's card is part of the map's background; this is its rim, drawn over the
         // portrait and the buttons, with a few stars along it.
         cairo_new_path(cr);
-        roundedRect(cr, 704, 64, 300, 590, 28);
-        source(cr, kGold);
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
-        roundedRect(cr, 711, 71, 286, 576, 23);
-        source(cr, lighten(kGold, 0.4), 0.6);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        goldFrame(cr, 704, 64, 300, 590, 28, 7, 23, 0.6);
         const double corners[4][2] = {{710, 70}, {998, 70}, {710, 648}, {998, 648}};
         for (const auto& corner : corners)
             star(cr, corner[0], corner[1], 12, 4, 4);
