@@ -123,7 +123,6 @@ void DialogNameInput::confirm(VQ2::BaseObject*, VQ2::BaseObject*)
                 scene->showDialog(box.get());
         } else {
             auto player = std::make_shared<FarwanderPlayer>(name);
-            player->initProgress();
             manager->addPlayer(player);
             manager->setCurrentPlayer(name);
             manager->save();

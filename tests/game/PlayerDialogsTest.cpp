@@ -4,6 +4,7 @@
 
 #include "app/DialogNameInput.h"
 #include "app/DialogPlayerSelect.h"
+#include "app/FarwanderPlayer.h"
 #include "core/Files.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
@@ -188,6 +189,12 @@ TEST_F(FrontEndTest, OnAFirstStartANameMustBeGivenAndOkOnlyTakesOneThatIsNotBlan
             listFile = players->getListFilePath() + (players->isEncrypted() ? ".!" : "");
             EXPECT_TRUE(view.openDialogs().empty());
             EXPECT_EQ(view.labelText("LABEL_PLAYERNAME"), "Welcome:Ann");
+            // Its progress holds one record per sleeper and per location, as any profile's: a
+            // doubled record list would keep the end game from ever seeing every sleeper woken.
+            auto* made = dynamic_cast<FarwanderPlayer*>(players->getCurrentPlayer().get());
+            const FarwanderPlayer fresh(VQ2::UTF8String("Fresh"));
+            EXPECT_EQ(made->m_sleepers.size(), fresh.m_sleepers.size());
+            EXPECT_EQ(made->m_locations.size(), FarwanderPlayer::kLocationCount);
             return true;
         },
     });
