@@ -1,13 +1,16 @@
 // A played run by the tests' scripted player on the game's generated data, under the fixed frame
 // step the whole-game tests use. Prints, for each part of the run:
 //   - game time against wall time, and frames per second of wall time (the fixed step makes
-//     every frame 16 ms of game time, so the ratio is how much slower than real time a run goes);
+//     every frame the same game time, so the ratio is how much faster or slower than real time a
+//     run goes), with how many of the frames were drawn;
 //   - the memory curve: after each level (a location of the play scene, once it has stood 1.5 s)
 //     the resident size, the Lua heap after a full collection, and the nodes, modifiers and
 //     image data alive, with the loaded resource sections.
 // The parts: a first dream (a new player from the main menu through the vignettes and the map
-// into the first level, played until a wormhole leads on), and a flashback run of several
-// locations from the score screen as a player who has seen every place.
+// into the first level, played until a wormhole leads on), a flashback run of several locations
+// from the score screen as a player who has seen every place, and the whole story as the story
+// test plays it (a new player to the credits and back to the main menu, at the story test's step
+// of 100 ms, one frame in ten drawn).
 //
 //   bench-playthrough [seconds of wall time of the flashback run, default 180] [data folder]
 //
@@ -60,22 +63,36 @@ public:
     bool onFrame(GameView& view, int frame) override
     {
         frames = frame;
+        drawnFrames += m_Drawn ? 1 : 0;
         const bool going = m_Player.onFrame(view, frame);
         m_Log.onFrame(view, m_Player.nowMs());
         return going;
     }
+    bool drawsFrame(int frame) const override
+    {
+        m_Drawn = m_Player.drawsFrame(frame);
+        return m_Drawn;
+    }
     int frames = 0;
+    int drawnFrames = 0;
 
 private:
     ScriptedPlayer& m_Player;
     LevelMemoryLog& m_Log;
+    mutable bool m_Drawn = true; // whether the present frame was drawn (the first always is)
 };
 
 struct Part {
     const char* name;
     const char* start;  // FARWANDER_START, empty for the usual start
     const char* point;  // the player-store point of the player, empty for a first start
+    bool wholeStory;    // played to the story's end, at the story test's step
 };
+
+// The story test's frame step and drawing.
+constexpr int kStoryFrameMs = 100;
+constexpr int kStoryDrawEvery = 10;
+constexpr double kStorySeconds = 1800;
 
 void runPart(const Part& part, const std::string& dataDir, const std::string& home, double seconds)
 {
@@ -85,10 +102,17 @@ void runPart(const Part& part, const std::string& dataDir, const std::string& ho
         unsetenv("FARWANDER_START");
     const std::string pictures = home + "/" + part.name;
     std::filesystem::create_directories(pictures);
+    const int frameMs = part.wholeStory ? kStoryFrameMs : kFrameMs;
+    setenv("VQ2_FIXED_FRAME_MS", std::to_string(frameMs).c_str(), 1);
     ScriptedPlayer::Options options;
     options.pictureFolder = pictures;
-    options.frameMs = kFrameMs;
+    options.frameMs = frameMs;
     options.limitMs = 60 * 60 * 1000;
+    if (part.wholeStory) {
+        options.actionGapMs = 100;
+        options.pictureDelayMs = 600;
+        options.drawEvery = kStoryDrawEvery;
+    }
     auto knowledge = std::make_shared<const GameKnowledge>(dataDir);
     const double begin = benchWallMs();
     bool stored = !*part.point;
@@ -96,7 +120,11 @@ void runPart(const Part& part, const std::string& dataDir, const std::string& ho
     std::string first;
     // A first dream ends once a wormhole has led from the first level to the next place; any part
     // ends when its wall time is spent.
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        if (part.wholeStory) {
+            timeUp = benchWallMs() - begin >= kStorySeconds * 1000.0;
+            return storyEnded(view, self) || timeUp;
+        }
         if (!stored) {
             std::string error;
             stored = true;
@@ -116,11 +144,13 @@ void runPart(const Part& part, const std::string& dataDir, const std::string& ho
         timeUp = benchWallMs() - begin >= (*part.point ? seconds : kFirstDreamSeconds) * 1000.0;
         return timeUp;
     });
-    player.addTactic(enterName("Bench"));
-    player.addTactic(confirmDialogs());
-    player.addTactic(goThroughTheFrontEnd());
-    player.addTactic(playAgainFromFlashbackScores());
-    player.addTactic(findListedItems(knowledge));
+    if (part.wholeStory) {
+        addStoryTactics(player, knowledge, "Bench");
+    } else {
+        addFrontEndTactics(player, "Bench");
+        player.addTactic(playAgainFromFlashbackScores());
+        player.addTactic(findListedItems(knowledge));
+    }
     LevelMemoryLog log;
     RunDriver driver(player, log);
     VQ2::Platform::setCurrentDirectory(dataDir);
@@ -136,8 +166,9 @@ void runPart(const Part& part, const std::string& dataDir, const std::string& ho
                                          : player.failure().c_str());
     std::printf("  game time %.1f s in wall time %.1f s: %.2f s of game a second (real time is 1.00)\n", game, wall,
                 wall > 0 ? game / wall : 0.0);
-    std::printf("  frames %d at a fixed step of %d ms: %.1f frames a second of wall time (the step asks for %.1f)\n",
-                driver.frames, kFrameMs, wall > 0 ? driver.frames / wall : 0.0, 1000.0 / kFrameMs);
+    std::printf("  frames %d at a fixed step of %d ms: %.1f frames a second of wall time (the step asks for %.1f); "
+                "%d of them drawn\n",
+                driver.frames, frameMs, wall > 0 ? driver.frames / wall : 0.0, 1000.0 / frameMs, driver.drawnFrames);
     std::printf("  memory after each level:\n");
     std::printf("  %5s  %-16s %9s %9s  %11s %9s %6s %9s %9s %8s\n", "level", "mode:location", "game s", "wall s",
                 "resident MB", "Lua KB", "nodes", "modifiers", "textures", "sections");
@@ -166,13 +197,14 @@ int main(int argc, char** argv)
     const std::string home = VQ2Bench::makeBenchHome("playthrough");
     if (home.empty())
         return 1;
-    setenv("VQ2_FIXED_FRAME_MS", std::to_string(kFrameMs).c_str(), 1);
     setenv("VQ2_RANDOM_SEED", "20261214", 1);
-    std::printf("played runs on %s: a first dream to its first wormhole, a flashback run for %.0f s of wall time\n",
+    std::printf("played runs on %s: a first dream to its first wormhole, a flashback run for %.0f s of wall time, "
+                "the whole story\n",
                 dataDir.c_str(), seconds);
     const Part parts[] = {
-        {"first-dream", "", ""},
-        {"flashback-run", "scene:SCENE_FLASHBACKHIGHSCORES", "end"},
+        {"first-dream", "", "", false},
+        {"flashback-run", "scene:SCENE_FLASHBACKHIGHSCORES", "end", false},
+        {"whole-story", "", "", true},
     };
     for (const Part& part : parts)
         runPart(part, dataDir, home, seconds);

@@ -1,6 +1,7 @@
 #include "app/FarwanderApp.h"
 
 #include "app/FarwanderGameSettings.h"
+#include "app/FrameTasks.h"
 #include "app/GameClasses.h"
 #include "app/GameDriver.h"
 #include "app/GameSettings.h"
@@ -39,6 +40,9 @@ struct FarwanderApp::DriverTask : VQ2::iTask {
         ++frame;
         if (!app.m_Driver->onFrame(view, frame))
             app.setRunning(false);
+        // This task runs last in the frame: the next frame's drawing is decided here.
+        if (app.m_TaskRender)
+            app.m_TaskRender->setEnabled(app.m_Driver->drawsFrame(frame + 1));
     }
     FarwanderApp& app;
     GameView view;

@@ -76,4 +76,12 @@ public:
     // One frame (numbered from 1), after the frame was drawn. False ends the run: the main loop
     // stops and the game shuts down as usual.
     virtual bool onFrame(GameView& view, int frame) = 0;
+    // Whether the frame of that number is drawn into the window. A driver that only reads the
+    // scene tree may leave most frames undrawn (the game runs the same; a screenshot draws its
+    // own picture); every frame is drawn by default.
+    virtual bool drawsFrame(int frame) const
+    {
+        (void)frame;
+        return true;
+    }
 };

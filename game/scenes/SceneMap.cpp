@@ -249,6 +249,9 @@ void SceneMap::onActivate()
     if (!group)
         return;
     const VQ2::SmartPtr<SceneMap> self(this);
+    // The intro's first step runs with the group's first tick, after this frame's input: a click
+    // that arrives in this very frame would start a level under the intro and its tutorials.
+    childrenInput(false);
     VQ2::ModifierPtr step = group->add(VQ2::createModifierFunctionBound2(self, &SceneMap::childrenInput, false));
     if (VQ2::GraphicsSettings* settings = placeholder ? placeholder->getGraphicsSettings() : nullptr)
         step = step->addAtEnd(VQ2::makeModifierScaleFromTo(settings, 6.0f, 1.0f, 3000, 1));

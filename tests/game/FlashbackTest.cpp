@@ -133,7 +133,6 @@ protected:
             if (!current || current->getName() != "SCENE_A" || current->getState() != Scene::kActive)
                 return true;
             auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
             getApplication()->getPlayerManager()->addPlayer(player);
             body(*player);
             return false;

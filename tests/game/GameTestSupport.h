@@ -266,7 +266,6 @@ void playStepsAsTester(const char* probeClass, const std::function<bool(GameView
             VQ2::Application& app = view.application();
             app.getObjectFactory()->registerFactory(probeClass, Probe::_Factory::make(app.getLuaState()));
             auto player = std::make_shared<FarwanderPlayer>(VQ2::UTF8String("Tester"));
-            player->initProgress();
             if (prepare)
                 prepare(app, *player);
             app.getPlayerManager()->addPlayer(player);

@@ -102,7 +102,6 @@ protected:
             Application& app = view.application();
             app.getObjectFactory()->registerFactory("HintsProbe", HintsProbe::_Factory::make(app.getLuaState()));
             auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
             app.getPlayerManager()->addPlayer(player);
             for (int k = 1; k <= 8; ++k)
                 app.getBasicProperties()->setString("ITEM_N" + std::to_string(k), "Thing " + std::to_string(k));

@@ -103,7 +103,6 @@ protected:
             if (!current || current->getName() != "SCENE_A" || current->getState() != Scene::kActive)
                 return true;
             auto player = std::make_shared<FarwanderPlayer>(UTF8String("Tester"));
-            player->initProgress();
             getApplication()->getPlayerManager()->addPlayer(player);
             SmartPtr<ClickProbe> scene(new ClickProbe(getApplication()->getSceneManager()));
             scene->startAt("Snow", SceneGame::kModeStory);

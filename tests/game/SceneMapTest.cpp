@@ -87,7 +87,8 @@ std::string mapData(const std::string& mapNodes)
     data.replace(data.find(plainMap), plainMap.size(),
                  "<SceneMap id=\"SCENE_MAP\"><Vector id=\"components\">" + mapNodes +
                      "</Vector></SceneMap>"
-                     "<AlphaTransition id=\"TRANSITION_MAP\" time=\"40\"/>");
+                     "<AlphaTransition id=\"TRANSITION_MAP\" time=\"40\"/>"
+                     "<AlphaTransition id=\"TRANSITION_SLOW\" time=\"800\"/>");
     const std::string plainGame = "<TestScene id=\"SCENE_GAME\"/>";
     data.replace(data.find(plainGame), plainGame.size(), "<SceneGame id=\"SCENE_GAME\"/>");
     return data;
@@ -259,6 +260,52 @@ TEST_F(SceneMapTest, ANewPlayersMapSelectsTheThirdCharacterAndPlaysItsFirstLevel
         return false;
     });
     EXPECT_EQ(phase, -1) << "the level started";
+}
+
+TEST_F(SceneMapTest, APlayClickAsTheMapComesInIsNotTaken)
+{
+    // A level started as the map comes in would get the map's intro and tutorials on top of it
+    // when the intro ends: the map takes no click before its intro, not even one that arrives in
+    // the frame it becomes active.
+    UserFoldersGuard freshStore;
+    WeakPtr<GameNode> map;
+    int clicks = 0;
+    int activeFrame = -1;
+    bool opened = false;
+    FunctionDriver driver([&](GameView& view, int frame) {
+        SceneManager* manager = view.application().getSceneManager();
+        if (!opened) {
+            if (!sceneActive(view, "SCENE_A"))
+                return true;
+            view.application().getPlayerManager()->addPlayer(playerWith({0, 0, 2}));
+            manager->setTransition("TRANSITION_SLOW");
+            map = openScene(view, "SCENE_MAP");
+            opened = true;
+            return true;
+        }
+        const SmartPtr<GameNode> live = map.lock();
+        auto* scene = dynamic_cast<SceneMap*>(live.get());
+        EXPECT_NE(scene, nullptr) << "the map is still there";
+        if (!scene)
+            return false;
+        if (scene->getState() == Scene::kActive && activeFrame < 0)
+            activeFrame = frame;
+        // A click every frame while the map comes in; the last one arrives as it becomes active.
+        if (activeFrame < 0) {
+            clicks += view.clickNode("BUTTON_PLAY") ? 1 : 0;
+            return true;
+        }
+        if (frame < activeFrame + 5)
+            return true;
+        EXPECT_EQ(dynamic_cast<SceneGame*>(manager->getPendingScene()), nullptr);
+        EXPECT_EQ(profile(view).m_curStage, 0);
+        EXPECT_EQ(profile(view).m_sleepers[2].m_sleeperState, 2);
+        return false;
+    });
+    EXPECT_EQ(runGame(driver), 0);
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_GE(activeFrame, 0);
+    EXPECT_GE(clicks, 5);
 }
 
 TEST_F(SceneMapTest, TheLevelAStartPlaysAndTheSectionsItLoads)

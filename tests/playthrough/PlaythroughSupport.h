@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
 
@@ -27,6 +26,9 @@ inline constexpr bool kPlaythroughUnderSanitizers = false;
 #endif
 
 inline constexpr int kPlaythroughFrameMs = 16;
+// The runs draw one frame in this many into the window: the player reads the scene tree, and the
+// software renderer would otherwise take four fifths of a run's time.
+inline constexpr int kPlaythroughDrawEvery = 10;
 
 class PlaythroughFixture : public ::testing::Test {
 protected:
@@ -54,6 +56,7 @@ protected:
         options.pictureFolder = pictureFolder(run);
         options.frameMs = frameMs;
         options.limitMs = limitMs;
+        options.drawEvery = kPlaythroughDrawEvery;
         return options;
     }
 
@@ -61,19 +64,12 @@ protected:
     static void play(ScriptedPlayer& player, const std::string& dataFolder)
     {
         ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(dataFolder));
-        FunctionDriver driver([&](GameView& view, int frame) { return player.onFrame(view, frame); },
-                              std::numeric_limits<int>::max());
-        runGame(driver);
+        runGame(player);
     }
 
     // The front end as a player goes through it on a first start: a name, the main menu's play
     // button, and every vignette to its end.
-    static void addFrontEndTactics(ScriptedPlayer& player)
-    {
-        player.addTactic(enterName("Tester"));
-        player.addTactic(confirmDialogs());
-        player.addTactic(goThroughTheFrontEnd());
-    }
+    static void addFrontEndTactics(ScriptedPlayer& player) { VQ2Test::addFrontEndTactics(player, "Tester"); }
 
     static bool onTheMap(GameView& view, ScriptedPlayer&)
     {

@@ -666,6 +666,44 @@ ScriptedPlayer::Tactic takeAWormhole()
     };
 }
 
+bool sceneStands(GameView& view)
+{
+    return view.currentScene() && view.currentScene()->getState() == VQ2::Scene::kActive;
+}
+
+bool met(const ScriptedPlayer& player, const std::string& place)
+{
+    const std::vector<std::string>& seen = player.pictured();
+    return std::find(seen.begin(), seen.end(), place) != seen.end();
+}
+
+bool storyEnded(GameView& view, const ScriptedPlayer& player)
+{
+    return met(player, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
+           sceneStands(view) && view.openDialogs().empty();
+}
+
+void addFrontEndTactics(ScriptedPlayer& player, const std::string& name)
+{
+    player.addTactic(enterName(name));
+    player.addTactic(confirmDialogs());
+    player.addTactic(goThroughTheFrontEnd());
+}
+
+void addStoryTactics(ScriptedPlayer& player, std::shared_ptr<const GameKnowledge> knowledge,
+                     const std::string& name)
+{
+    player.addTactic(waitWhileASceneComesIn());
+    // The credits end the story: back to the main menu (before a click on the dialog's middle,
+    // which goes on with other dialogs).
+    player.addTactic(clickIn("DIALOG_CREDITS", {"BUTTON_MAINMENU"}));
+    addFrontEndTactics(player, name);
+    player.addTactic(returnToStoryMode());
+    player.addTactic(findItemsOnTheList(std::move(knowledge)));
+    player.addTactic(takeAWormhole());
+    player.addFault(storyLevelTimedOut());
+}
+
 ScriptedPlayer::Fault storyLevelTimedOut()
 {
     return [](GameView& view, ScriptedPlayer&) {

@@ -8,6 +8,7 @@
 
 #include "../game/GameTestSupport.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ public:
         int actionGapMs = 300;       // game time left between two actions
         int pictureDelayMs = 1000;   // a scene or dialog is pictured once it stood that long
         bool reportPlaces = false;   // each new place is told on the standard output with its times
+        // Every that many frames one is drawn into the window (the player reads the scene tree;
+        // its pictures draw themselves): the software renderer takes most of a run's time.
+        int drawEvery = 1;
     };
     // A fault the run watches for besides the standard ones: why the run fails, empty while fine.
     using Fault = std::function<std::string(GameView& view, ScriptedPlayer& player)>;
@@ -41,6 +45,7 @@ public:
     void addTactic(Tactic tactic) { m_Tactics.push_back(std::move(tactic)); }
     void addFault(Fault fault) { m_Faults.push_back(std::move(fault)); }
     bool onFrame(GameView& view, int frame) override;
+    bool drawsFrame(int frame) const override { return frame % std::max(1, m_Options.drawEvery) == 0; }
 
     // Game time of the present frame.
     int nowMs() const { return m_Now; }
@@ -200,5 +205,19 @@ ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> k
 ScriptedPlayer::Tactic takeAWormhole();
 // A story level whose time ran out (the replay dialog opens) fails the run.
 ScriptedPlayer::Fault storyLevelTimedOut();
+
+// The front end as a new player of that name goes through it: the name entry, the buttons that
+// close or confirm a dialog, the main menu's play button, every vignette and the map.
+void addFrontEndTactics(ScriptedPlayer& player, const std::string& name);
+// Everything a player who knows the game does on the way through the story, as a new player of
+// that name: the front end, every dream's items and wormholes, the end game and the credits.
+void addStoryTactics(ScriptedPlayer& player, std::shared_ptr<const GameKnowledge> knowledge,
+                     const std::string& name);
+// The story's end: the credits were met, and the main menu stands again after them.
+bool storyEnded(GameView& view, const ScriptedPlayer& player);
+// The current scene stands: no transition into it plays.
+bool sceneStands(GameView& view);
+// Whether the place (a scene and its dialogs, "+"-joined) was met and pictured.
+bool met(const ScriptedPlayer& player, const std::string& place);
 
 } // namespace VQ2Test

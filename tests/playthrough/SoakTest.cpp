@@ -46,6 +46,8 @@ protected:
     {
         environment.set("FARWANDER_START", start);
         ScriptedPlayer::Options options = runOptions(run, kPlaythroughFrameMs, 60 * 60 * 1000);
+        // The memory of a game that draws every frame, as a player's does.
+        options.drawEvery = 1;
         const double begin = soakWallMs();
         auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
         bool stored = false;

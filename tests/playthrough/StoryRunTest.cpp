@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace VQ2Test;
 
@@ -41,46 +38,16 @@ protected:
         return options;
     }
 
-    // Everything a player who knows the game does on the way through the story.
-    static void addStoryTactics(ScriptedPlayer& player, const std::shared_ptr<const GameKnowledge>& knowledge)
-    {
-        player.addTactic(waitWhileASceneComesIn());
-        // The credits end the story: back to the main menu (before a click on the dialog's middle,
-        // which goes on with other dialogs).
-        player.addTactic(clickIn("DIALOG_CREDITS", {"BUTTON_MAINMENU"}));
-        addFrontEndTactics(player);
-        player.addTactic(returnToStoryMode());
-        player.addTactic(findItemsOnTheList(knowledge));
-        player.addTactic(takeAWormhole());
-        player.addFault(storyLevelTimedOut());
-    }
-
     // Plays until the credits were met and the main menu stands again after them.
     static void playToTheStorysEnd(const std::string& run, int limitMs)
     {
-        auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
         ScriptedPlayer::Options options = storyOptions(run);
         options.limitMs = limitMs;
-        ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
-            return met(self, "SCENE_VIGNETTE+DIALOG_CREDITS") && view.currentSceneName() == "SCENE_SELECTION" &&
-                   stands(view) && view.openDialogs().empty();
-        });
-        addStoryTactics(player, knowledge);
+        ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) { return storyEnded(view, self); });
+        addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
         play(player, VQ2_GAME_DATA_FOLDER);
         EXPECT_EQ(player.failure(), "");
         EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the story's end";
-    }
-
-    // The current scene stands: no transition into it plays.
-    static bool stands(GameView& view)
-    {
-        return view.currentScene() && view.currentScene()->getState() == VQ2::Scene::kActive;
-    }
-
-    static bool met(const ScriptedPlayer& player, const std::string& place)
-    {
-        const std::vector<std::string>& seen = player.pictured();
-        return std::find(seen.begin(), seen.end(), place) != seen.end();
     }
 };
 
@@ -88,12 +55,11 @@ protected:
 
 TEST_F(StoryRun, TheFirstSleepersDreamIsPlayedToItsSummaryAndBackToTheMap)
 {
-    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
     ScriptedPlayer::Options options = storyOptions("story-first-dream");
     ScriptedPlayer player(options, [](GameView& view, ScriptedPlayer& self) {
-        return onTheMap(view, self) && stands(view) && met(self, "SCENE_GAME+DIALOG_SCORING");
+        return onTheMap(view, self) && sceneStands(view) && met(self, "SCENE_GAME+DIALOG_SCORING");
     });
-    addStoryTactics(player, knowledge);
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
     play(player, VQ2_GAME_DATA_FOLDER);
     EXPECT_EQ(player.failure(), "");
     EXPECT_TRUE(player.reachedGoal()) << "the game stopped before the first dream was complete";
@@ -111,9 +77,6 @@ TEST_F(StoryRun, TheWholeStoryIsPlayedToTheCreditsAndBackToTheMainMenu)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "under the sanitizers only the first sleeper's dream is played";
-    // The whole story takes a quarter of an hour of wall time: it is played on request.
-    if (!std::getenv("VQ2_PLAY_WHOLE_STORY"))
-        GTEST_SKIP() << "set VQ2_PLAY_WHOLE_STORY=1 to play the whole story";
     // The map's blinking sleepers keep a stalled end from looking like a soft-lock, so the time
     // limit ends such a run.
     playToTheStorysEnd("story-whole", 25 * 60 * 1000);
