@@ -194,9 +194,6 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(10.0, std::atof(argv[1])) : 180.0;
     const std::string dataDir = argc > 2 ? argv[2] : FARWANDER_DATA_DIR;
-    const std::string home = VQ2Bench::makeBenchHome("playthrough");
-    if (home.empty())
-        return 1;
     setenv("VQ2_RANDOM_SEED", "20261214", 1);
     std::printf("played runs on %s: a first dream to its first wormhole, a flashback run for %.0f s of wall time, "
                 "the whole story\n",
@@ -206,9 +203,14 @@ int main(int argc, char** argv)
         {"flashback-run", "scene:SCENE_FLASHBACKHIGHSCORES", "end", false},
         {"whole-story", "", "", true},
     };
-    for (const Part& part : parts)
+    // Each part starts with its own settings and players, as a fresh install would.
+    for (const Part& part : parts) {
+        const std::string home = VQ2Bench::makeBenchHome("playthrough");
+        if (home.empty())
+            return 1;
         runPart(part, dataDir, home, seconds);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
     return 0;
 }
