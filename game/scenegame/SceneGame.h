@@ -181,6 +181,7 @@ public:
     void sparkleHintItem(VQ2::Sprite* item);
     void hideWormholes();
     void scheduleFlashSequence();
+    void endCameraFlash();
     // The HUD fades in over this time; the sparkle comes back after 39 to 44 s; the sleeper's
     // Zs start 5 to 15 s after the show.
     static constexpr int kHudFadeInMs = 1333;
@@ -528,6 +529,8 @@ protected:
     int32_t m_cameraFlashTime = 0;
     bool m_firstFlashbackReveal = true;
     VQ2::VQVector<VQ2::GameNode*> m_flashFadeNodes;
+    // The labels of the last count-down: they go when the next count-down makes its own.
+    VQ2::VQVector<NodePtr> m_countDownLabels;
 
     // Hints and the sleeper's Zs.
     int32_t m_hintSparkleCountdown = 39000;

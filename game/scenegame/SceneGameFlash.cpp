@@ -78,6 +78,12 @@ void SceneGame::startFlashSequence()
     const std::shared_ptr<VQ2::Font> font =
         resources ? resources->getFont("FONT_DLGHDR_SHERIDANCAP", "default") : std::shared_ptr<VQ2::Font>();
     VQ2::GameNode* hud = findChild("GAME_UI_BLUEPRINT", true);
+    // Every location counts down afresh: the labels of the one before are done with.
+    for (const NodePtr& done : m_countDownLabels) {
+        if (done)
+            done->setRemoved(true);
+    }
+    m_countDownLabels.clear();
     VQ2::SmartPtr<VQ2::Label> labels[3];
     const char* const keys[3] = {"TEXT_READY", "TEXT_SET", "TEXT_GO"};
     for (int i = 0; i < 3; ++i) {
@@ -86,6 +92,7 @@ void SceneGame::startFlashSequence()
         labels[i]->setAnchorKind(4);
         labels[i]->setText(VQ2::UTF8String(flashTextOf(keys[i])));
         VQ2::GameNode::addChild(labels[i].get(), hud ? hud : this);
+        m_countDownLabels.push_back(NodePtr(labels[i].get()));
     }
     // The script counts down and sends "activateFlash"; without it the flash comes at once.
     if (!callScriptChecked("countDownToFlash", this, labels[0].get(), labels[1].get(), labels[2].get()))
@@ -125,6 +132,11 @@ void SceneGame::playFlashbackRevealFlash()
         m_timeLimit = kFirstFlashTimeMs;
     }
 
+    // Copies of a flash that never finished (its location was left first) go before the new ones.
+    for (VQ2::GameNode* node : m_flashFadeNodes) {
+        if (node)
+            node->setRemoved(true);
+    }
     m_flashFadeNodes.clear();
     for (int i = 0; i < m_itemsLeft.size(); ++i) {
         FindableItem* item = asItem(m_itemsLeft[i]);
@@ -174,4 +186,19 @@ void SceneGame::layoutItemListLabels()
             label->setText(VQ2::UTF8String(flashTextOf(item->m_nameId)));
         label->setVisible(true);
     }
+}
+
+void SceneGame::endCameraFlash()
+{
+    m_cameraFlashTime = 0;
+    m_cameraFlashActive = false;
+    if (m_whiteBackground) {
+        m_whiteBackground->setAlpha(kFlashAlpha);
+        m_whiteBackground->setVisible(false);
+    }
+    for (VQ2::GameNode* node : m_flashFadeNodes) {
+        if (node)
+            node->setRemoved(true);
+    }
+    m_flashFadeNodes.clear();
 }

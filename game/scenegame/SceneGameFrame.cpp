@@ -91,17 +91,7 @@ void SceneGame::tick(int ms)
                 }
             }
         } else {
-            m_cameraFlashTime = 0;
-            m_cameraFlashActive = false;
-            if (m_whiteBackground) {
-                m_whiteBackground->setAlpha(0.9f);
-                m_whiteBackground->setVisible(false);
-            }
-            for (VQ2::GameNode* node : m_flashFadeNodes) {
-                if (node)
-                    node->setRemoved(true);
-            }
-            m_flashFadeNodes.clear();
+            endCameraFlash();
         }
     }
 

@@ -94,7 +94,7 @@ void SceneGame::updateTimer(int ms)
             if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, kBlinkTimer)) {
                 for (const NodePtr& label : {m_timerMinutesLabel, m_timerTensLabel, m_timerOnesLabel}) {
                     if (label)
-                        group->addAtEnd(VQ2::makeModifierBlink(label, 0.0f, 1.0f, 0, 0, 500, 500, -1));
+                        group->add(VQ2::makeModifierBlink(label, 0.0f, 1.0f, 0, 0, 500, 500, -1));
                 }
             }
             if (!m_tickerSound) {

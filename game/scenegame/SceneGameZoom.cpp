@@ -25,6 +25,7 @@
 #include "scene/ParticleEffect.h"
 #include "scene/SoundNode.h"
 #include "scene/Sprite.h"
+#include "scenes/FindableItem.h"
 #include "scenes/Parallax.h"
 #include "scenes/SceneObjectSupport.h"
 
@@ -58,6 +59,17 @@ VQ2::ModifierPtr callOnLayer(SceneGame* scene, Parallax* layer, void (SceneGame:
         if (target && node)
             (target->*operation)(static_cast<Parallax*>(node.get()));
     });
+}
+
+// The items found at a location are lifted onto the scene for their found animation and only
+// hidden at its end: they leave with their location, and the pictures they hold with them.
+void dropFoundItems(VQ2::GameNode* scene)
+{
+    for (VQ2::GameNode* node = scene->getFirstChild(); node; node = node->getSibling()) {
+        auto* item = dynamic_cast<FindableItem*>(node);
+        if (item && item->m_found)
+            item->setRemoved(true);
+    }
 }
 
 // A scale from one pair of factors to another over the time.
@@ -412,6 +424,11 @@ void SceneGame::arriveAtLocation()
     }
     m_locationRoot->setRemoved(true);
     m_locationRoot = m_zoomViewport;
+    // A flash still fading when its location was done (the frame update stops with the level)
+    // ends here: its copies of the old location's items do not stay over the new one.
+    if (m_cameraFlashActive || !m_flashFadeNodes.empty())
+        endCameraFlash();
+    dropFoundItems(this);
 
     const FarwanderPlayer* player = profile();
     if (m_locationRoot->getName() == "Stage" && player && player->countSleepersFromState4() == 16) {

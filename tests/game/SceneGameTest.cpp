@@ -14,6 +14,7 @@
 #include "resources/PngWriter.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"
+#include "scene/Modifier.h"
 #include "scene/ModifierRoot.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
@@ -861,6 +862,16 @@ TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
         EXPECT_FALSE(findAnimation("Blink Timer"));
         scene->updateTimer(1);
         EXPECT_TRUE(findAnimation("Blink Timer"));
+        // The group lasts while the digits blink (through the frames' purge of finished
+        // animations), so later frames start no second blinking.
+        const long modifiers = Modifier::liveCount();
+        for (int frame = 0; frame < 10; ++frame) {
+            getApplication()->getAnimTree()->frameStep(20);
+            purgeModifiers(getApplication()->getAnimTree());
+            EXPECT_TRUE(findAnimation("Blink Timer")) << frame;
+            scene->updateTimer(20);
+        }
+        EXPECT_LE(Modifier::liveCount(), modifiers);
         scene->stopTimerBlink();
         EXPECT_FALSE(findAnimation("Blink Timer"));
         scene->deactivate();

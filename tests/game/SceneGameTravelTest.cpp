@@ -9,6 +9,7 @@
 #include "highscores/PlayerManager.h"
 #include "resources/BasicProperties.h"
 #include "scene/AnimTree.h"
+#include "scene/GameNode.h"
 #include "scene/ModifierRoot.h"
 #include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
@@ -108,7 +109,8 @@ std::string cover(const std::string& name, const std::string& kind, int x, int y
 }
 
 // "Candy": three layers (depths 0, 60 with the portals, 90), a cover and a findable thing with a
-// child; "Snow": one layer and a portal back; "Lost": a portal on no layer; the two skirts.
+// child; "Snow": one layer with a portal back and a findable flake; "Lost": a portal on no layer;
+// the two skirts.
 std::string blueprints()
 {
     const std::string candy =
@@ -117,7 +119,7 @@ std::string blueprints()
               portal("Snow", 100, 100) + portal("Nowhere", 500, 100) + portal("Cottage", 700, 300) +
                   cover("COVER", "cover", 110, 110) + "<Sprite name=\"TREE\" x=\"300\" y=\"300\"/>") +
         layer("FRONT", 90, "<Sprite name=\"BUSH\"/>");
-    const std::string snow = layer("SNOW_BACK", 30, portal("Candy", 200, 200));
+    const std::string snow = layer("SNOW_BACK", 30, portal("Candy", 200, 200) + cover("FLAKE", "normal", 600, 400));
     const std::string lost = portal("Snow", 300, 300);
     auto root = [](const std::string& id, const std::string& content) {
         return "<Sprite id=\"" + id + "\"><Vector id=\"children\">" + content + "</Vector></Sprite>";
@@ -576,6 +578,45 @@ TEST_F(SceneGameTravelTest, TheShadowyFigureCrossesTheSkirtOrTheSceneWakesTheSle
         EXPECT_TRUE(calls().empty());
         Scene* pending = getApplication()->getSceneManager()->getPendingScene();
         EXPECT_TRUE(pending && pending->getName() == "SCENE_VIGNETTE");
+        scene->deactivate();
+    });
+}
+
+TEST_F(SceneGameTravelTest, AFlashbackRunLeavesNothingOfTheLocationsItMovesOnFrom)
+{
+    play([&] {
+        player().m_playedFirstFlashbackMode = true;
+        SmartPtr<TravelProbe> scene = level("Candy", SceneGame::kModeFlashback, "Snow");
+        ASSERT_TRUE(scene);
+        scene->m_levelDone = false;
+        // Each place as a run plays it: the count-down and the flash, the item found while its copy
+        // still shows over the white screen, then the automatic portal on to the queued place.
+        std::vector<long> nodes;
+        for (int move = 0; move < 5; ++move) {
+            const std::string here = scene->m_locationRoot->getName();
+            SCOPED_TRACE(here);
+            const bool candy = here == "Candy";
+            advance(600);
+            ASSERT_FALSE(scene->m_itemsLeft.empty());
+            auto* item = dynamic_cast<FindableItem*>(scene->m_itemsLeft[0].get());
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->getName(), candy ? "THING" : "FLAKE");
+            EXPECT_EQ(scene->countLive(item->getName()), 2);
+            // What the frame's purge drops goes first: the test runs inside one frame.
+            GameNode::purgeRemovedNodes(scene.get());
+            nodes.push_back(GameNode::liveCount());
+
+            player().m_locationQueue.clear();
+            player().m_locationQueue.push_back(candy ? 2 : 1);
+            advance(500);
+            scene->checkFoundItem(item, std::make_shared<MouseMessageData>(item->getScreenX(), item->getScreenY()));
+            advance(6000);
+            ASSERT_EQ(scene->m_locationRoot->getName(), candy ? "Snow" : "Candy");
+        }
+        // Once a first move has made what every move reuses (the zoom's particles, the dream
+        // skirt), a place holds as many nodes at the same moment each time it comes round.
+        EXPECT_EQ(nodes[3], nodes[1]);
+        EXPECT_EQ(nodes[4], nodes[2]);
         scene->deactivate();
     });
 }

@@ -22,6 +22,9 @@
 #include <regex>
 #include <sstream>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace VQ2Test {
 
@@ -463,6 +466,11 @@ MemoryFigures measureMemory(GameView& view)
     if (VQ2::ResourceManager* resources = application.getResourceManager())
         for (const std::string& name : resources->getLoadedSectionNames())
             figures.sections.insert(name);
+#ifdef __GLIBC__
+    // Memory freed but kept by the allocator for reuse is no growth either: the resident size is
+    // read after the allocator has given its free pages back.
+    malloc_trim(0);
+#endif
     figures.residentKb = residentKilobytes();
     return figures;
 }

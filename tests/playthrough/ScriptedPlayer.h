@@ -143,8 +143,8 @@ ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowle
 ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count);
 
 // What a long run watches for leaks, read from the running game (observation only): the
-// process's resident size, the Lua heap after a full collection, the nodes, modifiers and image
-// data alive, and the resource sections loaded.
+// process's resident size once the allocator has given back its free pages, the Lua heap after a
+// full collection, the nodes, modifiers and image data alive, and the resource sections loaded.
 struct MemoryFigures {
     long residentKb = 0;
     long luaKb = 0;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,17 +39,17 @@ void printEntries(const std::vector<LevelMemoryLog::Entry>& entries)
 
 class SoakTest : public PlaythroughFixture {
 protected:
-    // Plays from the start request, as a player at the store tool's point, until it has played
-    // for playMs of game time after the level's figures were taken (or the wall time is spent).
+    // Plays from the start request, as a player at the store tool's point who finds items with the
+    // finder, until it has played for playMs of game time after the level's figures were taken (or
+    // the wall time is spent).
     void playFor(const std::string& start, const std::string& point, int playMs, double wallLimitMs,
-                 const std::string& run, LevelMemoryLog& log)
+                 const std::string& run, const ScriptedPlayer::Tactic& finder, LevelMemoryLog& log)
     {
         environment.set("FARWANDER_START", start);
         ScriptedPlayer::Options options = runOptions(run, kPlaythroughFrameMs, 60 * 60 * 1000);
         // The memory of a game that draws every frame, as a player's does.
         options.drawEvery = 1;
         const double begin = soakWallMs();
-        auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
         bool stored = false;
         ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
             if (!stored) {
@@ -66,7 +66,7 @@ protected:
         });
         player.addTactic(confirmDialogs());
         player.addTactic(playAgainFromFlashbackScores());
-        player.addTactic(findListedItems(knowledge));
+        player.addTactic(finder);
         play(player, VQ2_GAME_DATA_FOLDER);
         EXPECT_EQ(player.failure(), "");
         EXPECT_TRUE(player.reachedGoal());
@@ -85,13 +85,12 @@ TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "the soak's figures mean nothing under the sanitizers, and its time is the sanitizer pass's";
-    // A flashback run still gains a few nodes and textures and about a megabyte and a half at each
-    // new location, which takes it past the limit by the sixth: until that is mended the run is
-    // played on request.
-    if (!std::getenv("VQ2_PLAY_FLASHBACK_SOAK"))
-        GTEST_SKIP() << "set VQ2_PLAY_FLASHBACK_SOAK=1 to play the flashback soak";
     LevelMemoryLog log;
-    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 110000, "soak-flashback", log);
+    // Clicks go round each item's points until one takes: a hollow thing (a crescent) is missed in
+    // its middle, and a run held at one place would measure no moves.
+    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
+    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 110000, "soak-flashback",
+            findListedItemsUpTo(knowledge, std::numeric_limits<int>::max()), log);
     printEntries(log.entries());
     const std::vector<LevelMemoryLog::Entry>& levels = log.entries();
     ASSERT_GE(levels.size(), 4u) << "the run reached too few locations to compare";
@@ -117,7 +116,8 @@ TEST_F(SoakTest, AStoryLevelStartedAgainHoldsWhatItHeldBefore)
     std::vector<LevelMemoryLog::Entry> starts;
     for (int i = 0; i < 3; ++i) {
         LevelMemoryLog log;
-        playFor("level:Candy:story", "story:Candy", 500, 60000, "soak-story", log);
+        playFor("level:Candy:story", "story:Candy", 500, 60000, "soak-story",
+                findListedItems(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)), log);
         ASSERT_FALSE(log.entries().empty()) << "start " << i + 1 << " never settled";
         starts.push_back(log.entries().front());
     }
