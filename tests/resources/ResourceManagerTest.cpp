@@ -281,6 +281,11 @@ TEST_F(ResourceManagerTest, QueueingUnloadingAndClearing)
                timed("slow", "s4")->isLoaded();
     }));
     manager->clearLoadProgress();
+    // What was loaded when the progress was cleared: on a busy machine the loader may have gone
+    // far before this thread saw its first load.
+    int loadedAtClear = 0;
+    for (const auto& item : manager->findSection("slow")->items())
+        loadedAtClear += item.second->isLoaded();
     const auto start = std::chrono::steady_clock::now();
     manager->waitForLoading();
     EXPECT_LT(millisecondsSince(start), 300.0) << "nothing left to wait for but the load in progress";
@@ -288,7 +293,7 @@ TEST_F(ResourceManagerTest, QueueingUnloadingAndClearing)
     int loaded = 0;
     for (const auto& item : manager->findSection("slow")->items())
         loaded += item.second->isLoaded();
-    EXPECT_LT(loaded, 4) << "background loading stopped";
+    EXPECT_LE(loaded, loadedAtClear + 1) << "background loading stopped after the load in progress";
     EXPECT_TRUE(manager->findResource("s4", "slow")) << "lookups still load on demand";
 }
 
