@@ -38,6 +38,9 @@ protected:
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
         environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kPlaythroughFrameMs));
         environment.set("VQ2_RANDOM_SEED", "20261214");
+        // The software renderer draws on the game's own thread: its helper threads only wait for
+        // each other on the two cores of a test machine, and runs side by side spend their time.
+        environment.set("LP_NUM_THREADS", "0");
     }
 
     // The folder a run's pictures go to, emptied first.

@@ -24,9 +24,6 @@ protected:
         if (IsSkipped())
             return;
         environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kStoryFrameMs));
-        // The software renderer draws on the game's own thread: on two cores its helper threads
-        // only wait for each other.
-        environment.set("LP_NUM_THREADS", "0");
     }
 
     static ScriptedPlayer::Options storyOptions(const std::string& run)
