@@ -37,6 +37,15 @@ FindableItem* asItem(const SceneGame::SpritePtr& sprite)
     return dynamic_cast<FindableItem*>(sprite.get());
 }
 
+// Takes every node of the list out of the tree (at the end of the frame) and empties the list.
+template <class List> void removeAndClear(List& nodes)
+{
+    for (const auto& node : nodes)
+        if (node)
+            node->setRemoved(true);
+    nodes.clear();
+}
+
 } // namespace
 
 bool SceneGame::callScriptChecked(const char* name, VQ2::GameNode* a, VQ2::GameNode* b, VQ2::GameNode* c,
@@ -79,11 +88,7 @@ void SceneGame::startFlashSequence()
         resources ? resources->getFont("FONT_DLGHDR_SHERIDANCAP", "default") : std::shared_ptr<VQ2::Font>();
     VQ2::GameNode* hud = findChild("GAME_UI_BLUEPRINT", true);
     // Every location counts down afresh: the labels of the one before are done with.
-    for (const NodePtr& done : m_countDownLabels) {
-        if (done)
-            done->setRemoved(true);
-    }
-    m_countDownLabels.clear();
+    removeAndClear(m_countDownLabels);
     VQ2::SmartPtr<VQ2::Label> labels[3];
     const char* const keys[3] = {"TEXT_READY", "TEXT_SET", "TEXT_GO"};
     for (int i = 0; i < 3; ++i) {
@@ -133,11 +138,7 @@ void SceneGame::playFlashbackRevealFlash()
     }
 
     // Copies of a flash that never finished (its location was left first) go before the new ones.
-    for (VQ2::GameNode* node : m_flashFadeNodes) {
-        if (node)
-            node->setRemoved(true);
-    }
-    m_flashFadeNodes.clear();
+    removeAndClear(m_flashFadeNodes);
     for (int i = 0; i < m_itemsLeft.size(); ++i) {
         FindableItem* item = asItem(m_itemsLeft[i]);
         if (!item)
@@ -196,9 +197,5 @@ void SceneGame::endCameraFlash()
         m_whiteBackground->setAlpha(kFlashAlpha);
         m_whiteBackground->setVisible(false);
     }
-    for (VQ2::GameNode* node : m_flashFadeNodes) {
-        if (node)
-            node->setRemoved(true);
-    }
-    m_flashFadeNodes.clear();
+    removeAndClear(m_flashFadeNodes);
 }
