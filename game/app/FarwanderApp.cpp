@@ -1,6 +1,5 @@
 #include "app/FarwanderApp.h"
 
-#include "app/FarwanderGameSettings.h"
 #include "app/FrameTasks.h"
 #include "app/GameClasses.h"
 #include "app/GameDriver.h"
@@ -12,6 +11,7 @@
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
+#include "profile/FarwanderGameSettings.h"
 #include "resources/SoundManager.h"
 #include "scenegame/SceneGame.h"
 #include "script/LuaState.h"

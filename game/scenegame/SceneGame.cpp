@@ -1,11 +1,11 @@
 #include "scenegame/SceneGame.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "core/MessageSender.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/Mask.h"
 #include "resources/SoundStream.h"
 #include "scene/Modifier.h"

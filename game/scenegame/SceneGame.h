@@ -29,17 +29,17 @@
 //   SceneGameSheep.cpp     the sheep: its catch, explosion, shooting star and dialog
 //   SceneGameNeighbours.cpp what the scene sets on the scenes and dialogs it opens
 
-#include "app/GameClassFactory.h"
 #include "core/Message.h"
 #include "core/SmartPtr.h"
 #include "core/UTF8String.h"
 #include "core/VQVector.h"
 #include "core/iMessageListener.h"
+#include "dialogs/iLevelStart.h"
 #include "geometry/Rectangle_t.h"
 #include "gui/CursorRequest.h"
+#include "profile/GameClassFactory.h"
 #include "scenes/SceneFarwander.h"
 #include "scenes/iItemPressTarget.h"
-#include "scenes/iLevelStart.h"
 
 #include <array>
 #include <memory>

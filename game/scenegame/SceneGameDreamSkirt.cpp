@@ -6,9 +6,9 @@
 
 #include "app/Application.h"
 #include "app/DataManager.h"
-#include "app/FarwanderPlayer.h"
 #include "core/Log.h"
 #include "geometry/Color.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"

@@ -6,8 +6,8 @@
 
 #include "app/Application.h"
 #include "app/DataManager.h"
-#include "app/FarwanderPlayer.h"
 #include "gui/SceneManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "scene/ParticleEffect.h"
 #include "scene/SoundNode.h"

@@ -5,8 +5,8 @@
 #include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "gui/Label.h"
+#include "profile/FarwanderPlayer.h"
 #include "render/BitmapFont.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"

@@ -5,9 +5,9 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "core/Rand.h"
 #include "gui/Label.h"
+#include "profile/FarwanderPlayer.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"

@@ -3,10 +3,10 @@
 #include "scenegame/SceneGameTravelSupport.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "core/Rand.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
 #include "scene/Sprite.h"

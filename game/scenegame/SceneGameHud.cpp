@@ -4,14 +4,13 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "app/GameWindow.h"
 #include "core/Rand.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
-#include "scenes/FindableItem.h"
 #include "scene/ModifierAlpha.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierFrame.h"
@@ -20,6 +19,7 @@
 #include "scene/ModifierScale.h"
 #include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
+#include "scenes/FindableItem.h"
 
 #include <cctype>
 

@@ -4,10 +4,10 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "core/Log.h"
 #include "core/Rand.h"
 #include "gui/Label.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "scenes/FindableItem.h"

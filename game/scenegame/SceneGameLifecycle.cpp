@@ -5,11 +5,11 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "app/GameWindow.h"
 #include "core/MessageSender.h"
 #include "core/Rand.h"
 #include "gui/SceneManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "render/Image.h"
 #include "render/Renderer.h"
 #include "resources/Mask.h"

@@ -1,4 +1,4 @@
-#include "app/FarwanderPlayer.h"
+#include "profile/FarwanderPlayer.h"
 #include "scenegame/SceneGame.h"
 
 void SceneGame::setGameMode(int mode)

@@ -6,7 +6,7 @@
 #include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
+#include "profile/FarwanderPlayer.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"

@@ -2,10 +2,10 @@
 // it configures is part of the game.
 #include "scenegame/SceneGame.h"
 
-#include "app/DialogFlashback.h"
-#include "app/DialogMenu.h"
-#include "app/DialogReplay.h"
-#include "app/DialogTutorial.h"
+#include "dialogs/DialogFlashback.h"
+#include "dialogs/DialogMenu.h"
+#include "dialogs/DialogReplay.h"
+#include "dialogs/DialogTutorial.h"
 #include "scenes/SceneMap.h"
 #include "scenes/SceneVignette.h"
 

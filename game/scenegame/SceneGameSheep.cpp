@@ -4,8 +4,8 @@
 #include "scenegame/SceneGameScript.h"
 #include "scenegame/SceneGameSupport.h"
 
-#include "app/FarwanderPlayer.h"
 #include "gui/Dialog.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
 #include "scene/ModifierAlpha.h"

@@ -3,12 +3,12 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "app/GameWindow.h"
 #include "core/Conversions.h"
 #include "gui/Label.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"

@@ -5,7 +5,7 @@
 #include "scenegame/SceneGameScript.h"
 #include "scenegame/SceneGameTravelSupport.h"
 
-#include "app/FarwanderPlayer.h"
+#include "profile/FarwanderPlayer.h"
 
 #include "app/Application.h"
 #include "app/DataManager.h"

@@ -4,8 +4,8 @@
 #include "scenegame/SceneGameScript.h"
 #include "scenegame/SceneGameSupport.h"
 
-#include "app/DialogTutorial.h"
-#include "app/FarwanderPlayer.h"
+#include "dialogs/DialogTutorial.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierLuaSendCommand.h"

@@ -5,10 +5,10 @@
 #include "scenegame/SceneGameTravelSupport.h"
 
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "core/Log.h"
 #include "core/WeakPtr.h"
 #include "gui/Button.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"

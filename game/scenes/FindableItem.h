@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "gui/iHitMask.h"
 #include "gui/iInputListener.h"
+#include "profile/GameClassFactory.h"
 #include "scene/Sprite.h"
 
 #include <memory>

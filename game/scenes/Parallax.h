@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "gui/iHitMask.h"
+#include "profile/GameClassFactory.h"
 #include "scene/Sprite.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
+#include "profile/GameClassFactory.h"
 #include "scene/Sprite.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "core/WeakPtr.h"
 #include "gui/Button.h"
+#include "profile/GameClassFactory.h"
 
 // The monocle button of the play scene's heads-up display: its label shows how many dream
 // monocles the player owns, and a click spends one and sends "BUTTON_MONOCLE" to the scene. The

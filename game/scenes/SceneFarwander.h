@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "gui/Scene.h"
+#include "profile/GameClassFactory.h"
 
 // The base of the game's own scenes: a hidden game scene leaves the scene manager, so that every
 // visit builds it anew, and closing the window opens the quit dialog instead of ending the game.

@@ -1,7 +1,6 @@
 #include "scenes/SceneLoad.h"
 
 #include "app/Application.h"
-#include "app/GameLoading.h"
 #include "core/Log.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
@@ -12,6 +11,7 @@
 #include "resources/SoundStream.h"
 #include "scene/AnimTree.h"
 #include "scene/ModifierFunction.h"
+#include "scenes/GameLoading.h"
 #include "script/LuaVarProxy.h"
 
 SceneLoad::SceneLoad(VQ2::SceneManager* owner) : SceneFarwander(owner), m_loadingCursor(kWaitCursor, this) {}

@@ -2,11 +2,12 @@
 // flies into bonus mode after its tutorial, and the tutorials the map opens.
 #include "scenes/SceneMap.h"
 
-#include "app/DialogTutorial.h"
 #include "app/Application.h"
-#include "app/FarwanderPlayer.h"
 #include "app/GameWindow.h"
+#include "dialogs/DialogTutorial.h"
+#include "dialogs/FrontEnd.h"
 #include "gui/Button.h"
+#include "profile/FarwanderPlayer.h"
 #include "render/GraphicsSettings.h"
 #include "resources/ResourceManager.h"
 #include "scene/AnimTree.h"
@@ -16,7 +17,6 @@
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierObsolete.h"
 #include "scene/ParticleEffect.h"
-#include "scenes/FrontEnd.h"
 #include "scenes/SleeperButton.h"
 #include "script/LuaVarProxy.h"
 

@@ -4,15 +4,15 @@
 // own transition.
 #include "scenes/SceneMap.h"
 
-#include "app/FarwanderPlayer.h"
 #include "core/Log.h"
+#include "dialogs/FrontEnd.h"
+#include "dialogs/iLevelStart.h"
 #include "gui/Button.h"
 #include "gui/SceneManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "scenes/BonusButton.h"
-#include "scenes/FrontEnd.h"
 #include "scenes/SceneObjectSupport.h"
 #include "scenes/SleeperButton.h"
-#include "scenes/iLevelStart.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "scenes/SceneSplash.h"
 
 #include "app/Application.h"
-#include "app/GameLoading.h"
 #include "app/GameWindow.h"
 #include "core/Conversions.h"
 #include "core/Files.h"
@@ -18,6 +17,7 @@
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierFunction.h"
 #include "scene/Sprite.h"
+#include "scenes/GameLoading.h"
 
 #include <cmath>
 

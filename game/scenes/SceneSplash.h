@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "core/SmartPtr.h"
 #include "gui/Scene.h"
+#include "profile/GameClassFactory.h"
 
 namespace VQ2 {
 class Sprite;

@@ -2,7 +2,6 @@
 #include "scenes/SceneMap.h"
 
 #include "app/Application.h"
-#include "app/GameLoading.h"
 #include "core/PropertyNode.h"
 #include "render/GraphicsSettings.h"
 #include "resources/ResourceManager.h"
@@ -12,6 +11,7 @@
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierScale.h"
 #include "scenegame/SceneGame.h"
+#include "scenes/GameLoading.h"
 #include "scenes/SceneSelection.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/GameClassFactory.h"
 #include "core/SmartPtr.h"
 #include "core/WeakPtr.h"
 #include "gui/SceneTransition.h"
+#include "profile/GameClassFactory.h"
 #include "scene/Modifier.h"
 
 #include <vector>

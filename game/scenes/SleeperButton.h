@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FarwanderPlayer.h"
-#include "app/GameClassFactory.h"
 #include "core/WeakPtr.h"
 #include "gui/Button.h"
+#include "profile/FarwanderPlayer.h"
+#include "profile/GameClassFactory.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 
 #include "FuzzTarget.h"
 
-#include "app/FarwanderPlayer.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
+#include "profile/FarwanderPlayer.h"
 
 namespace {
 

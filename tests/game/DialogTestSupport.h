@@ -5,9 +5,9 @@
 
 #include "../gui/SceneTestSupport.h"
 
-#include "app/DialogFarwander.h"
 #include "app/GameClasses.h"
 #include "core/Rand.h"
+#include "dialogs/DialogFarwander.h"
 #include "resources/BasicProperties.h"
 
 #include <string>

@@ -5,10 +5,10 @@
 
 #include "GameTestSupport.h"
 
-#include "app/FarwanderPlayer.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 

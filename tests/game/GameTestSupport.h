@@ -6,13 +6,13 @@
 #include "../app/AppTestSupport.h"
 
 #include "app/FarwanderApp.h"
-#include "app/FarwanderPlayer.h"
 #include "app/GameDriver.h"
 #include "core/Log.h"
 #include "gui/Scene.h"
 #include "highscores/PlayerManager.h"
-#include "script/ObjectFactory.h"
 #include "platform/Platform.h"
+#include "profile/FarwanderPlayer.h"
+#include "script/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 

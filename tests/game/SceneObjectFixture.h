@@ -6,10 +6,10 @@
 #include "../app/AppTestSupport.h"
 #include "../gui/SceneTestSupport.h"
 
-#include "app/FarwanderPlayer.h"
 #include "app/GameClasses.h"
 #include "core/Message.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "scenes/FindableItem.h"
 #include "scenes/iItemPressTarget.h"
 

@@ -2,10 +2,10 @@
 // own player store and profile reader, on the game's data, and a wrong request writes nothing.
 #include "PlayerStores.h"
 
-#include "app/FarwanderPlayer.h"
 #include "core/PropertyNode.h"
 #include "core/PropertyStore.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/FileArchive.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "PlayerStores.h"
 
-#include "app/FarwanderPlayer.h"
 #include "core/Files.h"
 #include "core/PropertyNode.h"
 #include "highscores/PlayerManager.h"
+#include "profile/FarwanderPlayer.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 

@@ -1,0 +1,98 @@
+#include "dialogs/DialogFlashback.h"
+
+#include "app/Application.h"
+#include "dialogs/FrontEnd.h"
+#include "gui/Button.h"
+#include "gui/SceneManager.h"
+#include "gui/Switch.h"
+#include "profile/FarwanderGameSettings.h"
+#include "resources/ResourceManager.h"
+#include "scenes/SceneFlashbackHighScores.h"
+
+namespace {
+
+// The main menu anew, with its sections queued.
+void gotoMainMenu()
+{
+    FrontEnd::startLoading("shared_selection_map");
+    VQ2::SceneManager* manager = FrontEnd::sceneManager();
+    VQ2::Scene* menu = manager ? manager->createSceneByClass("SCENE_SELECTION", std::string()) : nullptr;
+    FrontEnd::startLoading("sceneselection");
+    if (!manager || !menu)
+        return;
+    manager->setTransition("TRANSITION_DEFAULT");
+    manager->setPendingScene(menu);
+}
+
+} // namespace
+
+DialogFlashbackStats::~DialogFlashbackStats() = default;
+
+VQ2::LuaVar DialogFlashbackStats::registerLuaClass(VQ2::LuaState* state)
+{
+    return VQ2::registerLuaClassOn<DialogFarwander>(state, "DialogFlashbackStats", "DialogFarwander");
+}
+
+void DialogFlashbackStats::handleEvent(const std::string& command, void*)
+{
+    if (command == kTwinkleCommand)
+        twinkleStar();
+    else if (command == kPlayAgain)
+        SceneFlashbackHighScores::startFlashbackGame();
+    else if (command == kMainMenu)
+        gotoMainMenu();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DialogFlashbackUnlock::~DialogFlashbackUnlock() = default;
+
+VQ2::LuaVar DialogFlashbackUnlock::registerLuaClass(VQ2::LuaState* state)
+{
+    return VQ2::registerLuaClassOn<DialogFarwander>(state, "DialogFlashbackUnlock", "DialogFarwander");
+}
+
+void DialogFlashbackUnlock::handleEvent(const std::string& command, void*)
+{
+    if (command == kTwinkleCommand)
+        twinkleStar();
+    else if (command == kClose)
+        hideWithFade();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DialogShareHS_OnLine::~DialogShareHS_OnLine() = default;
+
+VQ2::LuaVar DialogShareHS_OnLine::registerLuaClass(VQ2::LuaState* state)
+{
+    return VQ2::registerLuaClassOn<DialogFarwander>(state, "DialogShareHS_OnLine", "DialogFarwander");
+}
+
+void DialogShareHS_OnLine::setCloseCommand(int kind)
+{
+    auto* button = dynamic_cast<VQ2::Button*>(findChild("BUTTON_CLOSE_FLASHBACKHIGHSCORES", true));
+    if (!button)
+        return;
+    button->setCommand(kind == kCloseToMainMenu ? kMainMenu : kind == kCloseToHighScores ? kHighScores : "");
+    button->setEnabled(true);
+}
+
+void DialogShareHS_OnLine::handleEvent(const std::string& command, void*)
+{
+    if (command == kTwinkleCommand) {
+        twinkleStar();
+    } else if (command == kMainMenu) {
+        hideWithFade();
+        gotoMainMenu();
+    } else if (command == kShareSwitch) {
+        VQ2::Application* application = VQ2::getApplication();
+        auto* settings = dynamic_cast<FarwanderGameSettings*>(application ? application->getGameSettings() : nullptr);
+        const auto* share = dynamic_cast<VQ2::Switch*>(findChild(kShareSwitch, true));
+        if (settings && share)
+            settings->setOnlineScores(share->isChecked());
+    } else if (command == kHighScores) {
+        hideWithFade();
+        FrontEnd::switchToNewScene("SCENE_FLASHBACKHIGHSCORES", "TRANSITION_DEFAULT");
+    }
+}
