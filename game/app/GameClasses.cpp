@@ -102,6 +102,7 @@ const std::vector<GameClassRow>& gameClassTable()
 
 std::vector<std::string> registerGameClasses(VQ2::ObjectFactory& registry)
 {
+    DialogFlashbackStats::setRunStarter(&SceneFlashbackHighScores::startFlashbackGame);
     std::vector<std::string> registered;
     VQ2::LuaState* state = registry.getLuaState();
     for (const GameClassRow& row : gameClassTable()) {

@@ -7,9 +7,10 @@
 #include "gui/Switch.h"
 #include "profile/FarwanderGameSettings.h"
 #include "resources/ResourceManager.h"
-#include "scenes/SceneFlashbackHighScores.h"
 
 namespace {
+
+bool (*flashbackRunStarter)() = nullptr;
 
 // The main menu anew, with its sections queued.
 void gotoMainMenu()
@@ -28,6 +29,11 @@ void gotoMainMenu()
 
 DialogFlashbackStats::~DialogFlashbackStats() = default;
 
+void DialogFlashbackStats::setRunStarter(bool (*starter)())
+{
+    flashbackRunStarter = starter;
+}
+
 VQ2::LuaVar DialogFlashbackStats::registerLuaClass(VQ2::LuaState* state)
 {
     return VQ2::registerLuaClassOn<DialogFarwander>(state, "DialogFlashbackStats", "DialogFarwander");
@@ -37,8 +43,8 @@ void DialogFlashbackStats::handleEvent(const std::string& command, void*)
 {
     if (command == kTwinkleCommand)
         twinkleStar();
-    else if (command == kPlayAgain)
-        SceneFlashbackHighScores::startFlashbackGame();
+    else if (command == kPlayAgain && flashbackRunStarter)
+        flashbackRunStarter();
     else if (command == kMainMenu)
         gotoMainMenu();
 }

@@ -16,6 +16,11 @@ public:
 
     void handleEvent(const std::string& command, void* data) override;
 
+    // What starts the next run: the score screen's start of a flashback game, a scene above the
+    // dialogs, which the game's class registration plugs in here. Without it the command does
+    // nothing.
+    static void setRunStarter(bool (*starter)());
+
     static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
     using _Factory = GameClassFactory<DialogFlashbackStats>;
 };

@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/DialogYesNo.h"
+#include "dialogs/GameScript.h"
+#include "dialogs/iPlayScene.h"
 #include "gui/Button.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
@@ -11,8 +13,6 @@
 #include "scene/AnimTree.h"
 #include "scene/ModifierDelay.h"
 #include "scene/ModifierGuiEvent.h"
-#include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameScript.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void resumeSceneWhenClosed(VQ2::iGuiMethod& handler)
 {
     handler.setTarget(currentScene());
     handler.m_Callback = [](VQ2::BaseObject* target, VQ2::BaseObject*) {
-        if (auto* game = dynamic_cast<SceneGame*>(target))
+        if (auto* game = dynamic_cast<iPlayScene*>(target))
             game->resumeFromPause();
     };
 }
@@ -103,8 +103,8 @@ void DialogMenu::openSettings()
     if (!made)
         return;
     if (auto* settings = dynamic_cast<DialogSettings*>(made)) {
-        const auto* game = dynamic_cast<SceneGame*>(scene);
-        settings->m_showShareBestTimes = game && game->getGameMode() == SceneGame::kModeFlashback;
+        const auto* game = dynamic_cast<const iPlayScene*>(scene);
+        settings->m_showShareBestTimes = game && game->getGameMode() == iPlayScene::kModeFlashback;
         settings->lockPlayUntimed();
     }
     scene->showDialog(made);
@@ -115,13 +115,13 @@ void DialogMenu::confirmExit()
     VQ2::Scene* scene = currentScene();
     if (!scene)
         return;
-    const auto* game = dynamic_cast<SceneGame*>(scene);
-    const int mode = game ? game->getGameMode() : SceneGame::kModeStory;
+    const auto* game = dynamic_cast<const iPlayScene*>(scene);
+    const int mode = game ? game->getGameMode() : iPlayScene::kModeStory;
     VQ2::Dialog* question = nullptr;
     const char* leave = "gotoMapScene";
-    if (game && mode == SceneGame::kModeBonus) {
+    if (game && mode == iPlayScene::kModeBonus) {
         question = scene->createDialogByName("DIALOG_EXIT_BONUS");
-    } else if (game && (mode == SceneGame::kModeFlashback || mode == SceneGame::kModeTransitions)) {
+    } else if (game && (mode == iPlayScene::kModeFlashback || mode == iPlayScene::kModeTransitions)) {
         question = scene->createDialogByName("DIALOG_EXIT_DEJAVU");
         leave = "gotoMainScene";
     } else {

@@ -4,13 +4,13 @@
 #include "core/PropertyNode.h"
 #include "dialogs/DialogYesNo.h"
 #include "dialogs/FrontEnd.h"
+#include "dialogs/iPlayerWelcome.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/LabelInput.h"
 #include "gui/Scene.h"
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
-#include "scenes/SceneSelection.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void DialogNameInput::confirm(VQ2::BaseObject*, VQ2::BaseObject*)
             manager->save();
             if (scene)
                 scene->closeDialog(scene->getDialog("DIALOG_PLAYERSELECT"));
-            if (auto* menu = dynamic_cast<SceneSelection*>(scene))
+            if (auto* menu = dynamic_cast<iPlayerWelcome*>(scene))
                 menu->updateWelcome();
             close(this, nullptr);
         }

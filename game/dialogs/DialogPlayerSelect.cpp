@@ -5,12 +5,12 @@
 #include "core/PropertyNode.h"
 #include "dialogs/DialogYesNo.h"
 #include "dialogs/FrontEnd.h"
+#include "dialogs/iPlayerWelcome.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/Scene.h"
 #include "highscores/AbstractPlayer.h"
 #include "highscores/PlayerManager.h"
-#include "scenes/SceneSelection.h"
 #include "script/ObjectFactory.h"
 
 namespace {
@@ -193,7 +193,7 @@ void DialogPlayerSelect::removeSelectedPlayer(VQ2::BaseObject*, VQ2::BaseObject*
 
 void DialogPlayerSelect::confirm(VQ2::BaseObject*, VQ2::BaseObject*)
 {
-    if (auto* menu = dynamic_cast<SceneSelection*>(FrontEnd::currentScene()))
+    if (auto* menu = dynamic_cast<iPlayerWelcome*>(FrontEnd::currentScene()))
         menu->updateWelcome();
     close(this, nullptr);
 }

@@ -1,13 +1,15 @@
 #include "dialogs/DialogReplay.h"
 
 #include "app/Application.h"
+#include "dialogs/FrontEnd.h"
+#include "dialogs/GameScript.h"
+#include "dialogs/iLevelStart.h"
+#include "dialogs/iPlayScene.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "gui/Switch.h"
 #include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
-#include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameScript.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ VQ2::LuaVar DialogReplay::registerLuaClass(VQ2::LuaState* state)
 void DialogReplay::onShow()
 {
     DialogFarwander::onShow();
-    const FarwanderPlayer* player = SceneGame::profile();
+    const FarwanderPlayer* player = FrontEnd::currentPlayer();
     if (auto* untimed = dynamic_cast<VQ2::Switch*>(findChild("SWITCH_PLAY_UNTIMED", true)))
         untimed->setChecked(player && player->m_playUntimed);
 }
@@ -42,7 +44,7 @@ void DialogReplay::setReplayCommand(const std::string& command)
 
 void DialogReplay::storePlayUntimed()
 {
-    FarwanderPlayer* player = SceneGame::profile();
+    FarwanderPlayer* player = FrontEnd::currentPlayer();
     const auto* untimed = dynamic_cast<VQ2::Switch*>(findChild("SWITCH_PLAY_UNTIMED", true));
     if (player && untimed)
         player->m_playUntimed = untimed->isChecked();
@@ -57,21 +59,22 @@ void DialogReplay::handleEvent(const std::string& command, void*)
         SceneScript::callGlobal("gotoMapScene");
     } else if (command == kReplayStory) {
         storePlayUntimed();
-        replay(SceneGame::kModeStory);
+        replay(iPlayScene::kModeStory);
     } else if (command == kReplayBonus) {
         storePlayUntimed();
-        replay(SceneGame::kModeBonus);
+        replay(iPlayScene::kModeBonus);
     }
 }
 
 void DialogReplay::replay(int mode)
 {
     VQ2::SceneManager* scenes = replaySceneManager();
-    const auto* current = scenes ? dynamic_cast<SceneGame*>(scenes->getCurrentScene()) : nullptr;
+    const auto* current = scenes ? dynamic_cast<const iPlayScene*>(scenes->getCurrentScene()) : nullptr;
     if (!current)
         return;
-    const std::string location = SceneGame::locationName(current->getLocationNumber());
-    auto* next = dynamic_cast<SceneGame*>(scenes->createSceneByClass("SCENE_GAME", ""));
+    const std::string location = FarwanderPlayer::locationName(current->getLocationNumber());
+    VQ2::Scene* made = scenes->createSceneByClass("SCENE_GAME", "");
+    auto* next = dynamic_cast<iLevelStart*>(made);
     if (!next)
         return;
     // Story mode takes its items and time from the profile; bonus mode always has 240400 ms.
@@ -80,7 +83,7 @@ void DialogReplay::replay(int mode)
     if (VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr)
         resources->waitForLoading();
     scenes->setTransition("TRANSITION_DEFAULT");
-    scenes->setPendingScene(next);
+    scenes->setPendingScene(made);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 
 #include "app/Application.h"
 #include "app/DataManager.h"
+#include "dialogs/FrontEnd.h"
+#include "dialogs/GameScript.h"
+#include "dialogs/iPlayScene.h"
 #include "core/Log.h"
 #include "core/Rand.h"
 #include "gui/Label.h"
@@ -20,8 +23,6 @@
 #include "scene/ModifierFunction.h"
 #include "scene/ModifierVisible.h"
 #include "scene/Sprite.h"
-#include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameScript.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -129,7 +130,7 @@ void DialogScoring::onShow()
     });
     fadeOutMusic(kMusicFadeMs);
 
-    const int stage = currentStage(SceneGame::profile());
+    const int stage = currentStage(FrontEnd::currentPlayer());
     m_characterNode = VQ2::SmartPtr<GameNode>(findChild(std::to_string(stage) + "_CHAR", true));
     showNode(m_characterNode.get(), true);
     buildSummary();
@@ -149,7 +150,7 @@ bool DialogScoring::timeUsed(int position, int timeRemaining, int& minutes, int&
 
 void DialogScoring::buildSummary()
 {
-    const FarwanderPlayer* player = SceneGame::profile();
+    const FarwanderPlayer* player = FrontEnd::currentPlayer();
     const int stage = currentStage(player);
     const VQ2::LuaVar sleepers = SceneScript::global("sleepers");
     auto sleeperField = [&sleepers](int number, const char* field) {
@@ -181,7 +182,7 @@ void DialogScoring::buildSummary()
     VQ2::DataManager* data = application ? application->getDataManager() : nullptr;
     for (int c = 0; c < places.size(); ++c, x += width + kPanelGap) {
         const int place = places[c];
-        const std::string name = SceneGame::locationName(place);
+        const std::string name = FarwanderPlayer::locationName(place);
         if (name.empty()) {
             VQ2::logFormat("The summary skips the logged place %d, which is no location\n", place);
             continue;
@@ -316,7 +317,7 @@ void DialogScoring::startTextReveal()
         last = group->add(VQ2::makeModifierDelay(delay))
                    ->addAtEnd(VQ2::makeModifierAlphaFromTo(letter, 0.0f, 1.0f, kLetterFadeMs));
     }
-    const FarwanderPlayer* player = SceneGame::profile();
+    const FarwanderPlayer* player = FrontEnd::currentPlayer();
     if (player && !player->shadowAppearText().empty() && secondParagraph >= 0) {
         for (int i = secondParagraph; i < letters->size(); ++i)
             tint((*letters)[i].get(), kShadowRemark);
@@ -423,6 +424,6 @@ void DialogScoring::resume()
     m_resumed = true;
     handMusicBack(kMusicFadeMs);
     // The scene that keeps the dialog: the current scene while the game runs.
-    if (auto* game = dynamic_cast<SceneGame*>(owningScene()))
+    if (auto* game = dynamic_cast<iPlayScene*>(owningScene()))
         game->playEndVignette(this);
 }

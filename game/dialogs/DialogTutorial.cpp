@@ -1,13 +1,14 @@
 #include "dialogs/DialogTutorial.h"
 
 #include "app/Application.h"
+#include "dialogs/FrontEnd.h"
+#include "dialogs/iPlayScene.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "gui/Switch.h"
 #include "profile/FarwanderPlayer.h"
 #include "resources/BasicProperties.h"
 #include "scene/iTextLabel.h"
-#include "scenegame/SceneGame.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string DialogTutorial::headerKey(int tutorial)
 
 void DialogTutorial::markSeen(int tutorial)
 {
-    FarwanderPlayer* player = SceneGame::profile();
+    FarwanderPlayer* player = FrontEnd::currentPlayer();
     if (player && tutorial >= 1 && tutorial <= FarwanderPlayer::kTutorialCount)
         player->m_tutorialsSeen[tutorial - 1] = true;
 }
@@ -71,7 +72,7 @@ void DialogTutorial::loadFromProperties(const VQ2::PropertyNode* node)
 {
     DialogFarwander::loadFromProperties(node);
     auto* toggle = dynamic_cast<VQ2::Switch*>(findChild(kShowTutorialsSwitch, true));
-    const FarwanderPlayer* player = SceneGame::profile();
+    const FarwanderPlayer* player = FrontEnd::currentPlayer();
     if (toggle && player)
         toggle->setChecked(player->m_showTutorials);
 }
@@ -120,11 +121,11 @@ void DialogTutorial::handleEvent(const std::string& command, void* data)
         const VQ2::SmartPtr<VQ2::GameNode> hold(this);
         hideWithFade();
         // Only the play scene answers these; anywhere else the box just closes.
-        if (auto* game = dynamic_cast<SceneGame*>(tutorialCurrentScene()))
+        if (auto* game = dynamic_cast<iPlayScene*>(tutorialCurrentScene()))
             game->tutorialClosed(m_tutorialNumber);
     } else if (command == kSwitchClicked) {
         const auto* toggle = dynamic_cast<VQ2::Switch*>(findChild(kShowTutorialsSwitch, true));
-        FarwanderPlayer* player = SceneGame::profile();
+        FarwanderPlayer* player = FrontEnd::currentPlayer();
         if (toggle && player)
             player->m_showTutorials = toggle->isChecked();
     } else if (command == kCloseInitial) {

@@ -420,9 +420,14 @@ int FarwanderPlayer::locationNumberOf(const std::string& name)
     return 0;
 }
 
+std::string FarwanderPlayer::locationName(int number)
+{
+    return number >= 1 && number <= kLocationCount ? kLocationNames[number - 1] : std::string();
+}
+
 int FarwanderPlayer::sleeperCountAtLocation(int location)
 {
-    const std::string name = location >= 1 && location <= kLocationCount ? kLocationNames[location - 1] : "";
+    const std::string name = locationName(location);
     int position = 0;
     int found = 0;
     forEachEntry(luaGlobal("sleepers"), [&](const VQ2::LuaVar& entry) {

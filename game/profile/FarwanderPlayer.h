@@ -71,6 +71,8 @@ public:
     bool allSleepersFromState4() const;
     // 1-16 for a location's exact name, 0 for anything else.
     static int locationNumberOf(const std::string& name);
+    // The name of location n; empty outside 1-16.
+    static std::string locationName(int number);
     // The 1-based number of the first sleeper whose story starts at the location; the number of
     // sleepers plus 1 when none does.
     static int sleeperCountAtLocation(int location);

@@ -35,6 +35,7 @@
 #include "core/VQVector.h"
 #include "core/iMessageListener.h"
 #include "dialogs/iLevelStart.h"
+#include "dialogs/iPlayScene.h"
 #include "geometry/Rectangle_t.h"
 #include "gui/CursorRequest.h"
 #include "profile/GameClassFactory.h"
@@ -68,13 +69,12 @@ class FindableItem;
 class Parallax;
 class Portal;
 
-class SceneGame : public SceneFarwander, public VQ2::iMessageListener, public iItemPressTarget, public iLevelStart {
+class SceneGame : public SceneFarwander,
+                  public VQ2::iMessageListener,
+                  public iItemPressTarget,
+                  public iLevelStart,
+                  public iPlayScene {
 public:
-    // Game modes.
-    static constexpr int kModeFlashback = 0;
-    static constexpr int kModeStory = 1;
-    static constexpr int kModeBonus = 2;
-    static constexpr int kModeTransitions = 3;
     static constexpr int kLocationCount = 16;
     // The locations by number - 1.
     static const std::array<const char*, kLocationCount> kLocationNames;
@@ -114,11 +114,11 @@ public:
     // Engine messages: losing the focus or Ctrl+P asks for a pause.
     void onMessage(const VQ2::Message& message) override;
     // The pause dialog and the in-game menu call it when they close.
-    void resumeFromPause();
+    void resumeFromPause() override;
     // Switches to the end-game vignettes.
     void gotoVignetteScene();
     // The current location's content root; empty when there is none.
-    NodePtr getLocationRoot() const { return m_locationRoot; }
+    NodePtr getLocationRoot() const override { return m_locationRoot; }
 
     // --- string events
     void handleEvent(const std::string& command, void* sender) override;
@@ -136,7 +136,7 @@ public:
 
     // --- game modes and locations
     void setGameMode(int mode);
-    int getGameMode() const { return m_gameMode; }
+    int getGameMode() const override { return m_gameMode; }
     // 1-16 for a location's exact name, -1 for anything else.
     static int locationNumberOf(std::string name);
     // The name of location n; empty outside 1-16.
@@ -152,7 +152,7 @@ public:
     static FarwanderPlayer* profile();
 
     // --- the level's state as the starters and tests see it
-    int getLocationNumber() const { return m_locationNumber; }
+    int getLocationNumber() const override { return m_locationNumber; }
     int getPreviousLocationNumber() const { return m_previousLocationNumber; }
     int getItemsToFind() const { return m_itemsToFind; }
     int getTimeLimit() const { return m_timeLimit; }
@@ -314,7 +314,7 @@ public:
     // min(items found, 4000) x 1000000 + the run's seconds; the clamp is kept in the count.
     int64_t flashbackScore();
     void submitFlashbackScore();
-    void playEndVignette(VQ2::Dialog* dialog);
+    void playEndVignette(VQ2::Dialog* dialog) override;
     void playChaseSequence();
     void continueChase();
     // The chase's own part of a population (populateLevel with the chase flag).
@@ -341,7 +341,7 @@ public:
     // Tutorial steps (SceneGameTutorial.cpp, with runTutorialStep below): a step opens its
     // tutorial dialog, and the dialog reports back here when the player closes it.
     void showTutorialStep(int step);
-    void tutorialClosed(int tutorial);
+    void tutorialClosed(int tutorial) override;
     void fillPowerupPie(int pie, bool start);
     void pausePowerupPies(bool paused);
     void usePowerupOne();

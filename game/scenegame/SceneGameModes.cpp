@@ -44,7 +44,7 @@ int SceneGame::locationNumberOf(std::string name)
 
 std::string SceneGame::locationName(int number)
 {
-    return number >= 1 && number <= kLocationCount ? kLocationNames[number - 1] : std::string();
+    return FarwanderPlayer::locationName(number);
 }
 
 bool SceneGame::startAt(const std::string& location, int mode)

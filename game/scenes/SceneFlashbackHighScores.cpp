@@ -6,6 +6,8 @@
 #include "core/Log.h"
 #include "core/Rand.h"
 #include "dialogs/FrontEnd.h"
+#include "dialogs/iLevelStart.h"
+#include "dialogs/iPlayScene.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/SceneManager.h"
@@ -25,7 +27,6 @@
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"
 #include "scene/ModifierAlpha.h"
-#include "scenegame/SceneGame.h"
 #include "scenes/GameLoading.h"
 #include "script/LuaState.h"
 
@@ -492,13 +493,13 @@ std::string SceneFlashbackHighScores::pickNextLocation()
         return std::string();
     VQ2::VQVector<int>& queue = player->m_locationQueue;
     int seen = 0;
-    for (int k = 0; k < SceneGame::kLocationCount; ++k)
+    for (int k = 0; k < FarwanderPlayer::kLocationCount; ++k)
         seen += qualifies(*player, k) ? 1 : 0;
     queue.clear();
     player->m_flashbackRunPortals = 0;
 
     auto inTableOrder = [&] {
-        for (int k = 0; k < SceneGame::kLocationCount; ++k) {
+        for (int k = 0; k < FarwanderPlayer::kLocationCount; ++k) {
             if (qualifies(*player, k))
                 queue.push_back(k + 1);
         }
@@ -510,22 +511,22 @@ std::string SceneFlashbackHighScores::pickNextLocation()
         if (qualifies(*player, 0) || qualifies(*player, 13) || qualifies(*player, 14) || qualifies(*player, 15)) {
             std::shared_ptr<VQ2::Random> random = VQ2::getRandom();
             for (int draw = 0; random && draw < kMaxRandomDraws; ++draw) {
-                const int k = random->randomInt(0, SceneGame::kLocationCount);
+                const int k = random->randomInt(0, FarwanderPlayer::kLocationCount);
                 if (qualifies(*player, k)) {
                     c = k;
                     break;
                 }
             }
         } else {
-            for (int k = 0; k < SceneGame::kLocationCount && c < 0; ++k) {
+            for (int k = 0; k < FarwanderPlayer::kLocationCount && c < 0; ++k) {
                 if (qualifies(*player, k))
                     c = k;
             }
         }
-        for (int step = 0; step < kMaxPlanned && c >= 0 && c < SceneGame::kLocationCount; ++step) {
+        for (int step = 0; step < kMaxPlanned && c >= 0 && c < FarwanderPlayer::kLocationCount; ++step) {
             VQ2::VQVector<int> candidates;
             for (int i = 0; i < kWindow; ++i) {
-                const int k = (c + i) % SceneGame::kLocationCount;
+                const int k = (c + i) % FarwanderPlayer::kLocationCount;
                 if (qualifies(*player, k))
                     candidates.push_back(k + 1);
             }
@@ -554,13 +555,13 @@ std::string SceneFlashbackHighScores::pickNextLocation()
                 chosen = candidates[j];
             }
             queue.push_back(chosen);
-            c = chosen == SceneGame::kLocationCount ? 0 : chosen;
+            c = chosen == FarwanderPlayer::kLocationCount ? 0 : chosen;
         }
     }
     // A plan that stayed empty (every random draw missed) falls back to the seen places in order.
     if (queue.empty())
         inTableOrder();
-    return queue.empty() ? std::string() : SceneGame::locationName(queue[0]);
+    return queue.empty() ? std::string() : FarwanderPlayer::locationName(queue[0]);
 }
 
 bool SceneFlashbackHighScores::startFlashbackGame()
@@ -576,7 +577,8 @@ bool SceneFlashbackHighScores::startFlashbackGame()
         player->m_flashbackRunPortals += 1;
     }
     VQ2::SceneManager* manager = FrontEnd::sceneManager();
-    auto* game = dynamic_cast<SceneGame*>(manager ? manager->createSceneByClass("SCENE_GAME", std::string()) : nullptr);
+    VQ2::Scene* scene = manager ? manager->createSceneByClass("SCENE_GAME", std::string()) : nullptr;
+    auto* game = dynamic_cast<iLevelStart*>(scene);
     FrontEnd::startLoading("scenegame");
     FrontEnd::startLoading("scenegame_" + name);
     if (VQ2::ResourceManager* resources = FrontEnd::resources()) {
@@ -586,7 +588,7 @@ bool SceneFlashbackHighScores::startFlashbackGame()
     if (!game)
         return false;
     manager->setTransition("TRANSITION_DEFAULT");
-    manager->setPendingScene(game);
-    game->startAt(name, SceneGame::kModeFlashback);
+    manager->setPendingScene(scene);
+    game->startAt(name, iPlayScene::kModeFlashback);
     return true;
 }

@@ -27,12 +27,6 @@ std::string storyStartLevel(const FarwanderPlayer* player)
     return startLevelOf(player && player->m_curStage > 0 ? player->m_curStage : 1);
 }
 
-std::string locationName(int number)
-{
-    return number >= 1 && number <= FarwanderPlayer::kLocationCount ? FarwanderPlayer::kLocationNames[number - 1]
-                                                                    : std::string();
-}
-
 // The sections of a level at the location: its start version, or its own and its animations.
 std::vector<std::string> levelSections(const std::string& location, bool startVersion)
 {
@@ -55,7 +49,7 @@ void SceneMap::preloadLevel(int sleeper)
     std::vector<std::string> sections;
     if (!m_bonusMode && storyUnderWay(player)) {
         // A story under way always preloads the location it stands at.
-        const std::string location = locationName(player->m_curLocation);
+        const std::string location = FarwanderPlayer::locationName(player->m_curLocation);
         if (!location.empty())
             sections = levelSections(location, location == storyStartLevel(player));
     } else {
@@ -90,7 +84,7 @@ std::string SceneMap::levelToPlay(const std::string& location, bool bonus) const
 {
     const FarwanderPlayer* player = FrontEnd::currentPlayer();
     if (!bonus && storyUnderWay(player))
-        return locationName(player->m_curLocation);
+        return FarwanderPlayer::locationName(player->m_curLocation);
     return location;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/SmartPtr.h"
 #include "core/VQVector.h"
+#include "dialogs/iPlayerWelcome.h"
 #include "gui/CursorRequest.h"
 #include "scenes/SceneFarwander.h"
 
@@ -18,7 +19,7 @@ std::shared_ptr<ModifierLocationLine> makeModifierLocationLineBy(SmartPtr<GameNo
 
 // The main menu: a room with a window onto a town, the logo, the welcome line and the menu's
 // buttons. Playing zooms through the window into the next vignette or onto the map.
-class SceneSelection : public SceneFarwander {
+class SceneSelection : public SceneFarwander, public iPlayerWelcome {
 public:
     // The room's window: a press strictly inside these bounds zooms through it.
     static constexpr float kWindowLeft = 520.0f, kWindowRight = 809.0f;
@@ -42,7 +43,7 @@ public:
     bool onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse) override;
 
     // The welcome line and the flashback button for the current player; whether one exists.
-    bool updateWelcome();
+    bool updateWelcome() override;
     void openHelp();
     void openSettings();
     void openPlayerSelect();

@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "core/PropertyNode.h"
+#include "dialogs/iPlayScene.h"
 #include "render/GraphicsSettings.h"
 #include "resources/ResourceManager.h"
 #include "scene/ModifierAlpha.h"
@@ -10,7 +11,6 @@
 #include "scene/ModifierFunction.h"
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierScale.h"
-#include "scenegame/SceneGame.h"
 #include "scenes/GameLoading.h"
 #include "scenes/SceneSelection.h"
 
@@ -89,7 +89,7 @@ void SceneTransitionMap::tick(int)
     if (level) {
         level->activate();
         level->setVisible(true);
-        if (auto* game = dynamic_cast<SceneGame*>(level.get())) {
+        if (auto* game = dynamic_cast<iPlayScene*>(level.get())) {
             const SmartPtr<GameNode> root = game->getLocationRoot();
             m_levelRoot = root.get();
             if (GraphicsSettings* settings = settingsOf(root.get()))
