@@ -1,5 +1,6 @@
 #include "app/GameClasses.h"
 
+#include "app/FarwanderApp.h"
 #include "dialogs/DialogCredits.h"
 #include "dialogs/DialogExtras.h"
 #include "dialogs/DialogFarwander.h"
@@ -103,6 +104,7 @@ const std::vector<GameClassRow>& gameClassTable()
 std::vector<std::string> registerGameClasses(VQ2::ObjectFactory& registry)
 {
     DialogFlashbackStats::setRunStarter(&SceneFlashbackHighScores::startFlashbackGame);
+    SceneFarwander::setQuitQuestion(&FarwanderApp::showQuitDialog);
     std::vector<std::string> registered;
     VQ2::LuaState* state = registry.getLuaState();
     for (const GameClassRow& row : gameClassTable()) {

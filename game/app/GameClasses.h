@@ -28,6 +28,6 @@ const std::vector<GameClassRow>& gameClassTable();
 
 // Registers the rows whose class exists, in the table's order; the names registered. Each
 // registration publishes its Lua class at once (bases first) when the registry has a Lua state.
-// It also plugs into a lower class what it reaches of a higher one (the flashback statistics
-// dialog's start of a run).
+// It also plugs into lower classes what they reach of higher ones: the quit question of the
+// game's scenes and the flashback statistics dialog's start of a run.
 std::vector<std::string> registerGameClasses(VQ2::ObjectFactory& registry);

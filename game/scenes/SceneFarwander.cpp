@@ -1,8 +1,13 @@
 #include "scenes/SceneFarwander.h"
 
 #include "app/Application.h"
-#include "app/FarwanderApp.h"
 #include "gui/SceneManager.h"
+
+namespace {
+
+void (*quitQuestion)(VQ2::BaseObject*, VQ2::BaseObject*) = nullptr;
+
+} // namespace
 
 void SceneFarwander::onHide()
 {
@@ -14,8 +19,19 @@ void SceneFarwander::onHide()
 
 bool SceneFarwander::onCloseRequest()
 {
-    FarwanderApp::showQuitDialog(nullptr, nullptr);
+    showQuitQuestion(nullptr, nullptr);
     return true;
+}
+
+void SceneFarwander::setQuitQuestion(void (*open)(VQ2::BaseObject* target, VQ2::BaseObject* sender))
+{
+    quitQuestion = open;
+}
+
+void SceneFarwander::showQuitQuestion(VQ2::BaseObject* target, VQ2::BaseObject* sender)
+{
+    if (quitQuestion)
+        quitQuestion(target, sender);
 }
 
 VQ2::LuaVar SceneFarwander::registerLuaClass(VQ2::LuaState* state)

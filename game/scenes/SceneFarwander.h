@@ -14,6 +14,11 @@ public:
     // Opens "DIALOG_QUIT" on the current scene (once) and keeps the window open.
     bool onCloseRequest() override;
 
+    // The quit question: the application's showQuitDialog, above the scenes, which the game's
+    // class registration plugs in here. A button callback; nothing before one is plugged in.
+    static void setQuitQuestion(void (*open)(VQ2::BaseObject* target, VQ2::BaseObject* sender));
+    static void showQuitQuestion(VQ2::BaseObject* target, VQ2::BaseObject* sender);
+
     // The Lua class "SceneFarwander" on "Scene".
     static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
 

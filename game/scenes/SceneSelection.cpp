@@ -1,7 +1,6 @@
 #include "scenes/SceneSelection.h"
 
 #include "app/Application.h"
-#include "app/FarwanderApp.h"
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/Rand.h"
@@ -77,7 +76,7 @@ void SceneSelection::onInitialize()
     setButtonCallback("BUTTON_PLAY", [this](VQ2::BaseObject*, VQ2::BaseObject*) { zoomRoom(); });
     setButtonCallback("BUTTON_HOWTOPLAY", [this](VQ2::BaseObject*, VQ2::BaseObject*) { openHelp(); });
     setButtonCallback("BUTTON_SETTINGS", [this](VQ2::BaseObject*, VQ2::BaseObject*) { openSettings(); });
-    setButtonCallback("BUTTON_QUIT", &FarwanderApp::showQuitDialog);
+    setButtonCallback("BUTTON_QUIT", &SceneFarwander::showQuitQuestion);
 }
 
 void SceneSelection::onShow()

@@ -29,13 +29,14 @@ struct MenuState {
 };
 
 // Runs the menu for a player store holding the players given (the first current) and notes what
-// it showed.
-MenuState showMenu(const std::vector<std::shared_ptr<FarwanderPlayer>>& players)
+// it showed; with a button named, what it showed five frames after a press on that button.
+MenuState showMenu(const std::vector<std::shared_ptr<FarwanderPlayer>>& players, const std::string& press = "")
 {
     UserFoldersGuard freshStore;
     MenuState state;
     bool opened = false;
-    FunctionDriver driver([&](GameView& view, int) {
+    int pressedAt = 0;
+    FunctionDriver driver([&](GameView& view, int frame) {
         if (!opened) {
             if (!sceneActive(view, "SCENE_A"))
                 return true;
@@ -46,6 +47,12 @@ MenuState showMenu(const std::vector<std::shared_ptr<FarwanderPlayer>>& players)
             return true;
         }
         if (!sceneActive(view, "SCENE_SELECTION"))
+            return true;
+        if (!press.empty() && !pressedAt) {
+            EXPECT_TRUE(view.clickNode(press));
+            pressedAt = frame;
+        }
+        if (pressedAt && frame < pressedAt + 5)
             return true;
         state.shown = true;
         state.dialogs = view.openDialogs();
@@ -116,6 +123,12 @@ TEST_F(FrontEndTest, TheGameOverTutorialIsNotShownOnceSeen)
     player->m_tutorialsSeen[12] = true;
     const MenuState menu = showMenu({player});
     EXPECT_TRUE(menu.dialogs.empty());
+}
+
+TEST_F(FrontEndTest, TheQuitButtonAsksTheQuitQuestion)
+{
+    const MenuState menu = showMenu({makePlayer("Ann")}, "BUTTON_QUIT");
+    EXPECT_EQ(menu.dialogs, std::vector<std::string>{"DIALOG_QUIT"});
 }
 
 namespace {
