@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a file of engine/ or game/ includes a header of a higher layer.
+"""Fails when a file of engine/ or game/ includes a header of a higher layer, when a game file
+lies outside the game's layers, or when an include could name a header of both engine/ and game/.
 
 The layers, bottom up, and the few includes allowed to reach up are kept here, in one place.
 Run: python3 tools/check-layers.py [repository root]   (CTest runs it as LayerCheck).
@@ -8,7 +9,9 @@ import os
 import re
 import sys
 
-# Bottom up: a folder may include its own headers and those of the folders before it.
+# Bottom up: a folder may include its own headers and those of the folders before it. The engine's
+# folders are named as its includes name them; the game's carry "game/", since its "app" is not the
+# engine's.
 LAYERS = [
     "core",        # text, arrays, pointers, object model, property trees, files, threads, log, messages
     "platform",    # the only code that talks to SDL and the system
@@ -20,7 +23,11 @@ LAYERS = [
     "gui",         # widgets, dialogs, scenes
     "highscores",  # players, local and online high scores
     "app",         # the application object, manifest commands, managers, frame tasks
-    "game",        # the game itself (game/app, game/scenes, game/scenegame)
+    "game/profile",    # the player profile and its stored form, the flashback score entry, the game settings
+    "game/dialogs",    # the game's dialog base and its dialogs
+    "game/scenes",     # the scene base, the front-end scenes, the map, the objects placed in levels
+    "game/scenegame",  # the play scene
+    "game/app",        # the game's application, its class table, the test driver, main
 ]
 
 # (including folder, included header): why it may reach up. "*" stands for any folder.
@@ -66,12 +73,24 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z]+)/([^"]+)"')
 
 
 def layer_of(path_parts):
-    """Layer of a file given its path below the root, or None when the check does not cover it."""
+    """Layer of a file given its path below the root; "" for a game file outside the game's layers,
+    None when the check does not cover the file."""
     if path_parts[0] == "game":
-        return "game"
+        folder = "game/" + path_parts[1] if len(path_parts) > 2 else ""
+        return folder if folder in LAYERS else ""
     if path_parts[0] == "engine" and len(path_parts) > 2 and path_parts[1] in LAYERS:
         return path_parts[1]
     return None
+
+
+def target_of(root, folder, header):
+    """Layer of an included header, as the include path (engine/ and game/) finds it; None for a
+    header of neither; a list of both layers when both have it."""
+    found = [layer for layer, top in ((folder, "engine"), ("game/" + folder, "game"))
+             if layer in LAYERS and os.path.isfile(os.path.join(root, top, folder, header))]
+    if not found:
+        return folder if folder in LAYERS else None
+    return found[0] if len(found) == 1 else found
 
 
 def check(root):
@@ -87,13 +106,21 @@ def check(root):
                 own = layer_of(rel.split(os.sep))
                 if own is None:
                     continue
+                if not own:
+                    faults.append(f"{rel}: the folder is none of the game's layers")
+                    continue
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if not m or m.group(1) not in rank:
+                        if not m:
                             continue
-                        target = m.group(1)
-                        header = target + "/" + m.group(2)
+                        header = m.group(1) + "/" + m.group(2)
+                        target = target_of(root, m.group(1), m.group(2))
+                        if target is None:
+                            continue
+                        if isinstance(target, list):
+                            faults.append(f"{rel}:{number}: {header} names a header of both {' and '.join(target)}")
+                            continue
                         if rank[target] <= rank[own]:
                             continue
                         if (own, header) in ALLOWED or ("*", header) in ALLOWED:
@@ -108,7 +135,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} upward include(s); layers bottom up: {', '.join(LAYERS)}")
+        print(f"{len(faults)} fault(s); layers bottom up: {', '.join(LAYERS)}")
         return 1
     print("Layers hold: every include runs downward or is allowed in tools/check-layers.py")
     return 0
