@@ -145,6 +145,104 @@ TEST(GameDataTest, EveryDialogTextWrapsWithinItsDialog)
     EXPECT_GT(checked, 0);
 }
 
+// The world description's folder, copied with a change to one of its files.
+std::string describedWorld(const VQ2Test::TempDir& dir, const std::string& file, const std::string& from,
+                           const std::string& to)
+{
+    const std::string source = std::string(VQ2_WORLD_FILE).substr(0, std::string(VQ2_WORLD_FILE).rfind('/') + 1);
+    for (const char* name : {"world.lua", "texts.lua", "layouts.lua"}) {
+        std::string text = VQ2Test::readFileText(source + name);
+        if (name == file) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        dir.write(name, text);
+    }
+    return dir.path() + "/world.lua";
+}
+
+TEST(GameDataTest, AFaultInTheDescriptionIsNamedWithWhereItIs)
+{
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"texts.lua", "{ \"GAME_TITLE\", \"Farwander\" }", "{ \"GAME_TITLE\" }", "texts.lua entry 1: entry 2"},
+        {"texts.lua", "return {", "return 42 or {", "texts.lua does not return a table"},
+        {"layouts.lua", "sprite(\"VIGNETTE_STAGE\", 0, 0)", "sprite(\"VIGNETTE_STAGE\", \"left\", 0)",
+         "SCENE_VIGNETTE/VIGNETTE_STAGE: the field \"x\" is not a number"},
+        {"layouts.lua", "hidden = { hidden = true }", "hidden = { hidden = 1 }", "\"hidden\" is not true or false"},
+        {"layouts.lua", "return layouts", "return layouts.nothing()", "layouts.lua"},
+    };
+    for (const auto& c : cases) {
+        VQ2Test::TempDir dir;
+        World broken;
+        std::string error;
+        EXPECT_FALSE(loadWorld(describedWorld(dir, c.file, c.from, c.to), broken, error)) << c.to;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.to << " gave: " << error;
+    }
+}
+
+TEST(GameDataTest, AChangedLayoutReachesTheScreensItDescribes)
+{
+    // A caption added to the vignette scene and a header moved in the quit dialog.
+    World edited = world();
+    Screen* vignette = nullptr;
+    for (Screen& scene : edited.layouts.scenes)
+        if (scene.id == "SCENE_VIGNETTE")
+            vignette = &scene;
+    ASSERT_NE(vignette, nullptr);
+    ScreenNode caption;
+    caption.kind = "Label";
+    caption.name = "CAPTION";
+    caption.x = 70;
+    caption.y = 650;
+    caption.hidden = true;
+    caption.wrap = 600;
+    caption.text = "GAME_TITLE";
+    vignette->nodes.push_back(caption);
+    edited.layouts.dialogs.front().nodes.front().y = 44;
+
+    TiXmlDocument scenes, dialogs;
+    const Files files = generateFiles(edited);
+    scenes.Parse(files.at("properties/scenes.xml").c_str());
+    dialogs.Parse(files.at("properties/dialogs.xml").c_str());
+    auto find = [](const TiXmlDocument& document, const std::string& container, const std::string& name) {
+        const TiXmlElement* found = nullptr;
+        std::function<void(const TiXmlElement*, bool)> walk = [&](const TiXmlElement* element, bool inside) {
+            for (const TiXmlElement* child = element->FirstChildElement(); child && !found;
+                 child = child->NextSiblingElement()) {
+                const bool here = inside || (child->Attribute("id") && container == child->Attribute("id"));
+                if (here && child->Attribute("name") && name == child->Attribute("name"))
+                    found = child;
+                walk(child, here);
+            }
+        };
+        walk(document.RootElement(), false);
+        return found;
+    };
+    const TiXmlElement* label = find(scenes, "SCENE_VIGNETTE", "CAPTION");
+    ASSERT_NE(label, nullptr);
+    const std::pair<const char*, const char*> expected[] = {{"x", "70"},
+                                                            {"y", "650"},
+                                                            {"visible", "false"},
+                                                            {"width", "600"},
+                                                            {"wrapstyle", "wordwrap"},
+                                                            {"textid", "GAME_TITLE"},
+                                                            {"section", "default"},
+                                                            {"font", "FONT_TEXT_LARGE_Silent30"}};
+    for (const auto& attribute : expected)
+        EXPECT_STREQ(label->Attribute(attribute.first), attribute.second) << attribute.first;
+    const TiXmlElement* header = find(dialogs, "DIALOG_QUIT", "HEADER");
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->Attribute("y"), "44");
+    EXPECT_STREQ(header->Attribute("font"), "FONT_DLGHDR_SHERIDANCAP");
+}
+
 struct BrokenCase {
     const char* what;
     std::function<void(Files&)> breakIt;

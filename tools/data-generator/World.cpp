@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "GameNames.h"
+#include "LuaReader.h"
 
 #include <lua.hpp>
 
@@ -11,95 +12,6 @@
 namespace FarwanderData {
 
 namespace {
-
-// Reads fields of the table on top of the stack; the first fault is kept in error.
-class TableReader {
-public:
-    TableReader(lua_State* state, std::string& error) : m_State(state), m_Error(error) {}
-
-    bool ok() const { return m_Error.empty(); }
-
-    std::string text(const char* field, const std::string& where, bool optional = false)
-    {
-        lua_getfield(m_State, -1, field);
-        std::string value;
-        if (lua_type(m_State, -1) == LUA_TSTRING)
-            value = lua_tostring(m_State, -1);
-        else if (!optional || !lua_isnil(m_State, -1))
-            fail(where + ": the field \"" + field + "\" is not a text");
-        lua_pop(m_State, 1);
-        return value;
-    }
-
-    double number(const char* field, const std::string& where)
-    {
-        lua_getfield(m_State, -1, field);
-        double value = 0;
-        if (lua_type(m_State, -1) == LUA_TNUMBER)
-            value = lua_tonumber(m_State, -1);
-        else
-            fail(where + ": the field \"" + field + "\" is not a number");
-        lua_pop(m_State, 1);
-        return value;
-    }
-
-    // Calls each(index) with element index (1-based) of the sequence field on top of the stack.
-    template <typename Each>
-    void sequence(const char* field, const std::string& where, Each each)
-    {
-        lua_getfield(m_State, -1, field);
-        if (!lua_istable(m_State, -1)) {
-            fail(where + ": the field \"" + field + "\" is not a table");
-            lua_pop(m_State, 1);
-            return;
-        }
-        const int count = static_cast<int>(lua_objlen(m_State, -1));
-        for (int i = 1; i <= count && ok(); ++i) {
-            lua_rawgeti(m_State, -1, i);
-            each(i);
-            lua_pop(m_State, 1);
-        }
-        lua_pop(m_State, 1);
-    }
-
-    std::vector<std::string> texts(const char* field, const std::string& where)
-    {
-        std::vector<std::string> values;
-        sequence(field, where, [&](int i) {
-            if (lua_type(m_State, -1) == LUA_TSTRING)
-                values.push_back(lua_tostring(m_State, -1));
-            else
-                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a text");
-        });
-        return values;
-    }
-
-    std::vector<double> numbers(const char* field, const std::string& where)
-    {
-        std::vector<double> values;
-        sequence(field, where, [&](int i) {
-            if (lua_type(m_State, -1) == LUA_TNUMBER)
-                values.push_back(lua_tonumber(m_State, -1));
-            else
-                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a number");
-        });
-        return values;
-    }
-
-    bool isTable() const { return lua_istable(m_State, -1); }
-
-    void fail(const std::string& message)
-    {
-        if (m_Error.empty())
-            m_Error = message;
-    }
-
-    lua_State* state() const { return m_State; }
-
-private:
-    lua_State* m_State;
-    std::string& m_Error;
-};
 
 Item readItem(TableReader& in, const std::string& where, bool withHints)
 {
@@ -151,6 +63,24 @@ int World::locationIndex(const std::string& name) const
     return -1;
 }
 
+namespace {
+
+// Runs a description file; true with the table it returns on top of the stack.
+bool runDescription(lua_State* state, const std::string& path, std::string& error)
+{
+    if (luaL_loadfile(state, path.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : path + " does not run";
+        return false;
+    }
+    if (!lua_istable(state, -1)) {
+        error = path + " does not return a table";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool loadWorld(const std::string& path, World& world, std::string& error)
 {
     std::unique_ptr<lua_State, void (*)(lua_State*)> owner(luaL_newstate(), lua_close);
@@ -160,15 +90,26 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         return false;
     }
     luaL_openlibs(state);
-    if (luaL_loadfile(state, path.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
-        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "the description does not run";
-        return false;
-    }
-    if (!lua_istable(state, -1)) {
-        error = path + " does not return a table";
-        return false;
-    }
+    // The interface's texts and the screens' layouts stand beside the world.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     TableReader in(state, error);
+    if (!runDescription(state, folder + "texts.lua", error))
+        return false;
+    in.elements([&](int i) {
+        const std::string where = "texts.lua entry " + std::to_string(i);
+        if (in.isTable())
+            world.texts.push_back({in.textAt(1, where), in.textAt(2, where)});
+        else
+            in.fail(where + " is not a table");
+    });
+    lua_pop(state, 1);
+    if (!runDescription(state, folder + "layouts.lua", error))
+        return false;
+    readLayouts(in, world.layouts);
+    lua_pop(state, 1);
+    if (!in.ok() || !runDescription(state, path, error))
+        return false;
     world.title = in.text("title", "world");
     readItems(in, "items", world.items, true);
     readItems(in, "terrors", world.terrors, false);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Layouts.h"
+
 #include <string>
 #include <vector>
 
-// The world description of tools/world/world.lua, read into plain structures.
+// The world description of tools/world/world.lua and its neighbours texts.lua and layouts.lua,
+// read into plain structures.
 namespace FarwanderData {
 
 struct Picture {
@@ -62,6 +65,12 @@ struct CreditLine {
     std::string font;
 };
 
+// A text of the interface: its key in the text table and what it says.
+struct Text {
+    std::string key;
+    std::string text;
+};
+
 struct World {
     std::string title;
     std::vector<Item> items;
@@ -75,6 +84,8 @@ struct World {
     std::vector<double> powerupTime;
     std::vector<double> powerupTerrorTime;
     std::vector<double> powerupFill;
+    std::vector<Text> texts; // texts.lua
+    Layouts layouts;         // layouts.lua
 
     // The item of any of the three pools with that key; null when none has it.
     const Item* findItem(const std::string& key) const;
@@ -82,8 +93,8 @@ struct World {
     int locationIndex(const std::string& name) const;
 };
 
-// Reads the description; false with a message in error when the file cannot be run or a field is
-// missing or of the wrong kind.
+// Reads the description, with texts.lua and layouts.lua of the same folder; false with a message in
+// error when a file cannot be run or a field is missing or of the wrong kind.
 bool loadWorld(const std::string& path, World& world, std::string& error);
 
 // Faults of a loaded world that would make data the game cannot use (empty when it is sound).

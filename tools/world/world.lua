@@ -1,6 +1,7 @@
 -- The world of Farwander, described once: the generator (tools/data-generator) makes the game's
--- data files from this table, and the picture, font, effect and sound makers take their names
--- and recipes from the files it writes. Every text here is the game's own.
+-- data files from this table and its neighbours texts.lua (the interface's texts) and layouts.lua
+-- (the screens), and the picture, font, effect and sound makers take their names and recipes from
+-- the files it writes (docs/game-data.md). Every text here is the game's own.
 --
 -- Colours are 0xRRGGBB. Positions are those of the 1024 x 768 screen; the item list takes the
 -- strip below y = 660, so nothing to find is placed there.
