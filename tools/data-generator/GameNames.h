@@ -10,6 +10,7 @@ namespace FarwanderData {
 
 constexpr int kStoryLevels = 65;
 constexpr int kPortalsPerLocation = 4;  // each location opens onto the next four of the table
+constexpr int kScreenWidth = 1024;
 constexpr int kHudTop = 660;            // the item list's strip starts here
 constexpr int kMinNormalItems = 16;     // per location in its normal form
 constexpr int kMinAltItems = 10;        // per location in its alternate form

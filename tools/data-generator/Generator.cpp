@@ -244,6 +244,17 @@ const Sleeper* sleeperStartingAt(const World& world, const std::string& location
     return nullptr;
 }
 
+// An item's box: the computed cell, or the same box centred on the place the world gives the item.
+Rect placed(Rect cell, const std::map<std::string, Position>& positions, const std::string& key)
+{
+    const auto at = positions.find(key);
+    if (at != positions.end()) {
+        cell.x = at->second.x - cell.w / 2;
+        cell.y = at->second.y - cell.h / 2;
+    }
+    return cell;
+}
+
 void addItem(XmlElement& list, const std::string& name, const std::string& type, const Item& item,
              const Rect& cell, const std::string& section, const std::string& data1, Resources& resources)
 {
@@ -305,16 +316,19 @@ void writeLocation(XmlElement& blueprints, const World& world, size_t index, boo
         for (const std::string& key : sleeper->keepsakes)
             if (const Item* item = world.findItem(key))
                 if (cell < cells.size())
-                    addItem(items, key, "normal", *item, cells[cell++], section, sleeper->internalName, resources);
+                    addItem(items, key, "normal", *item, placed(cells[cell++], sleeper->positions, key), section,
+                            sleeper->internalName, resources);
         for (const std::string& key : sleeper->terrors)
             if (const Item* item = world.findItem(key))
                 if (cell < cells.size())
-                    addItem(items, key, "terror", *item, cells[cell++], section, sleeper->internalName, resources);
+                    addItem(items, key, "terror", *item, placed(cells[cell++], sleeper->positions, key), section,
+                            sleeper->internalName, resources);
     }
     const size_t normalCount = alternate ? static_cast<size_t>(kMinAltItems + 2) : location.items.size();
     for (size_t i = 0; i < location.items.size() && i < normalCount && cell < cells.size(); ++i)
         if (const Item* item = world.findItem(location.items[i]))
-            addItem(items, item->key, "normal", *item, cells[cell++], section, "", resources);
+            addItem(items, item->key, "normal", *item, placed(cells[cell++], location.positions, item->key), section,
+                    "", resources);
     if (!alternate) {
         XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
         sheep.attr("image", "SHEEP").attr("section", "scenegame").attr("x", 470).attr("y", 560)

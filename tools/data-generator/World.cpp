@@ -33,6 +33,41 @@ Item readItem(TableReader& in, const std::string& where, bool withHints)
     return item;
 }
 
+// The item keys of a list, each a key or { key, at = { x, y } } with the place of its own.
+std::vector<std::string> readPlacedItems(TableReader& in, const char* field, const std::string& where,
+                                         std::map<std::string, Position>& positions)
+{
+    std::vector<std::string> keys;
+    lua_State* state = in.state();
+    in.sequence(field, where, [&](int i) {
+        const std::string entry = where + " " + field + " entry " + std::to_string(i);
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            keys.push_back(lua_tostring(state, -1));
+            return;
+        }
+        if (!in.isTable()) {
+            in.fail(entry + " is neither a key nor a table");
+            return;
+        }
+        const std::string key = in.textAt(1, entry);
+        keys.push_back(key);
+        lua_getfield(state, -1, "at");
+        if (in.isTable()) {
+            lua_rawgeti(state, -1, 1);
+            lua_rawgeti(state, -2, 2);
+            if (lua_type(state, -2) == LUA_TNUMBER && lua_type(state, -1) == LUA_TNUMBER)
+                positions[key] = {static_cast<int>(lua_tonumber(state, -2)), static_cast<int>(lua_tonumber(state, -1))};
+            else
+                in.fail(entry + " (" + key + "): \"at\" is not { x, y }");
+            lua_pop(state, 2);
+        } else if (!lua_isnil(state, -1)) {
+            in.fail(entry + " (" + key + "): \"at\" is not { x, y }");
+        }
+        lua_pop(state, 1);
+    });
+    return keys;
+}
+
 void readItems(TableReader& in, const char* field, std::vector<Item>& out, bool withHints)
 {
     in.sequence(field, field, [&](int i) {
@@ -129,7 +164,7 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
             layer.picture = in.text("picture", where + " layer " + layer.name);
             location.layers.push_back(layer);
         });
-        location.items = in.texts("items", where + " " + location.name);
+        location.items = readPlacedItems(in, "items", where + " " + location.name, location.positions);
         world.locations.push_back(location);
     });
     in.sequence("sleepers", "sleepers", [&](int i) {
@@ -139,8 +174,8 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         sleeper.name = in.text("name", where);
         sleeper.startLevel = in.text("startLevel", where);
         sleeper.levels = static_cast<int>(in.number("levels", where));
-        sleeper.terrors = in.texts("terrors", where);
-        sleeper.keepsakes = in.texts("keepsakes", where);
+        sleeper.terrors = readPlacedItems(in, "terrors", where, sleeper.positions);
+        sleeper.keepsakes = readPlacedItems(in, "keepsakes", where, sleeper.positions);
         sleeper.description = in.text("description", where);
         sleeper.wakeup = in.text("wakeup", where);
         world.sleepers.push_back(sleeper);
@@ -181,6 +216,13 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
 std::vector<std::string> checkWorld(const World& world)
 {
     std::vector<std::string> faults;
+    // A place of its own lies on the play field: within the screen's width, above the item list.
+    auto checkPositions = [&faults](const std::string& owner, const std::map<std::string, Position>& positions) {
+        for (const auto& [key, at] : positions)
+            if (at.x < 0 || at.x > kScreenWidth || at.y < 0 || at.y >= kHudTop)
+                faults.push_back(owner + " places " + key + " at (" + std::to_string(at.x) + ", " +
+                                 std::to_string(at.y) + "), off the play field");
+    };
     const std::vector<std::string>& order = locationNames();
     if (world.locations.size() != order.size()) {
         faults.push_back("the world has " + std::to_string(world.locations.size()) + " locations, not 16");
@@ -206,6 +248,7 @@ std::vector<std::string> checkWorld(const World& world)
             if (!seen.insert(key).second)
                 faults.push_back(location.name + " places " + key + " twice");
         }
+        checkPositions(location.name, location.positions);
         bool deepLayer = false;
         for (const Layer& layer : location.layers)
             deepLayer = deepLayer || layer.depth > 0;
@@ -233,6 +276,7 @@ std::vector<std::string> checkWorld(const World& world)
         for (const std::string& key : sleeper.keepsakes)
             if (!world.findItem(key))
                 faults.push_back("the sleeper " + sleeper.internalName + " keeps the unknown item " + key);
+        checkPositions("the sleeper " + sleeper.internalName, sleeper.positions);
         if (sleeper.terrors.empty() || sleeper.keepsakes.empty())
             faults.push_back("the sleeper " + sleeper.internalName + " needs terrors and keepsakes");
     }

@@ -2,6 +2,7 @@
 
 #include "Layouts.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct Item {
     std::vector<std::string> hints; // three riddles; empty for terrors and keepsakes
 };
 
+// Where an item stands on the screen: the centre of its picture.
+struct Position {
+    int x = 0;
+    int y = 0;
+};
+
 struct Layer {
     std::string name;
     int depth = 0;
@@ -36,6 +43,7 @@ struct Location {
     std::string motif;
     std::vector<Layer> layers;
     std::vector<std::string> items;
+    std::map<std::string, Position> positions; // items given a place of their own
 };
 
 struct Sleeper {
@@ -45,6 +53,7 @@ struct Sleeper {
     int levels = 0;
     std::vector<std::string> terrors;
     std::vector<std::string> keepsakes;
+    std::map<std::string, Position> positions; // terrors and keepsakes given a place of their own
     std::string description;
     std::string wakeup;
 };

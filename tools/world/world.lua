@@ -164,6 +164,10 @@ world.keepsakes = {
 -- a motif for the picture maker, its depth layers (front to back have rising depth), and the
 -- eighteen items of the pool placed in it. Portals and covers follow from the order: every
 -- location opens onto the next four (wrapping round to the first).
+--
+-- The generator finds each item a place of its own. An item may be given one instead: in place of
+-- its key, { "KEY", at = { x, y } } stands it centred on that point of the screen, in both forms of
+-- the location (a sleeper's terrors and keepsakes likewise, on its start level).
 local function layers(back, middle, front)
     return {
         { name = "BACK", depth = 0, picture = back },
