@@ -145,6 +145,167 @@ TEST(GameDataTest, EveryDialogTextWrapsWithinItsDialog)
     EXPECT_GT(checked, 0);
 }
 
+// The centre of every findable item of the places, by "blueprint/item".
+std::map<std::string, std::pair<int, int>> itemCentres(const Files& files)
+{
+    TiXmlDocument document;
+    document.Parse(files.at("properties/locations.xml").c_str());
+    std::map<std::string, std::pair<int, int>> centres;
+    std::function<void(const TiXmlElement*, const std::string&)> walk = [&](const TiXmlElement* element,
+                                                                           const std::string& blueprint) {
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (child->ValueStr() == "FindableItem") {
+                int x = 0, y = 0, w = 0, h = 0;
+                child->QueryIntAttribute("x", &x);
+                child->QueryIntAttribute("y", &y);
+                child->QueryIntAttribute("width", &w);
+                child->QueryIntAttribute("height", &h);
+                centres[blueprint + "/" + child->Attribute("name")] = {x + w / 2, y + h / 2};
+            }
+            const bool place = child->ValueStr() == "Sprite" && child->Attribute("id");
+            walk(child, place ? child->Attribute("id") : blueprint);
+        }
+    };
+    if (document.RootElement())
+        walk(document.RootElement(), "");
+    return centres;
+}
+
+// The world description's folder, copied with a change to one of its files.
+std::string describedWorld(const VQ2Test::TempDir& dir, const std::string& file, const std::string& from,
+                           const std::string& to)
+{
+    const std::string source = std::string(VQ2_WORLD_FILE).substr(0, std::string(VQ2_WORLD_FILE).rfind('/') + 1);
+    for (const char* name : {"world.lua", "texts.lua", "layouts.lua"}) {
+        std::string text = VQ2Test::readFileText(source + name);
+        if (name == file) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        dir.write(name, text);
+    }
+    return dir.path() + "/world.lua";
+}
+
+TEST(GameDataTest, AFaultInTheDescriptionIsNamedWithWhereItIs)
+{
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"texts.lua", "{ \"GAME_TITLE\", \"Farwander\" }", "{ \"GAME_TITLE\" }", "texts.lua entry 1: entry 2"},
+        {"texts.lua", "return {", "return 42 or {", "texts.lua does not return a table"},
+        {"layouts.lua", "sprite(\"VIGNETTE_STAGE\", 0, 0)", "sprite(\"VIGNETTE_STAGE\", \"left\", 0)",
+         "SCENE_VIGNETTE/VIGNETTE_STAGE: the field \"x\" is not a number"},
+        {"layouts.lua", "hidden = { hidden = true }", "hidden = { hidden = 1 }", "\"hidden\" is not true or false"},
+        {"layouts.lua", "return layouts", "return layouts.nothing()", "layouts.lua"},
+        {"world.lua", "\"CHEESE\", \"CUP\"", "\"CHEESE\", { \"CUP\", at = { 10 } }", "(CUP): \"at\" is not { x, y }"},
+        {"world.lua", "\"CHEESE\", \"CUP\"", "\"CHEESE\", { at = { 1, 2 } }", "items entry 5: entry 1 is not a text"},
+    };
+    for (const auto& c : cases) {
+        VQ2Test::TempDir dir;
+        World broken;
+        std::string error;
+        EXPECT_FALSE(loadWorld(describedWorld(dir, c.file, c.from, c.to), broken, error)) << c.to;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.to << " gave: " << error;
+    }
+}
+
+TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePlayField)
+{
+    VQ2Test::TempDir dir;
+    const std::string path = describedWorld(dir, "world.lua", "\"CHEESE\", \"CUP\"",
+                                             "\"CHEESE\", { \"CUP\", at = { 500, 300 } }");
+    std::string text = VQ2Test::readFileText(path);
+    // Mabel's letter, on her start level Candy.
+    replaceAfter(text, "internalName = \"miller\"", "\"KEEPSAKE_LETTER\"", "{ \"KEEPSAKE_LETTER\", at = { 200, 180 } }");
+    dir.write("world.lua", text);
+    World placed;
+    std::string error;
+    ASSERT_TRUE(loadWorld(path, placed, error)) << error;
+    EXPECT_EQ(joined(checkWorld(placed)), "");
+
+    std::map<std::string, std::pair<int, int>> centres = itemCentres(generateFiles(placed));
+    EXPECT_EQ(centres["Candy/CUP"], std::make_pair(500, 300));
+    EXPECT_EQ(centres["CandyALT/CUP"], std::make_pair(500, 300));
+    EXPECT_EQ(centres["CandyALT/KEEPSAKE_LETTER"], std::make_pair(200, 180));
+    // Everything else keeps the place the generator gives it.
+    for (const char* moved : {"Candy/CUP", "CandyALT/CUP", "CandyALT/KEEPSAKE_LETTER"})
+        centres.erase(moved);
+    std::map<std::string, std::pair<int, int>> plain = itemCentres(generateFiles(world()));
+    for (const char* moved : {"Candy/CUP", "CandyALT/CUP", "CandyALT/KEEPSAKE_LETTER"})
+        plain.erase(moved);
+    EXPECT_EQ(centres, plain);
+
+    for (const Position& off : {Position{-1, 300}, Position{1025, 300}, Position{500, 660}}) {
+        World wrong = placed;
+        wrong.locations.front().positions["CUP"] = off;
+        EXPECT_NE(joined(checkWorld(wrong)).find("Candy places CUP at (" + std::to_string(off.x) + ", " +
+                                                 std::to_string(off.y) + "), off the play field"),
+                  std::string::npos);
+    }
+}
+
+TEST(GameDataTest, AChangedLayoutReachesTheScreensItDescribes)
+{
+    // A caption added to the vignette scene and a header moved in the quit dialog.
+    World edited = world();
+    Screen* vignette = nullptr;
+    for (Screen& scene : edited.layouts.scenes)
+        if (scene.id == "SCENE_VIGNETTE")
+            vignette = &scene;
+    ASSERT_NE(vignette, nullptr);
+    ScreenNode caption;
+    caption.kind = "Label";
+    caption.name = "CAPTION";
+    caption.x = 70;
+    caption.y = 650;
+    caption.hidden = true;
+    caption.wrap = 600;
+    caption.text = "GAME_TITLE";
+    vignette->nodes.push_back(caption);
+    edited.layouts.dialogs.front().nodes.front().y = 44;
+
+    TiXmlDocument scenes, dialogs;
+    const Files files = generateFiles(edited);
+    scenes.Parse(files.at("properties/scenes.xml").c_str());
+    dialogs.Parse(files.at("properties/dialogs.xml").c_str());
+    auto find = [](const TiXmlDocument& document, const std::string& container, const std::string& name) {
+        const TiXmlElement* found = nullptr;
+        std::function<void(const TiXmlElement*, bool)> walk = [&](const TiXmlElement* element, bool inside) {
+            for (const TiXmlElement* child = element->FirstChildElement(); child && !found;
+                 child = child->NextSiblingElement()) {
+                const bool here = inside || (child->Attribute("id") && container == child->Attribute("id"));
+                if (here && child->Attribute("name") && name == child->Attribute("name"))
+                    found = child;
+                walk(child, here);
+            }
+        };
+        walk(document.RootElement(), false);
+        return found;
+    };
+    const TiXmlElement* label = find(scenes, "SCENE_VIGNETTE", "CAPTION");
+    ASSERT_NE(label, nullptr);
+    const std::pair<const char*, const char*> expected[] = {{"x", "70"},
+                                                            {"y", "650"},
+                                                            {"visible", "false"},
+                                                            {"width", "600"},
+                                                            {"wrapstyle", "wordwrap"},
+                                                            {"textid", "GAME_TITLE"},
+                                                            {"section", "default"},
+                                                            {"font", "FONT_TEXT_LARGE_Silent30"}};
+    for (const auto& attribute : expected)
+        EXPECT_STREQ(label->Attribute(attribute.first), attribute.second) << attribute.first;
+    const TiXmlElement* header = find(dialogs, "DIALOG_QUIT", "HEADER");
+    ASSERT_NE(header, nullptr);
+    EXPECT_STREQ(header->Attribute("y"), "44");
+    EXPECT_STREQ(header->Attribute("font"), "FONT_DLGHDR_SHERIDANCAP");
+}
+
 struct BrokenCase {
     const char* what;
     std::function<void(Files&)> breakIt;

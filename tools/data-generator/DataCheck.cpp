@@ -267,8 +267,8 @@ private:
 
     void checkTexts()
     {
-        for (const TextSpec& text : fixedTexts())
-            needText(text.key, "text table");
+        for (const std::string& key : textKeys())
+            needText(key, "text table");
         for (size_t n = 1; n <= locationNames().size(); ++n)
             needText("LOCATION_NAME_" + std::to_string(n), "text table");
         for (const auto& index : m_Index)

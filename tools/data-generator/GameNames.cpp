@@ -364,86 +364,29 @@ std::vector<ResourceSpec> namedResources()
     return list;
 }
 
-const std::vector<TextSpec>& fixedTexts()
+const std::vector<std::string>& textKeys()
 {
-    static const std::vector<TextSpec> texts = [] {
-        std::vector<TextSpec> list = {
-            {"GAME_TITLE", "Farwander"},
-            {"CTEXT_MENUMAP_STOP", "Leave this dream and go back to the map? Your progress here is kept."},
-            {"CTEXT_MENU_STOP_HEADER", "Leave the dream?"},
-            {"CTEXT_PLAYER_EXISTS", "A dreamer of that name already travels here. Please choose another name."},
-            {"CTEXT_PLAYER_EXISTS_HEADER", "Name taken"},
-            {"CTEXT_REMOVE_PLAYER", "Remove this dreamer and everything they have found?"},
-            {"CTEXT_REMOVE_PLAYER_HEADER", "Remove dreamer"},
-            {"CTEXT_START_SAVEGAME", "Carry on with the story where you left it?"},
-            {"CTEXT_WELCOME", "Welcome back, "},
-            {"CTEXT_QUIT", "Wake up and leave Farwander for now?"},
-            {"CTEXT_QUIT_HEADER", "Leaving so soon?"},
-            {"CTEXT_HELP_HEADER", "How to play"},
-            {"CTEXT_MENU_HEADER", "Resting for a moment"},
-            {"CTEXT_PLAYERSELECT_HEADER", "Who is dreaming?"},
-            {"CTEXT_REPLAY_HEADER", "Dream it again?"},
-            {"CTEXT_SHARE_HEADER", "Share your best times"},
-            {"CTEXT_SHARE_BEST_TIMES_NOTE", "online"},
-            {"CTEXT_PLAY_UNTIMED_NOTE", "no rush"},
-            {"CTEXT_EXTRAS_HEADER", "Extras"},
-            {"CTEXT_EXIT_STORYMODE", "Another dreamer's story is under way. Leaving it starts that story again."},
-            {"CTEXT_EXIT_BONUS", "Leave this bonus dream and go back to the map?"},
-            {"CTEXT_EXIT_DEJAVU", "End this run of deja vu and go back to the main menu?"},
-            {"TEXT_READY", "Ready"},
-            {"TEXT_SET", "Set"},
-            {"TEXT_GO", "Go!"},
-            {"TEXT_BACK", "Back"},
-            {"TEXT_LARGE_S", "s"},
-            {"TEXT_BONUS_UNLOCK_LEVELS", "Wake a dreamer to open their bonus dream."},
-            {"TEXT_TOTAL_ITEMS_FOUND", "Items found"},
-            {"TEXT_TOTAL_JUMPS_MADE", "Portals taken"},
-            {"CTEXT_NEWPLAYER_HEADER", "What is your name?"},
-            {"CTEXT_TIMER_COLON", ":"},
-            {"TEXT_TUTORIAL_FIRSTTIMESEENPORTAL",
-             "That swirl is a portal. Click it when you are ready to travel to the place behind it."},
-            {"TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",
-             "In bonus dreams there is no list. Read the riddles one by one and click what they describe."},
-            {"ONLINE_UPDATING", "Asking the scoreboard..."},
-            {"ONLINE_ERROR", "The scoreboard cannot be reached just now."},
-            {"HIGHSCORE_REQUEST_URL", "http://127.0.0.1:8765/scores"},
-            {"HIGHSCORE_SUBMIT_URL", "http://127.0.0.1:8765/scores"},
-            {"GAME_HIGHSCORE_NAME", "farwander"},
-            {"HIGHSCORES_VERSION", "1"},
-            {"PLAYERS_VERSION", "1"},
-        };
-        static const char* const tutorials[19] = {
-            "Deja vu! The places you see flash by once. Remember what you saw and find it again.",
-            "This place has a door that leads nowhere. Try another portal.",
-            "Choose a dreamer on the map, then press Play to step into their dream.",
-            "Find the things on the list at the bottom of the screen. Click each one when you spot it.",
-            "Everything is found and a wormhole has opened. Click the swirl to travel through it.",
-            "Running low on time? The hint button makes something on the list sparkle.",
-            "Your pies are full. Click one for a power-up whenever you need help.",
-            "Clicking at random locks the pointer for a moment. Look before you click.",
-            "That swirl is a portal.",
-            "Bonus dreams open when a dreamer wakes. Switch to them with the button below.",
-            "Riddles replace the list in bonus dreams.",
-            "Deja vu mode is open: race through dreams you have seen, one find at a time.",
-            "Every dreamer is awake. Thank you for travelling with us.",
-            "The monocle shows what hides behind a portal's cover.",
-            "A sheep! Catch it for a shooting star.",
-            "In deja vu mode the list appears with a flash. Be quick.",
-            "Dead ends happen. The run ends when no portal leads on.",
-            "The monocle is ready. Click it to peek behind a portal's cover.",
-            "Well done. Let us see how the dreamer is doing.",
-        };
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> list = {
+            "GAME_TITLE", "CTEXT_MENUMAP_STOP", "CTEXT_MENU_STOP_HEADER", "CTEXT_PLAYER_EXISTS",
+            "CTEXT_PLAYER_EXISTS_HEADER", "CTEXT_REMOVE_PLAYER", "CTEXT_REMOVE_PLAYER_HEADER", "CTEXT_START_SAVEGAME",
+            "CTEXT_WELCOME", "CTEXT_QUIT", "CTEXT_QUIT_HEADER", "CTEXT_HELP_HEADER", "CTEXT_MENU_HEADER",
+            "CTEXT_PLAYERSELECT_HEADER", "CTEXT_REPLAY_HEADER", "CTEXT_SHARE_HEADER", "CTEXT_SHARE_BEST_TIMES_NOTE",
+            "CTEXT_PLAY_UNTIMED_NOTE", "CTEXT_EXTRAS_HEADER", "CTEXT_EXIT_STORYMODE", "CTEXT_EXIT_BONUS",
+            "CTEXT_EXIT_DEJAVU", "TEXT_READY", "TEXT_SET", "TEXT_GO", "TEXT_BACK", "TEXT_LARGE_S",
+            "TEXT_BONUS_UNLOCK_LEVELS", "TEXT_TOTAL_ITEMS_FOUND", "TEXT_TOTAL_JUMPS_MADE", "CTEXT_NEWPLAYER_HEADER",
+            "CTEXT_TIMER_COLON", "TEXT_TUTORIAL_FIRSTTIMESEENPORTAL", "TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",
+            "ONLINE_UPDATING", "ONLINE_ERROR", "HIGHSCORE_REQUEST_URL", "HIGHSCORE_SUBMIT_URL", "GAME_HIGHSCORE_NAME",
+            "HIGHSCORES_VERSION", "PLAYERS_VERSION"};
         for (int n = 1; n <= 19; ++n) {
-            list.push_back({"TEXT_TUTORIAL_" + std::to_string(n), tutorials[n - 1]});
-            list.push_back({"TEXT_TUTORIAL_" + std::to_string(n) + "_HEADER", "Did you know?"});
+            list.push_back("TEXT_TUTORIAL_" + std::to_string(n));
+            list.push_back("TEXT_TUTORIAL_" + std::to_string(n) + "_HEADER");
         }
-        static const char* const chase[4] = {
-            "The shadow is right behind you!", "Run through the portals!", "Do not look back!", "Almost there!"};
         for (int n = 1; n <= 4; ++n)
-            list.push_back({"TEXT_VIGNETTE_13_" + std::to_string(n), chase[n - 1]});
+            list.push_back("TEXT_VIGNETTE_13_" + std::to_string(n));
         return list;
     }();
-    return texts;
+    return keys;
 }
 
 const std::vector<std::string>& floatConstants()

@@ -4,12 +4,13 @@
 #include <vector>
 
 // The names the game's code reads from its data: scenes, transitions, dialogs with their nodes and
-// click strings, sections, resources, text keys, constants and script functions. The generator
-// writes them and data-check looks for every one of them.
+// click strings, sections, resources, text keys, constants and script functions. The world
+// description (tools/world) gives what they hold and data-check looks for every one of them.
 namespace FarwanderData {
 
 constexpr int kStoryLevels = 65;
 constexpr int kPortalsPerLocation = 4;  // each location opens onto the next four of the table
+constexpr int kScreenWidth = 1024;
 constexpr int kHudTop = 660;            // the item list's strip starts here
 constexpr int kMinNormalItems = 16;     // per location in its normal form
 constexpr int kMinAltItems = 10;        // per location in its alternate form
@@ -53,12 +54,8 @@ std::vector<std::string> sectionsOfLocation(const std::string& location);
 // Sounds, music, fonts and effects the code plays or draws by name.
 std::vector<ResourceSpec> namedResources();
 
-// Text keys the code reads, with our English for each.
-struct TextSpec {
-    std::string key;
-    std::string text;
-};
-const std::vector<TextSpec>& fixedTexts();
+// Text keys the code reads (their texts are in tools/world/texts.lua).
+const std::vector<std::string>& textKeys();
 
 const std::vector<std::string>& floatConstants();
 const std::vector<std::string>& intConstants();

@@ -1,7 +1,6 @@
 #include "Generator.h"
 
 #include "GameNames.h"
-#include "Layout.h"
 #include "Xml.h"
 
 #include <algorithm>
@@ -19,8 +18,6 @@ namespace {
 
 const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
-const char* const kHeaderFont = "FONT_DLGHDR_SHERIDANCAP";
-const int kNameLength = 16;
 
 struct Rect {
     int x, y, w, h;
@@ -134,148 +131,76 @@ private:
     std::map<std::string, int> m_Frames;
 };
 
-// The texts that labels show as the data gives them, by container and node; the code fills the
-// others.
-const std::map<std::string, std::string>& labelTexts()
+// Frames of a node's picture by its kind: buttons show normal, hover, pressed and disabled; a
+// switch the button's four unchecked, then the four checked. Other pictures have one unless the
+// layout says otherwise.
+int framesOf(const ScreenNode& node)
 {
-    static const std::map<std::string, std::string> texts = {
-        {"DIALOG_QUIT/HEADER", "CTEXT_QUIT_HEADER"},
-        {"DIALOG_QUIT/MESSAGE", "CTEXT_QUIT"},
-        {"DIALOG_EXIT_STORYMODE/HEADER", "CTEXT_MENU_STOP_HEADER"},
-        {"DIALOG_EXIT_STORYMODE/MESSAGE", "CTEXT_EXIT_STORYMODE"},
-        {"DIALOG_EXIT_BONUS/HEADER", "CTEXT_MENU_STOP_HEADER"},
-        {"DIALOG_EXIT_BONUS/MESSAGE", "CTEXT_EXIT_BONUS"},
-        {"DIALOG_EXIT_DEJAVU/HEADER", "CTEXT_MENU_STOP_HEADER"},
-        {"DIALOG_EXIT_DEJAVU/MESSAGE", "CTEXT_EXIT_DEJAVU"},
-        {"DIALOG_TUTORIAL_GAME_OVER/HEADER", "TEXT_TUTORIAL_13_HEADER"},
-        {"DIALOG_TUTORIAL_GAME_OVER/MESSAGE", "TEXT_TUTORIAL_13"},
-        // The tutorial boxes the scenes open with a number only carry their texts.
-        {"DIALOG_DEJAVU_INTRO/HEADER", "TEXT_TUTORIAL_1_HEADER"},
-        {"DIALOG_DEJAVU_INTRO/MESSAGE", "TEXT_TUTORIAL_1"},
-        {"DIALOG_DEJAVU_DEADEND/HEADER", "TEXT_TUTORIAL_2_HEADER"},
-        {"DIALOG_DEJAVU_DEADEND/MESSAGE", "TEXT_TUTORIAL_2"},
-        {"DIALOG_TUTORIAL_SELECTION_1/HEADER", "TEXT_TUTORIAL_3_HEADER"},
-        {"DIALOG_TUTORIAL_SELECTION_1/MESSAGE", "TEXT_TUTORIAL_3"},
-        {"DIALOG_TUTORIAL_FIRSTSCENE_START/HEADER", "TEXT_TUTORIAL_4_HEADER"},
-        {"DIALOG_TUTORIAL_FIRSTSCENE_START/MESSAGE", "TEXT_TUTORIAL_4"},
-        {"DIALOG_TUTORIAL_FIRSTSCENE_END/HEADER", "TEXT_TUTORIAL_5_HEADER"},
-        {"DIALOG_TUTORIAL_FIRSTSCENE_END/MESSAGE", "TEXT_TUTORIAL_5"},
-        {"DIALOG_TUTORIAL_SECONDSCENE_HINTS/HEADER", "TEXT_TUTORIAL_7_HEADER"},
-        {"DIALOG_TUTORIAL_SECONDSCENE_HINTS/MESSAGE", "TEXT_TUTORIAL_7"},
-        {"DIALOG_TUTORIAL_SWITCHTOBONUSMODE/HEADER", "TEXT_TUTORIAL_10_HEADER"},
-        {"DIALOG_TUTORIAL_SWITCHTOBONUSMODE/MESSAGE", "TEXT_TUTORIAL_10"},
-        {"DIALOG_DEJAVU_UNLOCK/HEADER", "TEXT_TUTORIAL_12_HEADER"},
-        {"DIALOG_DEJAVU_UNLOCK/MESSAGE", "TEXT_TUTORIAL_12"},
-        {"DIALOG_MONOCLE2/HEADER", "TEXT_TUTORIAL_18_HEADER"},
-        {"DIALOG_MONOCLE2/MESSAGE", "TEXT_TUTORIAL_18"},
-        {"DIALOG_SHEEP/HEADER", "TEXT_TUTORIAL_15_HEADER"},
-        {"DIALOG_SHEEP/MESSAGE", "TEXT_TUTORIAL_15"},
-        {"DIALOG_MONOCLE/MESSAGE", "TEXT_TUTORIAL_14"},
-        {"SCENE_GAME/TOTAL_ITEMS_FOUND_TEXT", "TEXT_TOTAL_ITEMS_FOUND"},
-        {"SCENE_GAME/TOTAL_JUMPS_MADE_TEXT", "TEXT_TOTAL_JUMPS_MADE"},
-        {"SCENE_MAP/BONUS_MODE_MESSAGE", "TEXT_BONUS_UNLOCK_LEVELS"},
-        {"DIALOG_NEWPLAYER/HEADER", "CTEXT_NEWPLAYER_HEADER"},
-        {"DIALOG_HELP/HEADER", "CTEXT_HELP_HEADER"},
-        {"DIALOG_MENU/HEADER", "CTEXT_MENU_HEADER"},
-        {"DIALOG_PLAYERSELECT/HEADER", "CTEXT_PLAYERSELECT_HEADER"},
-        {"DIALOG_REPLAY/HEADER", "CTEXT_REPLAY_HEADER"},
-        {"DIALOG_SHAREHIGHSCORES_ONLINE/HEADER", "CTEXT_SHARE_HEADER"},
-        {"DIALOG_EXTRAS/HEADER", "CTEXT_EXTRAS_HEADER"},
-        {"DIALOG_SETTINGS/LABEL_SHARE_BEST_TIMES", "CTEXT_SHARE_BEST_TIMES_NOTE"},
-        {"DIALOG_SETTINGS/LABEL_PLAY_UNTIMED", "CTEXT_PLAY_UNTIMED_NOTE"},
-        {"SCENE_GAME/LABEL_TIMER_Colon", "CTEXT_TIMER_COLON"},
-    };
-    return texts;
-}
-
-// Frames of a node's picture: buttons show normal, hover, pressed and disabled; a sleeper's
-// portrait sleeps and wakes; the hint sparkle twinkles.
-int framesOf(const NodeSpec& spec)
-{
-    if (spec.kind == "Button" || spec.kind == "SleeperButton" || spec.kind == "BonusButton" ||
-        spec.kind == "PortalButton")
+    if (node.frames > 0)
+        return node.frames;
+    if (node.kind == "Button" || node.kind == "SleeperButton" || node.kind == "BonusButton" ||
+        node.kind == "PortalButton")
         return 4;
-    const size_t cut = spec.name.find("_CHAR");
-    if (cut != std::string::npos && cut > 0 && cut + 5 == spec.name.size() &&
-        spec.name.find_first_not_of("0123456789") == cut)
-        return 2;
-    if (spec.name == "HINT_SPARKLE")
-        return 6;
-    // A map button's portrait: awake, then asleep.
-    if (spec.name == "PORTRAIT_BTN")
-        return 2;
-    // A switch: the button's four frames unchecked, then the four checked.
-    if (spec.kind == "Switch")
+    if (node.kind == "Switch")
         return 8;
     return 1;
 }
 
-// Nodes that the code shows when it needs them: the scoring dialog's characters (one per
-// sleeper) and, in the summary's panel blueprint, each place's panel and its unlock ray.
-bool hiddenAtFirst(const std::string& container, const NodeSpec& spec)
+bool isLabel(const std::string& kind)
 {
-    if (container == "DIALOG_SCORING")
-        return spec.name.size() > 5 && spec.name.compare(spec.name.size() - 5, 5, "_CHAR") == 0;
-    if (container == "DREAM_UNLOCK_BLUEPRINT")
-        return spec.name.rfind("SUMM_UNLOCK_SH_", 0) == 0 || spec.name == "UNLOCK_RAY";
-    return false;
+    return kind == "Label" || kind == "LabelLetters" || kind == "LabelInput";
 }
 
-// Writes a node of a scene, dialog or blueprint; pictures are named after the node.
-void writeNode(XmlElement& parent, const std::vector<NodeSpec>& siblings, size_t index, int depth,
-               const std::string& section, Resources& resources, const std::string& container,
-               const std::string& owner = std::string())
+// Writes a node of a scene, dialog or blueprint; its picture is in the screen's section.
+void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& section, Resources& resources)
 {
-    const NodeSpec& spec = siblings[index];
-    XmlElement& element = parent.add(spec.kind).attr("name", spec.name);
-    const Placement place = placementOf(container, siblings, index, depth);
-    element.attr("x", place.x).attr("y", place.y);
-    if (place.hidden || hiddenAtFirst(container, spec))
+    XmlElement& element = parent.add(node.kind).attr("name", node.name);
+    element.attr("x", node.x).attr("y", node.y);
+    if (node.hidden)
         element.attr("visible", "false");
-    if (spec.kind == "Label" || spec.kind == "LabelLetters" || spec.kind == "LabelInput") {
-        // A dialog's header wears the headline font.
-        const bool header = spec.name == "HEADER" && container.compare(0, 7, "DIALOG_") == 0;
-        element.attr("font", header ? kHeaderFont : kLabelFont).attr("section", "default");
-        if (place.wrapWidth > 0)
-            element.attr("width", place.wrapWidth).attr("wrapstyle", "wordwrap");
-        // A player's name is no longer than its field allows.
-        if (spec.kind == "LabelInput")
-            element.attr("maxlength", kNameLength);
-        auto text = labelTexts().find(container + "/" + spec.name);
-        if (text != labelTexts().end())
-            element.attr("textid", text->second);
+    if (isLabel(node.kind)) {
+        element.attr("font", node.font.empty() ? kLabelFont : node.font).attr("section", "default");
+        if (node.wrap > 0)
+            element.attr("width", node.wrap).attr("wrapstyle", "wordwrap");
+        if (node.maxLength > 0)
+            element.attr("maxlength", node.maxLength);
+        if (!node.text.empty())
+            element.attr("textid", node.text);
     } else {
-        // Each sleeper's button shows that sleeper's own portrait.
-        std::string image = spec.name;
-        if (spec.name == "PORTRAIT_BTN" && owner.compare(0, 9, "BTN_CHAR_") == 0)
-            image += "_" + owner.substr(9);
+        const std::string& image = node.image.empty() ? node.name : node.image;
         element.attr("image", image).attr("section", section);
-        resources.add("Image", image, section, framesOf(spec));
+        resources.add("Image", image, section, framesOf(node));
     }
-    if (!spec.command.empty())
-        element.attr("command", spec.command);
-    if (spec.kind == "Slider") {
+    if (!node.command.empty())
+        element.attr("command", node.command);
+    if (node.kind == "Slider") {
         // The knob the player drags.
         element.add("Button").attr("id", "button").attr("image", "SLIDER_KNOB").attr("section", section);
         resources.add("Image", "SLIDER_KNOB", section);
     }
-    if (!spec.children.empty()) {
+    if (!node.children.empty()) {
         XmlElement& children = element.vector("children");
-        for (size_t child = 0; child < spec.children.size(); ++child)
-            writeNode(children, spec.children, child, depth + 1, section, resources, container, spec.name);
+        for (const ScreenNode& child : node.children)
+            writeNode(children, child, section, resources);
     }
 }
 
-void writeContainer(XmlElement& index, const ContainerSpec& spec, Resources& resources, const char* listName)
+void writeNodes(XmlElement& element, const Screen& screen, Resources& resources, const char* listName)
 {
-    XmlElement& element = index.add(spec.kind).attr("id", spec.id);
-    if (!spec.section.empty())
-        element.attr("section", spec.section);
-    if (spec.nodes.empty())
+    if (screen.nodes.empty())
         return;
     XmlElement& list = element.vector(listName);
-    for (size_t i = 0; i < spec.nodes.size(); ++i)
-        writeNode(list, spec.nodes, i, 0, spec.section, resources, spec.id);
+    for (const ScreenNode& node : screen.nodes)
+        writeNode(list, node, screen.section, resources);
+}
+
+// A scene or blueprint under its id and section, with its nodes.
+void writeScreen(XmlElement& index, const Screen& screen, Resources& resources, const char* listName)
+{
+    XmlElement& element = index.add(screen.kind).attr("id", screen.id);
+    if (!screen.section.empty())
+        element.attr("section", screen.section);
+    writeNodes(element, screen, resources, listName);
 }
 
 // Where the four portals of a location stand (all on layers of some depth), and the cells that
@@ -317,6 +242,17 @@ const Sleeper* sleeperStartingAt(const World& world, const std::string& location
         if (sleeper.startLevel == location)
             return &sleeper;
     return nullptr;
+}
+
+// An item's box: the computed cell, or the same box centred on the place the world gives the item.
+Rect placed(Rect cell, const std::map<std::string, Position>& positions, const std::string& key)
+{
+    const auto at = positions.find(key);
+    if (at != positions.end()) {
+        cell.x = at->second.x - cell.w / 2;
+        cell.y = at->second.y - cell.h / 2;
+    }
+    return cell;
 }
 
 void addItem(XmlElement& list, const std::string& name, const std::string& type, const Item& item,
@@ -380,16 +316,19 @@ void writeLocation(XmlElement& blueprints, const World& world, size_t index, boo
         for (const std::string& key : sleeper->keepsakes)
             if (const Item* item = world.findItem(key))
                 if (cell < cells.size())
-                    addItem(items, key, "normal", *item, cells[cell++], section, sleeper->internalName, resources);
+                    addItem(items, key, "normal", *item, placed(cells[cell++], sleeper->positions, key), section,
+                            sleeper->internalName, resources);
         for (const std::string& key : sleeper->terrors)
             if (const Item* item = world.findItem(key))
                 if (cell < cells.size())
-                    addItem(items, key, "terror", *item, cells[cell++], section, sleeper->internalName, resources);
+                    addItem(items, key, "terror", *item, placed(cells[cell++], sleeper->positions, key), section,
+                            sleeper->internalName, resources);
     }
     const size_t normalCount = alternate ? static_cast<size_t>(kMinAltItems + 2) : location.items.size();
     for (size_t i = 0; i < location.items.size() && i < normalCount && cell < cells.size(); ++i)
         if (const Item* item = world.findItem(location.items[i]))
-            addItem(items, item->key, "normal", *item, cells[cell++], section, "", resources);
+            addItem(items, item->key, "normal", *item, placed(cells[cell++], location.positions, item->key), section,
+                    "", resources);
     if (!alternate) {
         XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
         sheep.attr("image", "SHEEP").attr("section", "scenegame").attr("x", 470).attr("y", 560)
@@ -452,7 +391,7 @@ std::string textTable(const World& world)
     auto put = [&root](const std::string& key, const std::string& text) {
         root.add("String").attr("id", key).text(text);
     };
-    for (const TextSpec& text : fixedTexts())
+    for (const Text& text : world.texts)
         put(text.key, text.text);
     for (size_t i = 0; i < world.locations.size(); ++i)
         put("LOCATION_NAME_" + std::to_string(i + 1), world.locations[i].title);
@@ -489,16 +428,14 @@ std::string constants(const World& world)
     return xmlDocument(root, std::string(kGeneratedNote) + ". Tuning values of the play scene and the credits");
 }
 
-std::string scenes(Resources& resources)
+std::string scenes(const World& world, Resources& resources)
 {
     XmlElement root("root");
     XmlElement& index = root.add("Node").attr("id", "scenes");
-    for (const ContainerSpec& scene : sceneSpecs())
-        writeContainer(index, scene, resources, "components");
-    const int times[] = {600, 800, 1200, 1000};
-    int i = 0;
-    for (const ContainerSpec& transition : transitionSpecs())
-        index.add(transition.kind).attr("id", transition.id).attr("time", times[i++]);
+    for (const Screen& scene : world.layouts.scenes)
+        writeScreen(index, scene, resources, "components");
+    for (const Screen& transition : world.layouts.transitions)
+        index.add(transition.kind).attr("id", transition.id).attr("time", transition.time);
     return xmlDocument(root, std::string(kGeneratedNote) + ". The scenes and the transitions between them");
 }
 
@@ -521,33 +458,27 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
     files["properties/application.xml"] = manifest();
     files["properties/strings.xml"] = textTable(world);
     files["properties/constants.xml"] = constants(world);
-    files["properties/scenes.xml"] = scenes(resources);
+    files["properties/scenes.xml"] = scenes(world, resources);
 
     {
         XmlElement root("root");
         XmlElement& index = root.add("Node").attr("id", "dialogs");
-        for (const ContainerSpec& dialog : dialogSpecs()) {
+        for (const Screen& dialog : world.layouts.dialogs) {
             XmlElement& element = index.add(dialog.kind).attr("id", dialog.id).attr("section", dialog.section);
-            // The card the dialog's parts stand on; the credits roll over the whole screen.
-            const bool wholeScreen = dialog.id == "DIALOG_CREDITS";
-            const std::string card = wholeScreen ? "DIALOG_CREDITS_PANEL" : "DIALOG_PANEL";
-            element.attr("autocenter", "true").attr("width", wholeScreen ? 1024 : 537)
-                .attr("height", wholeScreen ? 768 : 420);
-            element.attr("image", card);
-            resources.add("Image", card, dialog.section);
-            if (dialog.kind != "DialogPause")
+            // The card the dialog's parts stand on.
+            element.attr("autocenter", "true").attr("width", dialog.width).attr("height", dialog.height);
+            element.attr("image", dialog.card);
+            resources.add("Image", dialog.card, dialog.section);
+            if (dialog.darken)
                 element.attr("dodarkenbackground", "true");
-            XmlElement& list = element.vector("components");
-            for (size_t i = 0; i < dialog.nodes.size(); ++i)
-                writeNode(list, dialog.nodes, i, 0, dialog.section, resources, dialog.id);
-            if (dialog.kind == "DialogPlayerSelect") {
+            writeNodes(element, dialog, resources, "components");
+            if (const std::optional<NameList>& names = dialog.nameList) {
                 XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
-                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", 0).attr("y", 86);
-                // The players' names in a column on the left, the buttons beside them.
-                slot.add("Float").attr("id", "spacing").text("40");
-                slot.add("Float").attr("id", "namecentering").text("40");
+                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", names->x).attr("y", names->y);
+                slot.add("Float").attr("id", "spacing").text(std::to_string(names->spacing));
+                slot.add("Float").attr("id", "namecentering").text(std::to_string(names->centering));
                 element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
-                    .attr("section", "default").attr("x", 16).attr("y", 6);
+                    .attr("section", "default").attr("x", names->labelX).attr("y", names->labelY);
                 resources.add("Image", "NAME_SLOT", dialog.section, 4);
             }
         }
@@ -556,8 +487,8 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
     {
         XmlElement root("root");
         XmlElement& index = root.add("Node").attr("id", "blueprints");
-        for (const ContainerSpec& blueprint : blueprintSpecs())
-            writeContainer(index, blueprint, resources, "children");
+        for (const Screen& blueprint : world.layouts.blueprints)
+            writeScreen(index, blueprint, resources, "children");
         files["properties/blueprints.xml"] =
             xmlDocument(root, std::string(kGeneratedNote) + ". Blueprints of the play scene and the scoring dialog");
     }

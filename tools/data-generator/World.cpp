@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "GameNames.h"
+#include "LuaReader.h"
 
 #include <lua.hpp>
 
@@ -11,95 +12,6 @@
 namespace FarwanderData {
 
 namespace {
-
-// Reads fields of the table on top of the stack; the first fault is kept in error.
-class TableReader {
-public:
-    TableReader(lua_State* state, std::string& error) : m_State(state), m_Error(error) {}
-
-    bool ok() const { return m_Error.empty(); }
-
-    std::string text(const char* field, const std::string& where, bool optional = false)
-    {
-        lua_getfield(m_State, -1, field);
-        std::string value;
-        if (lua_type(m_State, -1) == LUA_TSTRING)
-            value = lua_tostring(m_State, -1);
-        else if (!optional || !lua_isnil(m_State, -1))
-            fail(where + ": the field \"" + field + "\" is not a text");
-        lua_pop(m_State, 1);
-        return value;
-    }
-
-    double number(const char* field, const std::string& where)
-    {
-        lua_getfield(m_State, -1, field);
-        double value = 0;
-        if (lua_type(m_State, -1) == LUA_TNUMBER)
-            value = lua_tonumber(m_State, -1);
-        else
-            fail(where + ": the field \"" + field + "\" is not a number");
-        lua_pop(m_State, 1);
-        return value;
-    }
-
-    // Calls each(index) with element index (1-based) of the sequence field on top of the stack.
-    template <typename Each>
-    void sequence(const char* field, const std::string& where, Each each)
-    {
-        lua_getfield(m_State, -1, field);
-        if (!lua_istable(m_State, -1)) {
-            fail(where + ": the field \"" + field + "\" is not a table");
-            lua_pop(m_State, 1);
-            return;
-        }
-        const int count = static_cast<int>(lua_objlen(m_State, -1));
-        for (int i = 1; i <= count && ok(); ++i) {
-            lua_rawgeti(m_State, -1, i);
-            each(i);
-            lua_pop(m_State, 1);
-        }
-        lua_pop(m_State, 1);
-    }
-
-    std::vector<std::string> texts(const char* field, const std::string& where)
-    {
-        std::vector<std::string> values;
-        sequence(field, where, [&](int i) {
-            if (lua_type(m_State, -1) == LUA_TSTRING)
-                values.push_back(lua_tostring(m_State, -1));
-            else
-                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a text");
-        });
-        return values;
-    }
-
-    std::vector<double> numbers(const char* field, const std::string& where)
-    {
-        std::vector<double> values;
-        sequence(field, where, [&](int i) {
-            if (lua_type(m_State, -1) == LUA_TNUMBER)
-                values.push_back(lua_tonumber(m_State, -1));
-            else
-                fail(where + ": entry " + std::to_string(i) + " of \"" + field + "\" is not a number");
-        });
-        return values;
-    }
-
-    bool isTable() const { return lua_istable(m_State, -1); }
-
-    void fail(const std::string& message)
-    {
-        if (m_Error.empty())
-            m_Error = message;
-    }
-
-    lua_State* state() const { return m_State; }
-
-private:
-    lua_State* m_State;
-    std::string& m_Error;
-};
 
 Item readItem(TableReader& in, const std::string& where, bool withHints)
 {
@@ -119,6 +31,41 @@ Item readItem(TableReader& in, const std::string& where, bool withHints)
     if (withHints)
         item.hints = in.texts("hints", where + " " + item.key);
     return item;
+}
+
+// The item keys of a list, each a key or { key, at = { x, y } } with the place of its own.
+std::vector<std::string> readPlacedItems(TableReader& in, const char* field, const std::string& where,
+                                         std::map<std::string, Position>& positions)
+{
+    std::vector<std::string> keys;
+    lua_State* state = in.state();
+    in.sequence(field, where, [&](int i) {
+        const std::string entry = where + " " + field + " entry " + std::to_string(i);
+        if (lua_type(state, -1) == LUA_TSTRING) {
+            keys.push_back(lua_tostring(state, -1));
+            return;
+        }
+        if (!in.isTable()) {
+            in.fail(entry + " is neither a key nor a table");
+            return;
+        }
+        const std::string key = in.textAt(1, entry);
+        keys.push_back(key);
+        lua_getfield(state, -1, "at");
+        if (in.isTable()) {
+            lua_rawgeti(state, -1, 1);
+            lua_rawgeti(state, -2, 2);
+            if (lua_type(state, -2) == LUA_TNUMBER && lua_type(state, -1) == LUA_TNUMBER)
+                positions[key] = {static_cast<int>(lua_tonumber(state, -2)), static_cast<int>(lua_tonumber(state, -1))};
+            else
+                in.fail(entry + " (" + key + "): \"at\" is not { x, y }");
+            lua_pop(state, 2);
+        } else if (!lua_isnil(state, -1)) {
+            in.fail(entry + " (" + key + "): \"at\" is not { x, y }");
+        }
+        lua_pop(state, 1);
+    });
+    return keys;
 }
 
 void readItems(TableReader& in, const char* field, std::vector<Item>& out, bool withHints)
@@ -151,6 +98,24 @@ int World::locationIndex(const std::string& name) const
     return -1;
 }
 
+namespace {
+
+// Runs a description file; true with the table it returns on top of the stack.
+bool runDescription(lua_State* state, const std::string& path, std::string& error)
+{
+    if (luaL_loadfile(state, path.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
+        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : path + " does not run";
+        return false;
+    }
+    if (!lua_istable(state, -1)) {
+        error = path + " does not return a table";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool loadWorld(const std::string& path, World& world, std::string& error)
 {
     std::unique_ptr<lua_State, void (*)(lua_State*)> owner(luaL_newstate(), lua_close);
@@ -160,15 +125,26 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         return false;
     }
     luaL_openlibs(state);
-    if (luaL_loadfile(state, path.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0) {
-        error = lua_isstring(state, -1) ? lua_tostring(state, -1) : "the description does not run";
-        return false;
-    }
-    if (!lua_istable(state, -1)) {
-        error = path + " does not return a table";
-        return false;
-    }
+    // The interface's texts and the screens' layouts stand beside the world.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     TableReader in(state, error);
+    if (!runDescription(state, folder + "texts.lua", error))
+        return false;
+    in.elements([&](int i) {
+        const std::string where = "texts.lua entry " + std::to_string(i);
+        if (in.isTable())
+            world.texts.push_back({in.textAt(1, where), in.textAt(2, where)});
+        else
+            in.fail(where + " is not a table");
+    });
+    lua_pop(state, 1);
+    if (!runDescription(state, folder + "layouts.lua", error))
+        return false;
+    readLayouts(in, world.layouts);
+    lua_pop(state, 1);
+    if (!in.ok() || !runDescription(state, path, error))
+        return false;
     world.title = in.text("title", "world");
     readItems(in, "items", world.items, true);
     readItems(in, "terrors", world.terrors, false);
@@ -188,7 +164,7 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
             layer.picture = in.text("picture", where + " layer " + layer.name);
             location.layers.push_back(layer);
         });
-        location.items = in.texts("items", where + " " + location.name);
+        location.items = readPlacedItems(in, "items", where + " " + location.name, location.positions);
         world.locations.push_back(location);
     });
     in.sequence("sleepers", "sleepers", [&](int i) {
@@ -198,8 +174,8 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         sleeper.name = in.text("name", where);
         sleeper.startLevel = in.text("startLevel", where);
         sleeper.levels = static_cast<int>(in.number("levels", where));
-        sleeper.terrors = in.texts("terrors", where);
-        sleeper.keepsakes = in.texts("keepsakes", where);
+        sleeper.terrors = readPlacedItems(in, "terrors", where, sleeper.positions);
+        sleeper.keepsakes = readPlacedItems(in, "keepsakes", where, sleeper.positions);
         sleeper.description = in.text("description", where);
         sleeper.wakeup = in.text("wakeup", where);
         world.sleepers.push_back(sleeper);
@@ -240,6 +216,13 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
 std::vector<std::string> checkWorld(const World& world)
 {
     std::vector<std::string> faults;
+    // A place of its own lies on the play field: within the screen's width, above the item list.
+    auto checkPositions = [&faults](const std::string& owner, const std::map<std::string, Position>& positions) {
+        for (const auto& [key, at] : positions)
+            if (at.x < 0 || at.x > kScreenWidth || at.y < 0 || at.y >= kHudTop)
+                faults.push_back(owner + " places " + key + " at (" + std::to_string(at.x) + ", " +
+                                 std::to_string(at.y) + "), off the play field");
+    };
     const std::vector<std::string>& order = locationNames();
     if (world.locations.size() != order.size()) {
         faults.push_back("the world has " + std::to_string(world.locations.size()) + " locations, not 16");
@@ -265,6 +248,7 @@ std::vector<std::string> checkWorld(const World& world)
             if (!seen.insert(key).second)
                 faults.push_back(location.name + " places " + key + " twice");
         }
+        checkPositions(location.name, location.positions);
         bool deepLayer = false;
         for (const Layer& layer : location.layers)
             deepLayer = deepLayer || layer.depth > 0;
@@ -292,6 +276,7 @@ std::vector<std::string> checkWorld(const World& world)
         for (const std::string& key : sleeper.keepsakes)
             if (!world.findItem(key))
                 faults.push_back("the sleeper " + sleeper.internalName + " keeps the unknown item " + key);
+        checkPositions("the sleeper " + sleeper.internalName, sleeper.positions);
         if (sleeper.terrors.empty() || sleeper.keepsakes.empty())
             faults.push_back("the sleeper " + sleeper.internalName + " needs terrors and keepsakes");
     }

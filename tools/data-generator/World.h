@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Layouts.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
-// The world description of tools/world/world.lua, read into plain structures.
+// The world description of tools/world/world.lua and its neighbours texts.lua and layouts.lua,
+// read into plain structures.
 namespace FarwanderData {
 
 struct Picture {
@@ -20,6 +24,12 @@ struct Item {
     std::vector<std::string> hints; // three riddles; empty for terrors and keepsakes
 };
 
+// Where an item stands on the screen: the centre of its picture.
+struct Position {
+    int x = 0;
+    int y = 0;
+};
+
 struct Layer {
     std::string name;
     int depth = 0;
@@ -33,6 +43,7 @@ struct Location {
     std::string motif;
     std::vector<Layer> layers;
     std::vector<std::string> items;
+    std::map<std::string, Position> positions; // items given a place of their own
 };
 
 struct Sleeper {
@@ -42,6 +53,7 @@ struct Sleeper {
     int levels = 0;
     std::vector<std::string> terrors;
     std::vector<std::string> keepsakes;
+    std::map<std::string, Position> positions; // terrors and keepsakes given a place of their own
     std::string description;
     std::string wakeup;
 };
@@ -62,6 +74,12 @@ struct CreditLine {
     std::string font;
 };
 
+// A text of the interface: its key in the text table and what it says.
+struct Text {
+    std::string key;
+    std::string text;
+};
+
 struct World {
     std::string title;
     std::vector<Item> items;
@@ -75,6 +93,8 @@ struct World {
     std::vector<double> powerupTime;
     std::vector<double> powerupTerrorTime;
     std::vector<double> powerupFill;
+    std::vector<Text> texts; // texts.lua
+    Layouts layouts;         // layouts.lua
 
     // The item of any of the three pools with that key; null when none has it.
     const Item* findItem(const std::string& key) const;
@@ -82,8 +102,8 @@ struct World {
     int locationIndex(const std::string& name) const;
 };
 
-// Reads the description; false with a message in error when the file cannot be run or a field is
-// missing or of the wrong kind.
+// Reads the description, with texts.lua and layouts.lua of the same folder; false with a message in
+// error when a file cannot be run or a field is missing or of the wrong kind.
 bool loadWorld(const std::string& path, World& world, std::string& error);
 
 // Faults of a loaded world that would make data the game cannot use (empty when it is sound).

@@ -1,6 +1,7 @@
 -- The world of Farwander, described once: the generator (tools/data-generator) makes the game's
--- data files from this table, and the picture, font, effect and sound makers take their names
--- and recipes from the files it writes. Every text here is the game's own.
+-- data files from this table and its neighbours texts.lua (the interface's texts) and layouts.lua
+-- (the screens), and the picture, font, effect and sound makers take their names and recipes from
+-- the files it writes (docs/game-data.md). Every text here is the game's own.
 --
 -- Colours are 0xRRGGBB. Positions are those of the 1024 x 768 screen; the item list takes the
 -- strip below y = 660, so nothing to find is placed there.
@@ -163,6 +164,10 @@ world.keepsakes = {
 -- a motif for the picture maker, its depth layers (front to back have rising depth), and the
 -- eighteen items of the pool placed in it. Portals and covers follow from the order: every
 -- location opens onto the next four (wrapping round to the first).
+--
+-- The generator finds each item a place of its own. An item may be given one instead: in place of
+-- its key, { "KEY", at = { x, y } } stands it centred on that point of the screen, in both forms of
+-- the location (a sleeper's terrors and keepsakes likewise, on its start level).
 local function layers(back, middle, front)
     return {
         { name = "BACK", depth = 0, picture = back },

@@ -1,0 +1,66 @@
+#pragma once
+// The screens of tools/world/layouts.lua: the game's scenes, transitions, dialogs and blueprints
+// with every node they hold, where it stands and what it shows.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FarwanderData {
+
+class TableReader;
+
+struct ScreenNode {
+    std::string kind; // the registered class
+    std::string name;
+    int x = 0;
+    int y = 0;
+    bool hidden = false;
+    std::string command; // a button's click string; empty: its name serves
+    std::string text;    // the text key a label shows; empty: the code fills it
+    std::string font;    // a label's font; empty: the common label font
+    std::string image;   // the picture; empty: the node's name
+    int wrap = 0;        // a label's wrap width (0: no wrapping)
+    int frames = 0;      // the picture's frames (0: as the kind has them)
+    int maxLength = 0;   // a text entry's longest text (0: no limit)
+    std::vector<ScreenNode> children;
+};
+
+// The player list's name slots: where the first stands, how far apart they are, and where the
+// name stands on a slot.
+struct NameList {
+    int x = 0;
+    int y = 0;
+    int spacing = 0;
+    int centering = 0;
+    int labelX = 0;
+    int labelY = 0;
+};
+
+struct Screen {
+    std::string id;
+    std::string kind; // the registered class
+    std::string section;
+    std::vector<ScreenNode> nodes;
+    // Dialogs: the card's size and picture, whether it darkens what lies behind it, and the
+    // player list's name slots.
+    int width = 0;
+    int height = 0;
+    std::string card;
+    bool darken = false;
+    std::optional<NameList> nameList;
+    // Transitions: how long one takes, in milliseconds.
+    int time = 0;
+};
+
+struct Layouts {
+    std::vector<Screen> scenes;
+    std::vector<Screen> transitions;
+    std::vector<Screen> dialogs;
+    std::vector<Screen> blueprints;
+};
+
+// Reads the layouts from the table on top of the reader's stack; a fault is kept in the reader.
+void readLayouts(TableReader& in, Layouts& layouts);
+
+} // namespace FarwanderData

@@ -1,0 +1,421 @@
+-- The screens of the game: every scene, dialog and blueprint with the nodes it holds, where each
+-- stands and what it shows. The generator (tools/data-generator) writes them into
+-- properties/scenes.xml, dialogs.xml and blueprints.xml; the locations' blueprints come from
+-- world.lua instead.
+--
+-- A node: { kind, name, x, y } and, where needed,
+--   hidden = true      the node starts hidden (the game shows it when its moment comes);
+--   command = "..."    the string a button sends when clicked (without one, its name);
+--   text = "KEY"       the text key a label shows (texts.lua); without one the code fills it;
+--   wrap = n           a label's text breaks between words to stay within n pixels;
+--   font = "FONT_..."  a label's font (default FONT_TEXT_LARGE_Silent30);
+--   image = "..."      a picture other than the node's own name;
+--   frames = n         the picture's frames, one under the other (buttons have 4 and switches 8
+--                      by their kind);
+--   maxLength = n      the most characters a text entry takes;
+--   children = { ... } nodes placed relative to this one.
+-- Positions are in pixels of the 1024 x 768 screen, relative to the parent (a dialog's nodes to
+-- the dialog's card, which is centred on the screen). The code reads the scenes', dialogs' and
+-- nodes' names, kinds and commands: `data-check` names any that is missing.
+
+local function node(kind, name, x, y, more)
+    local n = { kind = kind, name = name, x = x, y = y }
+    for key, value in pairs(more or {}) do
+        n[key] = value
+    end
+    return n
+end
+
+local function sprite(name, x, y, more)
+    return node("Sprite", name, x, y, more)
+end
+
+local function label(name, x, y, more)
+    return node("Label", name, x, y, more)
+end
+
+local function button(name, x, y, more)
+    return node("Button", name, x, y, more)
+end
+
+local hidden = { hidden = true }
+
+local function append(list, more)
+    for _, entry in ipairs(more) do
+        list[#list + 1] = entry
+    end
+    return list
+end
+
+-- A twinkling star with its shimmer.
+local function star(name, x, y)
+    return sprite(name, x, y, { children = { sprite("STAR_SHIMMER", 0, 0) } })
+end
+
+-- A dialog card is 537 x 420.
+local DIALOG_WIDTH, DIALOG_HEIGHT = 537, 420
+local HEADER_FONT = "FONT_DLGHDR_SHERIDANCAP"
+
+-- A dialog's header and message, wrapping within the card's margins.
+local function header(text)
+    return label("HEADER", 40, 30, { wrap = 457, font = HEADER_FONT, text = text })
+end
+
+local function message(text)
+    return label("MESSAGE", 40, 86, { wrap = 457, text = text })
+end
+
+-- What every dialog wears: three rows of clouds drifting through the strip of sky from cloudsY
+-- on, and stars on three corners.
+local function decoration(cloudsY, stars)
+    return {
+        sprite("CLOUD_1", 0, cloudsY), sprite("CLOUD_2", 0, cloudsY + 12), sprite("CLOUD_3", 0, cloudsY + 24),
+        star("STAR1", stars[1][1], stars[1][2]), star("STAR2", stars[2][1], stars[2][2]),
+        star("STAR3", stars[3][1], stars[3][2]),
+    }
+end
+
+-- On a card: the clouds along its bottom, the stars on its corners clear of the texts and buttons.
+local cardDecoration = decoration(328, { { -8, -8 }, { DIALOG_WIDTH - 32, -8 }, { -8, DIALOG_HEIGHT - 32 } })
+
+-- A dialog on its card, darkening what lies behind it. more may give width, height, card (the
+-- picture), darken = false, decoration (in place of the card's) and nameList (the player list's
+-- name slots).
+local function dialog(id, class, nodes, more)
+    more = more or {}
+    local d = {
+        id = id, class = class, section = "dialog_backgrounds", nodes = append(nodes, more.decoration or cardDecoration),
+        width = more.width or DIALOG_WIDTH, height = more.height or DIALOG_HEIGHT, card = more.card or "DIALOG_PANEL",
+        darken = more.darken ~= false, nameList = more.nameList,
+    }
+    return d
+end
+
+-- Buttons along the card's bottom: one in the middle, or two side by side.
+local BUTTONS_Y = 264
+local function oneButton(name, more)
+    return button(name, 178, BUTTONS_Y, more)
+end
+
+local function twoButtons(left, right, leftMore, rightMore)
+    return button(left, 76, BUTTONS_Y, leftMore), button(right, 280, BUTTONS_Y, rightMore)
+end
+
+local function question(id, headerText, messageText, yesCommand)
+    local yes, no = twoButtons("BUTTON_YES", "BUTTON_NO", yesCommand and { command = yesCommand })
+    return dialog(id, "DialogYesNo", { header(headerText), message(messageText), yes, no })
+end
+
+-- A tutorial box: its texts (none when the game writes them), the button that closes it with its
+-- command, and the switch that turns tutorials off.
+local function tutorial(id, closeCommand, number)
+    local headerText = number and ("TEXT_TUTORIAL_" .. number .. "_HEADER")
+    local messageText = number and ("TEXT_TUTORIAL_" .. number)
+    return dialog(id, "DialogTutorial", {
+        header(headerText), message(messageText), oneButton("BUTTON_TUTORIAL", { command = closeCommand }),
+        node("Switch", "SWITCH_SHOWTUTORIALS", 40, 206, { command = "ClickedShowTutorialSwitch" }),
+    })
+end
+
+-- The main menu: the room with the sky and the town behind its window, the buttons in a column on
+-- the left, the player's name above them. The sky and the town lie behind the room, seen through
+-- its window; the window's pane is in front and slides up when the player goes out.
+local function mainMenu()
+    local nodes = {
+        sprite("SelectionTownSkyCover", 0, 0), sprite("Town", 0, 348), sprite("TownCut", 0, 348),
+        sprite("Room", 0, 0), sprite("WINDOW", 252, 82), sprite("LOGO_RAYS", 464, 74, hidden),
+        label("LABEL_PLAYERNAME", 60, 40),
+        button("BUTTON_PLAY", 60, 150), button("BUTTON_FLASHBACK_STARTMODE", 60, 218),
+        button("BUTTON_EXTRAS", 60, 354), button("BUTTON_HOWTOPLAY", 60, 422), button("BUTTON_SETTINGS", 60, 490),
+        button("BUTTON_QUIT", 60, 558), button("BUTTON_CHANGENAME", 800, 30),
+        -- Portal hopping opens only once every sleeper is awake (the menu hides it until then): it
+        -- stands at the column's foot, so the column shows no gap while it is hidden.
+        button("BUTTON_PLAYPORTALHOPPING", 60, 626, { command = "LetsPlayTransitions" }),
+        button("BUTTON_HIGHSCORES", 60, 286, { command = "ShowHighScores" }),
+        star("STAR1", 330, 130), star("STAR2", 560, 170), star("STAR3", 700, 120), star("STAR4", 440, 240),
+    }
+    return { id = "SCENE_SELECTION", class = "SceneSelection", section = "sceneselection", nodes = nodes }
+end
+
+-- The map: sixteen characters (or their bonus buttons, as tall as a portrait) in four rows on the
+-- left under the mode's message, the town's roofs along the bottom; on the right a pane with the
+-- selected one's portrait in its frame, the name banner, the play and mode buttons, and the
+-- nesting clouds around its top. The character buttons stand on the story background and the
+-- bonus buttons on the bonus one (the map collects its characters among the story background's
+-- children); each mode's own portrait, message and buttons stand on its background, so the
+-- cross-fade between the two modes shows the one and hides the other.
+local function map()
+    local function frames()
+        return { sprite("BTN_FRAME_BOTTOM", 0, 0), sprite("BTN_FRAME_CENTER", 0, 0), sprite("BTN_FRAME_TOP", 0, 0) }
+    end
+    local story, bonus, portraits = {}, {}, {}
+    for n = 1, 16 do
+        local x, y = 36 + (n - 1) % 4 * 165, 70 + math.floor((n - 1) / 4) * 154
+        story[#story + 1] = node("SleeperButton", "BTN_CHAR_" .. n, x, y, {
+            children = append(frames(), {
+                sprite("BANNER_COMPLETE", 0, 0),
+                -- each button shows its own sleeper's portrait, awake and asleep
+                sprite("PORTRAIT_BTN", 0, 0, { image = "PORTRAIT_BTN_" .. n, frames = 2 }),
+                -- the closed lids show only while it blinks
+                sprite("CHAR_BLINK", 0, 0, hidden),
+            }),
+        })
+        bonus[#bonus + 1] = node("BonusButton", "BTN_BONUS_" .. n, x, y, {
+            children = append(frames(), { sprite("BONUS_BTN", 0, 0) }),
+        })
+        append(portraits, {
+            sprite(n .. "_CHAR", 802, 130, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 802, 130, hidden),
+        })
+    end
+    append(story, {
+        sprite("CHAR_LG", 802, 130), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
+        button("BUTTON_PLAY", 762, 420), button("BUTTON_CONTINUE", 762, 420, hidden),
+        button("BUTTON_BONUS_MODE", 762, 500),
+    })
+    append(bonus, {
+        sprite("LEVEL_LG", 802, 130), label("BONUS_MODE_MESSAGE", 36, 30, { wrap = 640, text = "TEXT_BONUS_UNLOCK_LEVELS" }),
+        button("BUTTON_BONUS_PLAY", 762, 420), button("BUTTON_STORY", 762, 500),
+    })
+    local nodes = {
+        sprite("BACKGROUND", 0, 0, { children = story }),
+        sprite("BACKGROUND_ALT", 0, 0, { hidden = true, children = bonus }),
+        sprite("Town", 0, 440), sprite("BACKGROUND_CHAR", 0, 0), sprite("BACKGROUND_CHAR_ALT", 0, 0, hidden),
+        sprite("CHAR_BANNER", 722, 330), sprite("PLACEHOLDER", 802, 130, hidden), sprite("CHAR_FOCUS_FRAME", 776, 104),
+        sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 486, hidden), label("BANNER_LABEL", 752, 350, { wrap = 220 }),
+        button("BUTTON_BACK", 24, 690, { command = "ButtonBack" }),
+    }
+    -- The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
+    local clouds = { { 668, 30 }, { 884, 44 }, { 672, 586 }, { 878, 600 } }
+    for k, at in ipairs(clouds) do
+        append(nodes, { sprite("NestingCloud" .. k, at[1], at[2]), sprite("Alt_NestingCloud" .. k, at[1], at[2]) })
+    end
+    return { id = "SCENE_MAP", class = "SceneMap", section = "scenemap", nodes = append(nodes, portraits) }
+end
+
+-- The play scene: the level fills the screen; the HUD is a bar along the bottom (the item list in
+-- the middle, the clock on the left, the power-up pies on the right) with the sleeper's portrait in
+-- the top left corner and the menu in the top right. GAME_UI_BLUEPRINT stands at the origin, so
+-- its children are placed on the screen.
+local function playScene()
+    local hud = {
+        -- Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, the
+        -- answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there.
+        sprite("BONUS_CONSOLE", 330, 660, hidden), label("ITEM_NAME", 352, 728, hidden),
+        sprite("PWRUP_COVER", 812, 676), sprite("LIST_PANE", 0, 660),
+        -- the glow stands centred behind the hint button
+        sprite("HINT_DUST_HUD_PANE", 852, 588),
+        sprite("TIMER", 26, 654), label("LABEL_TIMER_MIN", 58, 696),
+        label("LABEL_TIMER_Colon", 71, 696, { text = "CTEXT_TIMER_COLON" }),
+        label("LABEL_TIMER_TenSec", 78, 696), label("LABEL_TIMER_OneSec", 91, 696), sprite("TIMER_HINGE", 61, 640),
+        sprite("FIRST_PIE", 812, 676), sprite("SECOND_PIE", 876, 676), sprite("THIRD_PIE", 940, 676),
+        button("BUTTON_POWERUP_1", 812, 676), button("BUTTON_POWERUP_2", 876, 676), button("BUTTON_POWERUP_3", 940, 676),
+        button("BUTTON_HINT", 876, 604), button("BUTTON_MENU", 866, 8), node("PortalButton", "BUTTON_MONOCLE", 706, 8),
+        sprite("BUBBLE_LAST", 420, 560, hidden), sprite("BUBBLE_HINT", 420, 560, hidden),
+        sprite("LEVEL_NOTCH", 4, 160), sprite("SLEEPER", 8, 8), sprite("DREAMING_STATES", 8, 160),
+        sprite("FILL_CHAR", 8, 8), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 8, 8, hidden),
+        -- the totals beside the clock, each number right after its text (left of the console)
+        label("TOTAL_ITEMS_FOUND_TEXT", 156, 684, { text = "TEXT_TOTAL_ITEMS_FOUND" }),
+        label("TOTAL_ITEMS_FOUND_NUMBER", 284, 684),
+        label("TOTAL_JUMPS_MADE_TEXT", 420, 684, { text = "TEXT_TOTAL_JUMPS_MADE" }),
+        label("TOTAL_JUMPS_MADE_NUMBER", 568, 684),
+        -- in flashback and bonus mode one plate covers the hint button and the three power-ups
+        sprite("HINT_FLASHBACK_COVER", 806, 596),
+        -- flashback mode covers the moons under the portrait (the sleeper does not dream there)
+        sprite("MOON_COVER", 8, 160, hidden),
+        label("5_SECOND_BONUS_TEXT", 420, 600, hidden), sprite("LEVEL_COMPLETE", 252, 290, hidden),
+        sprite("LEVEL_COMPLETE_CLOUD", 212, 250, hidden), sprite("CLICK_PORTAL", 448, 420, hidden),
+        sprite("TUTORIAL_HAND_CURSOR", 0, 0, hidden), sprite("HINT_SPARKLE", 0, 0, { hidden = true, frames = 6 }),
+    }
+    for k = 1, 5 do
+        hud[#hud + 1] = sprite("BUBBLE_" .. k, 180 + (k - 1) * 130, 560, hidden)
+    end
+    for k = 1, 16 do
+        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0)
+    end
+    append(hud, {
+        label("ATTRIBUTE_1", 352, 672, { wrap = 356 }), label("ATTRIBUTE_2", 352, 672), label("ATTRIBUTE_3", 352, 672),
+    })
+    local nodes = {
+        sprite("Scenegame White BG", 40, 40), sprite("iCameraFlash", 0, 0, hidden),
+        sprite("INITIAL_DREAMSKIRT_BLUEPRINT", 0, 0, hidden), sprite("SHADOWY_FIGURE", 412, 180, hidden),
+        sprite("WAIT_FOR_LOADING_PORTAL", 0, 0, hidden), sprite("TUTORIAL_ARROW_INGAME", 0, 0, hidden),
+        sprite("MONOCLE", 0, 0, hidden), sprite("MONOCLE_MASK", 0, 0, hidden), sprite("MONOCLE_OVERLAY", 0, 0, hidden),
+        sprite("GAME_UI_BLUEPRINT", 0, 0, { children = hud }),
+    }
+    for k = 1, 4 do
+        nodes[#nodes + 1] = sprite("RUNE_" .. k, 0, 0, hidden)
+    end
+    return { id = "SCENE_GAME", class = "SceneGame", section = "scenegame", nodes = nodes }
+end
+
+-- The summary of a sleeper's dream: the wake-up text on the left, the sleeper's portrait on the
+-- right (one per sleeper, shown by the dialog), the places' panels spread around the index in the
+-- middle.
+local function scoring()
+    local nodes = {
+        oneButton("BUTTON_RESUME"), node("LabelLetters", "WAKEUP_TEXT", 30, 10, { wrap = 320 }),
+        sprite("LOCATION_INDEX", 204, 170),
+    }
+    for n = 1, 16 do
+        nodes[#nodes + 1] = sprite(n .. "_CHAR", 380, 40, {
+            hidden = true, frames = 2,
+            children = { sprite("CHARACTER_PORTRAIT", 0, 0), sprite("CHAR_BLINK", 0, 0, hidden), sprite("BG_2", 0, 0) },
+        })
+    end
+    return dialog("DIALOG_SCORING", "DialogScoring", nodes)
+end
+
+-- The summary's panel of each place, shown with its unlock ray when the place opens.
+local function unlockPanels()
+    local panels = {}
+    for n = 1, 16 do
+        panels[#panels + 1] = sprite("SUMM_UNLOCK_SH_" .. n, 40 + (n - 1) % 8 * 120, 40 + math.floor((n - 1) / 8) * 80, {
+            hidden = true,
+            children = {
+                sprite("UNLOCK_RAY", 0, 0, hidden), sprite("CHAR_BANNER_NEW", 0, 0),
+                sprite("CHAR_CEL", 0, 0, { children = { sprite("FRAME_TOP", 0, 0), sprite("FRAME_BOTTOM", 0, 0) } }),
+                sprite("CHAR_IMAGE", 0, 0), label("LEVEL_NAME", 0, 0), label("LABEL_TIMER_MIN", 0, 0),
+                label("LABEL_TIMER_TenSec", 0, 0), label("LABEL_TIMER_OneSec", 0, 0), sprite("SUMM_UNLOCK_OV", 0, 0),
+            },
+        })
+    end
+    return { id = "DREAM_UNLOCK_BLUEPRINT", class = "Sprite", section = "dialog_backgrounds", nodes = panels }
+end
+
+-- The dream skirt's four corners.
+local function skirt(id)
+    return {
+        id = id, class = "Sprite", section = "scenegame",
+        nodes = { sprite("SKIRT_TL", 40, 40), sprite("SKIRT_TR", 160, 40), sprite("SKIRT_BL", 280, 40), sprite("SKIRT_BR", 400, 40) },
+    }
+end
+
+local layouts = {}
+
+layouts.scenes = {
+    { id = "SCENE_SPLASH", class = "SceneSplash", section = "splash", nodes = { sprite("OPENING_ANIMATION", 40, 40) } },
+    { id = "SCENE_LOAD", class = "SceneLoad", section = "preloading",
+      nodes = { sprite("SKY", 40, 40), sprite("BACKGROUND", 160, 40) } },
+    mainMenu(),
+    map(),
+    playScene(),
+    { id = "SCENE_VIGNETTE", class = "SceneVignette", section = "scenevignette",
+      nodes = {
+          sprite("VIGNETTE_STAGE", 0, 0),
+          button("VIG_CONTINUE_BUTTON", 820, 690, { command = "ClickedVigContinueButton" }),
+      } },
+    { id = "SCENE_FLASHBACKHIGHSCORES", class = "SceneFlashbackHighScores", section = "sceneflashbackhighscores",
+      nodes = {
+          sprite("Black bg", 40, 40), button("BUTTON_LOCAL", 160, 40), button("BUTTON_GLOBAL", 280, 40),
+          button("ScrollUp", 400, 40), button("ScrollDown", 520, 40), sprite("global_local_title", 640, 40),
+          label("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED", 760, 40), label("LABEL_FLASHBACK_TOTALITEMSFOUND", 880, 40),
+          label("LABEL_FLASHBACK_TOTALTIMESUSED", 40, 120), label("LABEL_FLASHBACK_HIGHESTITEMCOUNT", 160, 120),
+          sprite("PLAYER_STATS", 280, 120), label("PLAYERNAME_CURRENT", 400, 120),
+          button("BUTTON_MAINMENU", 520, 120, { command = "CloseFlashbackHighScoresAndBackToSelection" }),
+          button("BUTTON_PLAY", 640, 120, { command = "Start Flashback Game" }),
+      } },
+}
+
+-- The scene changes: each one's kind and how long it takes, in milliseconds.
+layouts.transitions = {
+    { id = "TRANSITION_DEFAULT", class = "FadeBlackTransition", time = 600 },
+    { id = "TRANSITION_ALPHA", class = "AlphaTransition", time = 800 },
+    { id = "TRANSITION_MAP", class = "MapTransition", time = 1200 },
+    { id = "TRANSITION_SPLASH", class = "AlphaTransition", time = 1000 },
+}
+
+layouts.dialogs = {
+    question("DIALOG_QUIT", "CTEXT_QUIT_HEADER", "CTEXT_QUIT", "quitApp"),
+    question("DIALOG_YESNO"),
+    question("DIALOG_EXIT_STORYMODE", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_STORYMODE"),
+    question("DIALOG_EXIT_BONUS", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_BONUS"),
+    question("DIALOG_EXIT_DEJAVU", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_DEJAVU"),
+    -- The settings: switches and sliders in a column, a switch's note beside it.
+    dialog("DIALOG_SETTINGS", "DialogSettings", {
+        node("Switch", "SWITCH_FULLSCREEN", 40, 34), node("Slider", "SLIDER_FXVOL", 40, 72),
+        node("Slider", "SLIDER_MUSICVOL", 40, 110), node("Switch", "SWITCH_SHOWTUTORIALS", 40, 148),
+        node("Switch", "SWITCH_SHARE_BEST_TIMES", 40, 186),
+        label("LABEL_SHARE_BEST_TIMES", 352, 194, { wrap = 145, text = "CTEXT_SHARE_BEST_TIMES_NOTE" }),
+        node("Switch", "SWITCH_PLAY_UNTIMED", 40, 224),
+        label("LABEL_PLAY_UNTIMED", 352, 232, { wrap = 145, text = "CTEXT_PLAY_UNTIMED_NOTE" }),
+        twoButtons("BUTTON_OK", "BUTTON_CANCEL"),
+    }),
+    -- The in-game menu: its buttons two to a row.
+    dialog("DIALOG_MENU", "DialogMenu", {
+        header("CTEXT_MENU_HEADER"),
+        button("BUTTON_HOWTOPLAY", 76, 136), button("BUTTON_SETTINGS", 280, 136),
+        button("BUTTON_MAINMENU", 76, 200), button("BUTTON_SAVE_EXIT", 280, 200),
+        button("BUTTON_EXIT_LEVEL", 76, 264), button("BUTTON_RESUMEGAME", 280, 264),
+    }),
+    dialog("DIALOG_PAUSE", "DialogPause", { oneButton("BUTTON_RESUME") }, { darken = false }),
+    -- The player list: the names in a column on the left (laid out by the dialog in its name
+    -- slots), the buttons on the right.
+    dialog("DIALOG_PLAYERSELECT", "DialogPlayerSelect", {
+        header("CTEXT_PLAYERSELECT_HEADER"), button("BUTTON_ADD", 317, 90), button("BUTTON_REMOVE", 317, 154),
+        button("BUTTON_OK", 317, 264),
+    }, { nameList = { x = 0, y = 86, spacing = 40, centering = 40, labelX = 16, labelY = 6 } }),
+    -- The name field: OK under it in the middle, Cancel below OK, since the first name a player
+    -- gives has no Cancel (the dialog hides it) and OK must not stand aside then.
+    dialog("DIALOG_NEWPLAYER", "DialogNameInput", {
+        header("CTEXT_NEWPLAYER_HEADER"), sprite("INPUT_FIELD", 44, 134),
+        node("LabelInput", "INPUT_NAME", 60, 144, { maxLength = 16 }),
+        button("BUTTON_OK", 178, 198), button("BUTTON_CANCEL", 178, 262),
+    }),
+    scoring(),
+    tutorial("DIALOG_TUTORIAL", "TutorialClose"),
+    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_START", "TutorialClose_FirstScene_Start", 4),
+    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_END", "TutorialClose_FirstScene_End", 5),
+    tutorial("DIALOG_TUTORIAL_SECONDSCENE_HINTS", "TutorialClose_SecondScene_Hints", 7),
+    tutorial("DIALOG_DEJAVU_INTRO", "TutorialClose", 1),
+    tutorial("DIALOG_DEJAVU_DEADEND", "TutorialClose", 2),
+    tutorial("DIALOG_MONOCLE2", "TutorialClose", 18),
+    -- The map's tutorials: closing the switch-to-bonus one flies the star into bonus mode.
+    tutorial("DIALOG_TUTORIAL_SELECTION_1", "CloseInitialTutorial", 3),
+    tutorial("DIALOG_TUTORIAL_SWITCHTOBONUSMODE", "CloseInitialTutorial", 10),
+    tutorial("DIALOG_DEJAVU_UNLOCK", "CloseInitialTutorial", 12),
+    tutorial("DIALOG_TUTORIAL_GAME_OVER", "CloseEndGameTutorial", 13),
+    dialog("DIALOG_SHEEP", "DialogFlashbackUnlock", {
+        header("TEXT_TUTORIAL_15_HEADER"), message("TEXT_TUTORIAL_15"),
+        oneButton("BUTTON_CLOSE", { command = "CloseFlashbackUnlock" }),
+    }),
+    dialog("DIALOG_REPLAY", "DialogReplay", {
+        header("CTEXT_REPLAY_HEADER"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 100),
+        twoButtons("BUTTON_REPLAY", "BUTTON_MAP", { command = "ReplayLevel_Typical" }, { command = "GoToMapFromReplay" }),
+    }),
+    dialog("DIALOG_SHAREHIGHSCORES_ONLINE", "DialogShareHS_OnLine", {
+        header("CTEXT_SHARE_HEADER"), node("Switch", "SWITCH_SHARE_BEST_TIMES", 40, 100),
+        oneButton("BUTTON_CLOSE_FLASHBACKHIGHSCORES", { command = "BlitzGoBackToMainMenu" }),
+    }),
+    dialog("DIALOG_MONOCLE", "DialogMonocle", {
+        message("TEXT_TUTORIAL_14"), oneButton("BUTTON_CLOSE", { command = "CloseMonocle" }),
+    }),
+    -- The credits fill the screen: their lines roll up through the mask's window, the button below
+    -- it, the clouds drifting along the bottom.
+    dialog("DIALOG_CREDITS", "DialogCredits", {
+        sprite("Credits_Mask_1", 0, 0), button("BUTTON_MAINMENU", 422, 650, { command = "GO_TO_MAINMENU" }),
+    }, {
+        width = 1024, height = 768, card = "DIALOG_CREDITS_PANEL",
+        decoration = decoration(690, { { 190, 90 }, { 802, 90 }, { 190, 590 } }),
+    }),
+    -- The help: its pages between the header and the buttons.
+    dialog("DIALOG_HELP", "DialogHelp", {
+        header("CTEXT_HELP_HEADER"), sprite("PAGE_1", 40, 86), sprite("PAGE_2", 40, 86), sprite("PAGE_3", 40, 86),
+        button("BUTTON_PREV", 76, 200), button("BUTTON_NEXT", 280, 200),
+        oneButton("BUTTON_CLOSE", { command = "Close Help Dialog" }),
+    }),
+    dialog("DIALOG_EXTRAS", "DialogExtras", {
+        header("CTEXT_EXTRAS_HEADER"), button("BUTTON_MOREGAMES", 76, 200, { command = "ClickedMoreGamesButton" }),
+        button("BUTTON_CREDITS", 280, 200, { command = "OPEN_CREDITS_DIALOG" }),
+        oneButton("BUTTON_CLOSE", { command = "CloseDialog" }),
+    }),
+}
+
+-- Blueprints other than the locations: the dream skirt, the skirt as it first settles over the
+-- location left behind, and the summary's unlock panels.
+layouts.blueprints = {
+    skirt("DREAMSKIRT_BLUEPRINT"),
+    skirt("INITIAL_DREAMSKIRT_BLUEPRINT"),
+    unlockPanels(),
+}
+
+return layouts
