@@ -116,6 +116,14 @@ bool runDescription(lua_State* state, const std::string& path, std::string& erro
 
 } // namespace
 
+const Sleeper* World::findSleeper(const std::string& internalName) const
+{
+    for (const Sleeper& sleeper : sleepers)
+        if (sleeper.internalName == internalName)
+            return &sleeper;
+    return nullptr;
+}
+
 bool loadWorld(const std::string& path, World& world, std::string& error)
 {
     std::unique_ptr<lua_State, void (*)(lua_State*)> owner(luaL_newstate(), lua_close);
@@ -201,6 +209,25 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         line.font = in.text("font", "credits " + std::to_string(i));
         world.credits.push_back(line);
     });
+    in.sequence("vignettes", "vignettes", [&](int i) {
+        Vignette vignette;
+        vignette.number = static_cast<int>(in.number("number", "vignette " + std::to_string(i)));
+        const std::string where = "vignette " + std::to_string(vignette.number);
+        in.sequence("pages", where, [&](int p) {
+            const std::string page = where + " page " + std::to_string(p);
+            VignettePage entry;
+            entry.picture = in.text("picture", page);
+            entry.place = in.text("place", page, true);
+            entry.night = in.flag("night", page);
+            if (in.has("sleepers"))
+                entry.sleepers = in.texts("sleepers", page);
+            entry.shadow = in.flag("shadow", page);
+            entry.depicts = in.text("depicts", page);
+            entry.caption = in.text("caption", page);
+            vignette.pages.push_back(entry);
+        });
+        world.vignettes.push_back(vignette);
+    });
     lua_getfield(state, -1, "powerups");
     if (in.isTable()) {
         world.powerupTime = in.numbers("time", "powerups");
@@ -283,6 +310,31 @@ std::vector<std::string> checkWorld(const World& world)
     if (levels != kStoryLevels)
         faults.push_back("the sleepers' stories have " + std::to_string(levels) + " levels, not " +
                          std::to_string(kStoryLevels));
+    // The game plays the vignettes by their numbers, up to the end game's 12.
+    std::set<int> numbers;
+    std::set<std::string> pictures;
+    for (const Vignette& vignette : world.vignettes) {
+        const std::string name = "vignette " + std::to_string(vignette.number);
+        if (vignette.number < 1 || vignette.number > kEndGameVignette)
+            faults.push_back(name + " is not numbered from 1 to " + std::to_string(kEndGameVignette));
+        if (!numbers.insert(vignette.number).second)
+            faults.push_back(name + " is described twice");
+        if (vignette.pages.empty())
+            faults.push_back(name + " has no pages");
+        for (size_t p = 0; p < vignette.pages.size(); ++p) {
+            const VignettePage& page = vignette.pages[p];
+            const std::string where = name + " page " + std::to_string(p + 1);
+            if (!pictures.insert(page.picture).second)
+                faults.push_back(where + " shows the picture " + page.picture + " of an earlier page");
+            if (!page.place.empty() && world.locationIndex(page.place) < 0)
+                faults.push_back(where + " is set in the unknown location " + page.place);
+            for (const std::string& sleeper : page.sleepers)
+                if (!world.findSleeper(sleeper))
+                    faults.push_back(where + " shows the unknown sleeper " + sleeper);
+            if (page.caption.empty())
+                faults.push_back(where + " has no caption");
+        }
+    }
     for (const Forbidden& entry : world.forbidden)
         for (const std::string& name : {entry.dreamer, entry.forbidden1, entry.forbidden2})
             if (!name.empty() && world.locationIndex(name) < 0)

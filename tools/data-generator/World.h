@@ -74,6 +74,23 @@ struct CreditLine {
     std::string font;
 };
 
+// A page of a story vignette: its picture (unique, in the section "vignette_<number>") with what
+// the picture shows, and its caption.
+struct VignettePage {
+    std::string picture;
+    std::string place; // a location's name; empty: the town as the main menu shows it
+    bool night = false;
+    std::vector<std::string> sleepers; // by internalName
+    bool shadow = false;
+    std::string depicts;
+    std::string caption;
+};
+
+struct Vignette {
+    int number = 0; // the game plays "doVignette_<number>"
+    std::vector<VignettePage> pages;
+};
+
 // A text of the interface: its key in the text table and what it says.
 struct Text {
     std::string key;
@@ -90,6 +107,7 @@ struct World {
     std::vector<Forbidden> forbidden;
     std::vector<ShadowAppear> shadowAppear;
     std::vector<CreditLine> credits;
+    std::vector<Vignette> vignettes;
     std::vector<double> powerupTime;
     std::vector<double> powerupTerrorTime;
     std::vector<double> powerupFill;
@@ -100,6 +118,8 @@ struct World {
     const Item* findItem(const std::string& key) const;
     // 0-based position in the location table; -1 when the name is not there.
     int locationIndex(const std::string& name) const;
+    // The sleeper of that internal name; null when none has it.
+    const Sleeper* findSleeper(const std::string& internalName) const;
 };
 
 // Reads the description, with texts.lua and layouts.lua of the same folder; false with a message in

@@ -1191,7 +1191,7 @@ UiSize uiSize(const std::string& name, int frames)
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
         {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
-        {"DIALOG_PANEL", {537, 420}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
+        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -1243,7 +1243,15 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             int frames)
 {
     Dice dice(section + "/" + name);
-    if (name == "Black bg") {
+    if (name == "VIGNETTE_CAPTION_FRAME") {
+        // A dusky pane the vignettes' captions stand on, the page's picture showing through.
+        roundedRect(cr, 1, 1, w - 2, h - 2, 18);
+        cairo_set_source_rgba(cr, 0.08, 0.05, 0.14, 0.74);
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.8);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    } else if (name == "Black bg") {
         cairo_set_source_rgb(cr, 0.02, 0.02, 0.05);
         cairo_paint(cr);
     } else if (name == "Scenegame White BG" || name == "iCameraFlash") {
@@ -1950,6 +1958,21 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
         drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(std::max(number, 1) - 1), kGold);
         return canvas.pixels();
     }
+    // A vignette page, until it has a picture of its own: the place it is set in, or the town.
+    for (const FarwanderData::Vignette& vignette : world.vignettes)
+        for (const FarwanderData::VignettePage& page : vignette.pages)
+            if (page.picture == job.name) {
+                const int location = page.place.empty() ? -1 : world.locationIndex(page.place);
+                if (location < 0) {
+                    Canvas canvas(1024, 768);
+                    drawUi(canvas.cr, world, job.name + (page.night ? "_ALT" : ""), job.section, 1024, 768, 1);
+                    return canvas.pixels();
+                }
+                Pixels scene = drawLocationLayer(world, static_cast<size_t>(location), 0, page.night);
+                for (size_t layer = 1; layer < 3; ++layer)
+                    composite(scene, drawLocationLayer(world, static_cast<size_t>(location), layer, page.night), 0, 0);
+                return scene;
+            }
     const UiSize size = uiSize(job.name, frames);
     Canvas canvas(size.w, size.h * frames);
     drawUi(canvas.cr, world, job.name, job.section, size.w, size.h * frames, frames);
