@@ -3,12 +3,12 @@
 // page is pictured to build/playthrough/<run>/<picture>.png.
 #include "PlaythroughSupport.h"
 
-#include "app/FarwanderPlayer.h"
+#include "dialogs/FrontEnd.h"
 #include "gui/Label.h"
+#include "profile/FarwanderPlayer.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "scene/Sprite.h"
-#include "scenes/FrontEnd.h"
 
 #include <gtest/gtest.h>
 
