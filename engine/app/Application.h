@@ -190,7 +190,8 @@ protected:
     void activateScene(PropertyNode& command);
     void createTaskManager(PropertyNode& command);
     // Whether the command would replace a manager that others hold by plain pointer: replacing
-    // it would leave them holding a destroyed one, so such a command is refused.
+    // it would leave them holding a destroyed one, so such a command is refused. So is a data
+    // archive once one exists or resources are being read.
     bool replacesAHeldManager(const std::string& name) const;
     void runHardwareCheck(PropertyNode& command);
     void createFileArchive(PropertyNode& command);
