@@ -375,6 +375,12 @@ const std::vector<TextSpec>& fixedTexts()
             {"CTEXT_PLAYER_EXISTS_HEADER", "Name taken"},
             {"CTEXT_REMOVE_PLAYER", "Remove this dreamer and everything they have found?"},
             {"CTEXT_REMOVE_PLAYER_HEADER", "Remove dreamer"},
+            {"CTEXT_SAVE_FAILED", "Your progress could not be saved. The disk may be full, or the game's folder "
+                                  "may not be writable. What you do from now on will be lost when you leave."},
+            {"CTEXT_SAVE_FAILED_HEADER", "Progress not saved"},
+            {"CTEXT_SAVE_SET_ASIDE", "Part of your saved progress could not be read. The damaged file is kept "
+                                     "untouched in the game's folder; everything that could be read is here."},
+            {"CTEXT_SAVE_SET_ASIDE_HEADER", "Damaged save file"},
             {"CTEXT_START_SAVEGAME", "Carry on with the story where you left it?"},
             {"CTEXT_WELCOME", "Welcome back, "},
             {"CTEXT_QUIT", "Wake up and leave Farwander for now?"},
