@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 namespace VQ2 {
@@ -126,6 +127,18 @@ void installGuardedNewproxy(lua_State* state)
         return;
     }
     lua_setglobal(state, "newproxy");
+}
+
+// luaL_loadfile, but a named pipe or a device in place of the script is refused: reading it would
+// wait for a writer that never comes.
+int loadScriptFile(lua_State* state, const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        lua_pushfstring(state, "cannot read %s: not a regular file", path.c_str());
+        return LUA_ERRFILE;
+    }
+    return luaL_loadfile(state, path.c_str());
 }
 
 } // namespace
@@ -335,10 +348,10 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     const int handler = lua_gettop(m_State);
     int status = 0;
     if (mode == kFile) {
-        status = luaL_loadfile(m_State, text.c_str());
+        status = loadScriptFile(m_State, text);
         if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
             lua_pop(m_State, 1);
-            status = luaL_loadfile(m_State, (text + "c").c_str());
+            status = loadScriptFile(m_State, text + "c");
         }
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());

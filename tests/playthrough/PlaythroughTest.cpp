@@ -10,6 +10,7 @@
 #include <limits>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace VQ2;
@@ -85,4 +86,36 @@ TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
     EXPECT_NE(player.failure().find("SCENE_VIGNETTE"), std::string::npos) << player.failure();
     EXPECT_TRUE(fs::exists(options.pictureFolder + "/failure.png"));
     EXPECT_TRUE(fs::exists(options.pictureFolder + "/failure-tree.txt"));
+}
+
+TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBox)
+{
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
+    // The user-data folder would lie below a file: no save of the run can be written.
+    const std::string blocked = folders.path() + "/not-a-folder";
+    std::ofstream(blocked) << "a file";
+    environment.set("XDG_DATA_HOME", blocked + "/share");
+    const ScriptedPlayer::Options options = runOptions("unsaved", kPlaythroughFrameMs, 10 * 60 * 1000);
+    // What the box says, read while it is open.
+    std::set<std::string> said;
+    ScriptedPlayer player(options, onTheMap);
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        if (GameNode* box = view.find("CTEXT_SAVE_FAILED"))
+            for (const NodeView& node : view.describeTree(box))
+                if (node.visible && !node.text.empty())
+                    said.insert(node.text);
+        return std::string();
+    });
+    addFrontEndTactics(player);
+    play(player, VQ2_GAME_DATA_FOLDER);
+
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(player.reachedGoal()) << "the game plays on";
+    EXPECT_TRUE(met(player, "SCENE_SELECTION+CTEXT_SAVE_FAILED"));
+    EXPECT_EQ(player.log().lines("Dialog shown: CTEXT_SAVE_FAILED").size(), 1u) << "told once, saved never";
+    EXPECT_TRUE(said.count("Progress not saved"));
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& text) {
+        return text.find("could not be saved") != std::string::npos;
+    })) << "the message is the text, not its key";
 }
