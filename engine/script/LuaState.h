@@ -40,6 +40,7 @@ public:
     void close();
 
     // Runs a script file (path relative to the current directory); ".lua" falls back to ".luac".
+    // Files are read as source text: a precompiled chunk is refused (it fails to load).
     // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
     LuaVar doFile(const std::string& fileName, bool remember);
