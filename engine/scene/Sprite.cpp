@@ -15,6 +15,7 @@
 #include "scene/ModifierFrame.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace VQ2 {
 
@@ -343,6 +344,11 @@ BoxF Sprite::getBounds(const Matrix3x3& m)
     for (const QuadVertex& v : q.vertex)
         extendBounds(PointF(v.x, v.y), box);
     return box;
+}
+
+bool Sprite::hasNativeTick() const
+{
+    return typeid(*this) != typeid(Sprite);
 }
 
 void Sprite::draw(Graphics& graphics)
