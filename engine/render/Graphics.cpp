@@ -69,6 +69,14 @@ void Graphics::copyFrom(const GraphicsSettings& other)
 {
     GraphicsSettings::copyFrom(other);
     setPosition(other.getTransformX(), other.getTransformY());
+    takeBuiltTransform(other);
+}
+
+void Graphics::setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y)
+{
+    copyFrom(sprite);
+    setPosition(x, y);
+    m_DrawnQuad = &quad;
 }
 
 void Graphics::reset()
@@ -80,6 +88,7 @@ void Graphics::reset()
 void Graphics::setQuad(const std::shared_ptr<Quad>& quad)
 {
     m_Quad = quad;
+    m_DrawnQuad = m_Quad.get();
     m_OwnsQuad = false;
 }
 
@@ -92,6 +101,7 @@ void Graphics::setOwnQuad(const RectangleF& rect)
         m_Quad = std::make_shared<Quad>(Quad::fromRect(rect));
         m_OwnsQuad = true;
     }
+    m_DrawnQuad = m_Quad.get();
 }
 
 // ---- stacks ----
@@ -215,11 +225,11 @@ bool Graphics::applyFrameTransform(Matrix3x3& out)
 
 bool Graphics::prepareQuad()
 {
-    if (!m_Quad) {
+    if (!m_DrawnQuad) {
         m_WorkQuad.reset();
         return false;
     }
-    m_WorkQuad = *m_Quad;
+    m_WorkQuad = *m_DrawnQuad;
     Matrix3x3 m;
     if (applyFrameTransform(m)) {
         if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f)
@@ -263,6 +273,8 @@ bool Graphics::begin()
         lockBuffers(kLockWriteDiscard);
     m_BatchCount = 0;
     active.push_back(this);
+    // A quad borrowed in an earlier frame may be gone.
+    m_DrawnQuad = m_Quad.get();
 
     float targetWidth = 0.0f, targetHeight = 0.0f;
     if (auto* image = dynamic_cast<ImageData*>(m_Target.get())) {
@@ -299,6 +311,7 @@ bool Graphics::end()
     for (uint32_t i = 0; i < m_BatchCount; ++i)
         m_Batch[i].texture.reset();
     m_BatchCount = 0;
+    m_DrawnQuad = m_Quad.get();
 
     std::vector<Graphics*>& active = activeContexts();
     auto self = std::find(active.rbegin(), active.rend(), this);
@@ -498,7 +511,7 @@ void Graphics::drawImage()
     }
     const ImageFrame* frame = m_ImageFrame.get();
     const Color color = getCurrentColor();
-    if (color.a == 0.0f || !frame || !m_Quad || m_Quad->isEmpty())
+    if (color.a == 0.0f || !frame || !m_DrawnQuad || m_DrawnQuad->isEmpty())
         return;
     prepareQuad();
     if (!intersectsRect(m_WorkQuad.getBounds(), m_RootClip))
@@ -544,7 +557,7 @@ void Graphics::fillWorkQuad()
 
 void Graphics::fillQuad()
 {
-    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
+    if (!m_DrawnQuad || !graphicsHasArea(m_DrawnQuad->getBounds()))
         return;
     prepareQuad();
     m_WorkQuad.multiplyColor(getCurrentColor());
@@ -566,7 +579,7 @@ void Graphics::fillRect(const RectangleF& rect)
 
 void Graphics::drawOutline()
 {
-    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
+    if (!m_DrawnQuad || !graphicsHasArea(m_DrawnQuad->getBounds()))
         return;
     prepareQuad();
 

@@ -314,7 +314,7 @@ bool Sprite::getInverseTransform(Matrix3x3& out)
     updateTransform();
     if (!m_HasTransform)
         return false;
-    out = m_InverseTransform;
+    out = getInverseTransformMatrix();
     return true;
 }
 
@@ -353,9 +353,9 @@ bool Sprite::hasNativeTick() const
 
 void Sprite::draw(Graphics& graphics)
 {
-    graphics.copyFrom(*this);
-    graphics.setQuad(m_Quad);
-    graphics.setPosition(getX(), getY());
+    // Built here, where it is built only when the sprite changed, the transform is the context's.
+    updateTransform();
+    graphics.setupFromSprite(*this, *m_Quad, getX(), getY());
     graphics.drawImage();
 }
 
