@@ -11,9 +11,9 @@
 // and print the median and 95th percentile of the whole frame, and the main thread's CPU time
 // a frame outside the driver: the frame's tasks and the draw walk into the batches for the
 // project; love.update and love.draw for the peer; neither counts the hand-over to OpenGL and
-// the swap. The rounds interleave the runs (project native, project scripted, peer) and the
-// figures are the medians over the rounds; the ratios are project / peer, a round's medians
-// against each other, median over the rounds.
+// the swap, whose CPU time on the main thread (the driver's work there) is printed apart. The rounds interleave the
+// runs (project native, project scripted, peer) and the figures are the medians over the rounds; the ratios are project
+// / peer, a round's medians against each other, median over the rounds.
 //
 //   bench-bunnymark [--rounds=N, default 5] [frames, default 600] [sprite counts..., default 1000 10000]
 //
@@ -181,7 +181,7 @@ function love.run()
         lg.setDefaultFilter("linear", "linear")
         local image = lg.newImage("bunny.png")
         local xs, ys = bunnyXs, bunnyYs
-        local engine, unsynced, finished = {}, {}, {}
+        local engine, handover, unsynced, finished = {}, {}, {}, {}
         for phase = 0, 1 do
             for frame = 1, warmUpFrames + frameCount do
                 love.event.pump()
@@ -197,17 +197,20 @@ function love.run()
                 end
                 local walkedCpu = threadCpuMs()
                 lg.present()
+                local handedCpu = threadCpuMs()
                 if phase == 1 then glFinish() end
                 local done = wallMs()
                 if frame > warmUpFrames then
                     local times = phase == 0 and unsynced or finished
                     times[#times + 1] = done - start
                     engine[#engine + 1] = walkedCpu - startCpu
+                    handover[#handover + 1] = handedCpu - walkedCpu
                 end
             end
         end
-        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5), percentile(unsynced, 0.95),
-            percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5), percentile(engine, 0.95)))
+        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
+            percentile(unsynced, 0.95), percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5),
+            percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
         io.stdout:flush()
         return 0
     end
@@ -262,13 +265,19 @@ bool writeDataFolder(const std::string& folder)
 
 // The figures of one run.
 struct Figures {
-    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineP95 = 0;
+    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineP95 = 0,
+           handoverMedian = 0, handoverP95 = 0;
 };
+
+constexpr double Figures::*kFigureFields[] = {
+    &Figures::unsyncedMedian, &Figures::unsyncedP95, &Figures::finishedMedian, &Figures::finishedP95,
+    &Figures::engineMedian,   &Figures::engineP95,   &Figures::handoverMedian, &Figures::handoverP95};
 
 bool readFigures(const std::string& report, Figures& f)
 {
-    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95, &f.finishedMedian,
-                       &f.finishedP95, &f.engineMedian, &f.engineP95) == 6;
+    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
+                       &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineP95, &f.handoverMedian,
+                       &f.handoverP95) == 8;
 }
 
 class BunnyApp : public Application {
@@ -311,7 +320,7 @@ public:
         // The frame runs the tasks in their order and then draws as the render task does, timing
         // the walk apart from the hand-over to the driver and the swap.
         m_TaskRender->setEnabled(false);
-        std::vector<double> engine, unsynced, finished;
+        std::vector<double> engine, handover, unsynced, finished;
         for (int phase = 0; phase < 2 && m_Running; ++phase) {
             for (int frame = 0; frame < kWarmUpFrames + m_Frames && m_Running; ++frame) {
                 while (m_GameWindow->dispatchPendingMessage()) {
@@ -329,6 +338,7 @@ public:
                 const int64_t walkedCpu = threadCpuNs();
                 if (graphics->end())
                     m_Renderer->present();
+                const int64_t handedCpu = threadCpuNs();
                 if (phase == 1)
                     glFinish();
                 const int64_t done = monotonicNs();
@@ -336,11 +346,13 @@ public:
                     continue;
                 (phase == 0 ? unsynced : finished).push_back((done - start) / 1e6);
                 engine.push_back((walkedCpu - startCpu) / 1e6);
+                handover.push_back((handedCpu - walkedCpu) / 1e6);
             }
         }
         if (!unsynced.empty() && !finished.empty()) {
-            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
-                        median(finished), percentile(finished, 0.95), median(engine), percentile(engine, 0.95));
+            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
+                        median(finished), percentile(finished, 0.95), median(engine), percentile(engine, 0.95),
+                        median(handover), percentile(handover, 0.95));
             std::fflush(stdout);
         }
         m_Running = false;
@@ -395,8 +407,9 @@ std::string peerMain(int count, int frames)
 // One row of figures; a ratio row prints project / peer.
 void printRow(int count, const std::string& run, const Figures& f)
 {
-    std::printf("%7d %-16s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, run.c_str(), f.unsyncedMedian,
-                f.unsyncedP95, f.finishedMedian, f.finishedP95, f.engineMedian, f.engineP95);
+    std::printf("%7d %-16s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, run.c_str(),
+                f.unsyncedMedian, f.unsyncedP95, f.finishedMedian, f.finishedP95, f.engineMedian, f.engineP95,
+                f.handoverMedian, f.handoverP95);
     std::fflush(stdout);
 }
 
@@ -410,8 +423,7 @@ Figures medianOf(const std::vector<Figures>& rounds)
         return median(values);
     };
     Figures m;
-    for (double Figures::*field : {&Figures::unsyncedMedian, &Figures::unsyncedP95, &Figures::finishedMedian,
-                                   &Figures::finishedP95, &Figures::engineMedian, &Figures::engineP95})
+    for (double Figures::*field : kFigureFields)
         m.*field = pick(field);
     return m;
 }
@@ -419,8 +431,7 @@ Figures medianOf(const std::vector<Figures>& rounds)
 Figures ratioOf(const Figures& project, const Figures& peer)
 {
     Figures r;
-    for (double Figures::*field : {&Figures::unsyncedMedian, &Figures::unsyncedP95, &Figures::finishedMedian,
-                                   &Figures::finishedP95, &Figures::engineMedian, &Figures::engineP95})
+    for (double Figures::*field : kFigureFields)
         r.*field = peer.*field > 0 ? project.*field / peer.*field : 0;
     return r;
 }
@@ -505,9 +516,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bunnymark: round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf("%7s %-16s %21s %21s %21s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
-                "engine CPU ms");
-    std::printf("%7s %-16s %10s %10s %10s %10s %10s %10s\n", "", "", "median", "p95", "median", "p95", "median", "p95");
+    std::printf("%7s %-16s %21s %21s %21s %21s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
+                "engine CPU ms", "hand-over CPU ms");
+    std::printf("%7s %-16s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "", "median", "p95", "median", "p95",
+                "median", "p95", "median", "p95");
     for (size_t c = 0; c < counts.size(); ++c) {
         for (int run = 0; run < 3; ++run) {
             if (!results[c][size_t(run)].empty())
