@@ -388,7 +388,11 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
         case kPrimitiveList: {
             auto* indices = dynamic_cast<IndexBufferOpenGL*>(entry.indexBuffer);
             if (indices && indices->memory() && entry.indexCount > 0) {
-                glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_SHORT, indices->memory() + entry.indexStart);
+                // The entry's indices name its own vertices only: with their range given, the
+                // driver need not read every index to learn which vertices to take.
+                glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(entry.vertexStart),
+                                    static_cast<GLuint>(entry.vertexStart + entry.vertexCount - 1), entry.indexCount,
+                                    GL_UNSIGNED_SHORT, indices->memory() + entry.indexStart);
                 ++m_DrawCalls;
             }
             break;
