@@ -24,6 +24,7 @@
 #include "../support/BenchHome.h"
 #include "../support/BenchStats.h"
 #include "../support/LovePeer.h"
+#include "../support/OneImageGame.h"
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
@@ -48,7 +49,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,41 +83,6 @@ int64_t threadCpuNs()
 {
     return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
-
-const char* const kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <Vector id="commands">
-    <Node name="application" gameid="Bunnymark" widescreencontent="false"/>
-    <Node name="basicproperties"/>
-    <Node name="gametree"/>
-    <Node name="animtree"/>
-    <Node name="imagemanager"/>
-    <Node name="taskmanager" max_fps="1000"/>
-    <Node name="gamewindow" width="800" height="600" fullscreen="false"/>
-    <!-- Room for 16,384 quads: 10,000 sprites are drawn in one hand-over to the driver. -->
-    <Node name="renderer" win_opengl="true" vertices="65536"/>
-    <Node name="resourcemanager">
-      <Vector id="files">
-        <Node file="properties/resources.xml"/>
-      </Vector>
-      <Vector id="loadsections">
-        <Node section="bunnies"/>
-      </Vector>
-    </Node>
-    <Node name="inputhandler"/>
-  </Vector>
-</root>
-)";
-
-const char* const kResources = R"(<?xml version="1.0" encoding="utf-8"?>
-<Resources>
-  <Vector id="Sections">
-    <Section name="bunnies">
-      <Image id="bunny" file="images/bunny.png"/>
-    </Section>
-  </Vector>
-</Resources>
-)";
 
 // The bunnymark's motion, run by the project's scripted mode and by the peer alike: speeds in
 // pixels a millisecond, gravity, a damped bounce off the floor with a random kick. The global
@@ -228,15 +193,8 @@ public:
     }
 };
 
-bool writeFile(const std::string& path, const char* text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return bool(out);
-}
-
 // A round, shaded 16 x 16 picture with a transparent border, so blending does real work.
-bool writeBunny(const std::string& path)
+std::vector<uint32_t> bunnyPixels()
 {
     std::vector<uint32_t> pixels(16 * 16, 0);
     for (int y = 0; y < 16; ++y) {
@@ -249,18 +207,17 @@ bool writeBunny(const std::string& path)
             }
         }
     }
-    return writePngFile(path, 16, 16, pixels.data(), 16 * 4);
+    return pixels;
 }
 
+// Room for 16,384 quads in the renderer: 10,000 sprites are drawn in one hand-over to the driver.
 bool writeDataFolder(const std::string& folder)
 {
-    for (const char* sub : {"/properties", "/images", "/scripts"})
-        mkdir((folder + sub).c_str(), 0700);
-    std::error_code ignored;
-    std::filesystem::create_directory_symlink(VQ2_ENGINE_SCRIPTS, folder + "/engine", ignored);
-    return writeBunny(folder + "/images/bunny.png") && writeFile(folder + "/properties/application.xml", kManifest) &&
-           writeFile(folder + "/properties/resources.xml", kResources) &&
-           writeFile(folder + "/scripts/motion.lua", kMotion) && writeFile(folder + "/scripts/bunnies.lua", kScript);
+    using VQ2Bench::writeTextFile;
+    return VQ2Bench::writeOneImageGame(folder, "Bunnymark", "bunnies", "bunny", bunnyPixels(), 16, "max_fps=\"1000\"",
+                                       "vertices=\"65536\"", VQ2_ENGINE_SCRIPTS) &&
+           writeTextFile(folder + "/scripts/motion.lua", kMotion) &&
+           writeTextFile(folder + "/scripts/bunnies.lua", kScript);
 }
 
 // The figures of one run.
@@ -479,7 +436,8 @@ int main(int argc, char** argv)
     std::error_code ignored;
     if (love.empty())
         VQ2Bench::printNoPeer("bunnymark");
-    else if (!std::filesystem::create_directories(peer, ignored) || !writeBunny(peer + "/bunny.png"))
+    else if (!std::filesystem::create_directories(peer, ignored) ||
+             !writePngFile(peer + "/bunny.png", 16, 16, bunnyPixels().data(), 16 * 4))
         std::fprintf(stderr, "bunnymark: cannot write the peer's folder\n");
 
     std::printf("bunnymark: %d frames of %d ms, 16 x 16 sprites in an 800 x 600 window, OpenGL; %d interleaved "

@@ -12,6 +12,7 @@
 #include "../support/BenchHome.h"
 #include "../support/BenchStats.h"
 #include "../support/LovePeer.h"
+#include "../support/OneImageGame.h"
 #include "app/Application.h"
 #include "app/InputHandler.h"
 #include "app/TaskManager.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,40 +98,6 @@ void phase(BenchApp& app, const char* name, double seconds)
     std::printf("%-10s %6.2f s wall  %6.3f s CPU  %5.2f %% of one core  %6.1f frames/s\n", name, wall, cpu,
                 100.0 * cpu / wall, app.counter.frames / wall);
 }
-
-const char* const kStillManifest = R"(<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <Vector id="commands">
-    <Node name="application" gameid="IdleStill" widescreencontent="false"/>
-    <Node name="basicproperties"/>
-    <Node name="gametree"/>
-    <Node name="animtree"/>
-    <Node name="imagemanager"/>
-    <Node name="taskmanager"/>
-    <Node name="gamewindow" width="800" height="600" fullscreen="false"/>
-    <Node name="renderer" win_opengl="true"/>
-    <Node name="resourcemanager">
-      <Vector id="files">
-        <Node file="properties/resources.xml"/>
-      </Vector>
-      <Vector id="loadsections">
-        <Node section="still"/>
-      </Vector>
-    </Node>
-    <Node name="inputhandler"/>
-  </Vector>
-</root>
-)";
-
-const char* const kStillResources = R"(<?xml version="1.0" encoding="utf-8"?>
-<Resources>
-  <Vector id="Sections">
-    <Section name="still">
-      <Image id="dot" file="images/dot.png"/>
-    </Section>
-  </Vector>
-</Resources>
-)";
 
 // The peer's still picture: the same clear and image every 16 ms, after the global seconds.
 const char* const kPeerStill = R"(
@@ -221,18 +187,7 @@ private:
     StillBackdrop* m_Backdrop = nullptr;
 };
 
-bool writeText(const std::string& path, const char* text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return bool(out);
-}
-
-bool writeDot(const std::string& path)
-{
-    std::vector<uint32_t> pixels(16 * 16, 0xFFE0C080u);
-    return writePngFile(path, 16, 16, pixels.data(), 16 * 4);
-}
+const std::vector<uint32_t> kDotPixels(16 * 16, 0xFFE0C080u);
 
 // The share of one core a still-picture run took, and its frames a second; false without figures.
 bool readStill(const std::string& report, double& share, double& rate)
@@ -252,13 +207,10 @@ void stillPicture(double seconds, int rounds)
     if (base.empty())
         return;
     const std::string data = base + "/data", peer = base + "/peer";
-    for (const std::string& folder : {data, data + "/properties", data + "/images", peer})
-        mkdir(folder.c_str(), 0700);
-    std::error_code ignored;
-    std::filesystem::create_directory_symlink(VQ2_ENGINE_SCRIPTS, data + "/engine", ignored);
-    if (!writeDot(data + "/images/dot.png") || !writeDot(peer + "/dot.png") ||
-        !writeText(data + "/properties/application.xml", kStillManifest) ||
-        !writeText(data + "/properties/resources.xml", kStillResources)) {
+    mkdir(data.c_str(), 0700);
+    mkdir(peer.c_str(), 0700);
+    if (!VQ2Bench::writeOneImageGame(data, "IdleStill", "still", "dot", kDotPixels, 16, "", "", VQ2_ENGINE_SCRIPTS) ||
+        !writePngFile(peer + "/dot.png", 16, 16, kDotPixels.data(), 16 * 4)) {
         std::fprintf(stderr, "idle-cpu: cannot write the data folders under %s\n", base.c_str());
         return;
     }
@@ -296,6 +248,7 @@ void stillPicture(double seconds, int rounds)
                     VQ2Bench::median(peerRates));
     if (!ratios.empty())
         std::printf("project / LÖVE: %.3f (target: at most 0.8)\n", VQ2Bench::median(ratios));
+    std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
 }
 
