@@ -415,11 +415,34 @@ uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
 
 void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
 {
-    entry.texture = frame ? frame->imageData : nullptr;
     entry.blending = blending;
     entry.blendMode = m_BlendMode;
     entry.kind = kBatchTriangles;
     entry.primitive = kPrimitiveList;
+    ImageData* texture = frame ? frame->imageData.get() : nullptr;
+    // An entry that the flush draws as part of the entry before it needs no count of its own on
+    // the texture: the first entry of the run holds it to the end of the frame, and only first
+    // entries reach the renderer.
+    if (texture && m_BatchCount >= 2 && &entry == &m_Batch[m_BatchCount - 1] &&
+        continuesRun(m_Batch[m_BatchCount - 2], entry, texture))
+        entry.texture = std::shared_ptr<ImageData>(std::shared_ptr<ImageData>(), texture);
+    else
+        entry.texture = frame ? frame->imageData : nullptr;
+}
+
+bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+{
+    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
+    // drawn as one.
+    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
+        next.vertexStart != run.vertexStart + run.vertexCount ||
+        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
+        return false;
+    if (run.kind == kBatchClear)
+        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
+               next.color.b == run.color.b;
+    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
+           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
 }
 
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
@@ -657,23 +680,8 @@ void Graphics::flush()
         uint32_t j = i + 1;
         for (; j < m_BatchCount; ++j) {
             const BatchEntry& next = m_Batch[j];
-            if (next.vertexBuffer != first.vertexBuffer || next.indexBuffer != first.indexBuffer ||
-                next.kind != first.kind)
+            if (!continuesRun(first, next, next.texture.get()))
                 break;
-            // A context begun in between leaves its own vertices in the gap: only adjacent ranges
-            // can be drawn as one.
-            if (next.vertexStart != first.vertexStart + first.vertexCount ||
-                (first.indexCount > 0 && next.indexStart != first.indexStart + first.indexCount))
-                break;
-            if (first.kind != kBatchClear) {
-                if (next.texture != first.texture || next.blendMode != first.blendMode ||
-                    next.blending != first.blending || first.primitive != kPrimitiveList ||
-                    next.primitive != kPrimitiveList)
-                    break;
-            } else if (next.color.a != first.color.a || next.color.r != first.color.r ||
-                       next.color.g != first.color.g || next.color.b != first.color.b) {
-                break;
-            }
             first.vertexCount += next.vertexCount;
             first.indexCount += next.indexCount;
         }

@@ -16,6 +16,7 @@
 
 namespace VQ2 {
 
+class ImageData;
 class ImageFrame;
 class Renderer;
 class iRenderTarget;
@@ -109,6 +110,8 @@ private:
     void lockBuffers(int mode);
     void unlockBuffers();
     void fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const;
+    // Whether the flush draws the next entry as part of the run that ends with the one before it.
+    static bool continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture);
 
     std::shared_ptr<iRenderTarget> m_Target;
     Renderer* m_Renderer;
