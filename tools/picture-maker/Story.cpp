@@ -1,0 +1,807 @@
+#include "Story.h"
+
+#include "Items.h"
+#include "Scenes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace FarwanderArt {
+
+using FarwanderData::Item;
+using FarwanderData::Location;
+using FarwanderData::Sleeper;
+using FarwanderData::World;
+
+void skyScene(cairo_t* cr, int w, int h, const Colour& top, const Colour& bottom, Dice& dice, bool stars)
+{
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
+    stop(sky, 0, top);
+    stop(sky, 1, bottom);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    if (stars)
+        for (int s = 0; s < w * h / 9000; ++s) {
+            ellipse(cr, dice.range(0, w), dice.range(0, h * 0.6), 1.2, 1.2);
+            cairo_set_source_rgba(cr, 1, 0.97, 0.85, dice.range(0.3, 0.9));
+            cairo_fill(cr);
+        }
+    for (int c = 0; c < 5; ++c) {
+        const double cx = dice.range(0, w), cy = dice.range(h * 0.15, h * 0.5), s = dice.range(0.5, 1.2) * w / 10;
+        for (int p = 0; p < 4; ++p)
+            ellipse(cr, cx + (p - 1.5) * s * 0.7, cy - (p % 2) * s * 0.3, s * 0.6, s * 0.45);
+        cairo_set_source_rgba(cr, 1, 0.95, 0.95, 0.18);
+        cairo_fill(cr);
+    }
+}
+
+// Roofs of a little town along the bottom of a picture.
+void town(cairo_t* cr, int w, int h, const Colour& colour, Dice& dice, bool litWindows)
+{
+    double x = -10;
+    while (x < w) {
+        const double bw = dice.range(50, 110), bh = dice.range(h * 0.12, h * 0.3);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, h - bh, bw, bh);
+        polygon(cr, {x - 4, h - bh + 1, x + bw / 2, h - bh - bw * 0.45, x + bw + 4, h - bh + 1});
+        source(cr, colour);
+        cairo_fill(cr);
+        if (litWindows)
+            for (int k = 0; k < 3; ++k) {
+                cairo_rectangle(cr, x + dice.range(8, bw - 18), h - bh + dice.range(10, bh - 20), 9, 11);
+                cairo_set_source_rgba(cr, 1, 0.85, 0.45, dice.unit() < 0.6 ? 0.85 : 0.0);
+                cairo_fill(cr);
+            }
+        x += bw + dice.range(-4, 8);
+    }
+}
+
+void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, const World& world, bool awakeFirst)
+{
+    Dice dice(seed);
+    // The sleeper's colours follow the place its story starts in.
+    int number = std::atoi(seed.c_str());
+    const Location* home = nullptr;
+    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size())
+        for (const Location& location : world.locations)
+            if (location.name == world.sleepers[static_cast<size_t>(number - 1)].startLevel)
+                home = &location;
+    const Colour back = home ? hex(home->palette.at(0)) : kDusk;
+    const Colour coat = home ? hex(home->palette.at(1)) : kPlum;
+    const Colour skin = mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
+    const Colour hair = mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
+    for (int f = 0; f < frames; ++f) {
+        const bool awake = (f % 2 == 1) != awakeFirst;
+        cairo_save(cr);
+        cairo_translate(cr, 0, f * h);
+        roundedRect(cr, 3, 3, w - 6, h - 6, 14);
+        shade(cr, awake ? lighten(back, 0.15) : darken(back, 0.25), 0, 0, w, h, 3);
+        cairo_new_path(cr);
+        const double cx = w / 2.0, cy = h * 0.42, r = w * 0.26;
+        ellipse(cr, cx, h * 0.95, w * 0.42, h * 0.3);
+        shade(cr, coat, 0, h * 0.65, w, h * 0.5, 2);
+        cairo_new_path(cr);
+        ellipse(cr, cx, cy - r * 0.25, r * 1.12, r * 1.0);
+        source(cr, hair);
+        cairo_fill(cr);
+        ellipse(cr, cx, cy, r, r * 1.1);
+        shade(cr, skin, cx - r, cy - r, 2 * r, 2 * r, 2);
+        cairo_new_path(cr);
+        source(cr, darken(skin, 0.6));
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int side = -1; side <= 1; side += 2) {
+            const double ex = cx + side * r * 0.4, ey = cy - r * 0.05;
+            if (awake) {
+                ellipse(cr, ex, ey, r * 0.12, r * 0.15);
+                cairo_fill(cr);
+            } else {
+                cairo_arc(cr, ex, ey - r * 0.05, r * 0.14, 0.2, kPi - 0.2);
+                cairo_stroke(cr);
+            }
+        }
+        if (awake)
+            cairo_arc(cr, cx, cy + r * 0.35, r * 0.3, 0.3, kPi - 0.3);
+        else
+            ellipse(cr, cx, cy + r * 0.45, r * 0.08, r * 0.06);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+void drawPortal(cairo_t* cr, int w, int h, const Colour& light, bool night, Dice& dice)
+{
+    // Drawn in a square and squeezed to the portal's height.
+    cairo_save(cr);
+    cairo_translate(cr, w / 2.0, h / 2.0);
+    cairo_scale(cr, 1, double(h) / w);
+    cairo_translate(cr, -w / 2.0, -w / 2.0);
+    cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, w / 2.0, 0, w / 2.0, w / 2.0, w / 2.0);
+    stop(glow, 0, Colour{1, 1, 1}, 0.95);
+    stop(glow, 0.35, mix(light, Colour{0.7, 0.6, 1.0}, 0.5), 0.85);
+    stop(glow, 0.8, night ? Colour{0.3, 0.2, 0.6} : Colour{0.5, 0.4, 0.85}, 0.6);
+    stop(glow, 1, Colour{0.3, 0.2, 0.6}, 0);
+    cairo_set_source(cr, glow);
+    cairo_paint(cr);
+    cairo_pattern_destroy(glow);
+    cairo_set_line_width(cr, 3);
+    const double turn = dice.range(0, kPi);
+    for (int arm = 0; arm < 4; ++arm) {
+        cairo_new_path(cr);
+        for (int s = 0; s <= 40; ++s) {
+            const double t = s / 40.0;
+            const double a = turn + arm * kPi / 2 + t * 2.6 * kPi;
+            const double r = w * 0.05 + t * w * 0.4;
+            cairo_line_to(cr, w / 2.0 + r * std::cos(a), w / 2.0 + r * std::sin(a));
+        }
+        cairo_set_source_rgba(cr, 1, 0.96, 1, 0.45);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+namespace {
+
+// A soft glow of light.
+void glowAt(cairo_t* cr, double x, double y, double radius, const Colour& colour, double strength)
+{
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, radius);
+    stop(g, 0, colour, strength);
+    stop(g, 1, colour, 0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// A curtain hanging from the top in folds, gathered by a tie at the height tie.
+void drape(cairo_t* cr, double x, double top, double w, double bottom, double tie, bool left, const Colour& colour)
+{
+    cairo_new_path(cr);
+    const double inner = left ? x + w : x, outer = left ? x : x + w, gathered = left ? x + w * 0.35 : x + w * 0.65;
+    cairo_move_to(cr, outer, top);
+    cairo_line_to(cr, inner, top);
+    cairo_curve_to(cr, inner, tie - 60, gathered, tie - 20, gathered, tie);
+    cairo_curve_to(cr, gathered, tie + 40, inner + (left ? 20 : -20), bottom - 40, inner + (left ? 10 : -10), bottom);
+    cairo_line_to(cr, outer, bottom);
+    cairo_close_path(cr);
+    shade(cr, colour, x, top, w, bottom - top, 2);
+    cairo_new_path(cr);
+    for (int f = 1; f < 4; ++f) {
+        const double fx = outer + (inner - outer) * f / 4.5;
+        cairo_move_to(cr, fx, top + 4);
+        cairo_curve_to(cr, fx, tie - 40, gathered + (fx - gathered) * 0.2, tie - 10, gathered + (fx - gathered) * 0.2,
+                       tie);
+        cairo_curve_to(cr, gathered + (fx - gathered) * 0.2, tie + 40, fx, bottom - 60, fx, bottom - 4);
+    }
+    source(cr, darken(colour, 0.35), 0.7);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    roundedRect(cr, gathered - 16, tie - 6, 32, 12, 5);
+    shade(cr, kGold, gathered - 16, tie - 6, 32, 12, 1.5);
+    cairo_new_path(cr);
+}
+
+// The sleeper's face colours, as the portraits have them.
+struct Looks {
+    Colour skin, hair, coat, home;
+};
+
+Looks looksOf(const World& world, int number)
+{
+    Dice dice(std::to_string(number) + "_CHAR");
+    Looks looks;
+    looks.skin = mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
+    looks.hair = mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
+    looks.coat = kPlum;
+    looks.home = kDusk;
+    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size()) {
+        const int at = world.locationIndex(world.sleepers[static_cast<size_t>(number - 1)].startLevel);
+        if (at >= 0) {
+            looks.home = hex(world.locations[static_cast<size_t>(at)].palette.at(0));
+            looks.coat = hex(world.locations[static_cast<size_t>(at)].palette.at(1));
+        }
+    }
+    return looks;
+}
+
+// A head: asleep (eyes shut, mouth small), awake (eyes open, smiling) or troubled (brows up, mouth
+// turned down).
+enum class Mood { Asleep, Awake, Troubled };
+
+void head(cairo_t* cr, double cx, double cy, double r, const Looks& looks, Mood mood, bool nightcap)
+{
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy - r * 0.25, r * 1.12, r * 1.0);
+    source(cr, looks.hair);
+    cairo_fill(cr);
+    ellipse(cr, cx, cy, r, r * 1.08);
+    shade(cr, looks.skin, cx - r, cy - r, 2 * r, 2 * r, std::max(1.0, r / 14));
+    cairo_new_path(cr);
+    source(cr, darken(looks.skin, 0.6));
+    cairo_set_line_width(cr, std::max(1.4, r / 9));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int side = -1; side <= 1; side += 2) {
+        const double ex = cx + side * r * 0.4, ey = cy - r * 0.05;
+        cairo_new_path(cr);
+        if (mood == Mood::Awake) {
+            ellipse(cr, ex, ey, r * 0.12, r * 0.15);
+            cairo_fill(cr);
+        } else {
+            cairo_arc(cr, ex, ey - r * 0.05, r * 0.14, 0.2, kPi - 0.2);
+            cairo_stroke(cr);
+        }
+        if (mood == Mood::Troubled) {
+            cairo_move_to(cr, ex - r * 0.18, ey - r * 0.22 - side * r * 0.06);
+            cairo_line_to(cr, ex + r * 0.18, ey - r * 0.22 + side * r * 0.06);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_new_path(cr);
+    if (mood == Mood::Awake)
+        cairo_arc(cr, cx, cy + r * 0.35, r * 0.3, 0.3, kPi - 0.3);
+    else if (mood == Mood::Troubled)
+        cairo_arc(cr, cx, cy + r * 0.62, r * 0.22, kPi + 0.4, 2 * kPi - 0.4);
+    else
+        ellipse(cr, cx, cy + r * 0.45, r * 0.08, r * 0.06);
+    cairo_stroke(cr);
+    if (nightcap) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx - r * 1.1, cy - r * 0.35);
+        cairo_curve_to(cr, cx - r * 0.8, cy - r * 1.6, cx + r * 0.6, cy - r * 1.5, cx + r * 1.9, cy - r * 0.6);
+        cairo_curve_to(cr, cx + r * 0.8, cy - r * 0.9, cx + r * 0.6, cy - r * 0.6, cx + r * 1.1, cy - r * 0.35);
+        cairo_close_path(cr);
+        shade(cr, looks.coat, cx - r, cy - r * 1.6, r * 3, r * 1.4, 1.5);
+        cairo_new_path(cr);
+        ellipse(cr, cx + r * 1.9, cy - r * 0.6, r * 0.25, r * 0.25);
+        source(cr, kCream);
+        cairo_fill(cr);
+    }
+}
+
+// A sleeper in bed, the head on the pillow and the quilt pulled up, the bed's foot to the right.
+void sleeperInBed(cairo_t* cr, double x, double y, double w, const Looks& looks, Mood mood)
+{
+    const double h = w * 0.55;
+    cairo_new_path(cr);
+    roundedRect(cr, x, y, w * 0.08, h, 4);
+    roundedRect(cr, x + w * 0.92, y + h * 0.35, w * 0.08, h * 0.65, 4);
+    shade(cr, hex(0x7A4A2A), x, y, w, h, 1.5);
+    cairo_new_path(cr);
+    roundedRect(cr, x + w * 0.08, y + h * 0.3, w * 0.26, h * 0.28, h * 0.12);
+    shade(cr, kCream, x, y + h * 0.3, w * 0.3, h * 0.3, 1.5);
+    cairo_new_path(cr);
+    head(cr, x + w * 0.2, y + h * 0.36, h * 0.2, looks, mood, true);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.08, y + h * 0.95);
+    cairo_line_to(cr, x + w * 0.08, y + h * 0.55);
+    cairo_curve_to(cr, x + w * 0.35, y + h * 0.4, x + w * 0.7, y + h * 0.45, x + w * 0.92, y + h * 0.55);
+    cairo_line_to(cr, x + w * 0.92, y + h * 0.95);
+    cairo_close_path(cr);
+    shade(cr, looks.coat, x, y + h * 0.45, w, h * 0.5, 2);
+    cairo_new_path(cr);
+    for (int q = 1; q < 5; ++q) {
+        cairo_move_to(cr, x + w * (0.08 + q * 0.17), y + h * 0.5);
+        cairo_line_to(cr, x + w * (0.08 + q * 0.17), y + h * 0.95);
+    }
+    source(cr, lighten(looks.coat, 0.3), 0.6);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+// A picture clipped to a cloud of puffs: a dream.
+void dreamCloud(cairo_t* cr, double cx, double cy, double rx, double ry, const Pixels& picture, double alpha = 1.0)
+{
+    auto cloud = [&] {
+        cairo_new_path(cr);
+        for (int p = 0; p < 10; ++p) {
+            const double a = p * kPi / 5;
+            ellipse(cr, cx + std::cos(a) * rx * 0.82, cy + std::sin(a) * ry * 0.78, rx * 0.32, ry * 0.36);
+        }
+        ellipse(cr, cx, cy, rx * 0.86, ry * 0.84);
+    };
+    cloud();
+    source(cr, Colour{0.98, 0.95, 1.0}, 0.9 * alpha);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy, rx * 0.84, ry * 0.8);
+    cairo_clip(cr);
+    paintPixels(cr, picture, cx - rx * 0.9, cy - ry * 0.9, rx * 1.8, ry * 1.8 * 0.75 / (rx / ry * 0.75), alpha);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy, rx * 0.84, ry * 0.8);
+    source(cr, Colour{0.98, 0.95, 1.0}, 0.9 * alpha);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+}
+
+// The trail of little puffs from a sleeper up to a dream.
+void dreamTrail(cairo_t* cr, double x0, double y0, double x1, double y1)
+{
+    for (int t = 1; t <= 3; ++t) {
+        const double f = t / 4.0;
+        cairo_new_path(cr);
+        ellipse(cr, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, 5 + t * 4, 4 + t * 3);
+        source(cr, Colour{0.98, 0.95, 1.0}, 0.9);
+        cairo_fill(cr);
+    }
+}
+
+// An item of the world drawn small on a page.
+void itemOnPage(cairo_t* cr, const World& world, const std::string& key, double cx, double cy, double size, double turn)
+{
+    const Item* item = world.findItem(key);
+    if (!item)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, turn);
+    cairo_scale(cr, size / 100, size / 100);
+    cairo_translate(cr, -50, -50);
+    ItemInk ink;
+    ink.main = hex(item->picture.colour);
+    ink.accent = hex(item->picture.accent);
+    drawItemShape(cr, item->picture.shape, ink);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+}
+
+const Sleeper* sleeperNamed(const World& world, const std::string& internal, int& number)
+{
+    for (size_t i = 0; i < world.sleepers.size(); ++i)
+        if (world.sleepers[i].internalName == internal) {
+            number = static_cast<int>(i) + 1;
+            return &world.sleepers[i];
+        }
+    number = 1;
+    return world.sleepers.empty() ? nullptr : &world.sleepers.front();
+}
+
+// The night town seen from above the roofs: a row of houses with windows, some lit.
+void nightTown(cairo_t* cr, int w, int h, Dice& dice, double lit, const Colour& houses)
+{
+    double x = -20;
+    while (x < w) {
+        const double bw = dice.range(70, 130), bh = dice.range(h * 0.18, h * 0.36);
+        const double top = h - bh;
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, top, bw, bh);
+        polygon(cr, {x - 6, top + 1, x + bw / 2, top - bw * 0.42, x + bw + 6, top + 1});
+        cairo_rectangle(cr, x + bw * 0.66, top - bw * 0.4, bw * 0.12, bw * 0.3);
+        source(cr, mix(houses, hex(0x000010), dice.range(0, 0.3)));
+        cairo_fill(cr);
+        for (int k = 0; k < 4; ++k) {
+            const double wx = x + 10 + (k % 2) * (bw - 34), wy = top + 12 + (k / 2) * (bh * 0.4);
+            cairo_rectangle(cr, wx, wy, 14, 16);
+            cairo_set_source_rgba(cr, 1, 0.84, 0.45, dice.unit() < lit ? 0.9 : 0.12);
+            cairo_fill(cr);
+        }
+        x += bw + dice.range(-6, 6);
+    }
+}
+
+Pixels page(const World& world, const FarwanderData::VignettePage& spec)
+{
+    const int w = kPageW, h = kPageH;
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr;
+    Dice dice(spec.scene + "/" + std::to_string(spec.vignette) + "/" + std::to_string(spec.page));
+    int number = 1;
+    const Sleeper* sleeper = sleeperNamed(world, spec.sleeper, number);
+    const Looks looks = looksOf(world, number);
+    const int place =
+        std::max(0, world.locationIndex(spec.location.empty() && sleeper ? sleeper->startLevel : spec.location));
+    const std::string& scene = spec.scene;
+    if (scene == "town at dusk") {
+        skyScene(cr, w, h, hex(0x3A3A7A), hex(0xF0A070), dice, false);
+        glowAt(cr, w * 0.7, h * 0.78, 260, hex(0xFFC080), 0.7);
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.7, h * 0.78, 50, 50);
+        source(cr, hex(0xFFD090));
+        cairo_fill(cr);
+        for (int s = 0; s < 20; ++s) {
+            ellipse(cr, dice.range(0, w), dice.range(0, h * 0.35), 1.2, 1.2);
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.8);
+            cairo_fill(cr);
+        }
+        nightTown(cr, w, h, dice, 0.7, hex(0x3A2A4A));
+    } else if (scene == "sleepers in their beds") {
+        cairo_rectangle(cr, 0, 0, w, h);
+        source(cr, hex(0x2A2A50));
+        cairo_fill(cr);
+        // The house opened like a doll's house: four rooms, a sleeper in each.
+        for (int room = 0; room < 4; ++room) {
+            const double rx = 30 + (room % 2) * 340, ry = 30 + (room / 2) * 205;
+            cairo_new_path(cr);
+            roundedRect(cr, rx, ry, 320, 190, 6);
+            shade(cr, mix(hex(0x6A4A6A), looksOf(world, room * 4 + 1).home, 0.3), rx, ry, 320, 190, 3);
+            cairo_new_path(cr);
+            roundedRect(cr, rx + 210, ry + 24, 70, 70, 4);
+            source(cr, hex(0x1A1E40));
+            cairo_fill(cr);
+            ellipse(cr, rx + 245, ry + 50, 12, 12);
+            source(cr, hex(0xF4F0D0));
+            cairo_fill(cr);
+            sleeperInBed(cr, rx + 30, ry + 86, 220, looksOf(world, room * 4 + 1), Mood::Asleep);
+            cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, 20);
+            cairo_move_to(cr, rx + 150, ry + 70);
+            cairo_text_path(cr, "z z z");
+            source(cr, kCream, 0.8);
+            cairo_fill(cr);
+        }
+    } else if (scene == "a dream") {
+        skyScene(cr, w, h, hex(0x1A1E48), hex(0x3A3A7A), dice, true);
+        sleeperInBed(cr, 40, 280, 300, looks, Mood::Asleep);
+        dreamTrail(cr, 120, 280, 380, 150);
+        dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), false));
+    } else if (scene == "dreams rising") {
+        skyScene(cr, w, h, hex(0x141840), hex(0x3A3A7A), dice, true);
+        nightTown(cr, w, h, dice, 0.15, hex(0x20203A));
+        for (int d = 0; d < 6; ++d) {
+            const double dx = 80 + d * 115 + dice.range(-20, 20), dy = 80 + (d % 3) * 60 + dice.range(-15, 15);
+            dreamTrail(cr, dx + dice.range(-30, 30), h - 60, dx, dy + 40);
+            dreamCloud(cr, dx, dy, 62, 50,
+                       groundOf(world, static_cast<size_t>((d * 3 + 1) % world.locations.size()), false));
+        }
+    } else if (scene == "a nightmare") {
+        skyScene(cr, w, h, hex(0x0E0A20), hex(0x2A1A3A), dice, false);
+        sleeperInBed(cr, 40, 280, 300, looks, Mood::Troubled);
+        dreamTrail(cr, 120, 280, 380, 150);
+        dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), true));
+        if (sleeper)
+            for (size_t t = 0; t < sleeper->terrors.size(); ++t)
+                itemOnPage(cr, world, sleeper->terrors[t], 410 + t * 170.0, 170 + (t % 2) * 40.0, 110, t ? 0.3 : -0.2);
+    } else if (scene == "the shadow") {
+        skyScene(cr, w, h, hex(0x0E1030), hex(0x2A2250), dice, true);
+        for (int d = 0; d < 5; ++d)
+            dreamCloud(cr, 90 + d * 135.0, 110 + (d % 2) * 190.0, 60, 48,
+                       groundOf(world, static_cast<size_t>((d * 5 + 2) % world.locations.size()), true), 0.8);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, 150, 30, 36);
+        cairo_move_to(cr, w / 2.0 - 40, 180);
+        cairo_curve_to(cr, w / 2.0 - 110, 300, w / 2.0 - 100, 450, w / 2.0 - 90, 450);
+        cairo_line_to(cr, w / 2.0 + 90, 450);
+        cairo_curve_to(cr, w / 2.0 + 100, 450, w / 2.0 + 110, 300, w / 2.0 + 40, 180);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, 0.04, 0.02, 0.1, 0.92);
+        cairo_fill(cr);
+        for (int side = -1; side <= 1; side += 2) {
+            glowAt(cr, w / 2.0 + side * 11, 148, 14, hex(0xC8FFB0), 0.6);
+            ellipse(cr, w / 2.0 + side * 11, 148, 5, 3);
+            source(cr, hex(0xD8FFC0));
+            cairo_fill(cr);
+        }
+    } else if (scene == "a portal opens") {
+        cairo_rectangle(cr, 0, 0, w, h);
+        source(cr, hex(0x4A3A5E));
+        cairo_fill(cr);
+        for (double x = 0; x < w; x += 40) {
+            cairo_rectangle(cr, x, 0, 18, h * 0.72);
+            source(cr, hex(0x54425E), 0.7);
+            cairo_fill(cr);
+        }
+        cairo_rectangle(cr, 0, h * 0.72, w, h * 0.28);
+        source(cr, hex(0x5A3A2A));
+        cairo_fill(cr);
+        glowAt(cr, w / 2.0, h * 0.45, 300, hex(0xC8B0FF), 0.5);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.45, 170, 150);
+        cairo_clip(cr);
+        paintPixels(cr, groundOf(world, static_cast<size_t>(place), false), w / 2.0 - 200, h * 0.45 - 150, 400, 300);
+        Canvas swirl(340, 300);
+        Dice swirlDice("vignette portal");
+        drawPortal(swirl.cr, 340, 300, hex(0xF0E0FF), false, swirlDice);
+        paintPixels(cr, swirl.pixels(), w / 2.0 - 170, h * 0.45 - 150, 340, 300, 0.55);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.45, 170, 150);
+        source(cr, hex(0xE8D8FF), 0.9);
+        cairo_set_line_width(cr, 8);
+        cairo_stroke(cr);
+        for (int s = 0; s < 24; ++s) {
+            const double a = dice.range(0, 2 * kPi), r = dice.range(180, 240);
+            cairo_new_path(cr);
+            star(cr, w / 2.0 + std::cos(a) * r, h * 0.45 + std::sin(a) * r * 0.8, 6, 2, 4);
+            source(cr, kCream, 0.85);
+            cairo_fill(cr);
+        }
+    } else if (scene == "the sleeper waits") {
+        paintPixels(cr, groundOf(world, static_cast<size_t>(place), true), 0, 0, w, h);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
+        cairo_fill(cr);
+        glowAt(cr, w / 2.0, h * 0.5, 220, hex(0xFFF0C0), 0.45);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.5, 110, 130);
+        shade(cr, mix(looks.home, kCream, 0.3), w / 2.0 - 110, h * 0.5 - 130, 220, 260, 4);
+        cairo_new_path(cr);
+        cairo_save(cr);
+        ellipse(cr, w / 2.0, h * 0.5, 104, 124);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.5 + 130, 100, 70);
+        shade(cr, looks.coat, w / 2.0 - 100, h * 0.5 + 60, 200, 140, 2);
+        cairo_restore(cr);
+        head(cr, w / 2.0, h * 0.47, 52, looks, Mood::Troubled, false);
+        if (sleeper)
+            for (size_t k = 0; k < sleeper->keepsakes.size(); ++k)
+                itemOnPage(cr, world, sleeper->keepsakes[k], k ? w - 140.0 : 140.0, h * 0.42, 120, k ? 0.25 : -0.25);
+    } else if (scene == "the map of dreams") {
+        skyScene(cr, w, h, hex(0x20285A), hex(0x6A5A9A), dice, true);
+        const size_t n = world.locations.size();
+        double px = 0, py = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double a = -kPi / 2 + i * 2 * kPi / n;
+            const double x = w / 2.0 + std::cos(a) * 290, y = h / 2.0 + std::sin(a) * 175;
+            if (i > 0) {
+                cairo_new_path(cr);
+                cairo_move_to(cr, px, py);
+                cairo_line_to(cr, x, y);
+                const double dash[] = {6, 6};
+                cairo_set_dash(cr, dash, 2, 0);
+                source(cr, kCream, 0.6);
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+                cairo_set_dash(cr, nullptr, 0, 0);
+            }
+            px = x;
+            py = y;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const double a = -kPi / 2 + i * 2 * kPi / n;
+            const double x = w / 2.0 + std::cos(a) * 290, y = h / 2.0 + std::sin(a) * 175;
+            cairo_save(cr);
+            cairo_new_path(cr);
+            ellipse(cr, x, y, 40, 32);
+            cairo_clip(cr);
+            paintPixels(cr, groundOf(world, i, false), x - 48, y - 36, 96, 72);
+            cairo_restore(cr);
+            cairo_new_path(cr);
+            ellipse(cr, x, y, 40, 32);
+            source(cr, kGold);
+            cairo_set_line_width(cr, 4);
+            cairo_stroke(cr);
+        }
+        Canvas swirl(200, 160);
+        Dice swirlDice("vignette map");
+        drawPortal(swirl.cr, 200, 160, hex(0xF0E0FF), false, swirlDice);
+        paintPixels(cr, swirl.pixels(), w / 2.0 - 100, h / 2.0 - 80, 200, 160);
+    } else if (scene == "dawn") {
+        skyScene(cr, w, h, hex(0x6A7AC8), hex(0xFFC890), dice, false);
+        glowAt(cr, w * 0.5, h * 0.8, 340, hex(0xFFE0A0), 0.9);
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.5, h * 0.8, 70, 70);
+        source(cr, hex(0xFFE8A8));
+        cairo_fill(cr);
+        for (int r = 0; r < 12; ++r) {
+            const double a = kPi + r * kPi / 11;
+            cairo_move_to(cr, w * 0.5 + std::cos(a) * 90, h * 0.8 + std::sin(a) * 90);
+            cairo_line_to(cr, w * 0.5 + std::cos(a) * 300, h * 0.8 + std::sin(a) * 300);
+        }
+        source(cr, hex(0xFFF0C0), 0.35);
+        cairo_set_line_width(cr, 10);
+        cairo_stroke(cr);
+        nightTown(cr, w, h, dice, 0.3, hex(0x6A4A6A));
+    } else if (scene == "everyone awake") {
+        skyScene(cr, w, h, hex(0x8AB8E8), hex(0xFFE0B0), dice, false);
+        const size_t n = std::min<size_t>(world.sleepers.size(), 16);
+        for (size_t i = 0; i < n; ++i) {
+            const double x = 20 + (i % 8) * 86.0, y = 40 + (i / 8) * 200.0;
+            Canvas card(80, 100);
+            portrait(card.cr, 80, 100, 1, std::to_string(i + 1) + "_CHAR", world, true);
+            paintPixels(cr, card.pixels(), x, y + (i % 2) * 24.0, 80, 100);
+        }
+    } else {
+        // "the town awake": the town in the morning, its windows open, and the shadow thinning
+        // into the light.
+        skyScene(cr, w, h, hex(0x7AB0E8), hex(0xD8ECF8), dice, false);
+        glowAt(cr, w * 0.2, h * 0.2, 200, hex(0xFFF4C0), 0.8);
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.2, h * 0.2, 46, 46);
+        source(cr, hex(0xFFF0A0));
+        cairo_fill(cr);
+        double x = -20;
+        const Colour walls[] = {hex(0xE8A07A), hex(0xF0D08A), hex(0x9AC0A0), hex(0xC8A0C8)};
+        int k = 0;
+        while (x < w) {
+            const double bw = dice.range(80, 130), bh = dice.range(h * 0.22, h * 0.4), top = h - bh;
+            cairo_new_path(cr);
+            cairo_rectangle(cr, x, top, bw, bh);
+            shade(cr, walls[k++ % 4], x, top, bw, bh, 2);
+            cairo_new_path(cr);
+            polygon(cr, {x - 6, top + 1, x + bw / 2, top - bw * 0.42, x + bw + 6, top + 1});
+            shade(cr, hex(0xB0503A), x, top - bw * 0.42, bw, bw * 0.42, 2);
+            cairo_new_path(cr);
+            for (int wnd = 0; wnd < 2; ++wnd) {
+                cairo_rectangle(cr, x + 12 + wnd * (bw - 40), top + 20, 16, 20);
+                source(cr, hex(0x4A6A9A));
+                cairo_fill(cr);
+            }
+            x += bw + dice.range(-4, 6);
+        }
+        for (int b = 0; b < 6; ++b) {
+            const double bx = dice.range(200, 650), by = dice.range(40, 160);
+            cairo_new_path(cr);
+            cairo_move_to(cr, bx - 10, by);
+            cairo_curve_to(cr, bx - 6, by - 6, bx - 2, by - 6, bx, by);
+            cairo_curve_to(cr, bx + 2, by - 6, bx + 6, by - 6, bx + 10, by);
+            source(cr, hex(0x303040));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.8, 140, 20, 24);
+        cairo_move_to(cr, w * 0.8 - 26, 160);
+        cairo_curve_to(cr, w * 0.8 - 70, 240, w * 0.8 - 60, 320, w * 0.8 - 50, 320);
+        cairo_line_to(cr, w * 0.8 + 50, 320);
+        cairo_curve_to(cr, w * 0.8 + 60, 320, w * 0.8 + 70, 240, w * 0.8 + 26, 160);
+        cairo_set_source_rgba(cr, 0.1, 0.06, 0.2, 0.18);
+        cairo_fill(cr);
+    }
+    // The page's gold rim.
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, w, h);
+    roundedRect(cr, 10, 10, w - 20, h - 20, 18);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    roundedRect(cr, 10, 10, w - 20, h - 20, 18);
+    source(cr, kGold);
+    cairo_set_line_width(cr, 6);
+    cairo_stroke(cr);
+    roundedRect(cr, 18, 18, w - 36, h - 36, 12);
+    source(cr, lighten(kGold, 0.4), 0.6);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    return canvas.pixels();
+}
+
+} // namespace
+
+void drawRoom(cairo_t* cr, int w, int h)
+{
+    const double wallBottom = h * 0.62, floorTop = h * 0.72;
+    // The wallpaper: dusky rose with a small pattern, darker at the top.
+    cairo_pattern_t* wall = cairo_pattern_create_linear(0, 0, 0, wallBottom);
+    stop(wall, 0, hex(0x3A2840));
+    stop(wall, 1, hex(0x6A4A62));
+    cairo_set_source(cr, wall);
+    cairo_rectangle(cr, 0, 0, w, floorTop);
+    cairo_fill(cr);
+    cairo_pattern_destroy(wall);
+    for (double y = 20; y < wallBottom; y += 46)
+        for (double x = (static_cast<int>(y / 46) % 2) * 32; x < w; x += 64) {
+            cairo_new_path(cr);
+            star(cr, x, y, 7, 3, 4);
+            source(cr, hex(0xC89AB0), 0.22);
+            cairo_fill(cr);
+        }
+    // Panelling under the wallpaper, and the floorboards running away to the wall.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, wallBottom, w, floorTop - wallBottom);
+    shade(cr, hex(0x5A3A2A), 0, wallBottom, w, floorTop - wallBottom, 0);
+    cairo_new_path(cr);
+    for (double x = 10; x < w; x += 120) {
+        roundedRect(cr, x, wallBottom + 10, 100, floorTop - wallBottom - 20, 4);
+    }
+    source(cr, hex(0x3A2418), 0.6);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, wallBottom - 6, w, 10);
+    source(cr, hex(0x7A5038));
+    cairo_fill(cr);
+    cairo_pattern_t* floor = cairo_pattern_create_linear(0, floorTop, 0, h);
+    stop(floor, 0, hex(0x6A4430));
+    stop(floor, 1, hex(0x8A5A3A));
+    cairo_set_source(cr, floor);
+    cairo_rectangle(cr, 0, floorTop, w, h - floorTop);
+    cairo_fill(cr);
+    cairo_pattern_destroy(floor);
+    for (int b = -14; b <= 14; ++b) {
+        cairo_move_to(cr, w / 2.0 + b * 40, floorTop);
+        cairo_line_to(cr, w / 2.0 + b * 120, h);
+    }
+    source(cr, hex(0x3A2418), 0.5);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    // Moonlight falls from the window onto the floor; the lamp by the bed glows warm.
+    cairo_new_path(cr);
+    polygon(cr, {w * 0.3, floorTop, w * 0.7, floorTop, w * 0.78, double(h), w * 0.22, double(h)});
+    cairo_pattern_t* moon = cairo_pattern_create_linear(0, floorTop, 0, h);
+    stop(moon, 0, hex(0xC8D0FF), 0.28);
+    stop(moon, 1, hex(0xC8D0FF), 0.05);
+    cairo_set_source(cr, moon);
+    cairo_fill(cr);
+    cairo_pattern_destroy(moon);
+    // A round rug in the middle of the floor.
+    for (int ring = 0; ring < 4; ++ring) {
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.52, h * 0.9, 300 - ring * 60, 62 - ring * 13);
+        source(cr, ring % 2 ? kGold : mix(kPlum, kRose, 0.3));
+        cairo_fill(cr);
+    }
+    // The window's moulding, its sill with a plant and a candle, and the curtains tied back.
+    const double wx = w * 0.25, wy = h * 0.12, ww = w * 0.5, wh = h * 0.52;
+    cairo_new_path(cr);
+    roundedRect(cr, wx - 18, wy - 18, ww + 36, wh + 36, 10);
+    shade(cr, hex(0x8A5A3A), wx - 18, wy - 18, ww + 36, wh + 36, 2);
+    cairo_new_path(cr);
+    roundedRect(cr, wx - 34, wy + wh - 4, ww + 68, 22, 4);
+    shade(cr, hex(0x9A6A48), wx - 34, wy + wh - 4, ww + 68, 22, 2);
+    cairo_new_path(cr);
+    polygon(cr, {wx + 20, wy + wh - 4, wx + 60, wy + wh - 4, wx + 54, wy + wh - 40, wx + 26, wy + wh - 40});
+    shade(cr, hex(0xB0603A), wx + 20, wy + wh - 40, 40, 36, 1.5);
+    for (int l = 0; l < 5; ++l) {
+        cairo_new_path(cr);
+        const double a = -kPi / 2 + (l - 2) * 0.5;
+        ellipse(cr, wx + 40 + std::cos(a) * 22, wy + wh - 52 + std::sin(a) * 16, 10, 6);
+        source(cr, hex(0x4A8A4A));
+        cairo_fill(cr);
+    }
+    drape(cr, wx - 110, wy - 40, 130, floorTop + 10, wy + wh * 0.55, true, hex(0x7A2A4A));
+    drape(cr, wx + ww - 20, wy - 40, 130, floorTop + 10, wy + wh * 0.55, false, hex(0x7A2A4A));
+    cairo_new_path(cr);
+    roundedRect(cr, wx - 130, wy - 54, ww + 260, 34, 8);
+    shade(cr, hex(0x8A3A5A), wx - 130, wy - 54, ww + 260, 34, 2);
+    // The bed at the right, someone already asleep in it, and the lamp on its table.
+    Looks dreamer;
+    dreamer.skin = hex(0xE8B890);
+    dreamer.hair = hex(0x6A4A2A);
+    dreamer.coat = hex(0x3A5A8A);
+    dreamer.home = kDusk;
+    glowAt(cr, w * 0.9, h * 0.62, 260, hex(0xFFD890), 0.45);
+    cairo_new_path(cr);
+    roundedRect(cr, w * 0.8, h * 0.66, 80, 110, 4);
+    shade(cr, hex(0x6A4430), w * 0.8, h * 0.66, 80, 110, 2);
+    cairo_new_path(cr);
+    polygon(cr, {w * 0.8 + 14, h * 0.66 - 50, w * 0.8 + 66, h * 0.66 - 50, w * 0.8 + 56, h * 0.66 - 86, w * 0.8 + 24,
+                 h * 0.66 - 86});
+    shade(cr, hex(0xF0D8A0), w * 0.8, h * 0.66 - 86, 80, 36, 1.5);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, w * 0.8 + 37, h * 0.66 - 50, 6, 50);
+    source(cr, hex(0x3A2A1A));
+    cairo_fill(cr);
+    sleeperInBed(cr, w * 0.86, h * 0.6, 340, dreamer, Mood::Asleep);
+    // A cat asleep on the rug, and a pair of slippers.
+    cairo_new_path(cr);
+    ellipse(cr, w * 0.4, h * 0.9, 44, 20);
+    ellipse(cr, w * 0.4 + 36, h * 0.88, 16, 14);
+    shade(cr, hex(0xC88A4A), w * 0.4 - 44, h * 0.86, 100, 40, 1.5);
+    cairo_new_path(cr);
+    polygon(cr, {w * 0.4 + 28, h * 0.87, w * 0.4 + 30, h * 0.84, w * 0.4 + 34, h * 0.86});
+    polygon(cr, {w * 0.4 + 40, h * 0.86, w * 0.4 + 44, h * 0.84, w * 0.4 + 46, h * 0.87});
+    source(cr, hex(0xA86A3A));
+    cairo_fill(cr);
+    for (int s = 0; s < 2; ++s) {
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.66 + s * 34, h * 0.94, 15, 8);
+        shade(cr, kRose, w * 0.66 + s * 34 - 15, h * 0.94 - 8, 30, 16, 1.5);
+    }
+    // The window is an opening: the sky and the town behind the room show through it.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, wx + 8, wy + 8, ww - 16, wh - 16);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+Pixels drawVignettePage(const World& world, const std::string& name)
+{
+    for (const FarwanderData::VignettePage& spec : world.vignettePages)
+        if (FarwanderData::vignettePictureName(spec.vignette, spec.page) == name)
+            return page(world, spec);
+    FarwanderData::VignettePage plain;
+    plain.scene = "the town awake";
+    return page(world, plain);
+}
+
+} // namespace FarwanderArt
