@@ -1822,6 +1822,23 @@ void clutterThing(cairo_t* cr, const std::string& motif, double x, double y, dou
     } else if (motif == "flakes") {
         ellipse(cr, x, y, s * 0.5, s * 0.5);
         lit(dice.chance(0.5) ? Colour{0.95, 0.97, 1} : darken(c.thing2, 0.1));
+    } else if (motif == "leaves" && dice.chance(0.5)) {
+        // A ladybird or a beetle.
+        const bool ladybird = dice.chance(0.6);
+        ellipse(cr, x, y, s * 0.55, s * 0.42);
+        lit(ladybird ? Colour{0.85, 0.12, 0.1} : mix(c.thing1, Colour{0.1, 0.3, 0.5}, 0.5));
+        ellipse(cr, x + s * 0.55, y, s * 0.22, s * 0.22);
+        source(cr, Colour{0.08, 0.06, 0.06});
+        cairo_fill(cr);
+        cairo_move_to(cr, x - s * 0.5, y);
+        cairo_line_to(cr, x + s * 0.4, y);
+        cairo_set_line_width(cr, lw);
+        cairo_stroke(cr);
+        if (ladybird)
+            for (int d = 0; d < 4; ++d) {
+                ellipse(cr, x + (d % 2 ? 0.15 : -0.25) * s, y + (d / 2 ? 0.2 : -0.2) * s, s * 0.1, s * 0.1);
+                cairo_fill(cr);
+            }
     } else if (motif == "timber" || motif == "leaves") {
         for (int k = 0; k < 5; ++k)
             ellipse(cr, x + std::cos(k * 1.26) * s * 0.4, y + std::sin(k * 1.26) * s * 0.4, s * 0.3, s * 0.3);

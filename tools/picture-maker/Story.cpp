@@ -32,7 +32,8 @@ void skyScene(cairo_t* cr, int w, int h, const Colour& top, const Colour& bottom
         const double cx = dice.range(0, w), cy = dice.range(h * 0.15, h * 0.5), s = dice.range(0.5, 1.2) * w / 10;
         for (int p = 0; p < 4; ++p)
             ellipse(cr, cx + (p - 1.5) * s * 0.7, cy - (p % 2) * s * 0.3, s * 0.6, s * 0.45);
-        cairo_set_source_rgba(cr, 1, 0.95, 0.95, 0.18);
+        // A cloud is the sky a little lighter, thin enough to let the stars through.
+        source(cr, lighten(mix(top, bottom, 0.6), 0.25), 0.35);
         cairo_fill(cr);
     }
 }
@@ -261,34 +262,43 @@ void head(cairo_t* cr, double cx, double cy, double r, const Looks& looks, Mood 
     }
 }
 
-// A sleeper in bed, the head on the pillow and the quilt pulled up, the bed's foot to the right.
+// A sleeper in bed seen from the side: the headboard at the left, the head in its nightcap on the
+// pillow, the quilt over the body up to the chin, the footboard at the right.
 void sleeperInBed(cairo_t* cr, double x, double y, double w, const Looks& looks, Mood mood)
 {
-    const double h = w * 0.55;
+    const double h = w * 0.5, mattress = y + h * 0.62;
     cairo_new_path(cr);
-    roundedRect(cr, x, y, w * 0.08, h, 4);
-    roundedRect(cr, x + w * 0.92, y + h * 0.35, w * 0.08, h * 0.65, 4);
-    shade(cr, hex(0x7A4A2A), x, y, w, h, 1.5);
+    roundedRect(cr, x, y + h * 0.1, w * 0.07, h * 0.9, w * 0.03);
+    roundedRect(cr, x + w * 0.93, y + h * 0.4, w * 0.07, h * 0.6, w * 0.03);
+    shade(cr, hex(0x8A5A34), x, y, w, h, 2);
     cairo_new_path(cr);
-    roundedRect(cr, x + w * 0.08, y + h * 0.3, w * 0.26, h * 0.28, h * 0.12);
-    shade(cr, kCream, x, y + h * 0.3, w * 0.3, h * 0.3, 1.5);
+    roundedRect(cr, x + w * 0.06, mattress, w * 0.88, h * 0.2, 6);
+    shade(cr, hex(0xE8E0D0), x, mattress, w, h * 0.2, 1.5);
     cairo_new_path(cr);
-    head(cr, x + w * 0.2, y + h * 0.36, h * 0.2, looks, mood, true);
+    ellipse(cr, x + w * 0.2, mattress - h * 0.02, w * 0.13, h * 0.1);
+    shade(cr, kCream, x + w * 0.07, mattress - h * 0.12, w * 0.26, h * 0.2, 1.5);
     cairo_new_path(cr);
-    cairo_move_to(cr, x + w * 0.08, y + h * 0.95);
-    cairo_line_to(cr, x + w * 0.08, y + h * 0.55);
-    cairo_curve_to(cr, x + w * 0.35, y + h * 0.4, x + w * 0.7, y + h * 0.45, x + w * 0.92, y + h * 0.55);
-    cairo_line_to(cr, x + w * 0.92, y + h * 0.95);
+    head(cr, x + w * 0.22, mattress - h * 0.15, h * 0.17, looks, mood, true);
+    // The quilt, humped over the sleeper's body, with its patches.
+    cairo_new_path(cr);
+    cairo_move_to(cr, x + w * 0.3, mattress + h * 0.2);
+    cairo_line_to(cr, x + w * 0.3, mattress - h * 0.06);
+    cairo_curve_to(cr, x + w * 0.45, mattress - h * 0.32, x + w * 0.7, mattress - h * 0.28, x + w * 0.93,
+                   mattress - h * 0.06);
+    cairo_line_to(cr, x + w * 0.93, mattress + h * 0.22);
     cairo_close_path(cr);
-    shade(cr, looks.coat, x, y + h * 0.45, w, h * 0.5, 2);
+    shade(cr, looks.coat, x + w * 0.3, mattress - h * 0.3, w * 0.63, h * 0.5, 2);
     cairo_new_path(cr);
-    for (int q = 1; q < 5; ++q) {
-        cairo_move_to(cr, x + w * (0.08 + q * 0.17), y + h * 0.5);
-        cairo_line_to(cr, x + w * (0.08 + q * 0.17), y + h * 0.95);
+    for (int q = 1; q < 4; ++q) {
+        cairo_move_to(cr, x + w * (0.3 + q * 0.16), mattress - h * 0.25);
+        cairo_line_to(cr, x + w * (0.3 + q * 0.16), mattress + h * 0.2);
     }
     source(cr, lighten(looks.coat, 0.3), 0.6);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
+    cairo_new_path(cr);
+    roundedRect(cr, x + w * 0.28, mattress - h * 0.09, w * 0.08, h * 0.3, 4);
+    shade(cr, lighten(looks.coat, 0.35), x + w * 0.28, mattress - h * 0.09, w * 0.08, h * 0.3, 1.5);
 }
 
 // A picture clipped to a cloud of puffs: a dream.
@@ -309,7 +319,10 @@ void dreamCloud(cairo_t* cr, double cx, double cy, double rx, double ry, const P
     cairo_new_path(cr);
     ellipse(cr, cx, cy, rx * 0.84, ry * 0.8);
     cairo_clip(cr);
-    paintPixels(cr, picture, cx - rx * 0.9, cy - ry * 0.9, rx * 1.8, ry * 1.8 * 0.75 / (rx / ry * 0.75), alpha);
+    // The picture covers the cloud's middle, its shape kept.
+    const double scale = std::max(rx * 1.8 / picture.width, ry * 1.7 / picture.height);
+    paintPixels(cr, picture, cx - picture.width * scale / 2, cy - picture.height * scale / 2, picture.width * scale,
+                picture.height * scale, alpha);
     cairo_restore(cr);
     cairo_new_path(cr);
     ellipse(cr, cx, cy, rx * 0.84, ry * 0.8);
@@ -379,7 +392,7 @@ void nightTown(cairo_t* cr, int w, int h, Dice& dice, double lit, const Colour& 
             cairo_set_source_rgba(cr, 1, 0.84, 0.45, dice.unit() < lit ? 0.9 : 0.12);
             cairo_fill(cr);
         }
-        x += bw + dice.range(-6, 6);
+        x += bw - dice.range(0, 8);
     }
 }
 
@@ -425,7 +438,7 @@ Pixels page(const World& world, const FarwanderData::VignettePage& spec)
             ellipse(cr, rx + 245, ry + 50, 12, 12);
             source(cr, hex(0xF4F0D0));
             cairo_fill(cr);
-            sleeperInBed(cr, rx + 30, ry + 86, 220, looksOf(world, room * 4 + 1), Mood::Asleep);
+            sleeperInBed(cr, rx + 30, ry + 76, 220, looksOf(world, room * 4 + 1), Mood::Asleep);
             cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD);
             cairo_set_font_size(cr, 20);
             cairo_move_to(cr, rx + 150, ry + 70);
@@ -436,7 +449,7 @@ Pixels page(const World& world, const FarwanderData::VignettePage& spec)
     } else if (scene == "a dream") {
         skyScene(cr, w, h, hex(0x1A1E48), hex(0x3A3A7A), dice, true);
         sleeperInBed(cr, 40, 280, 300, looks, Mood::Asleep);
-        dreamTrail(cr, 120, 280, 380, 150);
+        dreamTrail(cr, 130, 300, 380, 150);
         dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), false));
     } else if (scene == "dreams rising") {
         skyScene(cr, w, h, hex(0x141840), hex(0x3A3A7A), dice, true);
@@ -450,7 +463,7 @@ Pixels page(const World& world, const FarwanderData::VignettePage& spec)
     } else if (scene == "a nightmare") {
         skyScene(cr, w, h, hex(0x0E0A20), hex(0x2A1A3A), dice, false);
         sleeperInBed(cr, 40, 280, 300, looks, Mood::Troubled);
-        dreamTrail(cr, 120, 280, 380, 150);
+        dreamTrail(cr, 130, 300, 380, 150);
         dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), true));
         if (sleeper)
             for (size_t t = 0; t < sleeper->terrors.size(); ++t)
