@@ -14,9 +14,6 @@ function loadTables(file)
     dofile(dataPath("tables/" .. file))
 end
 
--- Nodes animated by the scene that is playing a vignette, so that a click can finish them.
-runningAnimations = runningAnimations or {}
-
 -- Plays the steps on the node one after the other, under the name; a missing node does nothing.
 -- Each step is an animation description of the engine: alpha, scale, x, y, dx, dy, rotation,
 -- visible, delay, call, command (with target), style and duration.
@@ -28,15 +25,6 @@ function animate(node, name, steps)
     for i, step in ipairs(steps) do
         node:addSequentialAnimation(i, step)
     end
-end
-
--- Like animate, and remembered so that finishAnimations can cut it short.
-function animateTracked(node, name, steps)
-    if node == nil then
-        return
-    end
-    runningAnimations[#runningAnimations + 1] = node
-    animate(node, name, steps)
 end
 
 -- Sends a string event to the target node after a pause, as a step of the target's own

@@ -1,92 +1,85 @@
--- The story's vignettes: short scenes on the vignette scene's stage. Each one plays its pictures
--- and ends by giving the player the continue button ("allowUserInput").
-
+-- The story's vignettes: each shows its pages one after the other on the vignette scene's stage,
+-- a picture of its own with its caption under it, and ends by giving the player the continue
+-- button ("allowUserInput"). The pages come from tables/Vignettes.lua, made from the world
+-- description: vignettes[number] = { { picture, section, caption (a text key), hold (ms) }, ... }.
 loadTables("Vignettes.lua")
 
--- How long each page of a vignette shows before the next fades in over it.
-local PAGE_MS = 1600
--- Where the pages stand on the stage.
-local PAGE_X, PAGE_Y = 152, 70
+local FADE_OUT_MS = 400
+local FADE_IN_MS = 700
 
--- The pages of the vignette on show, taken away when the next one begins.
-local shownPages = {}
+-- The vignette on the stage: its scene, its pages and the number of the page shown last.
+local playing = nil
 
--- Lays the vignette's pictures on the stage, each fading in over the one before; answers how long
--- they take.
-local function showPages(stage, number)
-    for _, page in ipairs(shownPages) do
-        page:removeFromParent()
+local function allowUserInput(scene)
+    if scene and vqx and vqx.sendEvent then
+        vqx.sendEvent(scene, "allowUserInput", scene)
     end
-    shownPages = {}
-    local pictures = vignettePictures and vignettePictures[number] or {}
-    for i, picture in ipairs(pictures) do
-        local page = stage:newChild({ class = "Sprite", name = picture, image = picture .. ":scenevignette",
-                                      x = PAGE_X, y = PAGE_Y })
-        if page then
-            shownPages[#shownPages + 1] = page
-            page.alpha = 0
-            animateTracked(page, "vignette page " .. i, {
-                { delay = (i - 1) * PAGE_MS },
-                { alpha = 1, duration = 600, style = "easeInOut" },
-            })
+end
+
+-- Plays the pages from the first-th on: each fades in over the one before, stands for its
+-- reading time, and the last one stays and gives the player the continue button.
+local function playFrom(first)
+    local stage = childOf(playing.scene, "VIGNETTE_STAGE")
+    if stage == nil then
+        allowUserInput(playing.scene)
+        return
+    end
+    local caption = childOf(stage, "VIGNETTE_CAPTION")
+    local steps = {}
+    for number = first, #playing.pages do
+        local page = playing.pages[number]
+        steps[#steps + 1] = { alpha = 0, duration = FADE_OUT_MS, style = "easeIn" }
+        steps[#steps + 1] = {
+            call = function()
+                playing.shown = number
+                stage:setImage(page.picture)
+                if caption then
+                    caption:setTextID(page.caption)
+                end
+            end,
+        }
+        steps[#steps + 1] = { alpha = 1, duration = FADE_IN_MS, style = "easeOut" }
+        if number < #playing.pages then
+            steps[#steps + 1] = { delay = page.hold }
         end
     end
-    return #pictures * PAGE_MS
+    steps[#steps + 1] = { command = "allowUserInput", target = playing.scene }
+    animate(stage, "vignette pages", steps)
 end
 
-local function vignette(scene, button, name, lines, number)
+local function playVignette(number, scene)
+    local fresh = playing == nil or playing.scene ~= scene
+    playing = { scene = scene, pages = vignettes[number] or {}, shown = 0 }
     local stage = childOf(scene, "VIGNETTE_STAGE")
-    local steps = {}
-    for _, line in ipairs(lines) do
-        steps[#steps + 1] = { alpha = line.alpha, duration = line.duration, style = "easeInOut" }
-    end
-    local pagesMs = 0
-    if stage then
+    if stage and fresh then
+        -- The stage's own picture is never seen: the first page fades in from black.
         stage.alpha = 0
-        animateTracked(stage, name, steps)
-        pagesMs = showPages(stage, number)
     end
-    -- The button comes back whatever the stage does.
-    local total = 0
-    for _, line in ipairs(lines) do
-        total = total + line.duration
+    playFrom(1)
+end
+
+for number in pairs(vignettes) do
+    _G["doVignette_" .. number] = function(scene, button)
+        playVignette(number, scene)
     end
-    total = math.max(total, pagesMs)
-    animateTracked(scene, name .. " end", {
-        { delay = total },
-        { command = "allowUserInput", target = scene },
-    })
 end
 
--- 1: the town falls asleep.
-function doVignette_1(scene, button)
-    vignette(scene, button, "vignette 1", { { alpha = 1, duration = 800 } }, 1)
-end
-
--- 2: dreams drift out of the windows.
-function doVignette_2(scene, button)
-    vignette(scene, button, "vignette 2", { { alpha = 1, duration = 800 } }, 2)
-end
-
--- 3: the wanderer steps through the first portal.
-function doVignette_3(scene, button)
-    vignette(scene, button, "vignette 3", { { alpha = 1, duration = 800 } }, 3)
-end
-
--- 12: everyone wakes; the end of the story.
-function doVignette_12(scene, button)
-    vignette(scene, button, "vignette 12", { { alpha = 1, duration = 1500 } }, 12)
-end
-
--- A click during a vignette: every running step ends at once, and the player may go on.
+-- A click during a vignette: the page shown gives way to the next one at once; on the last page
+-- it stands whole, and the player may go on.
 function finishAnimations()
-    for _, node in ipairs(runningAnimations) do
-        node:cancelAnimations()
-        node.alpha = 1
+    if playing == nil then
+        return
     end
-    runningAnimations = {}
-    local scene = vqx.getScene and vqx.getScene("SCENE_VIGNETTE")
-    if scene then
-        vqx.sendEvent(scene, "allowUserInput", scene)
+    local stage = childOf(playing.scene, "VIGNETTE_STAGE")
+    if stage then
+        stage:cancelAnimations()
+    end
+    if playing.shown < #playing.pages then
+        playFrom(playing.shown + 1)
+    else
+        if stage then
+            stage.alpha = 1
+        end
+        allowUserInput(playing.scene)
     end
 end

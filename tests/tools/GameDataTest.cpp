@@ -183,7 +183,7 @@ std::map<std::string, std::pair<int, int>> itemCentres(const Files& files)
     document.Parse(files.at("properties/locations.xml").c_str());
     std::map<std::string, std::pair<int, int>> centres;
     std::function<void(const TiXmlElement*, const std::string&)> walk = [&](const TiXmlElement* element,
-                                                                           const std::string& blueprint) {
+                                                                            const std::string& blueprint) {
         for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
             if (child->ValueStr() == "FindableItem") {
                 int x = 0, y = 0, w = 0, h = 0;
@@ -230,8 +230,8 @@ TEST(GameDataTest, AFaultInTheDescriptionIsNamedWithWhereItIs)
     } cases[] = {
         {"texts.lua", "{ \"GAME_TITLE\", \"Farwander\" }", "{ \"GAME_TITLE\" }", "texts.lua entry 1: entry 2"},
         {"texts.lua", "return {", "return 42 or {", "texts.lua does not return a table"},
-        {"layouts.lua", "sprite(\"VIGNETTE_STAGE\", 0, 0)", "sprite(\"VIGNETTE_STAGE\", \"left\", 0)",
-         "SCENE_VIGNETTE/VIGNETTE_STAGE: the field \"x\" is not a number"},
+        {"layouts.lua", "sprite(\"OPENING_ANIMATION\", 40, 40)", "sprite(\"OPENING_ANIMATION\", \"left\", 40)",
+         "SCENE_SPLASH/OPENING_ANIMATION: the field \"x\" is not a number"},
         {"layouts.lua", "hidden = { hidden = true }", "hidden = { hidden = 1 }", "\"hidden\" is not true or false"},
         {"layouts.lua", "return layouts", "return layouts.nothing()", "layouts.lua"},
         {"world.lua", "\"CHEESE\", \"CUP\"", "\"CHEESE\", { \"CUP\", at = { 10 } }", "(CUP): \"at\" is not { x, y }"},
@@ -249,11 +249,12 @@ TEST(GameDataTest, AFaultInTheDescriptionIsNamedWithWhereItIs)
 TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePlayField)
 {
     VQ2Test::TempDir dir;
-    const std::string path = describedWorld(dir, "world.lua", "\"CHEESE\", \"CUP\"",
-                                             "\"CHEESE\", { \"CUP\", at = { 500, 300 } }");
+    const std::string path =
+        describedWorld(dir, "world.lua", "\"CHEESE\", \"CUP\"", "\"CHEESE\", { \"CUP\", at = { 500, 300 } }");
     std::string text = VQ2Test::readFileText(path);
     // Mabel's letter, on her start level Candy.
-    replaceAfter(text, "internalName = \"miller\"", "\"KEEPSAKE_LETTER\"", "{ \"KEEPSAKE_LETTER\", at = { 200, 180 } }");
+    replaceAfter(text, "internalName = \"miller\"", "\"KEEPSAKE_LETTER\"",
+                 "{ \"KEEPSAKE_LETTER\", at = { 200, 180 } }");
     dir.write("world.lua", text);
     World placed;
     std::string error;
@@ -281,9 +282,35 @@ TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePla
     for (const Position& off : {Position{-1, 300}, Position{1025, 300}, Position{500, 660}}) {
         World wrong = placed;
         wrong.locations.front().positions["CUP"] = off;
-        EXPECT_NE(joined(checkWorld(wrong)).find("Candy places CUP at (" + std::to_string(off.x) + ", " +
-                                                 std::to_string(off.y) + "), off the play field"),
+        EXPECT_NE(joined(checkWorld(wrong))
+                      .find("Candy places CUP at (" + std::to_string(off.x) + ", " + std::to_string(off.y) +
+                            "), off the play field"),
                   std::string::npos);
+    }
+}
+
+TEST(GameDataTest, AVignettePageTheGameCannotShowIsNamed)
+{
+    const struct {
+        std::function<void(std::vector<Vignette>&)> breakIt;
+        const char* expected;
+    } cases[] = {
+        {[](std::vector<Vignette>& v) { v[0].pages[1].picture = v[0].pages[0].picture; },
+         "vignette 1 page 2 shows the picture VIGNETTE_1_1 of an earlier page"},
+        {[](std::vector<Vignette>& v) { v[1].number = 13; }, "vignette 13 is not numbered from 1 to 12"},
+        {[](std::vector<Vignette>& v) { v[1].number = 1; }, "vignette 1 is described twice"},
+        {[](std::vector<Vignette>& v) { v[2].pages[0].place = "Moon"; },
+         "vignette 3 page 1 is set in the unknown location Moon"},
+        {[](std::vector<Vignette>& v) { v[3].pages[1].sleepers.push_back("ghost"); },
+         "vignette 12 page 2 shows the unknown sleeper ghost"},
+        {[](std::vector<Vignette>& v) { v[3].pages[5].caption.clear(); }, "vignette 12 page 6 has no caption"},
+    };
+    for (const auto& c : cases) {
+        World broken = world();
+        ASSERT_EQ(broken.vignettes.size(), 4u);
+        c.breakIt(broken.vignettes);
+        const std::string faults = joined(checkWorld(broken));
+        EXPECT_NE(faults.find(c.expected), std::string::npos) << c.expected << ", but:\n" << faults;
     }
 }
 
@@ -379,6 +406,12 @@ const BrokenCase kBrokenCases[] = {
                       "findableItemType=\"ambient\"");
      },
      "Snow: the portal \"PORTAL_Cottage\" has no cover beside it"},
+    {"a vignette page's picture missing",
+     [](Files& f) { cutAfter(f["properties/resources.xml"], "", "<Image id=\"VIGNETTE_2_3\"", "/>"); },
+     "vignettes[2] page 3: the picture \"VIGNETTE_2_3\" is not in the section \"vignette_2\""},
+    {"a vignette caption missing",
+     [](Files& f) { cutAfter(f["properties/strings.xml"], "", "<String id=\"TEXT_VIGNETTE_12_4\"", "</String>"); },
+     "vignettes[12] page 4: the text key \"TEXT_VIGNETTE_12_4\" is missing"},
     {"a script function missing",
      [](Files& f) {
          replaceAfter(f["script/FarwanderGame.lua"], "", "function countDownToFlash(", "function countDown(");
@@ -501,6 +534,9 @@ end
 function Node:cancelAnimations() end
 function Node:setVisible(flag) self.visible = flag end
 function Node:getChild(name) return standIn(name) end
+shown = {}
+function Node:setImage(name) shown[#shown + 1] = name end
+function Node:setTextID(key) shown[#shown + 1] = key end
 created = {}
 gamescene = standIn("SCENE_GAME")
 vignettescene = standIn("SCENE_VIGNETTE")
@@ -575,7 +611,6 @@ TEST_F(ScriptEventTest, EachEventSendingFunctionDeliversItsEvent)
         {"shadowSequence(standIn('root'), standIn('figure'), standIn('skirt'))", "SCENE_GAME:commandWakeup"},
         {"doEndReversePortalingPyro(standIn('scene'))", "scene:showFlashBackModeHighScoreDialog"},
         {"completeBonus(standIn('BTN_BONUS_4'))", "BTN_BONUS_4:buttonComplete"},
-        {"finishAnimations()", "SCENE_VIGNETTE:allowUserInput"},
         {"gotoSplashScene()", "goto:SCENE_SPLASH"},
         {"gotoMapScene(standIn('BUTTON_YES'), standIn('scene'))", "transition:TRANSITION_DEFAULT\ngoto:SCENE_MAP"},
         {"gotoMainScene(standIn('BUTTON_YES'), standIn('scene'))",
@@ -583,6 +618,48 @@ TEST_F(ScriptEventTest, EachEventSendingFunctionDeliversItsEvent)
     };
     for (const auto& c : cases)
         EXPECT_NE(eventsOf(c.call).find(c.event), std::string::npos) << c.call << " gave\n" << eventsOf(c.call);
+}
+
+TEST_F(ScriptEventTest, AVignetteShowsItsPagesInOrderAndAClickMovesOnToTheNext)
+{
+    // Runs the page steps recorded so far (their calls show the pages), up to the given number of
+    // pages; answers what was shown, picture and caption by turns.
+    const char* const runPages = R"lua(
+        function runPages(count)
+            shown = {}
+            local pages = 0
+            for _, s in ipairs(steps) do
+                if s.step.call and (count == nil or pages < count) then
+                    s.step.call()
+                    pages = pages + 1
+                end
+            end
+            return table.concat(shown, " ")
+        end
+        function holds()
+            local n = 0
+            for _, s in ipairs(steps) do if s.step.delay then n = n + 1 end end
+            return n
+        end)lua";
+    ASSERT_EQ(luaL_dostring(m_Lua.get(), runPages), 0);
+
+    // The whole vignette plays its pages one after the other, each standing a while but the
+    // last, which gives the player the continue button.
+    EXPECT_EQ(eventsOf("vig = standIn('SCENE_VIGNETTE'); doVignette_3(vig, standIn('button'))"),
+              "SCENE_VIGNETTE:allowUserInput");
+    EXPECT_EQ(value("runPages()"),
+              "VIGNETTE_3_1 TEXT_VIGNETTE_3_1 VIGNETTE_3_2 TEXT_VIGNETTE_3_2 VIGNETTE_3_3 TEXT_VIGNETTE_3_3");
+    EXPECT_EQ(value("holds()"), "2");
+
+    // A click while the first page stands: the second comes at once, and the rest after it.
+    eventsOf("doVignette_3(vig, standIn('button'))");
+    EXPECT_EQ(value("runPages(1)"), "VIGNETTE_3_1 TEXT_VIGNETTE_3_1");
+    eventsOf("finishAnimations()");
+    EXPECT_EQ(value("runPages()"), "VIGNETTE_3_2 TEXT_VIGNETTE_3_2 VIGNETTE_3_3 TEXT_VIGNETTE_3_3");
+
+    // A click on the last page leaves it standing and lets the player on.
+    EXPECT_EQ(eventsOf("finishAnimations()"), "SCENE_VIGNETTE:allowUserInput");
+    EXPECT_EQ(value("runPages()"), "");
 }
 
 TEST_F(ScriptEventTest, TheTerrorRevealEndsInTheScenesRevealStepAndTheArrowHides)

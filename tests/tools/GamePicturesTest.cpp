@@ -207,7 +207,7 @@ TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
         {"scenegame_Snow", "Snow_MIDDLE"},          {"scenegame_CandyALT", "TERROR_STORM"},
         {"scenegame_CandyALT", "TERROR_STORM_HIT"}, {"scenegame_Aquatic", "COVER_2"},
         {"dialog_backgrounds", "BUTTON_OK"},        {"scenemap", "3_CHAR"},
-        {"scenevignette", "VIGNETTE_2_2"}};
+        {"vignette_2", "VIGNETTE_2_2"}};
     for (const auto& pick : picks) {
         SCOPED_TRACE(pick.first + "/" + pick.second);
         const PictureJob* job = nullptr;

@@ -445,6 +445,7 @@ private:
                 if (!numberField(number))
                     fault(where + " has no " + number);
         }, 0, kStoryLevels - 1);
+        checkVignettes();
         for (const std::string& location : locationNames()) {
             const std::string table = "ProgressiveHints_" + location;
             eachOf(table.c_str(), [&](int) {
@@ -454,6 +455,38 @@ private:
                         fault(table + " has an entry without " + hint);
             });
         }
+    }
+
+    // The vignettes' pages: each picture in the section named beside it, each caption a text key,
+    // each with the time it stands.
+    void checkVignettes()
+    {
+        lua_State* L = m_Lua.get();
+        lua_getglobal(L, "vignettes");
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            fault("the script table vignettes is not defined");
+            return;
+        }
+        for (lua_pushnil(L); lua_next(L, -2) != 0; lua_pop(L, 1)) {
+            const std::string where = "vignettes[" + std::to_string(lua_tointeger(L, -2)) + "]";
+            if (!lua_istable(L, -1) || lua_objlen(L, -1) == 0) {
+                fault(where + " has no pages");
+                continue;
+            }
+            for (int page = 1; page <= static_cast<int>(lua_objlen(L, -1)); ++page) {
+                lua_rawgeti(L, -1, page);
+                const std::string here = where + " page " + std::to_string(page);
+                const std::string picture = field("picture"), section = field("section");
+                if (!hasResource("Image", picture, section))
+                    fault(here + ": the picture \"" + picture + "\" is not in the section \"" + section + "\"");
+                needText(field("caption"), here);
+                if (!numberField("hold"))
+                    fault(here + " has no hold");
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
     }
 
     void checkLocations()

@@ -15,6 +15,7 @@ constexpr int kHudTop = 660;            // the item list's strip starts here
 constexpr int kMinNormalItems = 16;     // per location in its normal form
 constexpr int kMinAltItems = 10;        // per location in its alternate form
 constexpr int kMinHints = 6;            // progressive hints per location
+constexpr int kEndGameVignette = 12;    // the last vignette the game plays
 
 // A node that a scene, dialog or blueprint must hold. kind is the registered class; command is
 // the click string of a button (empty: its name serves).

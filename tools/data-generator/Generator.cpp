@@ -312,6 +312,46 @@ std::string manifest()
     return xmlDocument(root, std::string(kGeneratedNote) + ". The manifest: its commands build the game in order");
 }
 
+// The text key of a vignette page's caption, and the section of a vignette's pictures.
+std::string captionKey(int vignette, size_t page)
+{
+    return "TEXT_VIGNETTE_" + std::to_string(vignette) + "_" + std::to_string(page + 1);
+}
+
+std::string vignetteSection(int vignette)
+{
+    return "vignette_" + std::to_string(vignette);
+}
+
+// How long a page stands before the next: time to read its caption, at a child's pace.
+int readingMs(const std::string& caption)
+{
+    const int ms = 1500 + 45 * static_cast<int>(caption.size());
+    return (ms + 50) / 100 * 100;
+}
+
+// The pages of each vignette for the scripts, by the vignette's number: each page's picture with
+// its section, its caption's text key and how long it stands. The pictures join their sections.
+std::string vignetteTable(const World& world, Resources& resources)
+{
+    std::ostringstream out;
+    out << "-- " << kGeneratedNote << ".\n-- The story's vignettes by number: their pages in order.\n\nvignettes = {\n";
+    for (const Vignette& vignette : world.vignettes) {
+        const std::string section = vignetteSection(vignette.number);
+        out << "    [" << vignette.number << "] = {\n";
+        for (size_t p = 0; p < vignette.pages.size(); ++p) {
+            const VignettePage& page = vignette.pages[p];
+            resources.add("Image", page.picture, section);
+            out << "        { picture = " << luaString(page.picture) << ", section = " << luaString(section)
+                << ", caption = " << luaString(captionKey(vignette.number, p)) << ", hold = " << readingMs(page.caption)
+                << " },\n";
+        }
+        out << "    },\n";
+    }
+    out << "}\n";
+    return out.str();
+}
+
 std::string textTable(const World& world)
 {
     XmlElement root("root");
@@ -339,6 +379,9 @@ std::string textTable(const World& world)
         put("TEXT_CREDITS" + std::to_string(i), world.credits[i].text);
         put("TEXT_CREDITS" + std::to_string(i) + "_FONT", world.credits[i].font);
     }
+    for (const Vignette& vignette : world.vignettes)
+        for (size_t p = 0; p < vignette.pages.size(); ++p)
+            put(captionKey(vignette.number, p), vignette.pages[p].caption);
     return xmlDocument(root, std::string(kGeneratedNote) + ". The text table");
 }
 
@@ -400,12 +443,22 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
                 element.attr("dodarkenbackground", "true");
             writeNodes(element, dialog, resources, "components");
             if (const std::optional<NameList>& names = dialog.nameList) {
-                XmlElement& slot = element.add("Button").attr("id", "namebutton").attr("name", "NAME_SLOT")
-                    .attr("image", "NAME_SLOT").attr("section", dialog.section).attr("x", names->x).attr("y", names->y);
+                XmlElement& slot = element.add("Button")
+                                       .attr("id", "namebutton")
+                                       .attr("name", "NAME_SLOT")
+                                       .attr("image", "NAME_SLOT")
+                                       .attr("section", dialog.section)
+                                       .attr("x", names->x)
+                                       .attr("y", names->y);
                 slot.add("Float").attr("id", "spacing").text(std::to_string(names->spacing));
                 slot.add("Float").attr("id", "namecentering").text(std::to_string(names->centering));
-                element.add("Label").attr("id", "namelabel").attr("name", "NAME_LABEL").attr("font", kLabelFont)
-                    .attr("section", "default").attr("x", names->labelX).attr("y", names->labelY);
+                element.add("Label")
+                    .attr("id", "namelabel")
+                    .attr("name", "NAME_LABEL")
+                    .attr("font", kLabelFont)
+                    .attr("section", "default")
+                    .attr("x", names->labelX)
+                    .attr("y", names->labelY);
                 resources.add("Image", "NAME_SLOT", dialog.section, 4);
             }
         }
@@ -429,11 +482,13 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
         files["properties/locations.xml"] = xmlDocument(
             root, std::string(kGeneratedNote) + ". The locations in their normal and alternate forms");
     }
+    files["tables/Vignettes.lua"] = vignetteTable(world, resources);
     for (const ResourceSpec& resource : namedResources())
         resources.add(resource.type, resource.name, resource.section);
-    for (const VignettePage& page : world.vignettePages)
-        resources.add("Image", vignettePictureName(page.vignette, page.page), "scenevignette");
     std::vector<std::string> order = fixedSections();
+    for (const Vignette& vignette : world.vignettes)
+        if (std::find(order.begin(), order.end(), vignetteSection(vignette.number)) == order.end())
+            order.push_back(vignetteSection(vignette.number));
     for (const Location& location : world.locations)
         for (const std::string& section : sectionsOfLocation(location.name))
             order.push_back(section);
@@ -487,21 +542,6 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
     }
     portals << "}\n";
     files["tables/Portals.lua"] = portals.str();
-
-    std::ostringstream vignettes;
-    vignettes << "-- " << kGeneratedNote
-              << ".\n-- The pictures of the story's vignettes, page by page.\n\nvignettePictures = {\n";
-    std::map<int, std::vector<std::string>> pages;
-    for (const VignettePage& page : world.vignettePages)
-        pages[page.vignette].push_back(vignettePictureName(page.vignette, page.page));
-    for (const auto& vignette : pages) {
-        vignettes << "    [" << vignette.first << "] = {";
-        for (const std::string& picture : vignette.second)
-            vignettes << " " << luaString(picture) << ",";
-        vignettes << " },\n";
-    }
-    vignettes << "}\n";
-    files["tables/Vignettes.lua"] = vignettes.str();
 
     std::ostringstream hints;
     hints << "-- " << kGeneratedNote << ".\n-- The riddles of the bonus dreams, per location.\n";

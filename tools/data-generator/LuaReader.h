@@ -39,13 +39,19 @@ public:
         return value;
     }
 
+    // Whether the table on top of the stack has the field.
+    bool has(const char* field)
+    {
+        lua_getfield(m_State, -1, field);
+        const bool present = !lua_isnil(m_State, -1);
+        lua_pop(m_State, 1);
+        return present;
+    }
+
     // A number that may be absent: the fallback then.
     double number(const char* field, const std::string& where, double fallback)
     {
-        lua_getfield(m_State, -1, field);
-        const bool absent = lua_isnil(m_State, -1);
-        lua_pop(m_State, 1);
-        return absent ? fallback : number(field, where);
+        return has(field) ? number(field, where) : fallback;
     }
 
     // A boolean that may be absent (false then).
@@ -86,10 +92,7 @@ public:
     // Like sequence, and nothing when the field is absent.
     template <typename Each> void optionalSequence(const char* field, const std::string& where, Each each)
     {
-        lua_getfield(m_State, -1, field);
-        const bool absent = lua_isnil(m_State, -1);
-        lua_pop(m_State, 1);
-        if (!absent)
+        if (has(field))
             sequence(field, where, each);
     }
 

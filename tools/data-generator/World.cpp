@@ -121,9 +121,12 @@ bool runDescription(lua_State* state, const std::string& path, std::string& erro
 
 } // namespace
 
-std::string vignettePictureName(int vignette, int page)
+const Sleeper* World::findSleeper(const std::string& internalName) const
 {
-    return "VIGNETTE_" + std::to_string(vignette) + "_" + std::to_string(page);
+    for (const Sleeper& sleeper : sleepers)
+        if (sleeper.internalName == internalName)
+            return &sleeper;
+    return nullptr;
 }
 
 bool loadWorld(const std::string& path, World& world, std::string& error)
@@ -221,15 +224,24 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         line.font = in.text("font", "credits " + std::to_string(i));
         world.credits.push_back(line);
     });
-    in.sequence("vignettePictures", "vignettePictures", [&](int i) {
-        const std::string where = "vignettePictures " + std::to_string(i);
-        VignettePage page;
-        page.vignette = static_cast<int>(in.number("vignette", where));
-        page.page = static_cast<int>(in.number("page", where));
-        page.scene = in.text("scene", where);
-        page.location = in.text("location", where, true);
-        page.sleeper = in.text("sleeper", where, true);
-        world.vignettePages.push_back(page);
+    in.sequence("vignettes", "vignettes", [&](int i) {
+        Vignette vignette;
+        vignette.number = static_cast<int>(in.number("number", "vignette " + std::to_string(i)));
+        const std::string where = "vignette " + std::to_string(vignette.number);
+        in.sequence("pages", where, [&](int p) {
+            const std::string page = where + " page " + std::to_string(p);
+            VignettePage entry;
+            entry.picture = in.text("picture", page);
+            entry.place = in.text("place", page, true);
+            entry.night = in.flag("night", page);
+            if (in.has("sleepers"))
+                entry.sleepers = in.texts("sleepers", page);
+            entry.shadow = in.flag("shadow", page);
+            entry.depicts = in.text("depicts", page);
+            entry.caption = in.text("caption", page);
+            vignette.pages.push_back(entry);
+        });
+        world.vignettes.push_back(vignette);
     });
     lua_getfield(state, -1, "powerups");
     if (in.isTable()) {
@@ -330,21 +342,35 @@ std::vector<std::string> checkWorld(const World& world)
     if (levels != kStoryLevels)
         faults.push_back("the sleepers' stories have " + std::to_string(levels) + " levels, not " +
                          std::to_string(kStoryLevels));
+    // The game plays the vignettes by their numbers, up to the end game's 12.
+    std::set<int> numbers;
+    std::set<std::string> pictures;
+    for (const Vignette& vignette : world.vignettes) {
+        const std::string name = "vignette " + std::to_string(vignette.number);
+        if (vignette.number < 1 || vignette.number > kEndGameVignette)
+            faults.push_back(name + " is not numbered from 1 to " + std::to_string(kEndGameVignette));
+        if (!numbers.insert(vignette.number).second)
+            faults.push_back(name + " is described twice");
+        if (vignette.pages.empty())
+            faults.push_back(name + " has no pages");
+        for (size_t p = 0; p < vignette.pages.size(); ++p) {
+            const VignettePage& page = vignette.pages[p];
+            const std::string where = name + " page " + std::to_string(p + 1);
+            if (!pictures.insert(page.picture).second)
+                faults.push_back(where + " shows the picture " + page.picture + " of an earlier page");
+            if (!page.place.empty() && world.locationIndex(page.place) < 0)
+                faults.push_back(where + " is set in the unknown location " + page.place);
+            for (const std::string& sleeper : page.sleepers)
+                if (!world.findSleeper(sleeper))
+                    faults.push_back(where + " shows the unknown sleeper " + sleeper);
+            if (page.caption.empty())
+                faults.push_back(where + " has no caption");
+        }
+    }
     for (const Forbidden& entry : world.forbidden)
         for (const std::string& name : {entry.dreamer, entry.forbidden1, entry.forbidden2})
             if (!name.empty() && world.locationIndex(name) < 0)
                 faults.push_back("forbiddenEnvironments names the unknown location " + name);
-    for (const VignettePage& page : world.vignettePages) {
-        const std::string where =
-            "the picture of vignette " + std::to_string(page.vignette) + " page " + std::to_string(page.page);
-        if (!page.location.empty() && world.locationIndex(page.location) < 0)
-            faults.push_back(where + " shows the unknown location " + page.location);
-        bool known = page.sleeper.empty();
-        for (const Sleeper& sleeper : world.sleepers)
-            known = known || sleeper.internalName == page.sleeper;
-        if (!known)
-            faults.push_back(where + " shows the unknown sleeper " + page.sleeper);
-    }
     if (world.powerupTime.size() != 3 || world.powerupTerrorTime.size() != 3 || world.powerupFill.size() != 3)
         faults.push_back("the power-ups need three times, three terror times and three fills");
     // The game reads the fill times as milliseconds: a pie that fills within a second is a slip of

@@ -79,19 +79,26 @@ struct ShadowAppear {
     std::string text;
 };
 
-// The picture of one page of a story vignette: what it shows (a scene the picture maker knows),
-// and the location and sleeper it shows, when it shows one.
-struct VignettePage {
-    int vignette = 0;
-    int page = 0;
-    std::string scene;
-    std::string location;
-    std::string sleeper;
-};
-
 struct CreditLine {
     std::string text;
     std::string font;
+};
+
+// A page of a story vignette: its picture (unique, in the section "vignette_<number>") with what
+// the picture shows, and its caption.
+struct VignettePage {
+    std::string picture;
+    std::string place; // a location's name; empty: the town as the main menu shows it
+    bool night = false;
+    std::vector<std::string> sleepers; // by internalName
+    bool shadow = false;
+    std::string depicts;
+    std::string caption;
+};
+
+struct Vignette {
+    int number = 0; // the game plays "doVignette_<number>"
+    std::vector<VignettePage> pages;
 };
 
 // A text of the interface: its key in the text table and what it says.
@@ -110,7 +117,7 @@ struct World {
     std::vector<Forbidden> forbidden;
     std::vector<ShadowAppear> shadowAppear;
     std::vector<CreditLine> credits;
-    std::vector<VignettePage> vignettePages;
+    std::vector<Vignette> vignettes;
     std::vector<double> powerupTime;
     std::vector<double> powerupTerrorTime;
     std::vector<double> powerupFill;
@@ -121,10 +128,9 @@ struct World {
     const Item* findItem(const std::string& key) const;
     // 0-based position in the location table; -1 when the name is not there.
     int locationIndex(const std::string& name) const;
+    // The sleeper of that internal name; null when none has it.
+    const Sleeper* findSleeper(const std::string& internalName) const;
 };
-
-// The picture of a vignette's page, in the vignette scene's section.
-std::string vignettePictureName(int vignette, int page);
 
 // Reads the description, with texts.lua and layouts.lua of the same folder; false with a message in
 // error when a file cannot be run or a field is missing or of the wrong kind.

@@ -221,7 +221,7 @@ UiSize uiSize(const std::string& name, int frames)
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
         {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
-        {"DIALOG_PANEL", {537, 420}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
+        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -273,7 +273,15 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             int frames)
 {
     Dice dice(section + "/" + name);
-    if (name == "Black bg") {
+    if (name == "VIGNETTE_CAPTION_FRAME") {
+        // A dusky pane the vignettes' captions stand on, the page's picture showing through.
+        roundedRect(cr, 1, 1, w - 2, h - 2, 18);
+        cairo_set_source_rgba(cr, 0.08, 0.05, 0.14, 0.74);
+        cairo_fill_preserve(cr);
+        source(cr, kGold, 0.8);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    } else if (name == "Black bg") {
         cairo_set_source_rgb(cr, 0.02, 0.02, 0.05);
         cairo_paint(cr);
     } else if (name == "Scenegame White BG" || name == "iCameraFlash") {
@@ -329,23 +337,6 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, w / 2.0 - 6, 10, 12, h - 20);
         cairo_rectangle(cr, 10, h / 2.0 - 6, w - 20, 12);
         source(cr, hex(0x8A5A3A));
-        cairo_fill(cr);
-    } else if (name == "VIGNETTE_STAGE") {
-        // The stage the story's pages lie on: a night sky, the page's place a little lit, and a
-        // darker band below it for the words.
-        skyScene(cr, w, h, hex(0x10142E), hex(0x2A2450), dice, true);
-        cairo_pattern_t* light = cairo_pattern_create_radial(w / 2.0, 295, 120, w / 2.0, 295, 560);
-        cairo_pattern_add_color_stop_rgba(light, 0, 0.55, 0.5, 0.8, 0.35);
-        cairo_pattern_add_color_stop_rgba(light, 1, 0.55, 0.5, 0.8, 0);
-        cairo_set_source(cr, light);
-        cairo_paint(cr);
-        cairo_pattern_destroy(light);
-        cairo_new_path(cr);
-        softShadow(
-            cr, [&] { roundedRect(cr, 152, 70, 720, 450, 18); }, 10, 0.6);
-        cairo_new_path(cr);
-        roundedRect(cr, 120, 545, w - 240, 110, 24);
-        cairo_set_source_rgba(cr, 0.04, 0.03, 0.1, 0.55);
         cairo_fill(cr);
     } else if (name == "DIALOG_CREDITS_PANEL") {
         // The credits' night sky.
@@ -848,8 +839,6 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
             return canvas.pixels();
         }
     }
-    if (startsWith(job.name, "VIGNETTE_") && job.name != "VIGNETTE_STAGE")
-        return drawVignettePage(world, job.name);
     if (startsWith(job.name, "splash/")) {
         // The splash pictures: the maker's mark, then the title.
         Canvas canvas(640, 400);
@@ -889,6 +878,11 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
         drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(std::max(number, 1) - 1), kGold);
         return canvas.pixels();
     }
+    // A page of a story vignette, as the world describes it.
+    for (const FarwanderData::Vignette& vignette : world.vignettes)
+        for (const FarwanderData::VignettePage& page : vignette.pages)
+            if (page.picture == job.name)
+                return drawVignettePage(world, page);
     const UiSize size = uiSize(job.name, frames);
     Canvas canvas(size.w, size.h * frames);
     drawUi(canvas.cr, world, job.name, job.section, size.w, size.h * frames, frames);

@@ -331,18 +331,6 @@ void dreamCloud(cairo_t* cr, double cx, double cy, double rx, double ry, const P
     cairo_stroke(cr);
 }
 
-// The trail of little puffs from a sleeper up to a dream.
-void dreamTrail(cairo_t* cr, double x0, double y0, double x1, double y1)
-{
-    for (int t = 1; t <= 3; ++t) {
-        const double f = t / 4.0;
-        cairo_new_path(cr);
-        ellipse(cr, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, 5 + t * 4, 4 + t * 3);
-        source(cr, Colour{0.98, 0.95, 1.0}, 0.9);
-        cairo_fill(cr);
-    }
-}
-
 // An item of the world drawn small on a page.
 void itemOnPage(cairo_t* cr, const World& world, const std::string& key, double cx, double cy, double size, double turn)
 {
@@ -362,15 +350,13 @@ void itemOnPage(cairo_t* cr, const World& world, const std::string& key, double 
     cairo_new_path(cr);
 }
 
-const Sleeper* sleeperNamed(const World& world, const std::string& internal, int& number)
+// The number of a sleeper in the table (from 1), by internal name; 0 when there is none.
+int sleeperNumber(const World& world, const std::string& internal)
 {
     for (size_t i = 0; i < world.sleepers.size(); ++i)
-        if (world.sleepers[i].internalName == internal) {
-            number = static_cast<int>(i) + 1;
-            return &world.sleepers[i];
-        }
-    number = 1;
-    return world.sleepers.empty() ? nullptr : &world.sleepers.front();
+        if (world.sleepers[i].internalName == internal)
+            return static_cast<int>(i) + 1;
+    return 0;
 }
 
 // The night town seen from above the roofs: a row of houses with windows, some lit.
@@ -378,7 +364,7 @@ void nightTown(cairo_t* cr, int w, int h, Dice& dice, double lit, const Colour& 
 {
     double x = -20;
     while (x < w) {
-        const double bw = dice.range(70, 130), bh = dice.range(h * 0.18, h * 0.36);
+        const double bw = dice.range(90, 160), bh = dice.range(h * 0.18, h * 0.34);
         const double top = h - bh;
         cairo_new_path(cr);
         cairo_rectangle(cr, x, top, bw, bh);
@@ -387,8 +373,8 @@ void nightTown(cairo_t* cr, int w, int h, Dice& dice, double lit, const Colour& 
         source(cr, mix(houses, hex(0x000010), dice.range(0, 0.3)));
         cairo_fill(cr);
         for (int k = 0; k < 4; ++k) {
-            const double wx = x + 10 + (k % 2) * (bw - 34), wy = top + 12 + (k / 2) * (bh * 0.4);
-            cairo_rectangle(cr, wx, wy, 14, 16);
+            const double wx = x + 14 + (k % 2) * (bw - 46), wy = top + 16 + (k / 2) * (bh * 0.4);
+            cairo_rectangle(cr, wx, wy, 18, 22);
             cairo_set_source_rgba(cr, 1, 0.84, 0.45, dice.unit() < lit ? 0.9 : 0.12);
             cairo_fill(cr);
         }
@@ -396,284 +382,353 @@ void nightTown(cairo_t* cr, int w, int h, Dice& dice, double lit, const Colour& 
     }
 }
 
-Pixels page(const World& world, const FarwanderData::VignettePage& spec)
+// The town in the morning sun: bright houses, every window open, a neighbour waving from some.
+void morningTown(cairo_t* cr, int w, int h, Dice& dice)
 {
-    const int w = kPageW, h = kPageH;
-    Canvas canvas(w, h);
-    cairo_t* cr = canvas.cr;
-    Dice dice(spec.scene + "/" + std::to_string(spec.vignette) + "/" + std::to_string(spec.page));
-    int number = 1;
-    const Sleeper* sleeper = sleeperNamed(world, spec.sleeper, number);
-    const Looks looks = looksOf(world, number);
-    const int place =
-        std::max(0, world.locationIndex(spec.location.empty() && sleeper ? sleeper->startLevel : spec.location));
-    const std::string& scene = spec.scene;
-    if (scene == "town at dusk") {
-        skyScene(cr, w, h, hex(0x3A3A7A), hex(0xF0A070), dice, false);
-        glowAt(cr, w * 0.7, h * 0.78, 260, hex(0xFFC080), 0.7);
+    double x = -20;
+    const Colour walls[] = {hex(0xE8A07A), hex(0xF0D08A), hex(0x9AC0A0), hex(0xC8A0C8), hex(0xA8C0E0)};
+    int k = 0;
+    while (x < w) {
+        const double bw = dice.range(110, 170), bh = dice.range(h * 0.3, h * 0.48), top = h - bh;
         cairo_new_path(cr);
-        ellipse(cr, w * 0.7, h * 0.78, 50, 50);
-        source(cr, hex(0xFFD090));
-        cairo_fill(cr);
-        for (int s = 0; s < 20; ++s) {
-            ellipse(cr, dice.range(0, w), dice.range(0, h * 0.35), 1.2, 1.2);
-            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.8);
-            cairo_fill(cr);
-        }
-        nightTown(cr, w, h, dice, 0.7, hex(0x3A2A4A));
-    } else if (scene == "sleepers in their beds") {
-        cairo_rectangle(cr, 0, 0, w, h);
-        source(cr, hex(0x2A2A50));
-        cairo_fill(cr);
-        // The house opened like a doll's house: four rooms, a sleeper in each.
-        for (int room = 0; room < 4; ++room) {
-            const double rx = 30 + (room % 2) * 340, ry = 30 + (room / 2) * 205;
+        cairo_rectangle(cr, x, top, bw, bh);
+        shade(cr, walls[k++ % 5], x, top, bw, bh, 2);
+        cairo_new_path(cr);
+        polygon(cr, {x - 8, top + 1, x + bw / 2, top - bw * 0.42, x + bw + 8, top + 1});
+        shade(cr, hex(0xB0503A), x, top - bw * 0.42, bw, bw * 0.42, 2);
+        for (int wnd = 0; wnd < 2; ++wnd) {
+            const double wx = x + 16 + wnd * (bw - 56), wy = top + 26;
             cairo_new_path(cr);
-            roundedRect(cr, rx, ry, 320, 190, 6);
-            shade(cr, mix(hex(0x6A4A6A), looksOf(world, room * 4 + 1).home, 0.3), rx, ry, 320, 190, 3);
-            cairo_new_path(cr);
-            roundedRect(cr, rx + 210, ry + 24, 70, 70, 4);
-            source(cr, hex(0x1A1E40));
+            cairo_rectangle(cr, wx, wy, 24, 30);
+            source(cr, hex(0x3A4A6A));
             cairo_fill(cr);
-            ellipse(cr, rx + 245, ry + 50, 12, 12);
-            source(cr, hex(0xF4F0D0));
+            // The shutters stand open.
+            cairo_rectangle(cr, wx - 10, wy, 9, 30);
+            cairo_rectangle(cr, wx + 25, wy, 9, 30);
+            source(cr, hex(0x4A7A4A));
             cairo_fill(cr);
-            sleeperInBed(cr, rx + 30, ry + 76, 220, looksOf(world, room * 4 + 1), Mood::Asleep);
-            cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_BOLD);
-            cairo_set_font_size(cr, 20);
-            cairo_move_to(cr, rx + 150, ry + 70);
-            cairo_text_path(cr, "z z z");
-            source(cr, kCream, 0.8);
-            cairo_fill(cr);
-        }
-    } else if (scene == "a dream") {
-        skyScene(cr, w, h, hex(0x1A1E48), hex(0x3A3A7A), dice, true);
-        sleeperInBed(cr, 40, 280, 300, looks, Mood::Asleep);
-        dreamTrail(cr, 130, 300, 380, 150);
-        dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), false));
-    } else if (scene == "dreams rising") {
-        skyScene(cr, w, h, hex(0x141840), hex(0x3A3A7A), dice, true);
-        nightTown(cr, w, h, dice, 0.15, hex(0x20203A));
-        for (int d = 0; d < 6; ++d) {
-            const double dx = 80 + d * 115 + dice.range(-20, 20), dy = 80 + (d % 3) * 60 + dice.range(-15, 15);
-            dreamTrail(cr, dx + dice.range(-30, 30), h - 60, dx, dy + 40);
-            dreamCloud(cr, dx, dy, 62, 50,
-                       groundOf(world, static_cast<size_t>((d * 3 + 1) % world.locations.size()), false));
-        }
-    } else if (scene == "a nightmare") {
-        skyScene(cr, w, h, hex(0x0E0A20), hex(0x2A1A3A), dice, false);
-        sleeperInBed(cr, 40, 280, 300, looks, Mood::Troubled);
-        dreamTrail(cr, 130, 300, 380, 150);
-        dreamCloud(cr, 500, 170, 190, 140, groundOf(world, static_cast<size_t>(place), true));
-        if (sleeper)
-            for (size_t t = 0; t < sleeper->terrors.size(); ++t)
-                itemOnPage(cr, world, sleeper->terrors[t], 410 + t * 170.0, 170 + (t % 2) * 40.0, 110, t ? 0.3 : -0.2);
-    } else if (scene == "the shadow") {
-        skyScene(cr, w, h, hex(0x0E1030), hex(0x2A2250), dice, true);
-        for (int d = 0; d < 5; ++d)
-            dreamCloud(cr, 90 + d * 135.0, 110 + (d % 2) * 190.0, 60, 48,
-                       groundOf(world, static_cast<size_t>((d * 5 + 2) % world.locations.size()), true), 0.8);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, 150, 30, 36);
-        cairo_move_to(cr, w / 2.0 - 40, 180);
-        cairo_curve_to(cr, w / 2.0 - 110, 300, w / 2.0 - 100, 450, w / 2.0 - 90, 450);
-        cairo_line_to(cr, w / 2.0 + 90, 450);
-        cairo_curve_to(cr, w / 2.0 + 100, 450, w / 2.0 + 110, 300, w / 2.0 + 40, 180);
-        cairo_close_path(cr);
-        cairo_set_source_rgba(cr, 0.04, 0.02, 0.1, 0.92);
-        cairo_fill(cr);
-        for (int side = -1; side <= 1; side += 2) {
-            glowAt(cr, w / 2.0 + side * 11, 148, 14, hex(0xC8FFB0), 0.6);
-            ellipse(cr, w / 2.0 + side * 11, 148, 5, 3);
-            source(cr, hex(0xD8FFC0));
-            cairo_fill(cr);
-        }
-    } else if (scene == "a portal opens") {
-        cairo_rectangle(cr, 0, 0, w, h);
-        source(cr, hex(0x4A3A5E));
-        cairo_fill(cr);
-        for (double x = 0; x < w; x += 40) {
-            cairo_rectangle(cr, x, 0, 18, h * 0.72);
-            source(cr, hex(0x54425E), 0.7);
-            cairo_fill(cr);
-        }
-        cairo_rectangle(cr, 0, h * 0.72, w, h * 0.28);
-        source(cr, hex(0x5A3A2A));
-        cairo_fill(cr);
-        glowAt(cr, w / 2.0, h * 0.45, 300, hex(0xC8B0FF), 0.5);
-        cairo_save(cr);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h * 0.45, 170, 150);
-        cairo_clip(cr);
-        paintPixels(cr, groundOf(world, static_cast<size_t>(place), false), w / 2.0 - 200, h * 0.45 - 150, 400, 300);
-        Canvas swirl(340, 300);
-        Dice swirlDice("vignette portal");
-        drawPortal(swirl.cr, 340, 300, hex(0xF0E0FF), false, swirlDice);
-        paintPixels(cr, swirl.pixels(), w / 2.0 - 170, h * 0.45 - 150, 340, 300, 0.55);
-        cairo_restore(cr);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h * 0.45, 170, 150);
-        source(cr, hex(0xE8D8FF), 0.9);
-        cairo_set_line_width(cr, 8);
-        cairo_stroke(cr);
-        for (int s = 0; s < 24; ++s) {
-            const double a = dice.range(0, 2 * kPi), r = dice.range(180, 240);
-            cairo_new_path(cr);
-            star(cr, w / 2.0 + std::cos(a) * r, h * 0.45 + std::sin(a) * r * 0.8, 6, 2, 4);
-            source(cr, kCream, 0.85);
-            cairo_fill(cr);
-        }
-    } else if (scene == "the sleeper waits") {
-        paintPixels(cr, groundOf(world, static_cast<size_t>(place), true), 0, 0, w, h);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_set_source_rgba(cr, 0.05, 0.02, 0.15, 0.35);
-        cairo_fill(cr);
-        glowAt(cr, w / 2.0, h * 0.5, 220, hex(0xFFF0C0), 0.45);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h * 0.5, 110, 130);
-        shade(cr, mix(looks.home, kCream, 0.3), w / 2.0 - 110, h * 0.5 - 130, 220, 260, 4);
-        cairo_new_path(cr);
-        cairo_save(cr);
-        ellipse(cr, w / 2.0, h * 0.5, 104, 124);
-        cairo_clip(cr);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h * 0.5 + 130, 100, 70);
-        shade(cr, looks.coat, w / 2.0 - 100, h * 0.5 + 60, 200, 140, 2);
-        cairo_restore(cr);
-        head(cr, w / 2.0, h * 0.47, 52, looks, Mood::Troubled, false);
-        if (sleeper)
-            for (size_t k = 0; k < sleeper->keepsakes.size(); ++k)
-                itemOnPage(cr, world, sleeper->keepsakes[k], k ? w - 140.0 : 140.0, h * 0.42, 120, k ? 0.25 : -0.25);
-    } else if (scene == "the map of dreams") {
-        skyScene(cr, w, h, hex(0x20285A), hex(0x6A5A9A), dice, true);
-        const size_t n = world.locations.size();
-        double px = 0, py = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const double a = -kPi / 2 + i * 2 * kPi / n;
-            const double x = w / 2.0 + std::cos(a) * 290, y = h / 2.0 + std::sin(a) * 175;
-            if (i > 0) {
+            if (dice.chance(0.5)) {
                 cairo_new_path(cr);
-                cairo_move_to(cr, px, py);
-                cairo_line_to(cr, x, y);
-                const double dash[] = {6, 6};
-                cairo_set_dash(cr, dash, 2, 0);
-                source(cr, kCream, 0.6);
-                cairo_set_line_width(cr, 2);
+                ellipse(cr, wx + 12, wy + 12, 6, 7);
+                source(cr, mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8));
+                cairo_fill(cr);
+                cairo_move_to(cr, wx + 18, wy + 18);
+                cairo_line_to(cr, wx + 26, wy + 4);
+                cairo_set_line_width(cr, 3);
                 cairo_stroke(cr);
-                cairo_set_dash(cr, nullptr, 0, 0);
             }
-            px = x;
-            py = y;
         }
-        for (size_t i = 0; i < n; ++i) {
-            const double a = -kPi / 2 + i * 2 * kPi / n;
-            const double x = w / 2.0 + std::cos(a) * 290, y = h / 2.0 + std::sin(a) * 175;
-            cairo_save(cr);
-            cairo_new_path(cr);
-            ellipse(cr, x, y, 40, 32);
-            cairo_clip(cr);
-            paintPixels(cr, groundOf(world, i, false), x - 48, y - 36, 96, 72);
-            cairo_restore(cr);
-            cairo_new_path(cr);
-            ellipse(cr, x, y, 40, 32);
-            source(cr, kGold);
-            cairo_set_line_width(cr, 4);
-            cairo_stroke(cr);
-        }
-        Canvas swirl(200, 160);
-        Dice swirlDice("vignette map");
-        drawPortal(swirl.cr, 200, 160, hex(0xF0E0FF), false, swirlDice);
-        paintPixels(cr, swirl.pixels(), w / 2.0 - 100, h / 2.0 - 80, 200, 160);
-    } else if (scene == "dawn") {
-        skyScene(cr, w, h, hex(0x6A7AC8), hex(0xFFC890), dice, false);
-        glowAt(cr, w * 0.5, h * 0.8, 340, hex(0xFFE0A0), 0.9);
+        x += bw - dice.range(0, 10);
+    }
+}
+
+// A sleeper standing in a dream: legs, a nightgown in the colours of the sleeper's place, arms,
+// and the head; feet on the line foot.
+void figure(cairo_t* cr, double cx, double foot, double height, const Looks& looks, Mood mood)
+{
+    const double u = height / 10;
+    cairo_new_path(cr);
+    roundedRect(cr, cx - u * 1.0, foot - u * 2.6, u * 0.8, u * 2.6, u * 0.3);
+    roundedRect(cr, cx + u * 0.2, foot - u * 2.6, u * 0.8, u * 2.6, u * 0.3);
+    shade(cr, looks.skin, cx - u, foot - u * 2.6, u * 2, u * 2.6, 1.5);
+    for (double side : {-1.0, 1.0}) {
         cairo_new_path(cr);
-        ellipse(cr, w * 0.5, h * 0.8, 70, 70);
-        source(cr, hex(0xFFE8A8));
-        cairo_fill(cr);
-        for (int r = 0; r < 12; ++r) {
-            const double a = kPi + r * kPi / 11;
-            cairo_move_to(cr, w * 0.5 + std::cos(a) * 90, h * 0.8 + std::sin(a) * 90);
-            cairo_line_to(cr, w * 0.5 + std::cos(a) * 300, h * 0.8 + std::sin(a) * 300);
+        cairo_save(cr);
+        cairo_translate(cr, cx + side * u * 1.4, foot - u * 6.6);
+        cairo_rotate(cr, side * (mood == Mood::Troubled ? 0.9 : 0.35));
+        roundedRect(cr, -u * 0.35, 0, u * 0.7, u * 3, u * 0.35);
+        cairo_restore(cr);
+        shade(cr, darken(looks.coat, 0.1), cx - u * 3, foot - u * 7, u * 6, u * 4, 1.5);
+    }
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - u * 1.3, foot - u * 6.9);
+    cairo_line_to(cr, cx + u * 1.3, foot - u * 6.9);
+    cairo_line_to(cr, cx + u * 2.0, foot - u * 2.2);
+    cairo_line_to(cr, cx - u * 2.0, foot - u * 2.2);
+    cairo_close_path(cr);
+    shade(cr, looks.coat, cx - u * 2, foot - u * 7, u * 4, u * 5, 2);
+    cairo_new_path(cr);
+    head(cr, cx, foot - u * 8.1, u * 1.3, looks, mood, true);
+}
+
+// A house's front with four windows, a bedroom in each: a sleeper in bed, asleep under a dark
+// swirl by night, awake in the sun by day, a keepsake on the sill.
+void bedrooms(cairo_t* cr, const World& world, const std::vector<std::string>& sleepers, bool night, Dice& dice)
+{
+    const int w = kScreenW, h = kScreenH;
+    cairo_pattern_t* wall = cairo_pattern_create_linear(0, 0, 0, h);
+    stop(wall, 0, night ? hex(0x2A2238) : hex(0xE8B890));
+    stop(wall, 1, night ? hex(0x3A2E44) : hex(0xD89A78));
+    cairo_set_source(cr, wall);
+    cairo_paint(cr);
+    cairo_pattern_destroy(wall);
+    for (double y = 12; y < h; y += 28)
+        for (double x = (static_cast<int>(y / 28) % 2) * 30; x < w; x += 60) {
+            cairo_rectangle(cr, x + 2, y, 56, 24);
+            source(cr, night ? hex(0x302840) : hex(0xE0A882), 0.6);
+            cairo_fill(cr);
         }
-        source(cr, hex(0xFFF0C0), 0.35);
-        cairo_set_line_width(cr, 10);
-        cairo_stroke(cr);
-        nightTown(cr, w, h, dice, 0.3, hex(0x6A4A6A));
-    } else if (scene == "everyone awake") {
-        skyScene(cr, w, h, hex(0x8AB8E8), hex(0xFFE0B0), dice, false);
-        const size_t n = std::min<size_t>(world.sleepers.size(), 16);
-        for (size_t i = 0; i < n; ++i) {
-            const double x = 20 + (i % 8) * 86.0, y = 40 + (i / 8) * 200.0;
-            Canvas card(80, 100);
-            portrait(card.cr, 80, 100, 1, std::to_string(i + 1) + "_CHAR", world, true);
-            paintPixels(cr, card.pixels(), x, y + (i % 2) * 24.0, 80, 100);
-        }
-    } else {
-        // "the town awake": the town in the morning, its windows open, and the shadow thinning
-        // into the light.
-        skyScene(cr, w, h, hex(0x7AB0E8), hex(0xD8ECF8), dice, false);
-        glowAt(cr, w * 0.2, h * 0.2, 200, hex(0xFFF4C0), 0.8);
+    for (size_t i = 0; i < sleepers.size() && i < 4; ++i) {
+        const double wx = 60 + (i % 2) * 480.0, wy = 40 + (i / 2) * 300.0, ww = 420, wh = 260;
+        const int number = sleeperNumber(world, sleepers[i]);
+        const Looks looks = looksOf(world, number);
         cairo_new_path(cr);
-        ellipse(cr, w * 0.2, h * 0.2, 46, 46);
-        source(cr, hex(0xFFF0A0));
+        roundedRect(cr, wx - 14, wy - 14, ww + 28, wh + 28, 8);
+        shade(cr, hex(0x7A5A3A), wx - 14, wy - 14, ww + 28, wh + 28, 2);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, wx, wy, ww, wh);
+        cairo_pattern_t* room = cairo_pattern_create_linear(0, wy, 0, wy + wh);
+        stop(room, 0, night ? darken(looks.home, 0.55) : lighten(looks.home, 0.2));
+        stop(room, 1, night ? darken(looks.home, 0.35) : looks.home);
+        cairo_set_source(cr, room);
         cairo_fill(cr);
-        double x = -20;
-        const Colour walls[] = {hex(0xE8A07A), hex(0xF0D08A), hex(0x9AC0A0), hex(0xC8A0C8)};
-        int k = 0;
-        while (x < w) {
-            const double bw = dice.range(80, 130), bh = dice.range(h * 0.22, h * 0.4), top = h - bh;
-            cairo_new_path(cr);
-            cairo_rectangle(cr, x, top, bw, bh);
-            shade(cr, walls[k++ % 4], x, top, bw, bh, 2);
-            cairo_new_path(cr);
-            polygon(cr, {x - 6, top + 1, x + bw / 2, top - bw * 0.42, x + bw + 6, top + 1});
-            shade(cr, hex(0xB0503A), x, top - bw * 0.42, bw, bw * 0.42, 2);
-            cairo_new_path(cr);
-            for (int wnd = 0; wnd < 2; ++wnd) {
-                cairo_rectangle(cr, x + 12 + wnd * (bw - 40), top + 20, 16, 20);
-                source(cr, hex(0x4A6A9A));
+        cairo_pattern_destroy(room);
+        cairo_save(cr);
+        cairo_rectangle(cr, wx, wy, ww, wh);
+        cairo_clip(cr);
+        if (night) {
+            glowAt(cr, wx + ww * 0.85, wy + wh * 0.35, 120, hex(0xFFD890), 0.25);
+        } else {
+            glowAt(cr, wx + ww * 0.9, wy, 260, hex(0xFFF0C0), 0.7);
+        }
+        sleeperInBed(cr, wx + 30, wy + wh - 190, 340, looks, night ? Mood::Troubled : Mood::Awake);
+        if (night) {
+            // The bad dream over the sleeper's head.
+            for (int puff = 0; puff < 6; ++puff) {
+                cairo_new_path(cr);
+                ellipse(cr, wx + 110 + puff * 22 + dice.range(-6, 6), wy + 50 + (puff % 2) * 14, 26, 20);
+                cairo_set_source_rgba(cr, 0.08, 0.05, 0.14, 0.75);
                 cairo_fill(cr);
             }
-            x += bw + dice.range(-4, 6);
-        }
-        for (int b = 0; b < 6; ++b) {
-            const double bx = dice.range(200, 650), by = dice.range(40, 160);
             cairo_new_path(cr);
-            cairo_move_to(cr, bx - 10, by);
-            cairo_curve_to(cr, bx - 6, by - 6, bx - 2, by - 6, bx, by);
-            cairo_curve_to(cr, bx + 2, by - 6, bx + 6, by - 6, bx + 10, by);
-            source(cr, hex(0x303040));
+            for (int s = 0; s <= 30; ++s) {
+                const double a = s * 0.5, r = 4 + s * 1.1;
+                cairo_line_to(cr, wx + 170 + std::cos(a) * r, wy + 58 + std::sin(a) * r * 0.5);
+            }
+            cairo_set_source_rgba(cr, 0.7, 0.5, 0.9, 0.7);
             cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
         }
+        cairo_restore(cr);
+        // The sill, with what the sleeper holds dear on it.
         cairo_new_path(cr);
-        ellipse(cr, w * 0.8, 140, 20, 24);
-        cairo_move_to(cr, w * 0.8 - 26, 160);
-        cairo_curve_to(cr, w * 0.8 - 70, 240, w * 0.8 - 60, 320, w * 0.8 - 50, 320);
-        cairo_line_to(cr, w * 0.8 + 50, 320);
-        cairo_curve_to(cr, w * 0.8 + 60, 320, w * 0.8 + 70, 240, w * 0.8 + 26, 160);
-        cairo_set_source_rgba(cr, 0.1, 0.06, 0.2, 0.18);
+        roundedRect(cr, wx - 24, wy + wh + 4, ww + 48, 18, 4);
+        shade(cr, hex(0x9A7A5A), wx - 24, wy + wh + 4, ww + 48, 18, 1.5);
+        if (number > 0 && !world.sleepers[static_cast<size_t>(number - 1)].keepsakes.empty())
+            itemOnPage(cr, world, world.sleepers[static_cast<size_t>(number - 1)].keepsakes.front(), wx + ww - 40,
+                       wy + wh - 22, 64, 0);
+    }
+}
+
+// The ring of sixteen dreams over the sleeping town, each joined to the next by a thread of light.
+void dreamRing(cairo_t* cr, const World& world)
+{
+    const size_t n = world.locations.size();
+    auto at = [n](size_t i) {
+        const double a = -kPi / 2 + i * 2 * kPi / n;
+        return std::make_pair(kScreenW / 2.0 + std::cos(a) * 380, 300 + std::sin(a) * 215);
+    };
+    cairo_new_path(cr);
+    for (size_t i = 0; i <= n; ++i)
+        cairo_line_to(cr, at(i % n).first, at(i % n).second);
+    source(cr, hex(0xE8E0FF), 0.55);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    for (size_t i = 0; i < n; ++i)
+        dreamCloud(cr, at(i).first, at(i).second, 62, 48, groundOf(world, i, false));
+}
+
+// The first location whose name or title the words name; -1 when none.
+int placeNamedIn(const World& world, const std::string& words)
+{
+    for (size_t i = 0; i < world.locations.size(); ++i)
+        if (contains(words, world.locations[i].title) || contains(words, world.locations[i].name + " "))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The shadowy figure, tall and dark, its eyes glowing.
+void shadowFigure(cairo_t* cr, double cx, double foot, double height, bool turned)
+{
+    const double u = height / 10;
+    cairo_new_path(cr);
+    ellipse(cr, cx, foot - u * 8.8, u * 0.9, u * 1.1);
+    cairo_move_to(cr, cx - u * 1.2, foot - u * 7.8);
+    cairo_curve_to(cr, cx - u * 3.2, foot - u * 4, cx - u * 3, foot, cx - u * 2.6, foot);
+    cairo_line_to(cr, cx + u * 2.6, foot);
+    cairo_curve_to(cr, cx + u * 3, foot, cx + u * 3.2, foot - u * 4, cx + u * 1.2, foot - u * 7.8);
+    cairo_close_path(cr);
+    cairo_set_source_rgba(cr, 0.04, 0.02, 0.1, 0.92);
+    cairo_fill(cr);
+    if (turned) {
+        // It holds out an open hand.
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx + u * 1.6, foot - u * 6);
+        cairo_line_to(cr, cx + u * 4.2, foot - u * 5.4);
+        cairo_set_source_rgba(cr, 0.04, 0.02, 0.1, 0.92);
+        cairo_set_line_width(cr, u * 0.7);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+        for (int f = 0; f < 4; ++f) {
+            cairo_move_to(cr, cx + u * 4.2, foot - u * 5.4);
+            cairo_line_to(cr, cx + u * (4.8 + f * 0.1), foot - u * (6.1 - f * 0.4));
+        }
+        cairo_set_line_width(cr, u * 0.22);
+        cairo_stroke(cr);
+    }
+    for (int side = -1; side <= 1; side += 2) {
+        glowAt(cr, cx + side * u * 0.35, foot - u * 8.9, u * 0.6, hex(0xC8FFB0), 0.6);
+        cairo_new_path(cr);
+        ellipse(cr, cx + side * u * 0.35, foot - u * 8.9, u * 0.16, u * 0.1);
+        source(cr, hex(0xD8FFC0));
         cairo_fill(cr);
     }
-    // The page's gold rim.
-    cairo_new_path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_rectangle(cr, 0, 0, w, h);
-    roundedRect(cr, 10, 10, w - 20, h - 20, 18);
+}
+
+// The swirl of a portal, with a place seen through it.
+void portalWith(cairo_t* cr, double cx, double cy, double rx, double ry, const Pixels* place)
+{
+    glowAt(cr, cx, cy, std::max(rx, ry) * 1.6, hex(0xC8B0FF), 0.5);
     cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cr);
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy, rx, ry);
+    cairo_clip(cr);
+    if (place)
+        paintPixels(cr, *place, cx - rx * 1.2, cy - ry * 1.2, rx * 2.4, ry * 2.4);
+    Canvas swirl(static_cast<int>(rx * 2), static_cast<int>(ry * 2));
+    Dice dice("vignette portal");
+    drawPortal(swirl.cr, static_cast<int>(rx * 2), static_cast<int>(ry * 2), hex(0xF0E0FF), false, dice);
+    paintPixels(cr, swirl.pixels(), cx - rx, cy - ry, rx * 2, ry * 2, place ? 0.55 : 1.0);
     cairo_restore(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    roundedRect(cr, 10, 10, w - 20, h - 20, 18);
-    source(cr, kGold);
-    cairo_set_line_width(cr, 6);
+    cairo_new_path(cr);
+    ellipse(cr, cx, cy, rx, ry);
+    source(cr, hex(0xE8D8FF), 0.9);
+    cairo_set_line_width(cr, 8);
     cairo_stroke(cr);
-    roundedRect(cr, 18, 18, w - 36, h - 36, 12);
-    source(cr, lighten(kGold, 0.4), 0.6);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+}
+
+// The picture of a vignette's page, composed from what the world says of it: the place it is set
+// in (or the town, or the main menu's room when it shows the room's window), by night or by day,
+// the sleepers in it (one in the dream, or four in their bedrooms), the shadowy figure, and what
+// the words it depicts name: a portal, dreams rising, the ring of dreams, dawn.
+Pixels composePage(const World& world, const FarwanderData::VignettePage& spec)
+{
+    const int w = kScreenW, h = kScreenH;
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr;
+    Dice dice(spec.picture);
+    const std::string& words = spec.depicts;
+    const int place = spec.place.empty() ? -1 : world.locationIndex(spec.place);
+    const int named = place >= 0 ? place : placeNamedIn(world, words);
+    const bool portal = contains(words, "portal") || contains(words, "swirl");
+    const bool room = contains(words, "main menu's room") || contains(words, "room's window");
+    if (room) {
+        // The main menu's room, the window open: the night town, dreams rising from its chimneys,
+        // or a portal in the pane.
+        skyScene(cr, w, h, hex(0x141840), hex(0x3A3A7A), dice, true);
+        nightTown(cr, w, static_cast<int>(h * 0.64), dice, 0.2, hex(0x20203A));
+        if (portal)
+            portalWith(cr, w / 2.0, h * 0.34, 200, 150,
+                       named >= 0 ? &groundOf(world, static_cast<size_t>(named), false) : nullptr);
+        else
+            for (int d = 0; d < 7; ++d) {
+                const double x = 300 + d * 70.0;
+                cairo_new_path(cr);
+                cairo_move_to(cr, x, h * 0.55);
+                for (int s = 1; s <= 12; ++s)
+                    cairo_line_to(cr, x + std::sin(s * 0.8 + d) * 18, h * 0.55 - s * 30);
+                source(cr, hex(0xE8E0FF), 0.45);
+                cairo_set_line_width(cr, 10);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_stroke(cr);
+            }
+        // The room stands over what its window shows.
+        Canvas roomCanvas(w, h);
+        drawRoom(roomCanvas.cr, w, h);
+        paintPixels(cr, roomCanvas.pixels(), 0, 0, w, h);
+    } else if (spec.sleepers.size() >= 2) {
+        bedrooms(cr, world, spec.sleepers, spec.night, dice);
+    } else if (contains(words, "ring") && contains(words, "bubble")) {
+        skyScene(cr, w, h, hex(0x141840), hex(0x3A3A7A), dice, true);
+        nightTown(cr, w, h, dice, 0.15, hex(0x20203A));
+        dreamRing(cr, world);
+    } else if (place >= 0) {
+        Pixels scene = groundOf(world, static_cast<size_t>(place), spec.night);
+        composite(scene, layerOf(world, static_cast<size_t>(place), spec.night, 2), 0, 0);
+        paintPixels(cr, scene, 0, 0, w, h);
+        if (contains(words, "dawn")) {
+            glowAt(cr, w * 0.8, h * 0.4, 420, hex(0xFFD8A0), 0.6);
+        }
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_set_source_rgba(cr, 0.06, 0.03, 0.16, spec.night ? 0.25 : 0.1);
+        cairo_fill(cr);
+        if (spec.sleepers.size() == 1) {
+            const int number = sleeperNumber(world, spec.sleepers.front());
+            const FarwanderData::Sleeper* sleeper =
+                number > 0 ? &world.sleepers[static_cast<size_t>(number - 1)] : nullptr;
+            glowAt(cr, w * 0.36, h * 0.5, 260, hex(0xFFF0C8), spec.night ? 0.45 : 0.3);
+            figure(cr, w * 0.36, h * 0.82, 360, looksOf(world, number), Mood::Troubled);
+            if (sleeper) {
+                // What the sleeper holds dear shines beside them; what they fear lurks across.
+                for (size_t k = 0; k < sleeper->keepsakes.size(); ++k) {
+                    const double kx = w * (0.14 + k * 0.1), ky = h * (0.46 + k * 0.12);
+                    glowAt(cr, kx, ky, 80, hex(0xFFF4C0), 0.7);
+                    itemOnPage(cr, world, sleeper->keepsakes[k], kx, ky, 96, k ? 0.2 : -0.2);
+                }
+                for (size_t t = 0; t < sleeper->terrors.size(); ++t)
+                    itemOnPage(cr, world, sleeper->terrors[t], w * (0.66 + t * 0.16), h * (0.34 + t * 0.2),
+                               200 - t * 30.0, t ? 0.25 : -0.15);
+            }
+        }
+    } else if (spec.night) {
+        // The town at dusk, its windows going dark.
+        skyScene(cr, w, h, hex(0x2A2A6A), hex(0xE09070), dice, false);
+        glowAt(cr, w * 0.72, h * 0.62, 360, hex(0xFFC080), 0.7);
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.72, h * 0.62, 70, 70);
+        source(cr, hex(0xFFD090));
+        cairo_fill(cr);
+        for (int s = 0; s < 40; ++s) {
+            ellipse(cr, dice.range(0, w), dice.range(0, h * 0.35), 1.4, 1.4);
+            cairo_set_source_rgba(cr, 1, 1, 0.9, 0.8);
+            cairo_fill(cr);
+        }
+        nightTown(cr, w, static_cast<int>(h * 0.9), dice, 0.55, hex(0x3A2A4A));
+        cairo_rectangle(cr, 0, h * 0.9, w, h * 0.1);
+        source(cr, hex(0x2A2030));
+        cairo_fill(cr);
+        for (int lamp = 0; lamp < 5; ++lamp) {
+            const double lx = 80 + lamp * 215.0;
+            glowAt(cr, lx, h * 0.78, 60, hex(0xFFD890), 0.7);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, lx - 3, h * 0.78, 6, h * 0.14);
+            source(cr, hex(0x1A1420));
+            cairo_fill(cr);
+        }
+    } else {
+        skyScene(cr, w, h, hex(0x7AB0E8), hex(0xE8F4FF), dice, false);
+        glowAt(cr, w * 0.18, h * 0.18, 240, hex(0xFFF4C0), 0.8);
+        cairo_new_path(cr);
+        ellipse(cr, w * 0.18, h * 0.18, 56, 56);
+        source(cr, hex(0xFFF0A0));
+        cairo_fill(cr);
+        morningTown(cr, w, static_cast<int>(h * 0.92), dice);
+        cairo_rectangle(cr, 0, h * 0.92, w, h * 0.08);
+        source(cr, hex(0xA09088));
+        cairo_fill(cr);
+    }
+    if (spec.shadow) {
+        if (portal && !room)
+            portalWith(cr, w * 0.38, h * 0.42, 170, 200, nullptr);
+        shadowFigure(cr, w * 0.72, h * 0.84, 420, contains(words, "hand"));
+    }
+    // A soft darkening of the edges, as an old picture book's.
+    cairo_pattern_t* edge = cairo_pattern_create_radial(w / 2.0, h / 2.0, h * 0.45, w / 2.0, h / 2.0, w * 0.75);
+    cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0.05, 0);
+    cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0.05, 0.45);
+    cairo_set_source(cr, edge);
+    cairo_paint(cr);
+    cairo_pattern_destroy(edge);
     return canvas.pixels();
 }
 
@@ -807,14 +862,9 @@ void drawRoom(cairo_t* cr, int w, int h)
     cairo_restore(cr);
 }
 
-Pixels drawVignettePage(const World& world, const std::string& name)
+Pixels drawVignettePage(const World& world, const FarwanderData::VignettePage& page)
 {
-    for (const FarwanderData::VignettePage& spec : world.vignettePages)
-        if (FarwanderData::vignettePictureName(spec.vignette, spec.page) == name)
-            return page(world, spec);
-    FarwanderData::VignettePage plain;
-    plain.scene = "the town awake";
-    return page(world, plain);
+    return composePage(world, page);
 }
 
 } // namespace FarwanderArt

@@ -27,10 +27,7 @@ void drawPortal(cairo_t* cr, int w, int h, const Colour& light, bool night, Dice
 // The main menu's room, with its window open onto the town behind it.
 void drawRoom(cairo_t* cr, int w, int h);
 
-// The size of a vignette's page picture.
-constexpr int kPageW = 720;
-constexpr int kPageH = 450;
-// The picture of a vignette's page ("VIGNETTE_" vignette "_" page) as the world describes it.
-Pixels drawVignettePage(const FarwanderData::World& world, const std::string& name);
+// The picture of a vignette's page as the world describes it: the screen's size.
+Pixels drawVignettePage(const FarwanderData::World& world, const FarwanderData::VignettePage& page);
 
 } // namespace FarwanderArt

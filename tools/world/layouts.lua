@@ -299,9 +299,15 @@ layouts.scenes = {
     mainMenu(),
     map(),
     playScene(),
+    -- The story's vignettes: a page's picture fills the stage, its caption stands on a frame along
+    -- the bottom, left of the continue button (the frame is 760 x 88, two lines of the caption's
+    -- font); both fade with the stage.
     { id = "SCENE_VIGNETTE", class = "SceneVignette", section = "scenevignette",
       nodes = {
-          sprite("VIGNETTE_STAGE", 0, 0),
+          sprite("VIGNETTE_STAGE", 0, 0, { children = {
+              sprite("VIGNETTE_CAPTION_FRAME", 40, 662),
+              label("VIGNETTE_CAPTION", 64, 674, { wrap = 712, font = "FONT_SUBHEADER_SHER60" }),
+          } }),
           button("VIG_CONTINUE_BUTTON", 820, 690, { command = "ClickedVigContinueButton" }),
       } },
     { id = "SCENE_FLASHBACKHIGHSCORES", class = "SceneFlashbackHighScores", section = "sceneflashbackhighscores",

@@ -371,21 +371,77 @@ world.shadowAppear = {
     { charactersCompleted = 12, text = "The shadow did not run this time. It waited, as if it wanted to be found." },
 }
 
--- The pictures of the story's vignettes, page by page: the scene each shows (one the picture maker
--- knows), and the location or sleeper in it.
-world.vignettePictures = {
-    { vignette = 1, page = 1, scene = "town at dusk" },
-    { vignette = 1, page = 2, scene = "sleepers in their beds" },
-    { vignette = 1, page = 3, scene = "a dream", sleeper = "miller", location = "Candy" },
-    { vignette = 2, page = 1, scene = "dreams rising" },
-    { vignette = 2, page = 2, scene = "a nightmare", sleeper = "miller", location = "Candy" },
-    { vignette = 2, page = 3, scene = "the shadow" },
-    { vignette = 3, page = 1, scene = "a portal opens", location = "Candy" },
-    { vignette = 3, page = 2, scene = "the sleeper waits", sleeper = "miller", location = "Candy" },
-    { vignette = 3, page = 3, scene = "the map of dreams" },
-    { vignette = 12, page = 1, scene = "dawn" },
-    { vignette = 12, page = 2, scene = "everyone awake" },
-    { vignette = 12, page = 3, scene = "the town awake" },
+-- The story's vignettes, under the numbers the game plays them by: 1 to 3 open the story when a
+-- player first presses Play, 12 closes it after the chase at the end of the last dream. A vignette
+-- shows its pages one after the other; a page is a picture of its own that fills the screen and a
+-- caption of one or two short sentences under it. A click moves on to the next page.
+--
+-- For the picture maker, each page names its picture and says what it shows:
+--   picture   the picture's name, unique; it is drawn into the section "vignette_<number>"
+--   place     the location the picture is set in (by name); absent: the town of Farwander as the
+--             main menu's window shows it
+--   night     true when it is night there (the location's night form)
+--   sleepers  the sleepers in the picture, by internalName, as their portraits show them
+--   shadow    true when the shadowy figure is in the picture
+--   depicts   what the picture shows, in words
+-- and caption is what the page says (the generator makes it the text key TEXT_VIGNETTE_<n>_<page>).
+world.vignettes = {
+    { number = 1, pages = {
+        { picture = "VIGNETTE_1_1", night = true,
+          depicts = "The town at dusk: roofs and chimneys under the first stars, lamps lit along the street, windows going dark one by one.",
+          caption = "Night falls on the little town of Farwander, and one by one its windows go dark." },
+        { picture = "VIGNETTE_1_2", night = true, sleepers = { "miller", "skater", "grandma", "beekeeper" },
+          depicts = "A row of bedroom windows seen from the street at night; behind each a sleeper tosses under a quilt, a dark swirl over every head.",
+          caption = "Sixteen neighbours drift off to sleep tonight, and every one of them slips into a bad dream." },
+        { picture = "VIGNETTE_1_3", night = true,
+          depicts = "The main menu's room by night, its window open onto the town; pale ribbons of dream rise from the chimneys over the roofs.",
+          caption = "From your window you watch their dreams rise over the roofs like pale smoke." },
+    } },
+    { number = 2, pages = {
+        { picture = "VIGNETTE_2_1", place = "Candy", sleepers = { "miller" },
+          depicts = "The Candy Works: striped sugar hills and toffee vats; Mabel in her flour-dusted apron runs from toffee that has grown grinning teeth.",
+          caption = "Mabel the Miller dreams that the sweets of the Candy Works have grown teeth and chase her." },
+        { picture = "VIGNETTE_2_2", place = "Snow", night = true, sleepers = { "skater" },
+          depicts = "The Snowfield at night: Olaf skates across a frozen pond, cracks spreading from his blades, wolf eyes glinting between the pines.",
+          caption = "Her dream runs into Olaf's, where the ice of the Snowfield creaks under his skates." },
+        { picture = "VIGNETTE_2_3", place = "Cottage", sleepers = { "grandma" },
+          depicts = "The Cottage's garden gate on a winding path; Granny Wren with her knitting in her arms, the yarn trailing off into thorny hedges.",
+          caption = "From there it wanders on to Granny Wren, who fell asleep knitting and cannot find her way home." },
+        { picture = "VIGNETTE_2_4", night = true,
+          depicts = "Sixteen dream bubbles in a ring over the sleeping town, each holding a small scene of its place, joined one to the next by threads of light.",
+          caption = "Each dream opens into the next, all sixteen in a ring, and no dreamer can find the way out." },
+    } },
+    { number = 3, pages = {
+        { picture = "VIGNETTE_3_1", night = true,
+          depicts = "The room's window seen from inside: a glowing swirl turns in the pane, and through it shine the sugar hills of the Candy Works.",
+          caption = "Then a swirl of light opens in your window: a portal into Mabel's dream." },
+        { picture = "VIGNETTE_3_2", place = "Candy", night = true, sleepers = { "miller" },
+          depicts = "Mabel's dream by night: her old letter and tin whistle glow softly among the sweets, a storm cloud and grinning teeth lurk in the shadows.",
+          caption = "In every dream, find what the dreamer holds dear and face what they fear, and the dream lets them go." },
+        { picture = "VIGNETTE_3_3", place = "Candy", night = true, shadow = true,
+          depicts = "The portal seen from the dream's side: a hand reaches through the swirl, and at its rim, barely seen, stands a tall shadowy figure.",
+          caption = "Step through, dream walker. But behind you, something else slips through the portal too." },
+    } },
+    { number = 12, pages = {
+        { picture = "VIGNETTE_12_1", place = "Feast", night = true, shadow = true,
+          depicts = "The last portal at the edge of the Great Feast's hall; the shadowy figure has stopped, turned round and holds out an open hand, dawn light behind it.",
+          caption = "At the end of the last dream the shadow stops and turns: it only wanted someone to lead it home." },
+        { picture = "VIGNETTE_12_2", sleepers = { "miller", "skater", "grandma", "beekeeper" },
+          depicts = "Four bedrooms at sunrise: Mabel laughing, Olaf stretching under his quilt, Granny Wren smiling by the fire, bees flying home to Basil's hives.",
+          caption = "Mabel laughs, Olaf stretches, Granny Wren smiles by her fire and Basil's bees come home." },
+        { picture = "VIGNETTE_12_3", sleepers = { "diver", "pirate", "tinker", "watchmaker" },
+          depicts = "Four bedrooms at sunrise: Coral taking a deep breath, Captain Pike in his hammock, Tobias at his workbench, Hedda among ticking clocks.",
+          caption = "Coral breathes deep, Captain Pike calls his crew, Tobias starts a machine and Hedda's clocks run on." },
+        { picture = "VIGNETTE_12_4", sleepers = { "wanderer", "postman", "actress", "teacher" },
+          depicts = "Four bedrooms at sunrise: Pim running through a door to a waiting family, Percy reading a letter, Dame Vera reciting, Master Quill ringing a bell.",
+          caption = "Pim runs to the others, Percy reads his letter, Dame Vera knows her lines and Master Quill rings the bell." },
+        { picture = "VIGNETTE_12_5", sleepers = { "librarian", "banker", "dancer", "cook" },
+          depicts = "Four bedrooms at sunrise: Miss Folio with a book full of words, Mr Gilt on the stairs, Rosalind sitting down at last, friends at Chef Bramble's door.",
+          caption = "Miss Folio's books are full, Mr Gilt takes the stairs, Rosalind rests and Chef Bramble has guests." },
+        { picture = "VIGNETTE_12_6",
+          depicts = "The town of Farwander in the morning sun, every window open, neighbours waving from them to one another.",
+          caption = "The sun rises over Farwander. Sixteen neighbours wake, each remembering a stranger in their dream." },
+    } },
 }
 
 -- The credits, one line a page; "Player name" stands for the current player.
