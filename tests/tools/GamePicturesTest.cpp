@@ -188,11 +188,65 @@ TEST(GamePicturesTest, EachItemsHitMaskTakesClicksOnWhatIsSeenOfItAndNoOthers)
     EXPECT_GT(items, 500);
 }
 
-TEST(GamePicturesTest, EveryLevelKeepsToItsFigures)
+TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByItsMask)
 {
-    const FarwanderData::LevelReport report = FarwanderData::checkLevels(kData, &pictureWorld());
-    EXPECT_EQ(joinedLines(report.faults), "");
-    EXPECT_EQ(report.figures.size(), 32u) << joinedLines(report.figures);
+    // A level of three items on a blue ground under a HUD button: one under the button, two on
+    // one another, the second with a mask that takes no click at all.
+    VQ2Test::TempDir dir;
+    const std::string images = dir.mkdir("images/s");
+    auto picture = [](int side, const std::function<uint32_t(int, int)>& at) {
+        Pixels p;
+        p.width = p.height = side;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                p.argb.push_back(at(x, y));
+        return p;
+    };
+    auto disc = [](uint32_t colour) {
+        return [colour](int x, int y) { return (x - 20) * (x - 20) + (y - 20) * (y - 20) < 324 ? colour : 0u; };
+    };
+    ASSERT_TRUE(writePicture(images + "/BACK.png", picture(200, [](int, int) { return 0xFF3060C0u; })));
+    ASSERT_TRUE(writePicture(images + "/CLEAR.png", picture(200, [](int, int) { return 0u; })));
+    ASSERT_TRUE(writePicture(images + "/ITEM.png", picture(40, disc(0xFF80A0F0u))));
+    ASSERT_TRUE(writePicture(images + "/FULL.png", picture(40, disc(0xFFFFFFFFu))));
+    ASSERT_TRUE(writePicture(images + "/NONE.png", picture(40, [](int, int) { return 0u; })));
+    ASSERT_TRUE(writePicture(images + "/HUD.png", picture(30, [](int, int) { return 0xFF602060u; })));
+    std::string resources = "<Resources><Vector id=\"Sections\"><Section name=\"s\">";
+    for (const char* name : {"BACK", "CLEAR", "ITEM", "HUD"})
+        resources += std::string("<Image id=\"") + name + "\" file=\"images/s/" + name + ".png\"/>";
+    for (const char* name : {"FULL", "NONE"})
+        resources += std::string("<Mask id=\"") + name + "\" alphamask=\"images/s/" + name + ".png\"/>";
+    dir.write("properties/resources.xml", resources + "</Section></Vector></Resources>");
+    dir.write("properties/strings.xml", "<root><String id=\"A\">A</String><String id=\"B\">B</String>"
+                                        "<String id=\"C\">C</String></root>");
+    dir.write("properties/scenes.xml",
+              "<root><Node id=\"scenes\"><SceneGame id=\"SCENE_GAME\"><Vector id=\"components\">"
+              "<Sprite name=\"GAME_UI_BLUEPRINT\" x=\"0\" y=\"0\"><Vector id=\"children\">"
+              "<Button name=\"BUTTON_MENU\" image=\"HUD\" section=\"s\" x=\"150\" y=\"0\"/>"
+              "</Vector></Sprite></Vector></SceneGame></Node></root>");
+    auto item = [](const char* name, int x, int y, const char* text, const char* mask) {
+        return std::string("<FindableItem name=\"") + name +
+               "\" findableItemType=\"normal\" image=\"ITEM\" "
+               "section=\"s\" x=\"" +
+               std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" nameID=\"" + text + "\" hitmask=\"" + mask +
+               "\"/>";
+    };
+    dir.write("properties/locations.xml",
+              "<root><Node id=\"blueprints\"><Sprite id=\"L\"><Vector id=\"children\">"
+              "<Parallax image=\"BACK\" section=\"s\"/><Parallax image=\"CLEAR\" section=\"s\" data1=\"60\">"
+              "<Vector id=\"children\">" +
+                  item("UNDER", 150, 5, "A", "FULL") + item("FIRST", 20, 100, "B", "FULL") +
+                  item("SECOND", 26, 104, "C", "NONE") +
+                  "</Vector></Parallax>"
+                  "<Parallax image=\"CLEAR\" section=\"s\" data1=\"120\"/></Vector></Sprite></Node></root>");
+    const FarwanderData::LevelReport report = FarwanderData::checkLevels(dir.path(), nullptr);
+    const std::string faults = joinedLines(report.faults);
+    ASSERT_EQ(report.figures.size(), 1u);
+    for (const char* fault :
+         {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU",
+          "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses"})
+        EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
+    EXPECT_EQ(faults.find("\"FIRST\" refuses"), std::string::npos) << faults;
 }
 
 TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)

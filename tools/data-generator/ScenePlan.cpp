@@ -60,7 +60,6 @@ const std::map<std::string, PropSpec>& propSpecs()
         {"balcony", {A::Band, kScreenW, 210, {{0.08, 0.0, 1.0}}, {}}},
         {"light rays", {A::Band, kScreenW, 440, {}, {}}},
         {"stalactites", {A::Band, kScreenW, 130, {}, {}}},
-        {"skyline", {A::Band, kScreenW, 260, {}, {}}},
         // On the far wall or in the sky.
         {"window", {A::Wall, 190, 230, {{1.0, 0.0, 1.0}}, {}}},
         {"city window", {A::Wall, 300, 330, {{1.0, 0.02, 0.98}}, {}}},
@@ -184,12 +183,6 @@ const std::map<std::string, PropSpec>& propSpecs()
         {"flower box", {A::Bottom, 280, 120, {}, {rect(0, 0.45, 1, 0.55), oval(0, 0, 1, 0.7)}}},
         {"curtain", {A::Side, 150, 660, {}, {rect(0, 0, 0.75, 1), rect(0.75, 0, 0.25, 0.85)}}},
         {"footlights", {A::Bottom, 1024, 44, {}, {rect(0, 0, 1, 1)}}},
-        {"chair",
-         {A::Bottom,
-          180,
-          270,
-          {},
-          {rect(0.1, 0, 0.8, 0.55), rect(0, 0.5, 1, 0.16), rect(0.05, 0.6, 0.12, 0.4), rect(0.83, 0.6, 0.12, 0.4)}}},
         {"front desk",
          {A::Bottom, 300, 170, {}, {rect(0, 0, 1, 0.22), rect(0.03, 0.2, 0.2, 0.8), rect(0.77, 0.2, 0.2, 0.8)}}},
         {"armchair back", {A::Bottom, 250, 210, {}, {oval(0, 0, 1, 0.7), rect(0, 0.35, 1, 0.65)}}},
@@ -355,7 +348,8 @@ void planPortals(ScenePlan& plan, Dice& dice)
     const int turn = static_cast<int>(dice.next() % 4);
     for (int k = 0; k < 4; ++k) {
         const Box& zone = zones[(k + turn) % 4];
-        Box box{zone.x + dice.range(0, zone.w - 160), zone.y + dice.range(0, zone.h - 120), 160, 120};
+        Box box{std::round(zone.x + dice.range(0, zone.w - 160)), std::round(zone.y + dice.range(0, zone.h - 120)), 160,
+                120};
         for (int tries = 0; tries < 20 && hitsHud(box); ++tries)
             box.y += 10;
         plan.portals[k] = box;

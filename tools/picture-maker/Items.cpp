@@ -1775,7 +1775,12 @@ const std::map<std::string, Recipe>& recipes()
 
 } // namespace
 
-bool drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink)
+bool knowsItemShape(const std::string& shape)
+{
+    return recipes().count(shape) > 0;
+}
+
+void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink)
 {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     const auto& table = recipes();
@@ -1783,10 +1788,9 @@ bool drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink)
     if (found == table.end()) {
         roundedRect(cr, 12, 12, 76, 76, 20);
         body(cr, ink, ink.main);
-        return false;
+        return;
     }
     found->second(cr, ink);
-    return true;
 }
 
 } // namespace FarwanderArt

@@ -15,8 +15,10 @@ struct ItemInk {
     double light = 0.8; // the way the light travels, radians, in the item's own turn
 };
 
-// Draws the item; false when the shape is not one the picture maker knows (then it draws a plain
-// rounded square).
-bool drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink);
+// Whether the picture maker knows how to draw an item of that shape.
+bool knowsItemShape(const std::string& shape);
+
+// Draws the item; a shape it does not know comes out a plain rounded square.
+void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink);
 
 } // namespace FarwanderArt

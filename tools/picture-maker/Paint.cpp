@@ -220,16 +220,27 @@ void star(cairo_t* cr, double cx, double cy, double outer, double inner, int poi
     cairo_close_path(cr);
 }
 
-void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h, double outline, double alpha)
+namespace {
+
+// Fills the current path with the pattern from a lighter shade of the colour through the colour
+// to a darker one, keeps the path and lets the pattern go.
+void fillLit(cairo_t* cr, cairo_pattern_t* light, const Colour& c, double alpha, double shades)
 {
-    cairo_pattern_t* light =
-        cairo_pattern_create_radial(x + w * 0.3, y + h * 0.25, 0, x + w * 0.3, y + h * 0.25, std::max(w, h) * 1.1);
-    stop(light, 0, lighten(c, 0.35), alpha);
+    stop(light, 0, lighten(c, shades), alpha);
     stop(light, 0.45, c, alpha);
-    stop(light, 1, darken(c, 0.35), alpha);
+    stop(light, 1, darken(c, shades), alpha);
     cairo_set_source(cr, light);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(light);
+}
+
+} // namespace
+
+void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h, double outline, double alpha)
+{
+    fillLit(cr,
+            cairo_pattern_create_radial(x + w * 0.3, y + h * 0.25, 0, x + w * 0.3, y + h * 0.25, std::max(w, h) * 1.1),
+            c, alpha, 0.35);
     if (outline > 0) {
         source(cr, darken(c, 0.55), alpha);
         cairo_set_line_width(cr, outline);
@@ -252,13 +263,29 @@ void shadeFrom(cairo_t* cr, const Colour& c, double lightAngle, double x, double
     // The lit side lies against the light's travel.
     const double cx = x + w / 2, cy = y + h / 2, r = std::max(w, h) * 0.55;
     const double dx = std::cos(lightAngle), dy = std::sin(lightAngle);
-    cairo_pattern_t* light = cairo_pattern_create_linear(cx - dx * r, cy - dy * r, cx + dx * r, cy + dy * r);
-    stop(light, 0, lighten(c, 0.3), alpha);
-    stop(light, 0.45, c, alpha);
-    stop(light, 1, darken(c, 0.3), alpha);
-    cairo_set_source(cr, light);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(light);
+    fillLit(cr, cairo_pattern_create_linear(cx - dx * r, cy - dy * r, cx + dx * r, cy + dy * r), c, alpha, 0.3);
+}
+
+void glowAt(cairo_t* cr, double x, double y, double radius, const Colour& colour, double strength)
+{
+    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, radius);
+    stop(g, 0, colour, strength);
+    stop(g, 1, colour, 0);
+    cairo_set_source(cr, g);
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+void darkenEdges(cairo_t* cr, double w, double h, double clear, double strength)
+{
+    cairo_pattern_t* edge = cairo_pattern_create_radial(w / 2, h / 2, clear, w / 2, h / 2, w * 0.76);
+    cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0.05, 0);
+    cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0.05, strength);
+    cairo_set_source(cr, edge);
+    cairo_paint(cr);
+    cairo_pattern_destroy(edge);
 }
 
 // A soft shadow of a path made by build, falling to the lower right.

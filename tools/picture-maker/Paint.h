@@ -63,6 +63,10 @@ void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h,
 // The same lit from a direction (radians, the way the light travels), over the box.
 void shadeFrom(cairo_t* cr, const Colour& c, double lightAngle, double x, double y, double w, double h, double outline,
                double alpha = 1.0);
+// A soft round glow of light centred on a point.
+void glowAt(cairo_t* cr, double x, double y, double radius, const Colour& colour, double strength);
+// A soft darkening of a picture's edges, clear within the distance clear of its middle.
+void darkenEdges(cairo_t* cr, double w, double h, double clear, double strength);
 // A soft shadow of a path made by build, falling to the lower right.
 void softShadow(cairo_t* cr, const std::function<void()>& build, double distance, double strength);
 

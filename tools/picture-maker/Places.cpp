@@ -175,7 +175,7 @@ void treeline(Painter& p, bool pines)
             polygon(p.cr, {tx, p.Y(1) - th, tx + tw / 2, p.Y(1), tx - tw / 2, p.Y(1)});
         else
             roundedRect(p.cr, tx - tw / 2, p.Y(1) - th, tw, th, tw / 2);
-        source(p.cr, mix(pines ? p.c.thing1 : p.c.thing1, p.c.sky, 0.45 + 0.2 * p.dice.unit()));
+        source(p.cr, mix(p.c.thing1, p.c.sky, 0.45 + 0.2 * p.dice.unit()));
         cairo_fill(p.cr);
     }
 }
@@ -444,13 +444,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"torch",
          [](Painter& p) {
-             cairo_pattern_t* glow = cairo_pattern_create_radial(p.X(0.5), p.Y(0.15), 0, p.X(0.5), p.Y(0.15), p.H(1.4));
-             stop(glow, 0, kLampLight, 0.5);
-             stop(glow, 1, kLampLight, 0);
-             cairo_set_source(p.cr, glow);
-             cairo_arc(p.cr, p.X(0.5), p.Y(0.15), p.H(1.4), 0, 2 * kPi);
-             cairo_fill(p.cr);
-             cairo_pattern_destroy(glow);
+             glowAt(p.cr, p.X(0.5), p.Y(0.15), p.H(1.4), kLampLight, 0.5);
              p.poly({0.3, 0.35, 0.7, 0.35, 0.58, 1, 0.42, 1});
              p.fill(wood(p.c));
              cairo_move_to(p.cr, p.X(0.5), p.Y(-0.05));
@@ -1180,13 +1174,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"floor lamp",
          [](Painter& p) {
-             cairo_pattern_t* glow = cairo_pattern_create_radial(p.X(0.5), p.Y(0.15), 0, p.X(0.5), p.Y(0.15), p.W(1.5));
-             stop(glow, 0, kLampLight, p.c.night ? 0.55 : 0.25);
-             stop(glow, 1, kLampLight, 0);
-             cairo_set_source(p.cr, glow);
-             cairo_arc(p.cr, p.X(0.5), p.Y(0.15), p.W(1.5), 0, 2 * kPi);
-             cairo_fill(p.cr);
-             cairo_pattern_destroy(glow);
+             glowAt(p.cr, p.X(0.5), p.Y(0.15), p.W(1.5), kLampLight, p.c.night ? 0.55 : 0.25);
              p.segment(0.5, 0.2, 0.5, 1, tint(p.c, 0x303038), 4);
              p.segment(0.25, 1, 0.75, 1, tint(p.c, 0x303038), 6);
              p.poly({0.15, 0.3, 0.85, 0.3, 0.7, 0.02, 0.3, 0.02});
@@ -1525,13 +1513,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"lamp post",
          [](Painter& p) {
-             cairo_pattern_t* glow = cairo_pattern_create_radial(p.X(0.5), p.Y(0.12), 0, p.X(0.5), p.Y(0.12), p.W(1.6));
-             stop(glow, 0, kLampLight, p.c.night ? 0.6 : 0.2);
-             stop(glow, 1, kLampLight, 0);
-             cairo_set_source(p.cr, glow);
-             cairo_arc(p.cr, p.X(0.5), p.Y(0.12), p.W(1.6), 0, 2 * kPi);
-             cairo_fill(p.cr);
-             cairo_pattern_destroy(glow);
+             glowAt(p.cr, p.X(0.5), p.Y(0.12), p.W(1.6), kLampLight, p.c.night ? 0.6 : 0.2);
              p.rect(0.4, 0.2, 0.2, 0.8, 3);
              p.fill(tint(p.c, 0x2E3438));
              p.rect(0.3, 0.9, 0.4, 0.1, 3);
@@ -2061,12 +2043,7 @@ Pixels drawPlaceLayer(const Location& location, const ScenePlan& plan, int layer
     layClutter(kScreenH);
     if (layer == 2) {
         // A soft darkening of the corners.
-        cairo_pattern_t* vignette = cairo_pattern_create_radial(512, 360, 320, 512, 360, 780);
-        cairo_pattern_add_color_stop_rgba(vignette, 0, 0, 0, 0.05, 0);
-        cairo_pattern_add_color_stop_rgba(vignette, 1, 0, 0, 0.05, night ? 0.4 : 0.2);
-        cairo_set_source(cr, vignette);
-        cairo_paint(cr);
-        cairo_pattern_destroy(vignette);
+        darkenEdges(cr, kScreenW, kScreenH, 320, night ? 0.4 : 0.2);
     }
     return canvas.pixels();
 }

@@ -145,16 +145,15 @@ void drawPortal(cairo_t* cr, int w, int h, const Colour& light, bool night, Dice
 
 namespace {
 
-// A soft glow of light.
-void glowAt(cairo_t* cr, double x, double y, double radius, const Colour& colour, double strength)
+// The sun, or the moon, in its glow.
+void sun(cairo_t* cr, double x, double y, double r, const Colour& disc, double glow, const Colour& light,
+         double strength)
 {
-    cairo_pattern_t* g = cairo_pattern_create_radial(x, y, 0, x, y, radius);
-    stop(g, 0, colour, strength);
-    stop(g, 1, colour, 0);
-    cairo_set_source(cr, g);
-    cairo_arc(cr, x, y, radius, 0, 2 * kPi);
+    glowAt(cr, x, y, glow, light, strength);
+    cairo_new_path(cr);
+    ellipse(cr, x, y, r, r);
+    source(cr, disc);
     cairo_fill(cr);
-    cairo_pattern_destroy(g);
 }
 
 // A curtain hanging from the top in folds, gathered by a tie at the height tie.
@@ -683,11 +682,7 @@ Pixels composePage(const World& world, const FarwanderData::VignettePage& spec)
     } else if (spec.night) {
         // The town at dusk, its windows going dark.
         skyScene(cr, w, h, hex(0x2A2A6A), hex(0xE09070), dice, false);
-        glowAt(cr, w * 0.72, h * 0.62, 360, hex(0xFFC080), 0.7);
-        cairo_new_path(cr);
-        ellipse(cr, w * 0.72, h * 0.62, 70, 70);
-        source(cr, hex(0xFFD090));
-        cairo_fill(cr);
+        sun(cr, w * 0.72, h * 0.62, 70, hex(0xFFD090), 360, hex(0xFFC080), 0.7);
         for (int s = 0; s < 40; ++s) {
             ellipse(cr, dice.range(0, w), dice.range(0, h * 0.35), 1.4, 1.4);
             cairo_set_source_rgba(cr, 1, 1, 0.9, 0.8);
@@ -707,11 +702,7 @@ Pixels composePage(const World& world, const FarwanderData::VignettePage& spec)
         }
     } else {
         skyScene(cr, w, h, hex(0x7AB0E8), hex(0xE8F4FF), dice, false);
-        glowAt(cr, w * 0.18, h * 0.18, 240, hex(0xFFF4C0), 0.8);
-        cairo_new_path(cr);
-        ellipse(cr, w * 0.18, h * 0.18, 56, 56);
-        source(cr, hex(0xFFF0A0));
-        cairo_fill(cr);
+        sun(cr, w * 0.18, h * 0.18, 56, hex(0xFFF0A0), 240, hex(0xFFF4C0), 0.8);
         morningTown(cr, w, static_cast<int>(h * 0.92), dice);
         cairo_rectangle(cr, 0, h * 0.92, w, h * 0.08);
         source(cr, hex(0xA09088));
@@ -723,12 +714,7 @@ Pixels composePage(const World& world, const FarwanderData::VignettePage& spec)
         shadowFigure(cr, w * 0.72, h * 0.84, 420, contains(words, "hand"));
     }
     // A soft darkening of the edges, as an old picture book's.
-    cairo_pattern_t* edge = cairo_pattern_create_radial(w / 2.0, h / 2.0, h * 0.45, w / 2.0, h / 2.0, w * 0.75);
-    cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0.05, 0);
-    cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0.05, 0.45);
-    cairo_set_source(cr, edge);
-    cairo_paint(cr);
-    cairo_pattern_destroy(edge);
+    darkenEdges(cr, w, h, h * 0.45, 0.45);
     return canvas.pixels();
 }
 

@@ -42,6 +42,14 @@ bool makeFolders(const std::string& path)
 
 int drawAll(const FarwanderData::World& world, const std::string& data, int shard, int count)
 {
+    // Every item is drawn by a recipe of its own shape.
+    for (const auto* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const FarwanderData::Item& item : *pool)
+            if (!knowsItemShape(item.picture.shape)) {
+                std::fprintf(stderr, "picture-maker: the item %s has the shape \"%s\", which has no recipe\n",
+                             item.key.c_str(), item.picture.shape.c_str());
+                return 1;
+            }
     std::vector<PictureJob> jobs;
     std::string error;
     if (!readPictureJobs(data, jobs, error)) {
