@@ -12,9 +12,18 @@ struct Lab {
     double l, a, b;
 };
 
-double linear(double c)
+// The light of an sRGB channel's byte, from a table made once.
+double linear(uint32_t byte)
 {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::vector<double> table = [] {
+        std::vector<double> t(256);
+        for (int i = 0; i < 256; ++i) {
+            const double c = i / 255.0;
+            t[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table[byte & 0xFF];
 }
 
 double labCurve(double t)
@@ -24,8 +33,7 @@ double labCurve(double t)
 
 Lab labOf(uint32_t rgb)
 {
-    const double r = linear(((rgb >> 16) & 0xFF) / 255.0), g = linear(((rgb >> 8) & 0xFF) / 255.0),
-                 b = linear((rgb & 0xFF) / 255.0);
+    const double r = linear(rgb >> 16), g = linear(rgb >> 8), b = linear(rgb);
     // sRGB to XYZ under D65, over the white point.
     const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
@@ -78,7 +86,7 @@ Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height
         for (int turn = 0; turn < Silhouette::kTurns; ++turn) {
             const double a = turn * 2 * 3.14159265358979323846 / Silhouette::kTurns;
             const double c = std::cos(a), s = std::sin(a);
-            std::vector<uint8_t> view(static_cast<size_t>(side) * side, 0);
+            std::vector<uint64_t> view(Silhouette::kWords, 0);
             for (int gy = 0; gy < side; ++gy)
                 for (int gx = 0; gx < side; ++gx) {
                     double u = (gx + 0.5 - side / 2.0) * unit;
@@ -87,8 +95,9 @@ Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height
                         u = -u;
                     const int x = static_cast<int>(std::floor(cx + u * c - v * s));
                     const int y = static_cast<int>(std::floor(cy + u * s + v * c));
+                    const size_t cell = static_cast<size_t>(gy) * side + gx;
                     if (x >= 0 && y >= 0 && x < width && y < height && solid[static_cast<size_t>(y) * width + x])
-                        view[static_cast<size_t>(gy) * side + gx] = 1;
+                        view[cell / 64] |= uint64_t(1) << (cell % 64);
                 }
             out.views.push_back(std::move(view));
         }
@@ -99,13 +108,13 @@ double likeness(const Silhouette& a, const Silhouette& b)
 {
     if (a.views.empty() || b.views.empty())
         return 0;
-    const std::vector<uint8_t>& fixed = a.views.front();
+    const std::vector<uint64_t>& fixed = a.views.front();
     double best = 0;
-    for (const std::vector<uint8_t>& view : b.views) {
+    for (const std::vector<uint64_t>& view : b.views) {
         int shared = 0, either = 0;
         for (size_t i = 0; i < fixed.size(); ++i) {
-            shared += fixed[i] & view[i];
-            either += fixed[i] | view[i];
+            shared += __builtin_popcountll(fixed[i] & view[i]);
+            either += __builtin_popcountll(fixed[i] | view[i]);
         }
         if (either > 0)
             best = std::max(best, double(shared) / either);

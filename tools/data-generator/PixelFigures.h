@@ -44,7 +44,9 @@ double hslSaturation(uint32_t rgb);
 struct Silhouette {
     static constexpr int kSide = 40;
     static constexpr int kTurns = 16;
-    std::vector<std::vector<uint8_t>> views; // 2 x kTurns grids of kSide x kSide, 1 where solid
+    static constexpr int kWords = kSide * kSide / 64;
+    // 2 x kTurns grids of kSide x kSide cells, row by row, a bit set where solid.
+    std::vector<std::vector<uint64_t>> views;
 };
 
 // solid: width x height flags, row by row. An empty outline gives an empty silhouette.

@@ -552,10 +552,15 @@ void shadowFigure(cairo_t* cr, double cx, double foot, double height, bool turne
     const double u = height / 10;
     cairo_new_path(cr);
     ellipse(cr, cx, foot - u * 8.8, u * 0.9, u * 1.1);
-    cairo_move_to(cr, cx - u * 1.2, foot - u * 7.8);
-    cairo_curve_to(cr, cx - u * 3.2, foot - u * 4, cx - u * 3, foot, cx - u * 2.6, foot);
-    cairo_line_to(cr, cx + u * 2.6, foot);
-    cairo_curve_to(cr, cx + u * 3, foot, cx + u * 3.2, foot - u * 4, cx + u * 1.2, foot - u * 7.8);
+    // A cloak from round shoulders to a ragged hem.
+    cairo_move_to(cr, cx - u * 0.5, foot - u * 8.0);
+    cairo_curve_to(cr, cx - u * 1.8, foot - u * 8.0, cx - u * 2.2, foot - u * 7.4, cx - u * 2.3, foot - u * 6.6);
+    cairo_curve_to(cr, cx - u * 2.8, foot - u * 4, cx - u * 3, foot - u * 1, cx - u * 2.8, foot);
+    for (int rag = 0; rag < 6; ++rag)
+        cairo_line_to(cr, cx - u * 2.8 + u * (rag + 0.5) * 5.6 / 6, foot - (rag % 2 ? 0 : u * 0.5));
+    cairo_line_to(cr, cx + u * 2.8, foot);
+    cairo_curve_to(cr, cx + u * 3, foot - u * 1, cx + u * 2.8, foot - u * 4, cx + u * 2.3, foot - u * 6.6);
+    cairo_curve_to(cr, cx + u * 2.2, foot - u * 7.4, cx + u * 1.8, foot - u * 8.0, cx + u * 0.5, foot - u * 8.0);
     cairo_close_path(cr);
     cairo_set_source_rgba(cr, 0.04, 0.02, 0.1, 0.92);
     cairo_fill(cr);
