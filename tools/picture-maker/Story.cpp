@@ -430,22 +430,34 @@ void figure(cairo_t* cr, double cx, double foot, double height, const Looks& loo
     roundedRect(cr, cx - u * 1.0, foot - u * 2.6, u * 0.8, u * 2.6, u * 0.3);
     roundedRect(cr, cx + u * 0.2, foot - u * 2.6, u * 0.8, u * 2.6, u * 0.3);
     shade(cr, looks.skin, cx - u, foot - u * 2.6, u * 2, u * 2.6, 1.5);
-    for (double side : {-1.0, 1.0}) {
-        cairo_new_path(cr);
-        cairo_save(cr);
-        cairo_translate(cr, cx + side * u * 1.4, foot - u * 6.6);
-        cairo_rotate(cr, side * (mood == Mood::Troubled ? 0.9 : 0.35));
-        roundedRect(cr, -u * 0.35, 0, u * 0.7, u * 3, u * 0.35);
-        cairo_restore(cr);
-        shade(cr, darken(looks.coat, 0.1), cx - u * 3, foot - u * 7, u * 6, u * 4, 1.5);
-    }
+    // The nightgown, wider at its curved hem.
     cairo_new_path(cr);
-    cairo_move_to(cr, cx - u * 1.3, foot - u * 6.9);
-    cairo_line_to(cr, cx + u * 1.3, foot - u * 6.9);
-    cairo_line_to(cr, cx + u * 2.0, foot - u * 2.2);
-    cairo_line_to(cr, cx - u * 2.0, foot - u * 2.2);
+    cairo_move_to(cr, cx - u * 1.2, foot - u * 7.0);
+    cairo_curve_to(cr, cx - u * 0.4, foot - u * 7.3, cx + u * 0.4, foot - u * 7.3, cx + u * 1.2, foot - u * 7.0);
+    cairo_curve_to(cr, cx + u * 1.6, foot - u * 5, cx + u * 2.0, foot - u * 3.2, cx + u * 2.2, foot - u * 2.2);
+    cairo_curve_to(cr, cx + u * 0.8, foot - u * 1.8, cx - u * 0.8, foot - u * 1.8, cx - u * 2.2, foot - u * 2.2);
+    cairo_curve_to(cr, cx - u * 2.0, foot - u * 3.2, cx - u * 1.6, foot - u * 5, cx - u * 1.2, foot - u * 7.0);
     cairo_close_path(cr);
-    shade(cr, looks.coat, cx - u * 2, foot - u * 7, u * 4, u * 5, 2);
+    shade(cr, looks.coat, cx - u * 2.2, foot - u * 7.3, u * 4.4, u * 5.4, 2);
+    // The arms, sleeved, hanging at the sides or raised in fright, the hands bare.
+    for (double side : {-1.0, 1.0}) {
+        const double sx = cx + side * u * 1.15, sy = foot - u * 6.7;
+        const double hx = cx + side * (mood == Mood::Troubled ? u * 2.2 : u * 1.9);
+        const double hy = mood == Mood::Troubled ? foot - u * 8.2 : foot - u * 3.9;
+        cairo_new_path(cr);
+        cairo_move_to(cr, sx, sy);
+        cairo_line_to(cr, hx, hy);
+        source(cr, darken(looks.coat, 0.5));
+        cairo_set_line_width(cr, u * 0.85);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke_preserve(cr);
+        source(cr, darken(looks.coat, 0.08));
+        cairo_set_line_width(cr, u * 0.6);
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        ellipse(cr, hx, hy, u * 0.38, u * 0.38);
+        shade(cr, looks.skin, hx - u * 0.4, hy - u * 0.4, u * 0.8, u * 0.8, 1.2);
+    }
     cairo_new_path(cr);
     head(cr, cx, foot - u * 8.1, u * 1.3, looks, mood, true);
 }
