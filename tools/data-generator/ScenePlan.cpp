@@ -427,6 +427,78 @@ std::vector<RestingPlace> restingPlaces(const ScenePlan& plan)
     return places;
 }
 
+// The middle part of an item's picture, where it is solid: no two items share theirs.
+Box innerBox(double cx, double cy, double size)
+{
+    return Box{cx - size * 0.36, cy - size * 0.36, size * 0.72, size * 0.72};
+}
+
+// The best of many tries at a place for an item: on the ground, on a prop's top or at its foot,
+// or in the air for what flies; clear of the HUD, the screen's edges and the item list; never
+// more than about a quarter hidden by the front props (the drawn outline may hide a little more
+// than the plan's disc), never in its middle, where a click should find it; apart from the
+// items placed so far and out of their rows and columns; partly behind a front prop when it is
+// to hide there. A place given to the item is taken as it is.
+Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& places, const std::vector<Box>& taken,
+                    const ItemRequest& request, bool flies, bool behind, bool turned, Dice& dice)
+{
+    Candidate best{};
+    double bestScore = -1e18;
+    for (int attempt = 0; attempt < 160; ++attempt) {
+        Candidate c{};
+        double scale, foot = -1;
+        if (request.fixed) {
+            c.cx = request.x;
+            c.cy = request.y;
+            scale = depthScale(c.cy, plan.horizon);
+        } else if (flies && attempt % 3 == 0) {
+            c.cx = dice.range(60, kScreenW - 60);
+            c.cy = dice.range(90, plan.horizon - 20);
+            scale = 0.9;
+        } else {
+            // Now and then the open ground, mostly the props' tops and feet.
+            const RestingPlace& at = places[attempt % 4 == 0 ? 0 : dice.next() % places.size()];
+            // What rests on a prop's top sinks a little into it or sits a little back.
+            foot = dice.range(at.y0, at.y1) + (at.y0 == at.y1 ? dice.range(-3, 8) : 0);
+            scale = at.scale > 0 ? at.scale : depthScale(foot, plan.horizon);
+            c.cx = dice.range(at.x0, at.x1);
+        }
+        c.size = std::clamp(kItemSize * scale * dice.range(0.88, 1.12), kItemSize * 0.72, kItemSize * 1.28);
+        if (foot >= 0)
+            c.cy = foot - c.size * 0.42;
+        c.turn = turned ? dice.range(18, 52) * (dice.chance(0.5) ? 1 : -1) : dice.range(-7, 7);
+        c.cover = coverOf(plan, c.cx, c.cy, c.size);
+        if (request.fixed)
+            return c;
+        const Box box = pictureBox(c.cx, c.cy, c.size, c.turn);
+        if (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
+            hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}) || c.cover > 0.28 ||
+            middleCovered(plan, c.cx, c.cy, c.size))
+            continue;
+        const Box core = innerBox(c.cx, c.cy, c.size);
+        double nearest = 1e9;
+        double score = dice.range(0, 40);
+        for (const Box& other : taken) {
+            if (core.intersects(other))
+                score -= 5000;
+            const double dx = (other.x + other.w / 2) - c.cx, dy = (other.y + other.h / 2) - c.cy;
+            nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
+            if (std::fabs(dx) < 20 || std::fabs(dy) < 20)
+                score -= 160;
+        }
+        score += std::min(nearest, 220.0);
+        if (behind)
+            score += c.cover >= 0.08 ? 300 : -120;
+        else
+            score -= c.cover * 400;
+        if (score > bestScore) {
+            bestScore = score;
+            best = c;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool isPropKind(const std::string& kind)
@@ -547,71 +619,11 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     std::vector<Box> taken; // the middle parts of the items placed so far
     for (const Box& portal : plan.portals)
         taken.push_back({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
-    auto inner = [](double cx, double cy, double size) {
-        return Box{cx - size * 0.36, cy - size * 0.36, size * 0.72, size * 0.72};
-    };
     for (size_t i = 0; i < requests.size(); ++i) {
         const ItemRequest& request = requests[i];
         const Item* item = world.findItem(request.image);
-        const bool flies = item && item->picture.flies;
-        Candidate best{};
-        double bestScore = -1e18;
-        for (int attempt = 0; attempt < 160; ++attempt) {
-            Candidate c{};
-            double scale, foot = -1;
-            if (request.fixed) {
-                c.cx = request.x;
-                c.cy = request.y;
-                scale = depthScale(c.cy, plan.horizon);
-            } else if (flies && attempt % 3 == 0) {
-                c.cx = dice.range(60, kScreenW - 60);
-                c.cy = dice.range(90, plan.horizon - 20);
-                scale = 0.9;
-            } else {
-                // Now and then the open ground, mostly the props' tops and feet.
-                const RestingPlace& at = places[attempt % 4 == 0 ? 0 : dice.next() % places.size()];
-                // What rests on a prop's top sinks a little into it or sits a little back.
-                foot = dice.range(at.y0, at.y1) + (at.y0 == at.y1 ? dice.range(-3, 8) : 0);
-                scale = at.scale > 0 ? at.scale : depthScale(foot, plan.horizon);
-                c.cx = dice.range(at.x0, at.x1);
-            }
-            c.size = std::clamp(kItemSize * scale * dice.range(0.88, 1.12), kItemSize * 0.72, kItemSize * 1.28);
-            if (foot >= 0)
-                c.cy = foot - c.size * 0.42;
-            c.turn = turned[i] ? dice.range(18, 52) * (dice.chance(0.5) ? 1 : -1) : dice.range(-7, 7);
-            const Box box = pictureBox(c.cx, c.cy, c.size, c.turn);
-            if (!request.fixed &&
-                (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
-                 hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12})))
-                continue;
-            c.cover = coverOf(plan, c.cx, c.cy, c.size);
-            // Never more than about a third hidden, never the middle: a click there finds it.
-            if (!request.fixed && (c.cover > 0.28 || middleCovered(plan, c.cx, c.cy, c.size)))
-                continue;
-            const Box core = inner(c.cx, c.cy, c.size);
-            double nearest = 1e9;
-            double score = dice.range(0, 40);
-            for (const Box& other : taken) {
-                if (core.intersects(other))
-                    score -= 5000;
-                const double dx = (other.x + other.w / 2) - c.cx, dy = (other.y + other.h / 2) - c.cy;
-                nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
-                // No rows and no columns.
-                if (std::fabs(dx) < 20 || std::fabs(dy) < 20)
-                    score -= 160;
-            }
-            score += std::min(nearest, 220.0);
-            if (behind[i])
-                score += c.cover >= 0.08 ? 300 : -120;
-            else
-                score -= c.cover * 400;
-            if (score > bestScore) {
-                bestScore = score;
-                best = c;
-            }
-            if (request.fixed)
-                break;
-        }
+        const Candidate best =
+            placeItem(plan, places, taken, request, item && item->picture.flies, behind[i] != 0, turned[i] != 0, dice);
         PlannedItem placed;
         placed.name = request.name;
         placed.image = request.image;
@@ -625,7 +637,7 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         placed.y = static_cast<int>(box.y);
         placed.side = static_cast<int>(box.w);
         plan.items.push_back(placed);
-        taken.push_back(inner(best.cx, best.cy, best.size));
+        taken.push_back(innerBox(best.cx, best.cy, best.size));
     }
     // The sheep grazes on open ground.
     for (int attempt = 0; attempt < 200; ++attempt) {
