@@ -215,8 +215,90 @@ std::string parseableText(const char* bytes, size_t length)
     return text;
 }
 
-// Reads one element below a top-level element into an entry.
-using ElementReader = std::function<PropertyPtr(TiXmlElement&)>;
+// XML 1.0 cannot carry some characters, not even as references: the C0 controls other than tab,
+// line feed and carriage return, and U+FFFE and U+FFFF. The length of such a character at the
+// position, 0 for any other.
+size_t unwritableAt(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(at) < 0x20)
+        return byte(at) == '\t' || byte(at) == '\n' || byte(at) == '\r' ? 0 : 1;
+    if (byte(at) == 0xEF && at + 2 < text.size() && byte(at + 1) == 0xBF && (byte(at + 2) & 0xFE) == 0xBE)
+        return 3;
+    return 0;
+}
+
+bool holdsUnwritable(const std::string& text)
+{
+    for (size_t at = 0; at < text.size(); ++at)
+        if (unwritableAt(text, at))
+            return true;
+    return false;
+}
+
+// A file with such characters says so on its root element, with the attribute escapes="\xHH";
+// every text in it then has "\" written as "\\" and each byte of such a character as "\x" and
+// two hex digits. Other files are written and read as they always were.
+const char* const kEscapesAttribute = "escapes";
+const char* const kEscapesScheme = "\\xHH";
+
+std::string escapedText(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (const size_t length = unwritableAt(text, at)) {
+            for (size_t k = at; k < at + length; ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            }
+            at += length;
+            continue;
+        }
+        if (text[at] == '\\')
+            out += '\\';
+        out += text[at++];
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Undoes escapedText; a "\" that starts neither escape stays as it is.
+std::string unescapedText(const std::string& text)
+{
+    if (text.find('\\') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '\\') {
+            out += '\\';
+            ++at;
+        } else if (text[at] == '\\' && at + 3 < text.size() && text[at + 1] == 'x' && hexDigit(text[at + 2]) >= 0 &&
+                   hexDigit(text[at + 3]) >= 0) {
+            out += static_cast<char>(hexDigit(text[at + 2]) * 16 + hexDigit(text[at + 3]));
+            at += 3;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+// Reads one element below a top-level element into an entry; escaped when the top-level element
+// says its texts are.
+using ElementReader = std::function<PropertyPtr(TiXmlElement&, bool escaped)>;
 
 // The library's parse of a document, which hands each element that stands directly inside a
 // top-level element to the reader as soon as the library has parsed it, and frees it then: the
@@ -246,9 +328,12 @@ public:
             failure.column = ErrorCol();
             return false;
         }
-        for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement())
+        for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement()) {
+            const char* escapes = root->Attribute(kEscapesAttribute);
+            m_Escaped = escapes && std::strcmp(escapes, kEscapesScheme) == 0;
             for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
                 take(*element);
+        }
         return true;
     }
 
@@ -258,7 +343,7 @@ private:
     void take(TiXmlElement& element)
     {
         if (m_Read && m_Entries)
-            m_Entries->push_back((*m_Read)(element));
+            m_Entries->push_back((*m_Read)(element, m_Escaped));
     }
 
     bool streamDocument(const char* p)
@@ -285,9 +370,11 @@ private:
     }
 
     // A top-level element from its "<"; after its end, or null on an error. Its name ends it, its
-    // attributes are read (two of one name are an error) and dropped.
+    // attributes are read (two of one name are an error); only the one that tells the escapes
+    // means anything.
     const char* streamRoot(const char* p)
     {
+        m_Escaped = false;
         p = SkipWhiteSpace(p + 1, kEncoding);
         std::string name;
         p = ReadName(p, &name, kEncoding);
@@ -316,6 +403,8 @@ private:
             if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
                 return nullptr;
             attributes.push_back(attribute.NameTStr());
+            if (attribute.NameTStr() == kEscapesAttribute && attribute.ValueStr() == kEscapesScheme)
+                m_Escaped = true;
         }
         return p;
     }
@@ -347,6 +436,7 @@ private:
 
     const ElementReader* m_Read = nullptr;
     VQVector<PropertyPtr>* m_Entries = nullptr;
+    bool m_Escaped = false;
 };
 
 // Parses the text, which it changes: its line ends are made "\n", it is cut at its first zero
@@ -372,6 +462,36 @@ bool parseText(std::string& text, bool condense, const ElementReader* read, VQVe
     std::lock_guard<std::mutex> lock(parseMutex());
     TiXmlBase::SetCondenseWhiteSpace(condense);
     return document.parseEntries(text.c_str(), read, entries, failure);
+}
+
+// Whether the text, written as an element's text, is read back as it is. The writer escapes every
+// white-space character but the space; spaces at either end or two in a row are changed by the
+// parser's white-space condensing, and a text of white space alone is dropped as blank.
+bool textSurvivesReading(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    if (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string::npos)
+        return false;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return true;
+    return false;
+}
+
+// Whether a name or text in the entry or below it holds a character that XML cannot carry.
+bool holdsUnwritableText(const AbstractProperty& entry)
+{
+    if (holdsUnwritable(entry.getName()))
+        return true;
+    if (entry.isValue())
+        return holdsUnwritable(static_cast<const PropertyValue&>(entry).getText());
+    const VQVector<PropertyPtr>& children = entry.isVector() ? static_cast<const PropertyVector&>(entry).elements()
+                                                             : static_cast<const PropertyNode&>(entry).children();
+    for (const PropertyPtr& child : children)
+        if (child && holdsUnwritableText(*child))
+            return true;
+    return false;
 }
 
 // Whether the name reads back as an attribute name: a letter, "_" or a byte of a multi-byte
@@ -607,20 +727,26 @@ int PropertyStore::resolvedMode(int mode) const
 // Reading
 
 // The entries take the document's texts over (the document is thrown away after reading).
-PropertyPtr PropertyStore::readElement(TiXmlElement& element) const
+PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) const
 {
+    // The texts of a file written with escapes: ids, values and attribute values.
+    const auto text = [escaped](std::string read) {
+        if (escaped)
+            return unescapedText(read);
+        return read;
+    };
     const std::string& type = element.ValueStr();
     TiXmlAttribute* id = findAttribute(element, "id");
 
     if (type == "Vector") {
-        auto vector = std::make_shared<PropertyVector>(takenAttribute(id));
+        auto vector = std::make_shared<PropertyVector>(text(takenAttribute(id)));
         vector->reserve(countChildElements(element));
         for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-            vector->add(readElement(*child));
+            vector->add(readElement(*child, escaped));
         return vector;
     }
     if (isTypedValueName(type))
-        return std::make_shared<PropertyValue>(takenAttribute(id), taken(type), takenValueText(element));
+        return std::make_shared<PropertyValue>(text(takenAttribute(id)), taken(type), text(takenValueText(element)));
 
     TiXmlText* content = firstText(element);
     if (!m_TypedElements) {
@@ -628,11 +754,11 @@ PropertyPtr PropertyStore::readElement(TiXmlElement& element) const
         // the text of a node is ignored.
         const TiXmlNode* first = element.FirstChild();
         if (!first || first->ToText())
-            return std::make_shared<PropertyValue>(taken(type), std::string(), takenValueText(element));
+            return std::make_shared<PropertyValue>(taken(type), std::string(), text(takenValueText(element)));
         content = nullptr;
     }
 
-    auto node = std::make_shared<PropertyNode>(takenAttribute(id), taken(type));
+    auto node = std::make_shared<PropertyNode>(text(takenAttribute(id)), taken(type));
     int32_t count = (content ? 1 : 0) + countChildElements(element);
     for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
         count += attribute != id;
@@ -641,18 +767,18 @@ PropertyPtr PropertyStore::readElement(TiXmlElement& element) const
     for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
         if (attribute != id)
             node->add(std::make_shared<PropertyValue>(taken(attribute->NameTStr()), std::string(),
-                                                      taken(attribute->ValueStr())));
+                                                      text(taken(attribute->ValueStr()))));
     if (content)
-        node->add(
-            std::make_shared<PropertyValue>(std::string("value"), std::string("String"), taken(content->ValueStr())));
+        node->add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
+                                                  text(taken(content->ValueStr()))));
     for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        node->add(readElement(*child));
+        node->add(readElement(*child, escaped));
     return node;
 }
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
-    const ElementReader read = [this](TiXmlElement& element) { return readElement(element); };
+    const ElementReader read = [this](TiXmlElement& element, bool escaped) { return readElement(element, escaped); };
     VQVector<PropertyPtr> entries;
     if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure))
         return false;
@@ -760,25 +886,36 @@ bool PropertyStore::canLoad(const std::string& fileName) const
 void PropertyStore::writeId(const AbstractProperty& entry, TiXmlElement& element)
 {
     if (!entry.getName().empty())
-        element.SetAttribute("id", toValidUtf8(entry.getName()));
+        element.SetAttribute("id", writtenText(entry.getName()));
 }
 
 // Texts are written as UTF-8 even when a script put other bytes in them: the reader refuses
 // anything else.
+std::string PropertyStore::writtenText(const std::string& text) const
+{
+    return m_WritingEscapes ? escapedText(toValidUtf8(text)) : toValidUtf8(text);
+}
+
 void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute)
 {
     if (entry.isValue()) {
         const auto& value = static_cast<const PropertyValue&>(entry);
         TiXmlElement* parentElement = parent.ToElement();
         if (asAttribute && parentElement) {
-            parentElement->SetAttribute(toValidUtf8(value.getName()), toValidUtf8(value.getText()));
+            parentElement->SetAttribute(toValidUtf8(value.getName()), writtenText(value.getText()));
             return;
         }
         auto* element =
             new TiXmlElement(value.getTypeName().empty() ? std::string("String") : toValidUtf8(value.getTypeName()));
         parent.LinkEndChild(element);
         writeId(value, *element);
-        element->LinkEndChild(new TiXmlText(toValidUtf8(value.getText())));
+        // A text that the reader would not give back as it is, blank or with spaces that the
+        // parser's white-space condensing changes, goes into the attribute "value", which keeps
+        // every character.
+        if (textSurvivesReading(value.getText()))
+            element->LinkEndChild(new TiXmlText(writtenText(value.getText())));
+        else
+            element->SetAttribute("value", writtenText(value.getText()));
         return;
     }
     // A container without a type would make an element without a name: not XML.
@@ -806,7 +943,11 @@ bool PropertyStore::buildDocument(TiXmlDocument& document)
     if (writtenDepth(*this, false, m_TypedElements, kMaxDepth, true) > kMaxDepth)
         return false;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    m_WritingEscapes = holdsUnwritableText(*this);
     writeProperty(*this, document, false);
+    if (m_WritingEscapes)
+        document.RootElement()->SetAttribute(kEscapesAttribute, kEscapesScheme);
+    m_WritingEscapes = false;
     return true;
 }
 

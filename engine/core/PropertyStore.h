@@ -80,8 +80,11 @@ private:
     bool loadText(const std::string& name, std::string& text);
     // The warning box, or a log line when quiet.
     void warn(const std::string& text, const std::string& caption) const;
-    PropertyPtr readElement(TiXmlElement& element) const;
+    // One element as an entry, its texts unescaped when the file was written with escapes.
+    PropertyPtr readElement(TiXmlElement& element, bool escaped) const;
     bool buildDocument(TiXmlDocument& document);
+    // A text as written: valid UTF-8, and escaped while the document being built needs escapes.
+    std::string writtenText(const std::string& text) const;
     int resolvedMode(int mode) const;
 
     VQVector<std::string> m_Files;
@@ -91,6 +94,7 @@ private:
     bool m_CondenseWhiteSpace = true;
     bool m_Private = false;
     bool m_Quiet = false;
+    bool m_WritingEscapes = false; // while a document with escapes is being built
 };
 
 // Whether the text parses as an XML document without error.
