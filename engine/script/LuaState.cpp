@@ -446,16 +446,6 @@ LuaVar LuaState::getGlobals()
     return LuaVar::globalsOf(this);
 }
 
-LuaVarProxy LuaState::getGlobal(const std::string& name)
-{
-    return LuaVarProxy(getGlobals(), name);
-}
-
-LuaVarProxy LuaState::getGlobal(const char* name)
-{
-    return LuaVarProxy(getGlobals(), name ? std::string(name) : std::string());
-}
-
 LuaVar LuaState::getFrameworkTable()
 {
     return getGlobals().getField("vqx");

@@ -54,8 +54,10 @@ public:
     LuaVar execute(const std::string& text, ExecuteMode mode);
 
     LuaVar getGlobals();
-    LuaVarProxy getGlobal(const std::string& name);
-    LuaVarProxy getGlobal(const char* name);
+    // Inline (script/LuaVarProxy.h defines them): a name known when compiling costs no copying
+    // work at run time.
+    inline LuaVarProxy getGlobal(const std::string& name);
+    inline LuaVarProxy getGlobal(const char* name);
     // The global `vqx`; nil while nothing made it.
     LuaVar getFrameworkTable();
     // The script class of that name, through the global Lua function getClass; nil on failure.
