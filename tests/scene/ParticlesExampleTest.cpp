@@ -57,15 +57,16 @@ protected:
         AnimTree::setCurrentSceneRootLookup([this] { return scene; });
         ASSERT_TRUE(ParticlesScript::run(*lua, *gameTree));
     }
+    // The example's end: the application's run tears it down, Lua state included, before the
+    // example lets go of its scene root and its effects.
     void TearDown() override
     {
+        app->teardown();
         AnimTree::setCurrentSceneRootLookup(nullptr);
-        lua->doString("gameTree = nil");
-        GameNode::removeAllChildren(gameTree.get());
-        gameTree = SmartPtr<GameTree>();
-        scene.reset();
         app.reset();
         setApplication(nullptr);
+        scene.reset();
+        gameTree = SmartPtr<GameTree>();
     }
     ParticleEffect* effect(const std::string& name) const
     {
