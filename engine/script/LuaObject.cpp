@@ -82,6 +82,7 @@ LuaObject::LuaObject(const LuaObject&) : Interface()
 
 LuaObject::~LuaObject()
 {
+    unbindFromState();
     GoneAddresses& gone = goneAddresses();
     const void* address = addressOf(this);
     std::lock_guard<std::mutex> lock(gone.lock);
@@ -123,6 +124,25 @@ void LuaObject::makeLuaPeer()
     peer.rebind(state);
     peer.setNewTable();
     peer["__cpp"] = static_cast<const void*>(static_cast<Interface*>(this));
+    if (m_PeerState != state) {
+        unbindFromState();
+        state->bindObject(this);
+        m_PeerState = state;
+    }
+}
+
+void LuaObject::unbindFromState()
+{
+    if (m_PeerState)
+        m_PeerState->unbindObject(this);
+    m_PeerState = nullptr;
+}
+
+void LuaObject::loseLuaState()
+{
+    m_PeerState = nullptr;
+    getLuaVar().abandon();
+    abandonLuaValues();
 }
 
 void LuaObject::setLuaClass(const std::string& className)
@@ -164,6 +184,7 @@ void LuaObject::detachFromLua()
     }
     if (!peer.isEmpty())
         peer.setNil();
+    unbindFromState();
 }
 
 std::string luaValueToString(const LuaVar& value)

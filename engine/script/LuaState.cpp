@@ -269,9 +269,28 @@ void LuaState::close()
         lua_State* state = m_State;
         // Null first: LuaVars released while the collector finalises see an unbound state.
         m_State = nullptr;
+        std::unordered_set<LuaObject*> bound;
+        {
+            std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+            bound.swap(m_BoundObjects);
+        }
+        for (LuaObject* object : bound)
+            object->loseLuaState();
         lua_close(state);
         m_FreeReferences.clear();
     }
+}
+
+void LuaState::bindObject(LuaObject* object)
+{
+    std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+    m_BoundObjects.insert(object);
+}
+
+void LuaState::unbindObject(LuaObject* object)
+{
+    std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+    m_BoundObjects.erase(object);
 }
 
 int LuaState::takeReference()

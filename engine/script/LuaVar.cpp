@@ -402,6 +402,12 @@ void LuaVar::rebind(LuaState* state)
     m_Ref = kEmptyRef;
 }
 
+void LuaVar::abandon()
+{
+    m_State = nullptr;
+    m_Ref = kNilRef;
+}
+
 LuaVar LuaVar::globals() const
 {
     return m_State ? m_State->getGlobals() : LuaVar();

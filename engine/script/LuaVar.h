@@ -145,6 +145,9 @@ public:
     void ensureTable();
     LuaVar createTable() const;
     void rebind(LuaState* state);
+    // Lets go of the value without touching the interpreter, which is being closed: the LuaVar
+    // becomes unbound nil and never reaches its state again.
+    void abandon();
     LuaVar globals() const;
 
     // Type tests.
