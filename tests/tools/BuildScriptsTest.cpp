@@ -99,9 +99,10 @@ protected:
             chmod(tree.write(std::string("bin/") + name, text).c_str(), 0755);
     }
     // Runs the script (its arguments after it) with the stand-ins first on the path; its exit code.
+    // A job count set for the run that started these tests is not the scripts' default.
     int run(const std::string& script, const std::string& environment = std::string())
     {
-        const std::string command = "cd '" + tree.path() + "' && PATH='" + tree.path() + "/bin':\"$PATH\" STUB_LOG='" +
+        const std::string command = "unset VQ2_BUILD_JOBS; cd '" + tree.path() + "' && PATH='" + tree.path() + "/bin':\"$PATH\" STUB_LOG='" +
                                     log() + "' VQ2_KEEP_DISPLAY=1 " + environment + " bash tools/" + script +
                                     " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
