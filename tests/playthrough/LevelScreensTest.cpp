@@ -478,3 +478,72 @@ TEST_F(LevelScreens, TheFirstDreamKeepsItsDialogsOnTopItsNeedleAndRunesOnScreenA
 }
 
 } // namespace LevelScreensTest
+
+namespace LevelScreensTest {
+namespace {
+
+// The map's panel that the transition into a level slides up and takes off the screen: the
+// portrait, the banner, the frame and the buttons, with the chosen sleeper's portrait and name.
+std::vector<std::string> mapPanel()
+{
+    std::vector<std::string> names = {"CHAR_LG",     "CHAR_BANNER",     "CHAR_FOCUS_FRAME",
+                                      "BUTTON_PLAY", "BUTTON_CONTINUE", "BANNER_LABEL"};
+    for (int n = 1; n <= 16; ++n)
+        names.push_back(std::to_string(n) + "_CHAR");
+    return names;
+}
+
+} // namespace
+
+TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
+{
+    seedPlayer("new");
+    ScriptedPlayer::Options options =
+        runOptions("level-screens-into-the-first-level", kLevelScreensFrameMs, 3 * 60 * 1000);
+    int transitionAt = -1; // when the play scene came in under the map
+    int levelAt = -1;      // when the level stood with its tutorial
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        VQ2::GameNode* play = view.find("BUTTON_PLAY");
+        if (transitionAt < 0 && view.currentSceneName() == "SCENE_GAME" && play && view.describe(play).visible)
+            transitionAt = self.nowMs();
+        if (transitionAt >= 0 && self.nowMs() - transitionAt == 3000)
+            EXPECT_TRUE(view.screenshot(picture("into-the-first-level")));
+        if (levelAt < 0 && met(self, "SCENE_GAME+DIALOG_TUTORIAL_FIRSTSCENE_START"))
+            levelAt = self.nowMs();
+        if (levelAt < 0 || self.nowMs() - levelAt < 3000)
+            return false;
+        EXPECT_TRUE(view.screenshot(picture("first-level-start")));
+        return true;
+    });
+    // Once the portrait's frame has slid and come to rest, every node of the panel stands above
+    // the screen.
+    float frameStartY = 0.0f, frameLastY = 0.0f;
+    bool frameSeen = false;
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        VQ2::GameNode* frame = transitionAt < 0 ? nullptr : view.find("CHAR_FOCUS_FRAME");
+        if (!frame)
+            return std::string();
+        const float y = view.describe(frame).y;
+        const bool rests = frameSeen && y != frameStartY && y == frameLastY;
+        if (!frameSeen)
+            frameStartY = y;
+        frameSeen = true;
+        frameLastY = y;
+        if (!rests)
+            return std::string();
+        for (const std::string& name : mapPanel()) {
+            VQ2::GameNode* node = view.find(name);
+            const NodeView seen = node ? view.describe(node) : NodeView();
+            if (seen.visible && seen.alpha > 0.0f && seen.y + seen.height > 0.0f)
+                return name + " stays on the screen at " + std::to_string(seen.x) + ", " + std::to_string(seen.y);
+        }
+        return std::string();
+    });
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_GE(transitionAt, 0) << "the map never led into a level";
+    EXPECT_TRUE(player.reachedGoal()) << "the first level did not stand";
+}
+
+} // namespace LevelScreensTest

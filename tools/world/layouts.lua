@@ -150,7 +150,8 @@ end
 -- children); each mode's own portrait, message and buttons stand on its background, so the
 -- cross-fade between the two modes shows the one and hides the other. The portrait, banner and
 -- play button stand high enough that the transition into a level, which lifts them by 400, takes
--- them off the screen.
+-- them off the screen; the chosen sleeper's portrait rides in the portrait's frame and the name
+-- on the banner, so they leave with them.
 local function map()
     local function frames()
         return { sprite("BTN_FRAME_BOTTOM", 0, 0), sprite("BTN_FRAME_CENTER", 0, 0), sprite("BTN_FRAME_TOP", 0, 0) }
@@ -171,7 +172,7 @@ local function map()
             children = append(frames(), { sprite("BONUS_BTN", 0, 0) }),
         })
         append(portraits, {
-            sprite(n .. "_CHAR", 802, 90, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 802, 90, hidden),
+            sprite(n .. "_CHAR", 26, 26, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 26, 26, hidden),
         })
     end
     append(story, {
@@ -187,8 +188,10 @@ local function map()
         sprite("BACKGROUND", 0, 0, { children = story }),
         sprite("BACKGROUND_ALT", 0, 0, { hidden = true, children = bonus }),
         sprite("Town", 0, 440), sprite("BACKGROUND_CHAR", 0, 0), sprite("BACKGROUND_CHAR_ALT", 0, 0, hidden),
-        sprite("CHAR_BANNER", 722, 270), sprite("PLACEHOLDER", 802, 90, hidden), sprite("CHAR_FOCUS_FRAME", 776, 64),
-        sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 404, hidden), label("BANNER_LABEL", 752, 290, { wrap = 220 }),
+        sprite("CHAR_BANNER", 722, 270, { children = { label("BANNER_LABEL", 30, 20, { wrap = 220 }) } }),
+        sprite("PLACEHOLDER", 802, 90, hidden),
+        sprite("CHAR_FOCUS_FRAME", 776, 64, { children = portraits }),
+        sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 404, hidden),
         button("BUTTON_BACK", 24, 690, { command = "ButtonBack" }),
     }
     -- The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
@@ -196,7 +199,7 @@ local function map()
     for k, at in ipairs(clouds) do
         append(nodes, { sprite("NestingCloud" .. k, at[1], at[2]), sprite("Alt_NestingCloud" .. k, at[1], at[2]) })
     end
-    return { id = "SCENE_MAP", class = "SceneMap", section = "scenemap", nodes = append(nodes, portraits) }
+    return { id = "SCENE_MAP", class = "SceneMap", section = "scenemap", nodes = nodes }
 end
 
 -- The play scene: the level fills the screen; the HUD is a bar along the bottom (the item list in
