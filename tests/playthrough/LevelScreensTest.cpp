@@ -506,8 +506,9 @@ TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
         VQ2::GameNode* play = view.find("BUTTON_PLAY");
         if (transitionAt < 0 && view.currentSceneName() == "SCENE_GAME" && play && view.describe(play).visible)
             transitionAt = self.nowMs();
-        if (transitionAt >= 0 && self.nowMs() - transitionAt == 3000)
+        if (transitionAt >= 0 && self.nowMs() - transitionAt == 3000) {
             EXPECT_TRUE(view.screenshot(picture("into-the-first-level")));
+        }
         if (levelAt < 0 && met(self, "SCENE_GAME+DIALOG_TUTORIAL_FIRSTSCENE_START"))
             levelAt = self.nowMs();
         if (levelAt < 0 || self.nowMs() - levelAt < 3000)
