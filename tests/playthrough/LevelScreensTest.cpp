@@ -1,8 +1,9 @@
 // What a player sees and does in a level of the generated game: the clock, the item list and the
 // HUD while a tutorial is up, the dialog's clouds, the sleeper's needle, power-up one's thought
-// bubble, the wormholes with their runes and the clicks on their swirls. Each run opens one level
-// through the developers' start hook with a player from the player-store tool, acts through
-// window events only, and writes its pictures to build/playthrough/level-screens/.
+// bubble, the wormholes with their runes and the clicks on their swirls, the dialogs kept on top,
+// the zoom through a portal and the map's panel on the way into a level. Each run starts with a
+// player from the player-store tool (most open one level through the developers' start hook),
+// acts through window events only, and writes its pictures to build/playthrough/level-screens/.
 #include "SeededRunSupport.h"
 
 #include "gui/Button.h"
@@ -382,9 +383,6 @@ TEST_F(LevelScreens, WormholeRunesStandOnTheirCoversAndTheWholeSwirlTakesTheClic
     EXPECT_TRUE(taken) << "the click on the swirl did not take the wormhole";
 }
 
-} // namespace LevelScreensTest
-
-namespace LevelScreensTest {
 namespace {
 
 // Whether a node of the current scene that is no shown dialog stands after a shown modal dialog
@@ -477,9 +475,6 @@ TEST_F(LevelScreens, TheFirstDreamKeepsItsDialogsOnTopItsNeedleAndRunesOnScreenA
     EXPECT_GE(zoomSeenAt, 0) << "no portal was taken";
 }
 
-} // namespace LevelScreensTest
-
-namespace LevelScreensTest {
 namespace {
 
 // The map's panel that the transition into a level slides up and takes off the screen: the
