@@ -208,6 +208,9 @@ void Application::setupTasks()
     }
     m_TaskTickUpdate.reset(new TaskTickUpdate(m_AnimTree, m_GameTree));
     addTask(m_TaskTickUpdate.get());
+    // What the frame's input and ticks linked to a scene goes beneath its open dialogs.
+    if (m_SceneManager)
+        addTask(&m_SceneManager->getDialogOrderTask());
     if (m_Renderer) {
         m_TaskRender.reset(new TaskRender(m_GameTree, m_Renderer.get()));
         addTask(m_TaskRender.get());

@@ -197,6 +197,33 @@ void Scene::closeDialog(Dialog* dialog)
     }
 }
 
+void Scene::keepDialogsOnTop()
+{
+    auto shownModal = [this](const GameNode* node) {
+        for (const SmartPtr<Dialog>& dialog : m_Dialogs) {
+            if (dialog.get() == node)
+                return dialog->modal && dialog->isVisible() && !dialog->isRemoved();
+        }
+        return false;
+    };
+    bool below = false; // a shown modal dialog came before
+    bool covered = false;
+    for (GameNode* child = getFirstChild(); child && !covered; child = child->getSibling()) {
+        if (shownModal(child))
+            below = true;
+        else if (below && !child->isRemoved())
+            covered = true;
+    }
+    if (!covered)
+        return;
+    // Each moved dialog goes last, so the dialogs keep their order among themselves.
+    const VQVector<SmartPtr<Dialog>> dialogs = m_Dialogs;
+    for (const SmartPtr<Dialog>& dialog : dialogs) {
+        if (dialog->getParent() == this && shownModal(dialog.get()))
+            GameNode::addChild(dialog.get(), this);
+    }
+}
+
 Dialog* Scene::resolveDialog(const LuaVar& value) const
 {
     if (value.isString())

@@ -68,6 +68,10 @@ public:
     void showDialog(Dialog* dialog);
     // Hides the dialog, sets its removed flag and drops it from the list.
     void closeDialog(Dialog* dialog);
+    // Moves the scene's shown modal dialogs, oldest first, after every other child that was
+    // linked after one of them: nothing draws over a modal dialog (or takes its input) but the
+    // dialog itself.
+    void keepDialogsOnTop();
     // A string names a kept dialog; any other value is taken when its object is a dialog.
     Dialog* resolveDialog(const LuaVar& value) const;
     // A new unnamed group under the scene's animation root.

@@ -89,6 +89,12 @@ void SceneManager::run(int)
     }
 }
 
+void SceneManager::DialogOrderTask::run(int)
+{
+    for (const SmartPtr<Scene>& scene : m_Manager.m_Scenes)
+        scene->keepDialogsOnTop();
+}
+
 void SceneManager::switchScene()
 {
     const bool starting = m_Transition && m_CurrentScene != m_Transition;

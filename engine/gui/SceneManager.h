@@ -83,8 +83,20 @@ public:
     const VQVector<SmartPtr<Scene>>& getScenes() const { return m_Scenes; }
     DataManager* getDataManager() const { return m_DataManager; }
     void setDataManager(DataManager* dataManager) { m_DataManager = dataManager; }
+    // The frame task that runs after the frame's ticks, right before the draw: every scene keeps
+    // its shown modal dialogs above what was linked to it after them (Scene::keepDialogsOnTop).
+    iTask& getDialogOrderTask() { return m_DialogOrder; }
 
 private:
+    class DialogOrderTask : public iTask {
+    public:
+        explicit DialogOrderTask(SceneManager& manager) : m_Manager(manager) {}
+        void run(int elapsedMs) override;
+
+    private:
+        SceneManager& m_Manager;
+    };
+
     // The globals "scenes" and the functions of `vqx` (SceneManagerLua.cpp).
     void publishLuaFunctions();
 
@@ -101,6 +113,7 @@ private:
     MissingSceneHandler m_MissingSceneHandler;
     // The published functions hold this weakly: called after the manager is gone, they do nothing.
     std::shared_ptr<SceneManager*> m_Self;
+    DialogOrderTask m_DialogOrder{*this};
 };
 
 } // namespace VQ2

@@ -131,6 +131,9 @@ public:
     bool onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key) override;
     bool onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse) override;
     bool onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse) override;
+    // Whether the screen point lies on wormhole i: on its swirl (the effect's box on screen,
+    // centred on the effect) while the swirl shows, or on the portal candidate of that index.
+    bool isOnWormhole(int i, float x, float y);
     // The right button is consumed and does nothing.
     bool onRightDown(const std::shared_ptr<VQ2::MouseMessageData>&) override { return true; }
 
@@ -285,6 +288,8 @@ public:
     static constexpr int kMaxReverseJumps = 5;
     // Timer (SceneGameTimer.cpp)
     void updateTimer(int ms);
+    // The three digit labels of the clock show m_timeLimit.
+    void showTimeLeft();
     void stopTimerBlink();
     void finishFlashbackTime(int reason);
     void updateTotals();

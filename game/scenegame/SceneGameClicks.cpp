@@ -14,6 +14,7 @@
 #include "scenes/FindableItem.h"
 #include "scenes/Portal.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -85,13 +86,7 @@ bool SceneGame::onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
     bool hit = false;
     if (!m_endGameVignettePlaying && !m_wormholeEffects.empty()) {
         for (int i = 0; i < m_wormholeEffects.size(); ++i) {
-            VQ2::ParticleEffect* effect = m_wormholeEffects[i].get();
-            bool here = false;
-            if (effect && effect->isVisible())
-                here = effect->isInside(mouse->x + effect->getWidth() / 2.0f, mouse->y + effect->getHeight() / 2.0f);
-            if (!here && i < m_portalCandidates.size() && m_portalCandidates[i])
-                here = m_portalCandidates[i]->isInside(mouse->x, mouse->y);
-            if (!here)
+            if (!isOnWormhole(i, mouse->x, mouse->y))
                 continue;
             hit = true;
             activateCursor(m_hoverCursor);
@@ -112,6 +107,19 @@ bool SceneGame::onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
     return false;
 }
 
+bool SceneGame::isOnWormhole(int i, float x, float y)
+{
+    VQ2::ParticleEffect* effect = i < m_wormholeEffects.size() ? m_wormholeEffects[i].get() : nullptr;
+    if (effect && effect->isVisible() && !m_endGameVignettePlaying) {
+        const VQ2::PointF centre = effect->getScreenPoint();
+        const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(effect, false);
+        if (std::fabs(x - centre.x) * 2.0f <= box.maxX - box.minX &&
+            std::fabs(y - centre.y) * 2.0f <= box.maxY - box.minY)
+            return true;
+    }
+    return i < m_portalCandidates.size() && m_portalCandidates[i] && m_portalCandidates[i]->isInside(x, y);
+}
+
 bool SceneGame::onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
 {
     if (!mouse) {
@@ -123,8 +131,8 @@ bool SceneGame::onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
     if (coversTaken && !m_portalClickPending && !m_portalCandidates.empty() && m_portalCandidates[0] &&
         !m_portalCandidates[0]->getData().empty()) {
         for (int i = 0; i < m_portalCandidates.size(); ++i) {
-            Portal* cover = m_portalCandidates[i];
-            if (!cover || !cover->isInside(mouse->x, mouse->y))
+            // The whole swirl takes the click, as its hand cursor promises.
+            if (!m_portalCandidates[i] || !isOnWormhole(i, mouse->x, mouse->y))
                 continue;
             m_portalClickPending = true;
             m_clickedPortalIndex = i;

@@ -416,7 +416,7 @@ void SceneGame::populateChaseStep()
     if (skirt && root)
         VQ2::GameNode::addChild(skirt.get(), root);
 
-    const VQ2::PointF wormhole = portal ? portal->getScreenPoint() : VQ2::PointF(512.0f, 384.0f);
+    const VQ2::PointF wormhole = portal ? SceneGameSupport::screenCentreOf(portal) : VQ2::PointF(512.0f, 384.0f);
     effect->setLocation(wormhole.x, wormhole.y);
     effect->setVisible(true);
     if (m_shadowyFigure) {

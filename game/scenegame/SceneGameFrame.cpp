@@ -110,7 +110,7 @@ void SceneGame::followZoom(int ms)
 {
     if (!m_zoomFocus)
         return;
-    const VQ2::PointF focus = SceneGameSupport::zoomFocusPoint(m_zoomFocus.get());
+    const VQ2::PointF focus = SceneGameSupport::screenCentreOf(m_zoomFocus.get());
     if (m_zoomMoveActive && m_zoomStart && m_zoomViewport && m_locationRoot) {
         m_zoomMoveElapsed += static_cast<float>(ms);
         const VQ2::PointF start = m_zoomStart->getScreenPoint();

@@ -49,15 +49,6 @@ void sendLater(VQ2::Scene* scene, const char* command, int delayMs)
     }
 }
 
-// Where a sparkle shows on an item: the centre of the item's bounds on screen.
-VQ2::PointF sparklePointOn(VQ2::GameNode* item)
-{
-    const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(item, false);
-    if (box.maxX > box.minX && box.maxY > box.minY)
-        return VQ2::PointF((box.minX + box.maxX) / 2.0f, (box.minY + box.maxY) / 2.0f);
-    return item->getScreenPoint();
-}
-
 } // namespace
 
 void SceneGame::buildHud()
@@ -249,7 +240,7 @@ void SceneGame::sparkleHintItem(VQ2::Sprite* item)
 {
     if (!item)
         return;
-    VQ2::PointF point = sparklePointOn(item);
+    VQ2::PointF point = SceneGameSupport::screenCentreOf(item);
     if (auto* findable = dynamic_cast<FindableItem*>(item))
         pickSparklePoint(findable, point.x, point.y);
     VQ2::ResourceManager* resources = resourceManager();

@@ -305,10 +305,11 @@ void SceneGame::layoutItemList()
 
 void SceneGame::layoutStartLevelItemList()
 {
-    // Two full rows, then the last two in the middle of the third.
+    // Two full rows, then the last two at the start of the third: the names stand left-aligned in
+    // their columns, so a third row in the middle would read as columns of 2, 3, 3 and 2.
     static const float kPlaces[10][2] = {{173.0f, 677.5f}, {350.0f, 677.5f}, {527.0f, 677.5f}, {703.0f, 677.5f},
                                          {173.0f, 700.5f}, {350.0f, 700.5f}, {527.0f, 700.5f}, {703.0f, 700.5f},
-                                         {350.0f, 723.5f}, {527.0f, 723.5f}};
+                                         {173.0f, 723.5f}, {350.0f, 723.5f}};
     for (int i = 0; i < m_itemsLeft.size() && i < kListSize; ++i) {
         auto* label = dynamic_cast<VQ2::Label*>(findChild("LIST_ITEMS_" + std::to_string(i + 1), true));
         FindableItem* item = itemsAsItem(m_itemsLeft[i]);

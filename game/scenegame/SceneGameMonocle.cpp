@@ -86,7 +86,7 @@ void SceneGame::setupMonocleBonus()
 
         SpritePtr cover(new VQ2::Sprite(0.0f, 0.0f, image));
         cover->setAnchorKind(4);
-        const VQ2::PointF at = portal->getScreenPoint();
+        const VQ2::PointF at = SceneGameSupport::screenCentreOf(portal);
         cover->setLocation(at.x, at.y);
         cover->setAlpha(0.0f);
         cover->setName(portal->getName() + "_MONO");

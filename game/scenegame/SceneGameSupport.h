@@ -31,6 +31,16 @@ inline std::string upperCase(std::string text)
     return text;
 }
 
+// The middle of the node on screen, or its place when it has no size: where a zoom aims, an item
+// sparkles, and a portal's wormhole, rune and monocle cover stand.
+inline VQ2::PointF screenCentreOf(VQ2::GameNode* node)
+{
+    const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(node, false);
+    if (box.maxX > box.minX && box.maxY > box.minY)
+        return VQ2::PointF((box.minX + box.maxX) / 2.0f, (box.minY + box.maxY) / 2.0f);
+    return node->getScreenPoint();
+}
+
 // A pre-order walk: the node, its children, then its following siblings.
 inline void walk(VQ2::GameNode* node, const std::function<void(VQ2::GameNode*)>& visit)
 {

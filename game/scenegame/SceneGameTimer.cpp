@@ -64,10 +64,15 @@ bool windowActive()
 
 void SceneGame::updateTimer(int ms)
 {
-    if (m_paused || m_levelDone || m_gameMode == kModeTransitions || !windowActive() || !getDialogs().empty())
+    // A clock that stands (a dialog is open, the game is paused) still shows the time left: a
+    // level that opens with a tutorial would otherwise show only the colon until it closes.
+    const bool stands = m_paused || m_levelDone || m_gameMode == kModeTransitions || !windowActive() ||
+                        !getDialogs().empty() ||
+                        (m_gameMode == kModeFlashback && (m_timerHeld || m_flashSequencePending));
+    if (stands) {
+        showTimeLeft();
         return;
-    if (m_gameMode == kModeFlashback && (m_timerHeld || m_flashSequencePending))
-        return;
+    }
 
     m_timeLimit -= ms;
     FarwanderPlayer* player = profile();
@@ -145,6 +150,11 @@ void SceneGame::updateTimer(int ms)
         }
     }
 
+    showTimeLeft();
+}
+
+void SceneGame::showTimeLeft()
+{
     // Untimed play may run below zero: the clock then stays at 0:00.
     int32_t hours = 0, minutes = 0, seconds = 0;
     if (m_timeLimit > 0)

@@ -283,7 +283,7 @@ void SceneGame::setupWormholes(Portal* portal)
         // A portal without a cover of its own takes its own frame's size.
         auto* cover = static_cast<VQ2::Sprite*>(coverItemForPortal(portal));
         frameSize(cover ? cover : portal, width, height);
-        const VQ2::PointF at = portal->getScreenPoint();
+        const VQ2::PointF at = SceneGameSupport::screenCentreOf(portal);
         x = at.x;
         y = at.y;
         if (m_locationRoot)

@@ -32,10 +32,6 @@ inline VQ2::PointF anchorOnScreen(VQ2::GameNode* node)
     return node->getScreenPoint();
 }
 
-// The point a zoom aims at: the middle of the node on screen, or its place when it has no size
-// (SceneGameZoom.cpp).
-VQ2::PointF zoomFocusPoint(VQ2::GameNode* node);
-
 // Drops the sprite's clip rectangle, so that the whole sprite shows again. The engine's sprites
 // set their clip but keep it to themselves; a view on the sprite's own member reaches it.
 inline void clearClip(VQ2::Sprite& sprite)

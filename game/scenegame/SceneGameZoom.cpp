@@ -83,19 +83,6 @@ VQ2::ModifierPtr scaleFromTo(VQ2::GraphicsSettings* target, float fromX, float f
 
 } // namespace
 
-namespace SceneGameSupport {
-
-// The point a zoom aims at: the middle of the node on screen, or its place when it has no size.
-VQ2::PointF zoomFocusPoint(VQ2::GameNode* node)
-{
-    const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(node, false);
-    if (box.maxX > box.minX && box.maxY > box.minY)
-        return VQ2::PointF((box.minX + box.maxX) / 2.0f, (box.minY + box.maxY) / 2.0f);
-    return node->getScreenPoint();
-}
-
-} // namespace SceneGameSupport
-
 void SceneGame::deepZoom()
 {
     const bool quick = m_gameMode == kModeFlashback;
@@ -167,7 +154,7 @@ void SceneGame::startZoomTransition(int startDepth, int endDepth, int duration)
     }
 
     if (m_zoomFocus) {
-        const VQ2::PointF focus = SceneGameSupport::zoomFocusPoint(m_zoomFocus.get());
+        const VQ2::PointF focus = SceneGameSupport::screenCentreOf(m_zoomFocus.get());
         for (Parallax* zoomLayer : m_zoomLayers) {
             if (m_portalOnLayer || !zoomLayer->m_slide) {
                 const VQ2::PointF pivot = zoomLayer->globalToLocal(focus.x, focus.y);
@@ -191,8 +178,8 @@ SceneGame::ModifierHandle SceneGame::zoomIn(int endDepth, int startDepth, int du
     if (root) {
         // The focus comes to the middle of the screen while the location grows until the next one,
         // shown in the cover, fills it.
-        const VQ2::PointF focus = m_zoomFocus ? SceneGameSupport::zoomFocusPoint(m_zoomFocus.get())
-                                              : VQ2::PointF(kCentreX, kCentreY);
+        const VQ2::PointF focus =
+            m_zoomFocus ? SceneGameSupport::screenCentreOf(m_zoomFocus.get()) : VQ2::PointF(kCentreX, kCentreY);
         const float k = viewport && viewport->getScaleX() > 0.0f ? 1.0f / viewport->getScaleX() : 1.0f;
         m_zoomMoveModifier =
             group->add(VQ2::makeModifierDelay(kMoveWaitMs))

@@ -262,3 +262,39 @@ TEST_F(SceneManagerTest, GroupsOfTheCurrentSceneGoToTheSceneInTheCurrentSlot)
     ASSERT_TRUE(group);
     EXPECT_EQ(group->getParent(), fade->getModifierRoot());
 }
+
+TEST_F(SceneManagerTest, ShownModalDialogsStayAboveWhatIsLinkedToTheirSceneAfterThem)
+{
+    loadDataXml("<Node id=\"dialogs\"><Dialog id=\"D\"/></Node>");
+    NotingScene* a = addScene("A");
+    manager->setPendingScene(a);
+    step();
+    Dialog* older = a->createDialogByName("D");
+    Dialog* newer = a->createDialogByName("D");
+    Dialog* idle = a->createDialogByName("D"); // made, never shown
+    ASSERT_TRUE(older && newer && idle);
+    a->showDialog(older);
+    a->showDialog(newer);
+    GameNode::addChild(idle, a);
+    idle->setVisible(false);
+    SmartPtr<GameNode> effect(new GameNode());
+    GameNode::addChild(effect.get(), a);
+    ASSERT_EQ(a->getLastChild(), effect.get());
+
+    step();
+    EXPECT_EQ(a->getLastChild(), effect.get()) << "only the dialog task restacks";
+    manager->getDialogOrderTask().run(16);
+    // The effect goes beneath the shown dialogs, which keep their order; the hidden one stays.
+    EXPECT_EQ(a->getLastChild(), newer);
+    EXPECT_EQ(older->getSibling(), newer);
+    EXPECT_EQ(effect->getSibling(), older);
+    EXPECT_EQ(idle->getSibling(), effect.get());
+
+    // A dialog that is not modal may be covered.
+    newer->modal = false;
+    older->modal = false;
+    SmartPtr<GameNode> later(new GameNode());
+    GameNode::addChild(later.get(), a);
+    manager->getDialogOrderTask().run(16);
+    EXPECT_EQ(a->getLastChild(), later.get());
+}

@@ -190,8 +190,10 @@ TEST(GamePicturesTest, EachItemsHitMaskTakesClicksOnWhatIsSeenOfItAndNoOthers)
 
 TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByItsMask)
 {
-    // A level of three items on a blue ground under a HUD button: one under the button, two on
-    // one another, the second with a mask that takes no click at all.
+    // A level of four items on a blue ground under a HUD button: one under the button, two on
+    // one another, the second with a mask that takes no click at all, and one under a HUD piece
+    // placed by its middle. A see-through piece (shown only when the game fades it in) and one
+    // shrunk to a dot beside an item's rim cover nothing.
     VQ2Test::TempDir dir;
     const std::string images = dir.mkdir("images/s");
     auto picture = [](int side, const std::function<uint32_t(int, int)>& at) {
@@ -218,11 +220,14 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
         resources += std::string("<Mask id=\"") + name + "\" alphamask=\"images/s/" + name + ".png\"/>";
     dir.write("properties/resources.xml", resources + "</Section></Vector></Resources>");
     dir.write("properties/strings.xml", "<root><String id=\"A\">A</String><String id=\"B\">B</String>"
-                                        "<String id=\"C\">C</String></root>");
+                                        "<String id=\"C\">C</String><String id=\"D\">D</String></root>");
     dir.write("properties/scenes.xml",
               "<root><Node id=\"scenes\"><SceneGame id=\"SCENE_GAME\"><Vector id=\"components\">"
               "<Sprite name=\"GAME_UI_BLUEPRINT\" x=\"0\" y=\"0\"><Vector id=\"children\">"
               "<Button name=\"BUTTON_MENU\" image=\"HUD\" section=\"s\" x=\"150\" y=\"0\"/>"
+              "<Sprite name=\"BUBBLE\" image=\"HUD\" section=\"s\" x=\"20\" y=\"100\" alpha=\"0\"/>"
+              "<Sprite name=\"DOT\" image=\"HUD\" section=\"s\" x=\"20\" y=\"100\" scale=\"0.1\"/>"
+              "<Sprite name=\"PIE\" image=\"HUD\" section=\"s\" x=\"175\" y=\"160\" anchorpoint=\"center\"/>"
               "</Vector></Sprite></Vector></SceneGame></Node></root>");
     auto item = [](const char* name, int x, int y, const char* text, const char* mask) {
         return std::string("<FindableItem name=\"") + name +
@@ -236,17 +241,19 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
               "<Parallax image=\"BACK\" section=\"s\"/><Parallax image=\"CLEAR\" section=\"s\" data1=\"60\">"
               "<Vector id=\"children\">" +
                   item("UNDER", 150, 5, "A", "FULL") + item("FIRST", 20, 100, "B", "FULL") +
-                  item("SECOND", 26, 104, "C", "NONE") +
+                  item("SECOND", 26, 104, "C", "NONE") + item("MIDDLE", 130, 140, "D", "FULL") +
                   "</Vector></Parallax>"
                   "<Parallax image=\"CLEAR\" section=\"s\" data1=\"120\"/></Vector></Sprite></Node></root>");
     const FarwanderData::LevelReport report = FarwanderData::checkLevels(dir.path(), nullptr);
     const std::string faults = joinedLines(report.faults);
     ASSERT_EQ(report.figures.size(), 1u);
     for (const char* fault :
-         {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU",
+         {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU", "L: the item \"MIDDLE\" lies under the HUD's PIE",
           "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses"})
         EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
     EXPECT_EQ(faults.find("\"FIRST\" refuses"), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("BUBBLE"), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("DOT"), std::string::npos) << faults;
 }
 
 TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)

@@ -138,6 +138,14 @@ bool isLabel(const std::string& kind)
     return kind == "Label" || kind == "LabelLetters" || kind == "LabelInput";
 }
 
+// A number as the data files write it: "0.4", "1.25".
+std::string decimal(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 // Writes a node of a scene, dialog or blueprint; its picture is in the screen's section.
 void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& section, Resources& resources)
 {
@@ -145,8 +153,17 @@ void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& se
     element.attr("x", node.x).attr("y", node.y);
     if (node.hidden)
         element.attr("visible", "false");
+    if (!node.anchor.empty())
+        element.attr("anchorpoint", node.anchor);
+    if (node.alpha != 1.0)
+        element.attr("alpha", decimal(node.alpha));
+    if (node.scale != 1.0)
+        element.attr("scale", decimal(node.scale));
     if (isLabel(node.kind)) {
         element.attr("font", node.font.empty() ? kLabelFont : node.font).attr("section", "default");
+        // A font of the screens' own (the code names the others) is listed where it is used.
+        if (!node.font.empty())
+            resources.add("Font", node.font, "default");
         if (node.wrap > 0)
             element.attr("width", node.wrap).attr("wrapstyle", "wordwrap");
         if (node.maxLength > 0)
@@ -228,6 +245,9 @@ void writeLocation(XmlElement& blueprints, const World& world, size_t index, boo
         const std::string image = location.name + "_" + layer.name;
         XmlElement& element = layers.add("Parallax").attr("name", image).attr("image", image).attr("section", section);
         element.attr("x", 0).attr("y", 0).attr("width", 1024).attr("height", 768).attr("data1", layer.depth);
+        // A layer fills the screen edge to edge: it grows about the portal in a zoom rather than
+        // slide aside, which would bare its straight edge.
+        element.attr("slide", "false");
         resources.add("Image", image, section);
         if (layer.depth > 0)
             deepLayers.push_back(&element.vector("children"));

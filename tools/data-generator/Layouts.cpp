@@ -22,6 +22,9 @@ ScreenNode readNode(TableReader& in, const std::string& where)
     node.wrap = static_cast<int>(in.number("wrap", here, 0));
     node.frames = static_cast<int>(in.number("frames", here, 0));
     node.maxLength = static_cast<int>(in.number("maxLength", here, 0));
+    node.anchor = in.text("anchor", here, true);
+    node.alpha = in.number("alpha", here, 1.0);
+    node.scale = in.number("scale", here, 1.0);
     in.optionalSequence("children", here, [&](int) { node.children.push_back(readNode(in, here)); });
     return node;
 }

@@ -23,6 +23,9 @@ struct ScreenNode {
     int wrap = 0;        // a label's wrap width (0: no wrapping)
     int frames = 0;      // the picture's frames (0: as the kind has them)
     int maxLength = 0;   // a text entry's longest text (0: no limit)
+    std::string anchor;  // the point of the node that stands at (x, y) ("center", "top"); empty: top left
+    double alpha = 1.0;  // the opacity it starts with
+    double scale = 1.0;  // the uniform scale it starts with
     std::vector<ScreenNode> children;
 };
 

@@ -7,7 +7,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -128,7 +130,8 @@ private:
     }
 
     // The HUD's pieces that stand over the play field: every shown node of the HUD's blueprint
-    // with a picture, by the box round its picture's solid pixels.
+    // with a picture, by the box round its picture's solid pixels. A piece that starts see-through
+    // (power-up one's thought bubble) shows only while the game points at an item with it.
     void readHud()
     {
         TiXmlDocument document;
@@ -145,7 +148,7 @@ private:
         std::function<void(const TiXmlElement*, int, int, bool)> walk = [&](const TiXmlElement* node, int ox, int oy,
                                                                             bool inHud) {
             for (const TiXmlElement* child : childNodes(node)) {
-                if (attr(child, "visible") == "false")
+                if (attr(child, "visible") == "false" || attr(child, "alpha") == "0")
                     continue;
                 const int x = ox + number(child, "x"), y = oy + number(child, "y");
                 const bool hud = inHud || attr(child, "name") == "GAME_UI_BLUEPRINT";
@@ -160,13 +163,23 @@ private:
                                 area.x1 = std::max(area.x1, col);
                                 area.y1 = std::max(area.y1, row);
                             }
-                    if (area.x1 >= 0 && area.y0 + y < 660) {
-                        area.x0 += x;
-                        area.x1 += x;
-                        area.y0 += y;
-                        area.y1 += y;
+                    const bool solid = area.x1 >= 0;
+                    // A piece stands at (x, y) by its top left corner, its middle or the middle of
+                    // its top edge, and grows or shrinks about that point.
+                    const std::string anchor = attr(child, "anchorpoint");
+                    const double ax = anchor == "center" || anchor == "top" ? p.width / 2.0 : 0.0;
+                    const double ay = anchor == "center" ? p.height / 2.0 : 0.0;
+                    const std::string scaleText = attr(child, "scale");
+                    const double scale = scaleText.empty() ? 1.0 : std::atof(scaleText.c_str());
+                    auto onScreen = [scale](int at, int pixel, double anchorAt) {
+                        return at + static_cast<int>(std::lround((pixel - anchorAt) * scale));
+                    };
+                    area.x0 = onScreen(x, area.x0, ax);
+                    area.x1 = onScreen(x, area.x1, ax);
+                    area.y0 = onScreen(y, area.y0, ay);
+                    area.y1 = onScreen(y, area.y1, ay);
+                    if (solid && area.y0 < 660)
                         m_Hud.push_back(area);
-                    }
                 }
                 // The HUD's pieces are placed on the screen: the blueprint stands at the origin.
                 walk(child, hud ? 0 : x, hud ? 0 : y, hud);

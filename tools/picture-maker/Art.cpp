@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +27,9 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The front end, the HUD and the dialogs
+
+// The pale light of a dream, behind a place and along the dream skirt's edges.
+const Colour kDreamLight = hex(0xF4EEFF);
 
 // A gold rim round a rounded rectangle, with a fine light line inset inside it (its inset, its
 // corner radius and its alpha).
@@ -72,7 +77,7 @@ const char* buttonCaption(const std::string& name)
         {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online"},
         {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local"},
         {"BUTTON_MAINMENU", "Main menu"}, {"BUTTON_MAP", "Map"}, {"BUTTON_MENU", "Menu"},
-        {"BUTTON_MONOCLE", "     Monocle"}, {"BUTTON_MOREGAMES", "More games"}, {"BUTTON_NEXT", "Next"},
+        {"BUTTON_MOREGAMES", "More games"}, {"BUTTON_NEXT", "Next"},
         {"BUTTON_NO", "No"}, {"BUTTON_OK", "OK"}, {"BUTTON_PLAY", "Play"},
         {"BUTTON_PLAYPORTALHOPPING", "Portal hopping"}, {"BUTTON_PREV", "Previous"}, {"BUTTON_QUIT", "Quit"},
         {"BUTTON_REMOVE", "Remove"}, {"BUTTON_REPLAY", "Replay"}, {"BUTTON_RESUME", "Resume"},
@@ -163,7 +168,15 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
         roundedRect(cr, inset + 4, inset + 3, w - 2 * inset - 8, (h - 2 * inset) * 0.4, h / 4.0);
         cairo_set_source_rgba(cr, 1, 1, 1, f == 3 ? 0.1 : 0.22);
         cairo_fill(cr);
-        if (const char* caption = buttonCaption(name)) {
+        if (name == "BUTTON_MONOCLE") {
+            // A lens in a gold rim; the button writes the count of monocles in its middle.
+            cairo_new_path(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            ellipse(cr, w / 2.0, h / 2.0, w * 0.44, w * 0.44);
+            ellipse(cr, w / 2.0, h / 2.0, w * 0.34, w * 0.34);
+            shade(cr, f == 3 ? Colour{0.6, 0.6, 0.62} : f == 1 ? lighten(kGold, 0.2) : kGold, 0, 0, w, h, 1.5);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        } else if (const char* caption = buttonCaption(name)) {
             // The button's word, centred, a little lower when pressed.
             cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
             double size = h * 0.36;
@@ -220,7 +233,11 @@ UiSize uiSize(const std::string& name, int frames)
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
-        {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {150, 48}},
+        {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {94, 98}},
+        // The plate the three power-ups stand on, power-up one's thought bubble with the dots that
+        // rise to it, and the sleeper's progress needle.
+        {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
+        {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {16, 60}},
         {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
     };
     for (const auto& entry : exact)
@@ -235,7 +252,7 @@ UiSize uiSize(const std::string& name, int frames)
     if (startsWith(name, "STAR"))
         return {40, 40};
     if (contains(name, "_PIE"))
-        return {64, 64};
+        return {56, 56};
     if (startsWith(name, "RUNE_"))
         return {72, 72};
     if (startsWith(name, "BUBBLE"))
@@ -284,10 +301,15 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
     } else if (name == "Black bg") {
         cairo_set_source_rgb(cr, 0.02, 0.02, 0.05);
         cairo_paint(cr);
-    } else if (name == "Scenegame White BG" || name == "iCameraFlash") {
+    } else if (name == "Scenegame White BG") {
+        // The dream's light behind a place, bared where a zoom moves the place aside: the colour
+        // the dream skirt fades the place's edges into.
+        cairo_set_source_rgb(cr, kDreamLight.r, kDreamLight.g, kDreamLight.b);
+        cairo_paint(cr);
+    } else if (name == "iCameraFlash") {
         cairo_pattern_t* flash = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, w * 0.7);
         cairo_pattern_add_color_stop_rgba(flash, 0, 1, 1, 1, 1);
-        cairo_pattern_add_color_stop_rgba(flash, 1, 1, 0.97, 0.92, name == "iCameraFlash" ? 0.85 : 1);
+        cairo_pattern_add_color_stop_rgba(flash, 1, 1, 0.97, 0.92, 0.85);
         cairo_set_source(cr, flash);
         cairo_paint(cr);
         cairo_pattern_destroy(flash);
@@ -299,27 +321,25 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         else
             town(cr, w, h, name == "Town" ? hex(0x2A2440) : hex(0x3A3050), dice, true);
     } else if (name == "DIALOG_PANEL") {
-        // Every dialog's card: deep plum under a gold rim, lighter towards the top.
-        panel(cr, 8, 8, w - 16, h - 16, hex(0x4A3060), 26);
-        // The strip of evening sky along the bottom that the dialog's clouds drift through (the
-        // dialog clips its clouds to it).
-        cairo_save(cr);
-        roundedRect(cr, 11, 11, w - 22, h - 22, 23);
-        cairo_clip(cr);
+        // Every dialog's card: deep plum under a gold rim, lighter towards the top. The rim stands
+        // just outside the right edge of the strip the dialog clips its clouds to (x 97 to 529).
+        panel(cr, 5, 6, w - 10, h - 12, hex(0x4A3060), 26);
+        // The window of evening sky below the buttons that the clouds drift through: its left
+        // side, top and bottom framed, its right side the card's rim, so a cloud enters and
+        // leaves at a frame; it ends above the card's rounded corner.
+        const double left = 97, top = 326, right = w - 8, bottom = h - 26;
         cairo_new_path(cr);
-        cairo_rectangle(cr, 97, 318, w - 97, h - 318);
-        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 318, 0, h);
+        cairo_move_to(cr, right, top);
+        cairo_line_to(cr, right, bottom);
+        cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
+        cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
+        cairo_close_path(cr);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
         stop(sky, 0, hex(0x3A3A78));
         stop(sky, 1, hex(0x8A6A9A));
         cairo_set_source(cr, sky);
-        cairo_fill(cr);
+        cairo_fill_preserve(cr);
         cairo_pattern_destroy(sky);
-        cairo_restore(cr);
-        cairo_new_path(cr);
-        cairo_move_to(cr, 97, 318);
-        cairo_line_to(cr, w - 11, 318);
-        cairo_move_to(cr, 97, 318);
-        cairo_line_to(cr, 97, h - 11);
         source(cr, kGold, 0.8);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
@@ -416,14 +436,33 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             }
         }
     } else if (name == "INITIAL_DREAMSKIRT_BLUEPRINT" || startsWith(name, "SKIRT_")) {
-        // The dream skirt: soft cloud edges that frame the screen.
-        cairo_pattern_t* edge = cairo_pattern_create_radial(w / 2.0, h / 2.0, std::min(w, h) * 0.3, w / 2.0,
-                                                            h / 2.0, std::max(w, h) * 0.75);
-        cairo_pattern_add_color_stop_rgba(edge, 0, 0.95, 0.9, 1, 0);
-        cairo_pattern_add_color_stop_rgba(edge, 1, 0.95, 0.9, 1, 0.95);
-        cairo_set_source(cr, edge);
-        cairo_paint(cr);
-        cairo_pattern_destroy(edge);
+        // The dream skirt: the dream's light along the edges of the screen, fading out towards the
+        // middle, so that a place's edge melts into the light bared behind it in a zoom. A corner
+        // is its quarter of the screen (SKIRT_TL the top left one, at 0, 0 of the blueprint): the
+        // four meet without a seam.
+        const double offsetX = name == "SKIRT_TR" || name == "SKIRT_BR" ? w : 0;
+        const double offsetY = name == "SKIRT_BL" || name == "SKIRT_BR" ? h : 0;
+        const double screenW = startsWith(name, "SKIRT_") ? 2.0 * w : w,
+                     screenH = startsWith(name, "SKIRT_") ? 2.0 * h : h;
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        unsigned char* data = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        auto smooth = [](double t) {
+            t = std::clamp(t, 0.0, 1.0);
+            return t * t * (3 - 2 * t);
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double gx = offsetX + x + 0.5, gy = offsetY + y + 0.5;
+                const double edge = std::min(std::min(gx, screenW - gx), std::min(gy, screenH - gy));
+                const double alpha = 1.0 - smooth(edge / 150.0);
+                auto channel = [alpha](double c) { return static_cast<uint32_t>(std::lround(alpha * c * 255.0)); };
+                const uint32_t pixel = channel(1.0) << 24 | channel(kDreamLight.r) << 16 | channel(kDreamLight.g) << 8 |
+                                       channel(kDreamLight.b);
+                std::memcpy(data + y * stride + x * 4, &pixel, 4);
+            }
+        cairo_surface_mark_dirty(target);
     } else if (contains(name, "NestingCloud")) {
         // A soft heap of cloud around the sleeper, see-through at its rim.
         cairo_new_path(cr);
@@ -474,10 +513,19 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             shade(cr, hex(0xF8E08A), 0, f * fh, w, fh, 1);
         }
     } else if (contains(name, "_PIE")) {
+        // A ring around the power-up's button (which covers its middle) with a bright mark at the
+        // top: the pie turns as it charges, and the mark with it.
+        const Colour colour = name == "FIRST_PIE" ? kRose : name == "SECOND_PIE" ? kGold : hex(0x7AA8D8);
         cairo_new_path(cr);
-        // Within the rim of the power-up's button that stands over it.
-        ellipse(cr, w / 2.0, h / 2.0, w * 0.38, h * 0.38);
-        shade(cr, name == "FIRST_PIE" ? kRose : name == "SECOND_PIE" ? kGold : hex(0x7AA8D8), 0, 0, w, h, 3);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.48, h * 0.48);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.36, h * 0.36);
+        shade(cr, colour, 0, 0, w, h, 1.5);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.08, w * 0.1, h * 0.1);
+        source(cr, lighten(colour, 0.6));
+        cairo_fill(cr);
     } else if (startsWith(name, "RUNE_")) {
         cairo_new_path(cr);
         ellipse(cr, w / 2.0, h / 2.0, w * 0.44, h * 0.44);
@@ -491,6 +539,26 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             cairo_line_to(cr, w * dice.range(0.3, 0.7), h * dice.range(0.6, 0.75));
         }
         cairo_stroke(cr);
+    } else if (name == "BUBBLE_LAST") {
+        // The thought bubble: a cloud of puffs round a wide middle that holds an item's picture,
+        // outlined once around the whole (the outline drawn first, the cloud over its inner half).
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.4, h * 0.36);
+        for (int p = 0; p < 10; ++p) {
+            const double a = p * 2 * kPi / 10;
+            ellipse(cr, w / 2.0 + std::cos(a) * w * 0.36, h / 2.0 + std::sin(a) * h * 0.32, w * 0.1, h * 0.13);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        source(cr, darken(kCream, 0.45));
+        cairo_set_line_width(cr, 5);
+        cairo_stroke_preserve(cr);
+        source(cr, kCream);
+        cairo_fill(cr);
+    } else if (name.size() == 8 && startsWith(name, "BUBBLE_")) {
+        // A dot of the thought bubble's trail.
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h / 2.0, w * 0.42, h * 0.42);
+        shade(cr, kCream, 0, 0, w, h, 1.5);
     } else if (startsWith(name, "BUBBLE")) {
         cairo_new_path(cr);
         roundedRect(cr, 4, 4, w - 8, h - 24, 20);
@@ -561,8 +629,16 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             cairo_set_source_rgba(cr, 0.55, 0.35, 0.28, 1);
             cairo_fill(cr);
         }
+    } else if (name == "FILL_CHAR") {
+        // The progress needle: a hub at the top, where it turns, and a gold blade below.
+        cairo_new_path(cr);
+        polygon(cr, {w * 0.3, w * 0.5, w * 0.7, w * 0.5, w * 0.5, h - 2.0});
+        shade(cr, kGold, 0, 0, w, h, 1);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, w / 2.0, w * 0.45, w * 0.45);
+        shade(cr, darken(kGold, 0.2), 0, 0, w, w, 1);
     } else if (contains(name, "_CHAR") || contains(name, "PORTRAIT") || name == "CHAR_LG" || name == "LEVEL_LG" ||
-               name == "CHAR_IMAGE" || name == "FILL_CHAR" || name == "SLEEPER" ||
+               name == "CHAR_IMAGE" || name == "SLEEPER" ||
                (contains(name, "BONUS") && !startsWith(name, "BUTTON") && frames == 1 && w == 120)) {
         if (startsWith(name, "PORTRAIT_BTN_"))
             // A map button's portrait: the sleeper's own, awake first, then asleep.

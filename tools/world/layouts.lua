@@ -13,6 +13,9 @@
 --   frames = n         the picture's frames, one under the other (buttons have 4 and switches 8
 --                      by their kind);
 --   maxLength = n      the most characters a text entry takes;
+--   anchor = "center"  the point of the node that stands at (x, y) ("center", "top", ...; default
+--                      its top left corner); the node turns and scales about it;
+--   alpha = a, scale = s  the opacity and the uniform scale it starts with;
 --   children = { ... } nodes placed relative to this one.
 -- Positions are in pixels of the 1024 x 768 screen, relative to the parent (a dialog's nodes to
 -- the dialog's card, which is centred on the screen). The code reads the scenes', dialogs' and
@@ -76,7 +79,7 @@ local function decoration(cloudsY, stars)
 end
 
 -- On a card: the clouds along its bottom, the stars on its corners clear of the texts and buttons.
-local cardDecoration = decoration(328, { { -8, -8 }, { DIALOG_WIDTH - 32, -8 }, { -8, DIALOG_HEIGHT - 32 } })
+local cardDecoration = decoration(316, { { -8, -8 }, { DIALOG_WIDTH - 32, -8 }, { -8, DIALOG_HEIGHT - 32 } })
 
 -- A dialog on its card, darkening what lies behind it. more may give width, height, card (the
 -- picture), darken = false, decoration (in place of the card's) and nameList (the player list's
@@ -108,11 +111,13 @@ end
 
 -- A tutorial box: its texts (none when the game writes them), the button that closes it with its
 -- command, and the switch that turns tutorials off.
-local function tutorial(id, closeCommand, number)
+local function tutorial(id, closeCommand, number, buttonX)
     local headerText = number and ("TEXT_TUTORIAL_" .. number .. "_HEADER")
     local messageText = number and ("TEXT_TUTORIAL_" .. number)
+    local close = oneButton("BUTTON_TUTORIAL", { command = closeCommand })
+    close.x = buttonX or close.x
     return dialog(id, "DialogTutorial", {
-        header(headerText), message(messageText), oneButton("BUTTON_TUTORIAL", { command = closeCommand }),
+        header(headerText), message(messageText), close,
         node("Switch", "SWITCH_SHOWTUTORIALS", 40, 206, { command = "ClickedShowTutorialSwitch" }),
     })
 end
@@ -143,7 +148,10 @@ end
 -- nesting clouds around its top. The character buttons stand on the story background and the
 -- bonus buttons on the bonus one (the map collects its characters among the story background's
 -- children); each mode's own portrait, message and buttons stand on its background, so the
--- cross-fade between the two modes shows the one and hides the other.
+-- cross-fade between the two modes shows the one and hides the other. The portrait, banner and
+-- play button stand high enough that the transition into a level, which lifts them by 400, takes
+-- them off the screen; the chosen sleeper's portrait rides in the portrait's frame and the name
+-- on the banner, so they leave with them.
 local function map()
     local function frames()
         return { sprite("BTN_FRAME_BOTTOM", 0, 0), sprite("BTN_FRAME_CENTER", 0, 0), sprite("BTN_FRAME_TOP", 0, 0) }
@@ -164,24 +172,26 @@ local function map()
             children = append(frames(), { sprite("BONUS_BTN", 0, 0) }),
         })
         append(portraits, {
-            sprite(n .. "_CHAR", 802, 130, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 802, 130, hidden),
+            sprite(n .. "_CHAR", 26, 26, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 26, 26, hidden),
         })
     end
     append(story, {
-        sprite("CHAR_LG", 802, 130), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
-        button("BUTTON_PLAY", 762, 420), button("BUTTON_CONTINUE", 762, 420, hidden),
-        button("BUTTON_BONUS_MODE", 762, 500),
+        sprite("CHAR_LG", 802, 90), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
+        button("BUTTON_PLAY", 762, 338), button("BUTTON_CONTINUE", 762, 338, hidden),
+        button("BUTTON_BONUS_MODE", 762, 430),
     })
     append(bonus, {
-        sprite("LEVEL_LG", 802, 130), label("BONUS_MODE_MESSAGE", 36, 30, { wrap = 640, text = "TEXT_BONUS_UNLOCK_LEVELS" }),
-        button("BUTTON_BONUS_PLAY", 762, 420), button("BUTTON_STORY", 762, 500),
+        sprite("LEVEL_LG", 802, 90), label("BONUS_MODE_MESSAGE", 36, 30, { wrap = 640, text = "TEXT_BONUS_UNLOCK_LEVELS" }),
+        button("BUTTON_BONUS_PLAY", 762, 338), button("BUTTON_STORY", 762, 430),
     })
     local nodes = {
         sprite("BACKGROUND", 0, 0, { children = story }),
         sprite("BACKGROUND_ALT", 0, 0, { hidden = true, children = bonus }),
         sprite("Town", 0, 440), sprite("BACKGROUND_CHAR", 0, 0), sprite("BACKGROUND_CHAR_ALT", 0, 0, hidden),
-        sprite("CHAR_BANNER", 722, 330), sprite("PLACEHOLDER", 802, 130, hidden), sprite("CHAR_FOCUS_FRAME", 776, 104),
-        sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 486, hidden), label("BANNER_LABEL", 752, 350, { wrap = 220 }),
+        sprite("CHAR_BANNER", 722, 270, { children = { label("BANNER_LABEL", 30, 20, { wrap = 220 }) } }),
+        sprite("PLACEHOLDER", 802, 90, hidden),
+        sprite("CHAR_FOCUS_FRAME", 776, 64, { children = portraits }),
+        sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 404, hidden),
         button("BUTTON_BACK", 24, 690, { command = "ButtonBack" }),
     }
     -- The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
@@ -189,7 +199,7 @@ local function map()
     for k, at in ipairs(clouds) do
         append(nodes, { sprite("NestingCloud" .. k, at[1], at[2]), sprite("Alt_NestingCloud" .. k, at[1], at[2]) })
     end
-    return { id = "SCENE_MAP", class = "SceneMap", section = "scenemap", nodes = append(nodes, portraits) }
+    return { id = "SCENE_MAP", class = "SceneMap", section = "scenemap", nodes = nodes }
 end
 
 -- The play scene: the level fills the screen; the HUD is a bar along the bottom (the item list in
@@ -201,18 +211,34 @@ local function playScene()
         -- Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, the
         -- answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there.
         sprite("BONUS_CONSOLE", 330, 660, hidden), label("ITEM_NAME", 352, 728, hidden),
-        sprite("PWRUP_COVER", 812, 676), sprite("LIST_PANE", 0, 660),
-        -- the glow stands centred behind the hint button
-        sprite("HINT_DUST_HUD_PANE", 852, 588),
+        sprite("LIST_PANE", 0, 660),
+        -- the power-ups stand on their plate at the bar's right end, right of the item list's
+        -- last column, in a soft glow
+        sprite("HINT_DUST_HUD_PANE", 922, 714, { anchor = "center", alpha = 0.7 }),
+        sprite("PWRUP_COVER", 922, 714, { anchor = "center" }),
         sprite("TIMER", 26, 654), label("LABEL_TIMER_MIN", 58, 696),
         label("LABEL_TIMER_Colon", 71, 696, { text = "CTEXT_TIMER_COLON" }),
         label("LABEL_TIMER_TenSec", 78, 696), label("LABEL_TIMER_OneSec", 91, 696), sprite("TIMER_HINGE", 61, 640),
-        sprite("FIRST_PIE", 812, 676), sprite("SECOND_PIE", 876, 676), sprite("THIRD_PIE", 940, 676),
-        button("BUTTON_POWERUP_1", 812, 676), button("BUTTON_POWERUP_2", 876, 676), button("BUTTON_POWERUP_3", 940, 676),
-        button("BUTTON_HINT", 876, 604), button("BUTTON_MENU", 866, 8), node("PortalButton", "BUTTON_MONOCLE", 706, 8),
-        sprite("BUBBLE_LAST", 420, 560, hidden), sprite("BUBBLE_HINT", 420, 560, hidden),
+        -- each pie is a ring around its button whose mark turns as it charges
+        sprite("FIRST_PIE", 864, 714, { anchor = "center" }), sprite("SECOND_PIE", 922, 714, { anchor = "center" }),
+        sprite("THIRD_PIE", 980, 714, { anchor = "center" }),
+        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75 }),
+        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75 }),
+        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75 }),
+        -- the hint button does nothing in this game: it stays out of sight
+        button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8),
+        -- the monocle's lens, left of the menu and above the places' portals, shows how many
+        -- monocles the player holds in its middle
+        node("PortalButton", "BUTTON_MONOCLE", 742, 1, { scale = 0.6 }),
+        -- power-up one's thought bubble: dots rising from its button to the bubble that shows an
+        -- item's picture (they fade in; the bubble grows from 0.4)
+        sprite("BUBBLE_LAST", 590, 450, {
+            anchor = "center", alpha = 0, scale = 0.4,
+            children = { sprite("BUBBLE_HINT", 0, 0, { anchor = "center" }) },
+        }),
         sprite("LEVEL_NOTCH", 4, 160), sprite("SLEEPER", 8, 8), sprite("DREAMING_STATES", 8, 160),
-        sprite("FILL_CHAR", 8, 8), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 8, 8, hidden),
+        -- the needle of the sleeper's progress hangs under the portrait, over the moons
+        sprite("FILL_CHAR", 68, 158, { anchor = "top" }), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 8, 8, hidden),
         -- the totals beside the clock, each number right after its text (left of the console)
         label("TOTAL_ITEMS_FOUND_TEXT", 156, 684, { text = "TEXT_TOTAL_ITEMS_FOUND" }),
         label("TOTAL_ITEMS_FOUND_NUMBER", 284, 684),
@@ -226,24 +252,29 @@ local function playScene()
         sprite("LEVEL_COMPLETE_CLOUD", 212, 250, hidden), sprite("CLICK_PORTAL", 448, 420, hidden),
         sprite("TUTORIAL_HAND_CURSOR", 0, 0, hidden), sprite("HINT_SPARKLE", 0, 0, { hidden = true, frames = 6 }),
     }
+    local dots = { { 838, 646 }, { 810, 624 }, { 776, 598 }, { 738, 572 }, { 696, 544 } }
     for k = 1, 5 do
-        hud[#hud + 1] = sprite("BUBBLE_" .. k, 180 + (k - 1) * 130, 560, hidden)
+        hud[#hud + 1] = sprite("BUBBLE_" .. k, dots[k][1], dots[k][2], { anchor = "center", alpha = 0 })
     end
+    -- the names of the items to find, in a narrow face so that four columns fit left of the
+    -- power-ups
     for k = 1, 16 do
-        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0)
+        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST" })
     end
     append(hud, {
         label("ATTRIBUTE_1", 352, 672, { wrap = 356 }), label("ATTRIBUTE_2", 352, 672), label("ATTRIBUTE_3", 352, 672),
     })
     local nodes = {
-        sprite("Scenegame White BG", 40, 40), sprite("iCameraFlash", 0, 0, hidden),
+        -- the light behind the place that a zoom through a portal lays bare
+        sprite("Scenegame White BG", 0, 0), sprite("iCameraFlash", 0, 0, hidden),
         sprite("INITIAL_DREAMSKIRT_BLUEPRINT", 0, 0, hidden), sprite("SHADOWY_FIGURE", 412, 180, hidden),
         sprite("WAIT_FOR_LOADING_PORTAL", 0, 0, hidden), sprite("TUTORIAL_ARROW_INGAME", 0, 0, hidden),
         sprite("MONOCLE", 0, 0, hidden), sprite("MONOCLE_MASK", 0, 0, hidden), sprite("MONOCLE_OVERLAY", 0, 0, hidden),
         sprite("GAME_UI_BLUEPRINT", 0, 0, { children = hud }),
     }
     for k = 1, 4 do
-        nodes[#nodes + 1] = sprite("RUNE_" .. k, 0, 0, hidden)
+        -- a rune is centred on its wormhole
+        nodes[#nodes + 1] = sprite("RUNE_" .. k, 0, 0, { hidden = true, anchor = "center" })
     end
     return { id = "SCENE_GAME", class = "SceneGame", section = "scenegame", nodes = nodes }
 end
@@ -282,11 +313,11 @@ local function unlockPanels()
     return { id = "DREAM_UNLOCK_BLUEPRINT", class = "Sprite", section = "dialog_backgrounds", nodes = panels }
 end
 
--- The dream skirt's four corners.
+-- The dream skirt's four corners: the quarters of one frame around the screen.
 local function skirt(id)
     return {
         id = id, class = "Sprite", section = "scenegame",
-        nodes = { sprite("SKIRT_TL", 40, 40), sprite("SKIRT_TR", 160, 40), sprite("SKIRT_BL", 280, 40), sprite("SKIRT_BR", 400, 40) },
+        nodes = { sprite("SKIRT_TL", 0, 0), sprite("SKIRT_TR", 512, 0), sprite("SKIRT_BL", 0, 384), sprite("SKIRT_BR", 512, 384) },
     }
 end
 
@@ -370,7 +401,9 @@ layouts.dialogs = {
     scoring(),
     tutorial("DIALOG_TUTORIAL", "TutorialClose"),
     tutorial("DIALOG_TUTORIAL_FIRSTSCENE_START", "TutorialClose_FirstScene_Start", 4),
-    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_END", "TutorialClose_FirstScene_End", 5),
+    -- the level's end: the scene puts a swirl with the hand cursor into the card's lower left
+    -- (190, 350), so its button stands on the right
+    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_END", "TutorialClose_FirstScene_End", 5, 330),
     tutorial("DIALOG_TUTORIAL_SECONDSCENE_HINTS", "TutorialClose_SecondScene_Hints", 7),
     tutorial("DIALOG_DEJAVU_INTRO", "TutorialClose", 1),
     tutorial("DIALOG_DEJAVU_DEADEND", "TutorialClose", 2),

@@ -792,7 +792,8 @@ TEST_F(LevelEndTest, TheLastSleepersCompletionStartsTheChase)
         next = next ? next->getSibling() : nullptr;
         next = next ? next->getSibling() : nullptr;
         EXPECT_EQ(next, scene->m_chaseText.get());
-        EXPECT_EQ(luaText("table.concat(calls, ';')"), "jump SHADOWY_FIGURE 360 60;fade Follow it");
+        // The figure jumps into the middle of the portal (at 360, 60, 100 by 80).
+        EXPECT_EQ(luaText("table.concat(calls, ';')"), "jump SHADOWY_FIGURE 410 100;fade Follow it");
         scene->deactivate();
     });
 }

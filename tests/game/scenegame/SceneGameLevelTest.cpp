@@ -334,7 +334,7 @@ TEST_F(SceneGameLevelTest, ItemListStandsOnItsGridAndTheStartLevelOnItsOwn)
         EXPECT_FALSE(listLabel(*scene, 1)->isVisible());
         scene->deactivate();
 
-        // The start level: two rows of four, then two in the middle of the third.
+        // The start level: two rows of four, then two at the start of the third.
         lua("sleepers[1].startLevel = 'Candy'");
         player().m_locations[0] = FarwanderPlayer::LocationData();
         scene = level("Candy", SceneGame::kModeStory);
@@ -343,7 +343,7 @@ TEST_F(SceneGameLevelTest, ItemListStandsOnItsGridAndTheStartLevelOnItsOwn)
         const struct {
             int label;
             float x, y;
-        } start[] = {{5, 173.0f, 700.5f}, {8, 703.0f, 700.5f}, {9, 350.0f, 723.5f}, {10, 527.0f, 723.5f}};
+        } start[] = {{5, 173.0f, 700.5f}, {8, 703.0f, 700.5f}, {9, 173.0f, 723.5f}, {10, 350.0f, 723.5f}};
         for (const auto& s : start) {
             SCOPED_TRACE(s.label);
             EXPECT_FLOAT_EQ(listLabel(*scene, s.label)->getX(), s.x);
@@ -452,10 +452,13 @@ TEST_F(SceneGameLevelTest, StoryOffersAtMostThreeAllowedPortalsWithWormholesInFo
         EXPECT_FLOAT_EQ(scene->m_runes[bugs]->getX(), 400.0f);
         EXPECT_FLOAT_EQ(scene->m_runes[bugs]->getY(), 200.0f);
 
-        // Without a place of its own a wormhole sits on its portal, as large as the portal's cover.
+        // Without a place of its own a wormhole sits on the middle of its portal, as large as the
+        // portal's cover.
         int other = bugs == 0 ? 1 : 0;
         Portal* otherPortal = scene->m_portalCandidates[other];
-        EXPECT_FLOAT_EQ(scene->m_runes[other]->getX(), otherPortal->getScreenPoint().x);
+        const BoxF otherBox = GameNode::getScreenBounds(otherPortal, false);
+        EXPECT_FLOAT_EQ(scene->m_runes[other]->getX(), (otherBox.minX + otherBox.maxX) / 2.0f);
+        EXPECT_FLOAT_EQ(scene->m_runes[other]->getY(), (otherBox.minY + otherBox.maxY) / 2.0f);
         EXPECT_EQ(scene->m_wormholeEffects[other]->getParent(), scene->m_locationRoot.get());
         EXPECT_FLOAT_EQ(scene->m_wormholeEffects[other]->getScaleX(), 40.0f / 111.0f + 0.1f);
 

@@ -810,15 +810,15 @@ TEST_F(SceneGameTest, TimerCountsDownOnlyWhilePlayIsOn)
     const std::vector<Case> cases = {
         {"story", SceneGame::kModeStory, nothing, 125100, 100, 125000, "2:05"},
         {"bonus", SceneGame::kModeBonus, nothing, 61000, 500, 60500, "1:00"},
-        {"paused", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_paused = true; }, 5000, 100, 5000, "0:00"},
-        {"level done", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_levelDone = true; }, 5000, 100, 5000, "0:00"},
+        {"paused", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_paused = true; }, 5000, 100, 5000, "0:05"},
+        {"level done", SceneGame::kModeStory, [](SceneGameProbe& s) { s.m_levelDone = true; }, 5000, 100, 5000, "0:05"},
         {"dialog open", SceneGame::kModeBonus, [](SceneGameProbe& s) { s.createDialogByName("DIALOG_MENU"); }, 5000,
-         100, 5000, "0:00"},
-        {"transitions", SceneGame::kModeTransitions, nothing, 5000, 100, 5000, "0:00"},
-        {"flashback held", SceneGame::kModeFlashback, [](SceneGameProbe& s) { s.m_timerHeld = true; }, 5000, 100,
-         5000, "0:00"},
+         100, 5000, "0:05"},
+        {"transitions", SceneGame::kModeTransitions, nothing, 5000, 100, 5000, "0:05"},
+        {"flashback held", SceneGame::kModeFlashback, [](SceneGameProbe& s) { s.m_timerHeld = true; }, 5000, 100, 5000,
+         "0:05"},
         {"flashback before the flash", SceneGame::kModeFlashback,
-         [](SceneGameProbe& s) { s.m_flashSequencePending = true; }, 5000, 100, 5000, "0:00"},
+         [](SceneGameProbe& s) { s.m_flashSequencePending = true; }, 5000, 100, 5000, "0:05"},
         {"flashback", SceneGame::kModeFlashback, [](SceneGameProbe& s) { s.m_flashSequencePending = false; }, 21000,
          1000, 20000, "0:20"},
     };
@@ -830,7 +830,7 @@ TEST_F(SceneGameTest, TimerCountsDownOnlyWhilePlayIsOn)
             bringUp(*scene);
             c.setUp(*scene);
             scene->m_timeLimit = c.before;
-            // Labels show "0:00" until the first counted frame.
+            // A clock that stands still shows the time left all the same.
             for (const auto* label : {&scene->m_timerMinutesLabel, &scene->m_timerTensLabel, &scene->m_timerOnesLabel})
                 dynamic_cast<Label*>(label->get())->setText(UTF8String("0"));
             scene->updateTimer(c.elapsed);

@@ -231,7 +231,8 @@ TEST_F(SceneGameTutorialTest, TheFirstLevelPointsAtTheListAndItemsAnswerOnceTheT
         EXPECT_EQ(dynamic_cast<DialogTutorial*>(start)->getNumber(), 4);
         EXPECT_TRUE(seen(4));
 
-        // The arrow stands centred 20 above the item list, flipped, drawn right after the dialog.
+        // The arrow stands centred 20 above the item list, flipped, linked right after the dialog
+        // (the scene's dialog order puts it beneath the dialog before the frame is drawn).
         auto* arrow = dynamic_cast<Sprite*>(scene->m_tutorialArrow);
         if (!arrow) {
             ADD_FAILURE() << "no arrow";
@@ -241,7 +242,7 @@ TEST_F(SceneGameTutorialTest, TheFirstLevelPointsAtTheListAndItemsAnswerOnceTheT
         EXPECT_TRUE(arrow->isFlipVertical());
         EXPECT_FLOAT_EQ(arrow->getX(), 512.0f - 20.0f);
         EXPECT_FLOAT_EQ(arrow->getY(), 680.0f - 60.0f - 20.0f);
-        EXPECT_EQ(start->getSibling(), arrow);
+        EXPECT_EQ(arrow->getSibling(), start);
         EXPECT_EQ(takeCalls(), "animate TUTORIAL_ARROW_INGAME");
 
         // While the arrow shows a press on an item does not count.

@@ -1,0 +1,545 @@
+// What a player sees and does in a level of the generated game: the clock, the item list and the
+// HUD while a tutorial is up, the dialog's clouds, the sleeper's needle, power-up one's thought
+// bubble, the wormholes with their runes and the clicks on their swirls, the dialogs kept on top,
+// the zoom through a portal and the map's panel on the way into a level. Each run starts with a
+// player from the player-store tool (most open one level through the developers' start hook),
+// acts through window events only, and writes its pictures to build/playthrough/level-screens/.
+#include "SeededRunSupport.h"
+
+#include "gui/Button.h"
+#include "gui/Dialog.h"
+#include "gui/Scene.h"
+#include "render/Fans_t.h"
+#include "render/GraphicsSettings.h"
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "scene/GameNode.h"
+#include "scene/Sprite.h"
+#include "scenegame/SceneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace VQ2Test;
+
+namespace LevelScreensTest {
+namespace {
+
+constexpr int kLevelScreensFrameMs = 100;
+
+struct ScreenBox {
+    float left, top, right, bottom;
+    float centreX() const { return (left + right) / 2.0f; }
+    float centreY() const { return (top + bottom) / 2.0f; }
+};
+
+ScreenBox boxOf(const NodeView& node)
+{
+    return {node.x, node.y, node.x + node.width, node.y + node.height};
+}
+
+// Whether the boxes share more than a pixel's sliver.
+bool overlap(const ScreenBox& a, const ScreenBox& b)
+{
+    return std::min(a.right, b.right) - std::max(a.left, b.left) > 1.0f &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > 1.0f;
+}
+
+bool within(const ScreenBox& inner, const ScreenBox& outer)
+{
+    return inner.left >= outer.left - 1.0f && inner.top >= outer.top - 1.0f && inner.right <= outer.right + 1.0f &&
+           inner.bottom <= outer.bottom + 1.0f;
+}
+
+const ScreenBox kScreen{0.0f, 0.0f, 1024.0f, 768.0f};
+// Half the height of a line's letters, capitals to descenders, in the item list's font.
+constexpr float kLetterHalfHeight = 10.0f;
+
+// Where a run's picture of that name goes.
+std::string picture(const std::string& name)
+{
+    return (std::filesystem::path(VQ2_BUILD_DIR) / "playthrough" / "level-screens" / (name + ".png")).string();
+}
+
+// A level's run: every frame once the level stands (its HUD faded in) goes to the step with the
+// game time since then, until the step answers false. The frames are not drawn: the pictures
+// draw themselves.
+class LevelRun : public GameDriver {
+public:
+    using Step = std::function<bool(GameView&, SceneGame&, int ms)>;
+    LevelRun(Step step, int limitMs) : m_Step(std::move(step)), m_LimitMs(limitMs) {}
+
+    bool onFrame(GameView& view, int frame) override
+    {
+        if (frame * kLevelScreensFrameMs > m_LimitMs) {
+            timedOut = true;
+            return false;
+        }
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        if (!scene || scene->getState() != VQ2::Scene::kActive)
+            return true;
+        if (m_StoodAt < 0) {
+            VQ2::GameNode* hud = scene->findChild("GAME_UI_BLUEPRINT", true);
+            const VQ2::GraphicsSettings* look = hud ? hud->getGraphicsSettings() : nullptr;
+            if (look && look->getAlpha() < 0.99f)
+                return true;
+            m_StoodAt = frame;
+        }
+        return m_Step(view, *scene, (frame - m_StoodAt) * kLevelScreensFrameMs);
+    }
+    bool drawsFrame(int) const override { return false; }
+
+    bool timedOut = false;
+
+private:
+    Step m_Step;
+    int m_LimitMs;
+    int m_StoodAt = -1;
+};
+
+class LevelScreens : public SeededRunFixture {
+protected:
+    void SetUp() override
+    {
+        SeededRunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kLevelScreensFrameMs));
+        std::filesystem::create_directories(std::filesystem::path(picture("")).parent_path());
+    }
+
+    // Opens the level ("level:<Location>:<mode>") for a player at the point and plays the step.
+    void playLevel(const std::string& point, const std::string& level, const LevelRun::Step& step, int limitMs)
+    {
+        seedPlayer(point);
+        environment.set("FARWANDER_START", level);
+        ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(VQ2_GAME_DATA_FOLDER));
+        LevelRun run(step, limitMs);
+        runGame(run);
+        EXPECT_FALSE(run.timedOut) << "the run did not come to its end";
+    }
+};
+
+// The visible nodes of the names below the scene, by name.
+std::map<std::string, NodeView> shown(GameView& view, const std::vector<std::string>& names)
+{
+    std::map<std::string, NodeView> found;
+    for (const std::string& name : names)
+        if (VQ2::GameNode* node = view.find(name)) {
+            const NodeView seen = view.describe(node);
+            if (seen.visible)
+                found[name] = seen;
+        }
+    return found;
+}
+
+// The HUD of a level as a player sees it: the clock shows the time, the item names stand apart in
+// columns that fill from the left, clear of the clock and the power-ups; each pie rings its
+// button; the buttons stand in the bar or along the top edge; the monocle's count is on its lens.
+void expectTidyHud(GameView& view)
+{
+    for (const char* digit : {"LABEL_TIMER_MIN", "LABEL_TIMER_TenSec", "LABEL_TIMER_OneSec"}) {
+        const std::string text = view.labelText(digit);
+        EXPECT_TRUE(!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c); }))
+            << digit << " shows '" << text << "'";
+    }
+
+    std::vector<std::string> names;
+    for (int k = 1; k <= 16; ++k)
+        names.push_back("LIST_ITEMS_" + std::to_string(k));
+    const std::map<std::string, NodeView> list = shown(view, names);
+    ASSERT_FALSE(list.empty());
+    const std::map<std::string, NodeView> hud =
+        shown(view, {"TIMER", "FIRST_PIE", "SECOND_PIE", "THIRD_PIE", "BUTTON_POWERUP_1", "BUTTON_POWERUP_2",
+                     "BUTTON_POWERUP_3", "BUTTON_HINT", "BUTTON_MENU", "BUTTON_MONOCLE", "LIST_PANE"});
+    // A label's box is a line high; its letters take the middle of it.
+    auto letters = [](const NodeView& label) {
+        const ScreenBox box = boxOf(label);
+        return ScreenBox{box.left, box.centreY() - kLetterHalfHeight, box.right, box.centreY() + kLetterHalfHeight};
+    };
+    std::map<int, int> columns; // x -> names in that column
+    for (const auto& [name, label] : list) {
+        SCOPED_TRACE(name + " '" + label.text + "'");
+        ++columns[static_cast<int>(std::lround(label.x))];
+        EXPECT_TRUE(within(letters(label), boxOf(hud.at("LIST_PANE"))));
+        for (const auto& [other, node] : list)
+            EXPECT_TRUE(other == name || !overlap(letters(label), letters(node))) << "over " << other;
+        for (const auto& [other, node] : hud)
+            EXPECT_TRUE(other == "LIST_PANE" || !overlap(letters(label), boxOf(node))) << "over " << other;
+    }
+    int above = 16;
+    for (const auto& [x, count] : columns) {
+        EXPECT_LE(count, above) << "the column at x " << x << " holds more names than the one left of it";
+        above = count;
+    }
+
+    const char* rings[][2] = {
+        {"FIRST_PIE", "BUTTON_POWERUP_1"}, {"SECOND_PIE", "BUTTON_POWERUP_2"}, {"THIRD_PIE", "BUTTON_POWERUP_3"}};
+    for (const auto& ring : rings) {
+        SCOPED_TRACE(ring[0]);
+        ASSERT_TRUE(hud.count(ring[0]) && hud.count(ring[1]));
+        const ScreenBox pie = boxOf(hud.at(ring[0])), button = boxOf(hud.at(ring[1]));
+        EXPECT_NEAR(pie.centreX(), button.centreX(), 1.5f);
+        EXPECT_NEAR(pie.centreY(), button.centreY(), 1.5f);
+        EXPECT_TRUE(within(button, pie)) << "the pie rings its button";
+    }
+    const ScreenBox bar = boxOf(hud.at("LIST_PANE"));
+    for (const auto& [name, node] : hud) {
+        if (node.kind != "Button" && node.kind != "PortalButton")
+            continue;
+        SCOPED_TRACE(name);
+        const ScreenBox box = boxOf(node);
+        EXPECT_TRUE(within(box, bar) || box.bottom <= 60.0f) << "a button stands in the bar or along the top";
+        EXPECT_TRUE(within(box, kScreen));
+    }
+
+    VQ2::GameNode* monocle = view.find("BUTTON_MONOCLE");
+    ASSERT_TRUE(monocle && monocle->getLastChild());
+    const NodeView count = view.describe(monocle->getLastChild());
+    EXPECT_FALSE(count.text.empty());
+    EXPECT_TRUE(within(boxOf(count), boxOf(view.describe(monocle)))) << "the count stands on the monocle's lens";
+}
+
+// The clouds of the dialog drift where the card is: wherever a cloud shows (its bounds cut by its
+// clip rectangle), the card's picture is opaque.
+void expectCloudsOnTheCard(GameView& view, VQ2::Dialog& dialog)
+{
+    std::shared_ptr<VQ2::Image>& card = dialog.getImageRef();
+    ASSERT_TRUE(card);
+    const std::shared_ptr<VQ2::ImageFrame> frame = card->getFirstFrame();
+    ASSERT_TRUE(frame && frame->imageData && frame->imageData->lock(VQ2::kLockRead));
+    const NodeView at = view.describe(&dialog);
+    // The clouds stand beside the first star, among the dialog's components.
+    VQ2::GameNode* star = dialog.findChild("STAR1", true);
+    ASSERT_TRUE(star && star->getParent());
+    int clouds = 0;
+    for (VQ2::GameNode* child = star->getParent()->getFirstChild(); child; child = child->getSibling()) {
+        const std::shared_ptr<VQ2::Fans_t>& clip = child->getClipShape();
+        const NodeView cloud = view.describe(child);
+        if (!clip || !clip->rect || !cloud.visible || !cloud.name.empty())
+            continue;
+        ++clouds;
+        const float left = std::max(cloud.x - at.x, clip->rect->x);
+        const float right = std::min(cloud.x + cloud.width - at.x, clip->rect->x + clip->rect->width);
+        const float top = std::max(cloud.y - at.y, clip->rect->y);
+        const float bottom = std::min(cloud.y + cloud.height - at.y, clip->rect->y + clip->rect->height);
+        if (right <= left || bottom <= top)
+            continue;
+        for (const float x : {left, right - 1.0f})
+            for (const float y : {top, bottom - 1.0f}) {
+                const uint32_t* pixel = frame->getPixel(static_cast<int>(x), static_cast<int>(y));
+                EXPECT_TRUE(pixel && (*pixel >> 24) == 0xFF)
+                    << "a cloud shows at (" << x << ", " << y << ") of the card, off its picture";
+            }
+    }
+    frame->imageData->unlock();
+    EXPECT_EQ(clouds, 30) << "three rows of ten clouds";
+}
+
+} // namespace
+
+TEST_F(LevelScreens, TheFirstLevelOpensWithItsTutorialOverATidyHudAndAClockThatShowsTheTime)
+{
+    bool seen = false;
+    playLevel(
+        "new", "level:Candy:story",
+        [&](GameView& view, SceneGame&, int ms) {
+            auto* dialog = dynamic_cast<VQ2::Dialog*>(view.find("DIALOG_TUTORIAL_FIRSTSCENE_START"));
+            if (!dialog || ms < 2000)
+                return ms < 10000;
+            seen = true;
+            EXPECT_TRUE(view.screenshot(picture("first-level-tutorial")));
+            expectTidyHud(view);
+            expectCloudsOnTheCard(view, *dialog);
+            return false;
+        },
+        60000);
+    EXPECT_TRUE(seen) << "the first level's tutorial was not shown";
+}
+
+TEST_F(LevelScreens, PowerUpOneShowsAThoughtBubbleWithTheItemsPictureAndTheNeedleStaysOnScreen)
+{
+    // A later level of the first sleeper: its progress needle has turned, and no tutorial opens.
+    int clickedAt = -1;
+    bool shownBubble = false;
+    playLevel(
+        "story:Snow", "level:Snow:story",
+        [&](GameView& view, SceneGame&, int ms) {
+            if (ms == 0) {
+                const NodeView needle = view.describe(view.find("FILL_CHAR"));
+                EXPECT_TRUE(needle.visible);
+                EXPECT_TRUE(within(boxOf(needle), kScreen)) << "the needle stands at " << needle.x << ", " << needle.y;
+                expectTidyHud(view);
+                EXPECT_TRUE(view.screenshot(picture("later-level")));
+            }
+            if (clickedAt < 0) {
+                // The button takes the click once its pie is full.
+                auto* powerup = dynamic_cast<VQ2::Button*>(view.find("BUTTON_POWERUP_1"));
+                if (powerup && powerup->isEnabled()) {
+                    EXPECT_TRUE(view.clickNode("BUTTON_POWERUP_1"));
+                    clickedAt = ms;
+                }
+                return true;
+            }
+            if (ms - clickedAt < 2500)
+                return true;
+            shownBubble = true;
+            EXPECT_TRUE(view.screenshot(picture("power-up-one")));
+            const std::map<std::string, NodeView> bubble =
+                shown(view, {"BUBBLE_1", "BUBBLE_2", "BUBBLE_3", "BUBBLE_4", "BUBBLE_5", "BUBBLE_LAST", "BUBBLE_HINT"});
+            EXPECT_EQ(bubble.size(), 7u) << "every part of the thought bubble shows";
+            for (const auto& [name, node] : bubble) {
+                SCOPED_TRACE(name);
+                EXPECT_GT(node.alpha, 0.95f);
+                EXPECT_TRUE(within(boxOf(node), {0.0f, 0.0f, 1024.0f, 660.0f})) << "above the bar";
+            }
+            if (bubble.count("BUBBLE_HINT") && bubble.count("BUBBLE_LAST")) {
+                const ScreenBox hint = boxOf(bubble.at("BUBBLE_HINT"));
+                EXPECT_NEAR(std::max(hint.right - hint.left, hint.bottom - hint.top), 125.0f, 8.0f)
+                    << "the item's picture is 125 across";
+                EXPECT_TRUE(within(hint, boxOf(bubble.at("BUBBLE_LAST")))) << "the picture is in the bubble";
+            }
+            return false;
+        },
+        150000);
+    EXPECT_TRUE(shownBubble) << "power-up one was never ready";
+}
+
+TEST_F(LevelScreens, WormholeRunesStandOnTheirCoversAndTheWholeSwirlTakesTheClick)
+{
+    bool clicked = false;
+    bool taken = false;
+    int clickedAt = -1;
+    playLevel(
+        "story:Snow", "level:Snow:transitions",
+        [&](GameView& view, SceneGame&, int ms) {
+            // The tutorial on portals comes first.
+            if (!view.openDialogs().empty()) {
+                if (ms % 1000 == 0)
+                    ScriptedPlayer::clickFirst(view, {"BUTTON_TUTORIAL"});
+                return ms < 20000;
+            }
+            // A wormhole taken fades every rune.
+            if (clickedAt >= 0) {
+                taken = true;
+                for (int k = 1; k <= 4; ++k) {
+                    const NodeView rune = view.describe(view.find("RUNE_" + std::to_string(k)));
+                    taken = taken && (!rune.visible || rune.alpha < 0.5f);
+                }
+                return !taken && ms - clickedAt < 3000;
+            }
+            std::vector<NodeView> covers;
+            for (const NodeView& node : view.describeTree(view.currentScene()))
+                if (node.visible && node.name.rfind("COVER_", 0) == 0)
+                    covers.push_back(node);
+            std::vector<NodeView> runes, swirls;
+            for (const NodeView& node : view.describeTree(view.currentScene())) {
+                if (node.visible && node.name.rfind("RUNE_", 0) == 0)
+                    runes.push_back(node);
+                if (node.visible && node.name == "PARTICLE_PORTAL_WORMHOLE")
+                    swirls.push_back(node);
+            }
+            if (runes.size() < 4 || runes[0].alpha < 0.85f)
+                return ms < 20000;
+            EXPECT_TRUE(view.screenshot(picture("wormholes")));
+            for (const NodeView& rune : runes) {
+                SCOPED_TRACE(rune.name);
+                const ScreenBox box = boxOf(rune);
+                EXPECT_TRUE(within(box, kScreen));
+                const bool onCover = std::any_of(covers.begin(), covers.end(), [&](const NodeView& cover) {
+                    const ScreenBox under = boxOf(cover);
+                    return std::fabs(under.centreX() - box.centreX()) < 2.0f &&
+                           std::fabs(under.centreY() - box.centreY()) < 2.0f;
+                });
+                EXPECT_TRUE(onCover) << "the rune is centred at " << box.centreX() << ", " << box.centreY();
+            }
+            // A click on the outer part of a swirl, beside its cover, takes the wormhole.
+            EXPECT_EQ(swirls.size(), 4u);
+            if (swirls.empty() || covers.empty())
+                return false;
+            // An effect's bounds start at its place, the middle of its swirl.
+            const NodeView& swirl = swirls.back();
+            const float x = swirl.x + swirl.width * 0.4f * (swirl.x < 512.0f ? 1.0f : -1.0f);
+            const bool offCover = std::none_of(covers.begin(), covers.end(), [&](const NodeView& cover) {
+                return within({x, swirl.y, x, swirl.y}, boxOf(cover));
+            });
+            EXPECT_TRUE(offCover) << "the click goes beside the cover";
+            EXPECT_TRUE(view.click(x, swirl.y));
+            clicked = true;
+            clickedAt = ms;
+            return true;
+        },
+        60000);
+    EXPECT_TRUE(clicked) << "the wormholes never stood";
+    EXPECT_TRUE(taken) << "the click on the swirl did not take the wormhole";
+}
+
+namespace {
+
+// Whether a node of the current scene that is no shown dialog stands after a shown modal dialog
+// among the scene's children: it would draw over the dialog. Its name, or empty.
+std::string nodeOverADialog(GameView& view)
+{
+    VQ2::Scene* scene = view.currentScene();
+    if (!scene)
+        return std::string();
+    bool dialogBelow = false;
+    for (VQ2::GameNode* child = scene->getFirstChild(); child; child = child->getSibling()) {
+        if (!child->isVisible() || child->isRemoved())
+            continue;
+        auto* dialog = dynamic_cast<VQ2::Dialog*>(child);
+        if (dialog && dialog->modal)
+            dialogBelow = true;
+        else if (dialogBelow)
+            return child->getName().empty() ? std::string("an unnamed ") + view.describe(child).kind : child->getName();
+    }
+    return std::string();
+}
+
+// A zoom through a portal under way: what it bares behind the place is the dream's light, which
+// fills the screen; the dream skirt's four corners meet in one frame.
+void expectWholeZoom(GameView& view)
+{
+    EXPECT_TRUE(view.screenshot(picture("zoom")));
+    const ScreenBox light = boxOf(view.describe(view.find("Scenegame White BG")));
+    EXPECT_TRUE(within(light, kScreen) && within(kScreen, light)) << "the light behind the place fills the screen";
+    VQ2::GameNode* skirt = view.find("Dream Skirt");
+    ASSERT_NE(skirt, nullptr);
+    std::map<std::string, ScreenBox> corner;
+    for (const char* name : {"SKIRT_TL", "SKIRT_TR", "SKIRT_BL", "SKIRT_BR"}) {
+        VQ2::GameNode* part = skirt->findChild(name, true);
+        ASSERT_NE(part, nullptr) << name;
+        corner[name] = boxOf(view.describe(part));
+    }
+    const float tolerance = 1.0f;
+    EXPECT_NEAR(corner["SKIRT_TL"].right, corner["SKIRT_TR"].left, tolerance);
+    EXPECT_NEAR(corner["SKIRT_BL"].right, corner["SKIRT_BR"].left, tolerance);
+    EXPECT_NEAR(corner["SKIRT_TL"].bottom, corner["SKIRT_BL"].top, tolerance);
+    EXPECT_NEAR(corner["SKIRT_TR"].bottom, corner["SKIRT_BR"].top, tolerance);
+    EXPECT_NEAR(corner["SKIRT_TL"].left, corner["SKIRT_BL"].left, tolerance);
+    EXPECT_NEAR(corner["SKIRT_TL"].top, corner["SKIRT_TR"].top, tolerance);
+}
+
+} // namespace
+
+TEST_F(LevelScreens, TheFirstDreamKeepsItsDialogsOnTopItsNeedleAndRunesOnScreenAndItsZoomWhole)
+{
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream in the story run";
+    seedPlayer("new");
+    environment.set("FARWANDER_START", "level:Candy:story");
+    ScriptedPlayer::Options options = runOptions("level-screens-first-dream", kLevelScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    int zoomSeenAt = -1;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        if (VQ2::GameNode* zoom = view.find("PARTICLE_ZOOM"); zoomSeenAt < 0 && zoom && view.describe(zoom).visible)
+            zoomSeenAt = self.nowMs();
+        if (zoomSeenAt >= 0 && self.nowMs() - zoomSeenAt == 1500)
+            expectWholeZoom(view);
+        return met(self, "SCENE_GAME+DIALOG_SCORING");
+    });
+    player.addFault([](GameView& view, ScriptedPlayer&) {
+        const std::string over = nodeOverADialog(view);
+        return over.empty() ? over : over + " draws over a dialog";
+    });
+    player.addFault([](GameView& view, ScriptedPlayer&) {
+        VQ2::GameNode* needle = view.find("FILL_CHAR");
+        const NodeView seen = needle ? view.describe(needle) : NodeView();
+        return !seen.visible || within(boxOf(seen), kScreen) ? std::string()
+                                                             : std::string("the needle leaves the screen");
+    });
+    player.addFault([](GameView& view, ScriptedPlayer&) {
+        for (int k = 1; k <= 4; ++k) {
+            VQ2::GameNode* rune = view.find("RUNE_" + std::to_string(k));
+            const NodeView seen = rune ? view.describe(rune) : NodeView();
+            const ScreenBox box = boxOf(seen);
+            if (seen.visible && seen.alpha > 0.5f &&
+                !within({box.centreX(), box.centreY(), box.centreX(), box.centreY()}, {0, 0, 1024, 660}))
+                return "a rune stands at " + std::to_string(box.centreX()) + ", " + std::to_string(box.centreY());
+        }
+        return std::string();
+    });
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(player.reachedGoal()) << "the first dream did not reach its summary";
+    EXPECT_GE(zoomSeenAt, 0) << "no portal was taken";
+}
+
+namespace {
+
+// The map's panel that the transition into a level slides up and takes off the screen: the
+// portrait, the banner, the frame and the buttons, with the chosen sleeper's portrait and name.
+std::vector<std::string> mapPanel()
+{
+    std::vector<std::string> names = {"CHAR_LG",     "CHAR_BANNER",     "CHAR_FOCUS_FRAME",
+                                      "BUTTON_PLAY", "BUTTON_CONTINUE", "BANNER_LABEL"};
+    for (int n = 1; n <= 16; ++n)
+        names.push_back(std::to_string(n) + "_CHAR");
+    return names;
+}
+
+} // namespace
+
+TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
+{
+    seedPlayer("new");
+    ScriptedPlayer::Options options =
+        runOptions("level-screens-into-the-first-level", kLevelScreensFrameMs, 3 * 60 * 1000);
+    int transitionAt = -1; // when the play scene came in under the map
+    int levelAt = -1;      // when the level stood with its tutorial
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        VQ2::GameNode* play = view.find("BUTTON_PLAY");
+        if (transitionAt < 0 && view.currentSceneName() == "SCENE_GAME" && play && view.describe(play).visible)
+            transitionAt = self.nowMs();
+        if (transitionAt >= 0 && self.nowMs() - transitionAt == 3000) {
+            EXPECT_TRUE(view.screenshot(picture("into-the-first-level")));
+        }
+        if (levelAt < 0 && met(self, "SCENE_GAME+DIALOG_TUTORIAL_FIRSTSCENE_START"))
+            levelAt = self.nowMs();
+        if (levelAt < 0 || self.nowMs() - levelAt < 3000)
+            return false;
+        EXPECT_TRUE(view.screenshot(picture("first-level-start")));
+        return true;
+    });
+    // Once the portrait's frame has slid and come to rest, every node of the panel stands above
+    // the screen.
+    float frameStartY = 0.0f, frameLastY = 0.0f;
+    bool frameSeen = false;
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        VQ2::GameNode* frame = transitionAt < 0 ? nullptr : view.find("CHAR_FOCUS_FRAME");
+        if (!frame)
+            return std::string();
+        const float y = view.describe(frame).y;
+        const bool rests = frameSeen && y != frameStartY && y == frameLastY;
+        if (!frameSeen)
+            frameStartY = y;
+        frameSeen = true;
+        frameLastY = y;
+        if (!rests)
+            return std::string();
+        for (const std::string& name : mapPanel()) {
+            VQ2::GameNode* node = view.find(name);
+            const NodeView seen = node ? view.describe(node) : NodeView();
+            if (seen.visible && seen.alpha > 0.0f && seen.y + seen.height > 0.0f)
+                return name + " stays on the screen at " + std::to_string(seen.x) + ", " + std::to_string(seen.y);
+        }
+        return std::string();
+    });
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_GE(transitionAt, 0) << "the map never led into a level";
+    EXPECT_TRUE(player.reachedGoal()) << "the first level did not stand";
+}
+
+} // namespace LevelScreensTest
