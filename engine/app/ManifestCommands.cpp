@@ -286,6 +286,15 @@ void Application::createSceneManager()
 {
     m_SceneManager.reset(
         new SceneManager(m_DataManager.get(), m_ObjectFactory.get(), m_GameTree.get(), m_AnimTree, m_LuaState.get()));
+    // A scene the game asks for and the data cannot make would leave it showing nothing (a
+    // black window at the start) or on a scene it means to leave: the game says so once and ends.
+    m_SceneManager->setMissingSceneHandler([this](const std::string& name) {
+        if (!m_Running)
+            return;
+        m_Running = false;
+        showWarningMessage("The scene '" + name + "' could not be made from the data files; the game ends.",
+                           "Missing scene");
+    });
 }
 
 void Application::createSettings()

@@ -75,7 +75,12 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 
 TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
 {
-    BrokenDataCopy broken;
+    // The vignette script never lets the player go on.
+    BrokenDataCopy broken("script/FarwanderVignettes.lua", [](std::string script) {
+        for (size_t at; (at = script.find("\"allowUserInput\"")) != std::string::npos;)
+            script.replace(at, 16, "\"neverSentByThisCopy\"");
+        return script;
+    });
     const ScriptedPlayer::Options options = runOptions("broken-vignette", kPlaythroughFrameMs, 10 * 60 * 1000);
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);
@@ -118,4 +123,33 @@ TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBox)
     EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& text) {
         return text.find("could not be saved") != std::string::npos;
     })) << "the message is the text, not its key";
+}
+
+TEST_F(PlaythroughTest, AScenesFileCutInHalfIsSaidAndTheGameEnds)
+{
+    BrokenDataCopy broken("properties/scenes.xml", [](std::string text) { return text.substr(0, text.size() / 2); });
+    ScriptedPlayer player(runOptions("broken-scenes", kPlaythroughFrameMs, 10 * 60 * 1000), onTheMap);
+    addFrontEndTactics(player);
+    testing::internal::CaptureStderr();
+    play(player, broken.root());
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    // The file's fault with its line and column, then the scene the game could not show, each
+    // once; and the game ends by itself at once, where it stood as a black window before.
+    auto count = [&said](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("properties/scenes.xml("), 1u) << said;
+    EXPECT_EQ(count(" : column "), 1u) << said;
+    EXPECT_EQ(count("Missing scene: The scene 'SCENE_LOAD' could not be made from the data files; the game "
+                    "ends."),
+              1u)
+        << said;
+    EXPECT_EQ(count("Missing scene"), 1u) << said;
+    EXPECT_FALSE(player.reachedGoal());
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_EQ(player.nowMs(), 0) << "no frame was played";
 }
