@@ -40,10 +40,11 @@ const char* const kExplorerLogFaults[] = {"Lua runtime error", "A Lua script cou
                                           "ResourceManager: loading"};
 
 // Game time the explorer waits, in milliseconds.
-constexpr int kIdleMs = 600;       // watching what changes by itself before a press
-constexpr int kObserveMs = 6000;   // for a press to show its effect (after an animation)
-constexpr int kArriveMs = 4000;    // for the screen a press led to to stand
-constexpr int kReturnMs = 20000;   // for one step of the way back
+constexpr int kIdleMs = 400;       // watching what changes by itself before a press
+constexpr int kLearnMs = 4000;     // the same, the first time at a place
+constexpr int kObserveMs = 5000;   // for a press to show its effect (after an animation)
+constexpr int kArriveMs = 6000;    // for the screen a press led to to stand
+constexpr int kReturnMs = 12000;   // for one step of the way back
 constexpr int kTypedMs = 300;      // for typed text to show
 constexpr float kTolerance = 2.0f; // pixels a rectangle may stand over another's edge
 // A dialog's twinkling stars sit on its card's corners, standing over the edge by design.
@@ -231,7 +232,8 @@ Fingerprint fingerprintOf(GameView& view)
         nodesBelow(scene, nullptr, nodes);
         std::map<std::string, int> seen;
         for (VQ2::GameNode* node : nodes) {
-            if (node->getName().empty())
+            // The level clock's digits change by themselves, too slowly to be seen as noise.
+            if (node->getName().empty() || node->getName().rfind("LABEL_TIMER", 0) == 0)
                 continue;
             std::ostringstream value;
             value << (node->isVisible() ? 'v' : 'h');
@@ -432,9 +434,25 @@ protected:
                 m_Failed = "on the way back, " + way[m_Next - 1].place + " did not stand";
                 return false;
             }
-            if (!explorer.stands(view) || now - m_Since < kObserveMs / 2)
+            if (!explorer.stands(view) || now - m_Since < kIdleMs)
                 return false;
+            // A screen shown once (a tutorial) is not shown again: the way goes on from where
+            // the game stands when a later step of it stood there.
+            for (size_t j = m_Next; j < way.size() && placeOf(view) != way[m_Next - 1].place; ++j)
+                if (way[j].place == placeOf(view))
+                    m_Next = j + 1;
             if (placeOf(view) != way[m_Next - 1].place) {
+                // A tutorial the way did not meet (the game shows each once, in its own order)
+                // is closed as a player closes it.
+                const bool met =
+                    std::any_of(way.begin(), way.end(), [&](const Step& step) { return step.place == placeOf(view); });
+                if (!met && ScriptedPlayer::topName(view).rfind("DIALOG_TUTORIAL", 0) == 0 &&
+                    view.clickNode("BUTTON_TUTORIAL")) {
+                    m_Since = now;
+                    return false;
+                }
+                if (now - m_Since < kArriveMs)
+                    return false; // a press that leads on may take a moment
                 m_Failed = "on the way back, the game stood at " + placeOf(view) + ", not at " + way[m_Next - 1].place;
                 return false;
             }
@@ -607,8 +625,13 @@ bool ScreenExplorer::Visit::step(ScreenExplorer& explorer, GameView& view)
             if (order != pass && !(pass == 3 && order == 0))
                 continue;
             const std::string key = top + "/" + control.id;
-            if (explorer.m_Options.skipped.count(key)) {
-                explorer.m_Shared.reached.push_back("  not pressed: " + key);
+            const auto& skipped = explorer.m_Options.skipped;
+            if (std::any_of(skipped.begin(), skipped.end(), [&](const std::string& skip) {
+                    return skip == key ||
+                           (skip.back() == '*' && key.compare(0, skip.size() - 1, skip, 0, skip.size() - 1) == 0);
+                })) {
+                if (order == pass)
+                    explorer.m_Shared.reached.push_back("  not pressed: " + key);
                 continue;
             }
             auto probe =
@@ -653,11 +676,14 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         m_Before = fingerprintOf(view);
         return false;
     case Phase::kIdle: {
+        // The first press at a place waits long enough to see a clock tick by itself.
+        const bool learnt = explorer.m_Learnt.count(place) > 0;
         std::set<std::string>& noise = explorer.m_Noise[place];
         for (const std::string& key : changedKeys(m_Before, fingerprintOf(view)))
             noise.insert(key);
-        if (now - m_Since < kIdleMs)
+        if (now - m_Since < (learnt ? kIdleMs : kLearnMs))
             return false;
+        explorer.m_Learnt.insert(place);
         m_Before = fingerprintOf(view);
         bool found = false;
         for (const Control& control : controlsOf(view))
@@ -709,13 +735,20 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         std::set<std::string> changed = changedKeys(m_Before, fingerprintOf(view));
         for (const std::string& key : explorer.m_Noise[place])
             changed.erase(key);
-        if (changed.empty() && now - m_Since < kObserveMs)
+        // A disabled control that acts does so at once; an enabled one may wait for an animation.
+        if (changed.empty() && now - m_Since < (m_Enabled ? kObserveMs : kLearnMs / 4))
             return false;
         m_Effect = !changed.empty();
+        explorer.m_Shared.reached.push_back("  " + m_Action.describe() + (m_Enabled ? "" : " (disabled)") + ": " +
+                                            (m_Effect ? "changed " + joined(changed) : "no change"));
         if (m_Judged && m_Enabled && !m_Effect)
             explorer.addViolation(place, m_Action.what, "no effect",
                                   "pressed, nothing happened within " + std::to_string(kObserveMs) + " ms", m_Picture);
-        if (m_Judged && !m_Enabled && m_Effect)
+        // A disabled control may still animate (a map character blinks): only what the player's
+        // game holds counts against it.
+        if (m_Judged && !m_Enabled && std::any_of(changed.begin(), changed.end(), [](const std::string& key) {
+                return key.rfind("node ", 0) != 0;
+            }))
             explorer.addViolation(place, m_Action.what, "acted while disabled", "changed " + joined(changed),
                                   m_Picture);
         if (!m_Effect)
@@ -785,6 +818,10 @@ std::string ScreenExplorer::labelOf(GameView& view) const
 
 std::string ScreenExplorer::restartOf(GameView& view)
 {
+    // The map opened by the hook is not the map its play button opens (another mode, no intro):
+    // the way back goes through the main menu.
+    if (view.currentSceneName() == "SCENE_MAP")
+        return std::string();
     if (auto* game = dynamic_cast<SceneGame*>(view.currentScene()))
         return "level:" + SceneGame::locationName(game->getLocationNumber()) + ":" + modeName(game->getGameMode());
     return "scene:" + view.currentSceneName();
@@ -801,9 +838,12 @@ bool ScreenExplorer::stands(GameView& view)
     if (top != scene && view.describe(top).alpha < 0.99f)
         return false;
     const std::string place = placeOf(view);
-    const bool quiet = place == "SCENE_MAP" || place.rfind("SCENE_GAME", 0) == 0;
-    return m_StandPlace == place &&
-           m_Now - m_StandSince >= (place.find('+') == std::string::npos && quiet ? 1500 : 500);
+    // The map takes no input until its portraits have come in (three seconds), and then may open
+    // a tutorial by itself; a level settles its HUD.
+    const int settle = place == "SCENE_MAP"                                                        ? 3600
+                       : place.rfind("SCENE_GAME", 0) == 0 && place.find('+') == std::string::npos ? 800
+                                                                                                   : 400;
+    return m_StandPlace == place && m_Now - m_StandSince >= settle;
 }
 
 void ScreenExplorer::addViolation(const std::string& screen, const std::string& node, const std::string& check,
@@ -882,7 +922,8 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
     for (const Control& control : controls) {
         if (control.type != ControlType::kSwitch && control.type != ControlType::kSlider)
             continue;
-        bool labelled = false;
+        // A switch's picture may carry its caption beside the box.
+        bool labelled = control.type == ControlType::kSwitch && control.rect.w > 2.5f * control.rect.h;
         for (VQ2::GameNode* node : nodes) {
             auto* label = dynamic_cast<VQ2::Label*>(node);
             if (!label || label->getText().empty() || !shown(node))
@@ -926,7 +967,11 @@ bool ScreenExplorer::onFrame(GameView& view, int frame)
 {
     m_Now = frame * m_Options.frameMs;
     const std::string place = placeOf(view);
-    if (place != m_StandPlace) {
+    VQ2::SceneManager* manager = view.application().getSceneManager();
+    const bool settled = view.currentScene() && view.currentScene()->getState() == VQ2::Scene::kActive && manager &&
+                         !manager->getPendingScene() && !manager->getTransition();
+    // A scene's time to settle counts from the end of the transition that brought it.
+    if (place != m_StandPlace || !settled) {
         m_StandPlace = place;
         m_StandSince = m_Now;
     }

@@ -70,7 +70,7 @@ public:
         // Actions that are no controls but lead on, by the place they are taken at (keys, the play
         // scene's events); they are followed, never judged.
         std::function<std::vector<ScreenAction>(const std::string& place)> extraActions;
-        // Presses never made, as "TOP/CONTROL": they would leave the screens this run checks.
+        // Presses never made, as "TOP/CONTROL" (a final "*" matches any rest of the name).
         std::set<std::string> skipped;
         // The place where the way begins (the first that stands when empty), and the places
         // pictured and checked as the game passes them before it.
@@ -133,6 +133,7 @@ private:
     std::deque<std::unique_ptr<Task>> m_Tasks;
     std::vector<std::unique_ptr<Task>> m_Last;
     std::map<std::string, std::set<std::string>> m_Noise; // per place: what changes by itself
+    std::set<std::string> m_Learnt;                       // the places watched long enough for their noise
     std::string m_StandPlace;
     int m_StandSince = 0;
     int m_Now = 0;
