@@ -723,10 +723,6 @@ ScriptedPlayer::Fault storyLevelTimedOut()
     };
 }
 
-} // namespace VQ2Test
-
-namespace VQ2Test {
-
 ScriptedPlayer::Fault storyFindsKept()
 {
     struct Level {
@@ -750,7 +746,9 @@ ScriptedPlayer::Fault storyFindsKept()
                        std::to_string(completed);
             *level = {scene, scene->getLocationNumber(), completed, false};
         }
-        if (!story || scene->getLocationNumber() < 1 || scene->getLocationNumber() > player->m_locations.size())
+        // Once the level counts as completed its finds are set aside for the next visit.
+        if (!story || completed != level->completed || scene->getLocationNumber() < 1 ||
+            scene->getLocationNumber() > player->m_locations.size())
             return std::string();
         int struck = 0, listed = 0;
         for (const NodeView& node : ScriptedPlayer::visibleNodes(view))
@@ -771,8 +769,9 @@ ScriptedPlayer::Fault flashbackFindsAddTime()
 {
     struct Run {
         const void* scene = nullptr;
-        int found = 0; // the count and the time limit when the run was first seen
-        int limit = 0;
+        int found = 0; // the found count when the location was first seen
+        int limit = 0; // the time left when last seen
+        int bonuses = 0;
     };
     auto run = std::make_shared<Run>();
     return [run](GameView& view, ScriptedPlayer&) {
@@ -781,16 +780,23 @@ ScriptedPlayer::Fault flashbackFindsAddTime()
             return std::string();
         const int found = std::atoi(view.labelText("TOTAL_ITEMS_FOUND_NUMBER").c_str());
         const int limit = scene->getTimeLimit();
-        if (scene != run->scene || run->limit <= 0) {
-            *run = {scene, found, limit};
+        // Near nine minutes a find adds nothing: the count starts afresh below that.
+        if (scene != run->scene || limit <= 0 || limit >= 535000) {
+            *run = {scene, found, limit, 0};
             return std::string();
         }
-        // Below nine minutes each find adds five seconds when it is found; the count shows it once
-        // its animation has ended, so the time may be ahead of the count, never behind it.
-        const int added = limit - run->limit, finds = found - run->found;
-        if (limit > 0 && limit < 540000 && (added % 5000 != 0 || added < 5000 * finds))
-            return "after " + std::to_string(finds) + " flashback finds the time limit grew by " +
-                   std::to_string(added) + " ms, not five seconds a find";
+        // The time left only counts down, but for a find's five seconds.
+        const int jump = limit - run->limit;
+        run->limit = limit;
+        if (jump > 1000) {
+            if (std::abs(jump - 5000) > 1000)
+                return "a flashback find added " + std::to_string(jump) + " ms, not five seconds";
+            ++run->bonuses;
+        }
+        // The count shows a find once its animation has ended: it may lag the time, never lead it.
+        if (found - run->found > run->bonuses)
+            return std::to_string(found - run->found) + " flashback finds were counted but only " +
+                   std::to_string(run->bonuses) + " added five seconds";
         return std::string();
     };
 }
