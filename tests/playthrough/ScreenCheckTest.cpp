@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,8 @@ struct ScreenRun {
     int maxDepth = 7;       // presses followed from the start at most
 };
 
-// The screens no control opens, by the place they are opened at: the pause (Ctrl+P, as when the
-// window loses the focus) and the level's menu (Escape) in a level, the offer to share a
+// The screens no control opens, by the place they are opened at: in a level the pause (Ctrl+P,
+// as when the window loses the focus) and the level's menu (Escape), and the offer to share a
 // flashback run's result (the play scene's own event at the run's end).
 std::vector<ScreenAction> screenCheckExtras(const std::string& place)
 {
@@ -106,6 +108,7 @@ TEST_F(ScreenCheck, EveryScreenAndControlOfTheGeneratedDataWorksAsAPlayerMeetsIt
         {"flashback", "bonus", "SCENE_GAME:flashback", {}, "level:Cottage:flashback", 4},
         {"first-start", "", "SCENE_SELECTION+DIALOG_NEWPLAYER", {"SCENE_SPLASH", "SCENE_LOAD"}},
         {"bonus", "bonus", "SCENE_SELECTION", {}},
+        {"end", "end", "SCENE_SELECTION", {}},
     };
     ScreenExplorer::Shared shared;
     for (const ScreenRun& run : runs) {
@@ -146,7 +149,22 @@ TEST_F(ScreenCheck, EveryScreenAndControlOfTheGeneratedDataWorksAsAPlayerMeetsIt
     report << "Screens reached (" << shared.reached.size() << "), " << shared.presses << " presses:\n";
     for (const std::string& line : shared.reached)
         report << "  " << line << "\n";
-    report << "\nFaults:\n";
+    // The scenes and dialogs the data define that no run opened (those behind a known fault, or
+    // opened only at a level's end).
+    const std::regex screenName("(SCENE|DIALOG)_[A-Z0-9_]+"), definedName("id=\"((SCENE|DIALOG)_[A-Z0-9_]+)\"");
+    std::set<std::string> opened;
+    for (const std::string& line : shared.reached)
+        for (std::sregex_iterator it(line.begin(), line.end(), screenName), end; it != end; ++it)
+            opened.insert(it->str());
+    report << "\nNot opened:";
+    for (const char* file : {"scenes.xml", "dialogs.xml"}) {
+        std::ifstream in(std::filesystem::path(VQ2_GAME_DATA_FOLDER) / "properties" / file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), definedName), end; it != end; ++it)
+            if (!opened.count((*it)[1].str()))
+                report << " " << (*it)[1].str();
+    }
+    report << "\n\nFaults:\n";
     for (const ScreenViolation& violation : shared.violations) {
         if (listed(violation, std::begin(kScreenDesign), std::end(kScreenDesign)))
             continue;
