@@ -1,8 +1,10 @@
-// The screen check: the game on its generated data, gone through as a player meets it. Four runs,
-// each from a player at another point (none yet, bonus mode open, the end of the story), explore
-// every screen they can reach by pressing controls (ScreenExplorer.h says what is checked there),
-// and a few keys and play-scene events open the screens no control opens. Every screen's picture
-// goes to build/screen-check/, with a contact sheet of them all and a report of what was found.
+// The screen check: the game on its generated data, gone through as a player meets it. Six runs
+// explore every screen they can reach by pressing controls (ScreenExplorer.h says what is checked
+// there): a level in each mode opened by the start hook, and the game's own start with a player
+// at another point each (none yet, bonus mode open, the end of the story); a few keys and
+// play-scene events open the screens no control opens. Every screen's picture goes to
+// build/screen-check/, with a contact sheet of them all and a report: what each press changed,
+// how long each run took, the scenes and dialogs not opened, and the faults found.
 //
 // A fault that is known and being mended elsewhere is listed in kKnownScreenFaults; any other
 // fails the test, named with its screen, control and picture.

@@ -9,8 +9,8 @@
 // control the explorer goes back along the way it came (the developers' start hook opens the
 // scene the way began at, and the same presses are made again).
 //
-// What counts as an effect: within a second and a half of the press something changed that did
-// not change by itself while the explorer waited before it: the scene (or the one about to come),
+// What counts as an effect: within five seconds of the press something changed that did not
+// change by itself while the explorer waited before it: the scene (or the one about to come),
 // the open dialogs, a node shown or hidden, a label's text, a control enabled or disabled, a
 // switch's state, a slider's value, the player's profile or the player list, a setting, a sound
 // volume, the window's full-screen state, or the game's running flag.
