@@ -728,6 +728,7 @@ ScriptedPlayer::Fault storyFindsKept()
     struct Level {
         const void* scene = nullptr;
         int location = 0;
+        int stage = 0;
         int completed = -1; // the sleeper's completed levels when the level began
         bool allFound = false;
     };
@@ -741,10 +742,11 @@ ScriptedPlayer::Fault storyFindsKept()
             player && stage <= player->m_sleepers.size() ? player->m_sleepers[stage - 1].m_levelsCompleted : -1;
         if (story && (scene != level->scene || scene->getLocationNumber() != level->location)) {
             // A new level: the one left must have counted when all its items were found.
-            if (level->allFound && level->scene == scene && completed <= level->completed)
+            // A dream's last level leads to the next sleeper, whose count is another.
+            if (level->allFound && level->scene == scene && level->stage == stage && completed <= level->completed)
                 return std::string("a story level was finished but the sleeper's completed levels stayed at ") +
                        std::to_string(completed);
-            *level = {scene, scene->getLocationNumber(), completed, false};
+            *level = {scene, scene->getLocationNumber(), stage, completed, false};
         }
         // Once the level counts as completed its finds are set aside for the next visit.
         if (!story || completed != level->completed || scene->getLocationNumber() < 1 ||
