@@ -17,6 +17,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -168,6 +170,11 @@ bool GameView::pressKey(const std::string& keyName)
     return VQ2::Platform::pushKey(windowId(), keyName, true) && VQ2::Platform::pushKey(windowId(), keyName, false);
 }
 
+bool GameView::key(const std::string& keyName, bool down)
+{
+    return VQ2::Platform::pushKey(windowId(), keyName, down);
+}
+
 bool GameView::typeText(const std::string& utf8)
 {
     return VQ2::Platform::pushText(windowId(), utf8);
@@ -180,20 +187,44 @@ bool GameView::closeWindow()
 
 bool GameView::screenshot(const std::string& path)
 {
+    ScreenPicture picture;
+    return capture(picture) &&
+           VQ2::writePngFile(path, picture.width, picture.height, picture.pixels.data(), picture.width * 4);
+}
+
+bool GameView::capture(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut)
+{
     VQ2::Renderer* renderer = m_Application.getRenderer();
     if (!renderer)
         return false;
+    std::vector<VQ2::GameNode*> hidden;
+    for (VQ2::GameNode* node : leftOut)
+        if (node && node->isVisible()) {
+            node->setVisible(false);
+            hidden.push_back(node);
+        }
     const std::shared_ptr<VQ2::Graphics> graphics = renderer->getWindowGraphics();
     if (graphics && graphics->begin()) {
         if (const VQ2::SmartPtr<VQ2::GameTree>& tree = m_Application.getGameTree())
             VQ2::TaskRender::drawNode(*graphics, tree.get());
         graphics->end();
     }
+    for (VQ2::GameNode* node : hidden)
+        node->setVisible(true);
     const std::shared_ptr<VQ2::ImageData> back = renderer->getBackBuffer();
     if (!back || !back->lock(VQ2::kLockRead))
         return false;
-    const bool written = back->getPixels() && VQ2::writePngFile(path, back->getWidth(), back->getHeight(),
-                                                                back->getPixels(), back->getPitch());
+    const bool read = back->getPixels() != nullptr;
+    if (read) {
+        picture.width = back->getWidth();
+        picture.height = back->getHeight();
+        picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+        for (int y = 0; y < picture.height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(back->getPixels()) +
+                                                                size_t(y) * size_t(back->getPitch()));
+            std::copy(row, row + picture.width, picture.pixels.begin() + long(y) * picture.width);
+        }
+    }
     back->unlock();
-    return written;
+    return read;
 }

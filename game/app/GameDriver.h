@@ -6,6 +6,7 @@
 
 #include "app/GameWindow.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ class Application;
 class GameNode;
 class Scene;
 } // namespace VQ2
+
+// A picture of the window as the back buffer holds it: rows of 32-bit pixels, top row first.
+struct ScreenPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
 
 // What a driver sees of one node.
 struct NodeView {
@@ -54,6 +61,8 @@ public:
     bool clickNode(const std::string& name);
     // A key by its SDL name ("Return", "Escape", "F11", "A"), pressed and released.
     bool pressKey(const std::string& keyName);
+    // A key pressed or released alone (a modifier held over another key).
+    bool key(const std::string& keyName, bool down);
     bool typeText(const std::string& utf8);
     // The window's close box.
     bool closeWindow();
@@ -61,6 +70,9 @@ public:
     // Draws the scene tree once more into the back buffer (without showing it) and writes that
     // to a PNG file; false when there is nothing to read back or the file cannot be written.
     bool screenshot(const std::string& path);
+    // Draws the scene tree once more, without the nodes left out (and all below them), and reads
+    // the back buffer; false when there is nothing to read back.
+    bool capture(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut = {});
 
     VQ2::Application& application() const { return m_Application; }
 

@@ -85,6 +85,7 @@ TEST_F(FlashbackRunTest, ARunFindsItemsUntilThePlayerStopsThenReversesAndIsListe
     player.addTactic(clickIn("DIALOG_SHAREHIGHSCORES_ONLINE", {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}));
     player.addTactic(clickIn("SCENE_FLASHBACKHIGHSCORES", {"BUTTON_LOCAL"}));
     player.addTactic(findListedItemsUpTo(knowledge, kFlashbackPlaces));
+    player.addFault(flashbackFindsAddTime());
     addFrontEndTactics(player);
     play(player, VQ2_GAME_DATA_FOLDER);
 

@@ -710,6 +710,7 @@ void addStoryTactics(ScriptedPlayer& player, std::shared_ptr<const GameKnowledge
     player.addTactic(findItemsOnTheList(std::move(knowledge)));
     player.addTactic(takeAWormhole());
     player.addFault(storyLevelTimedOut());
+    player.addFault(storyFindsKept());
 }
 
 ScriptedPlayer::Fault storyLevelTimedOut()
@@ -718,6 +719,86 @@ ScriptedPlayer::Fault storyLevelTimedOut()
         for (const std::string& dialog : view.openDialogs())
             if (dialog == "DIALOG_REPLAY")
                 return std::string("a story level's time ran out in scene " + view.currentSceneName());
+        return std::string();
+    };
+}
+
+ScriptedPlayer::Fault storyFindsKept()
+{
+    struct Level {
+        const void* scene = nullptr;
+        int location = 0;
+        int stage = 0;
+        int completed = -1; // the sleeper's completed levels when the level began
+        bool allFound = false;
+    };
+    auto level = std::make_shared<Level>();
+    return [level](GameView& view, ScriptedPlayer&) {
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        FarwanderPlayer* player = SceneGame::profile();
+        const bool story = scene && scene->getGameMode() == SceneGame::kModeStory && player;
+        const int stage = player ? std::max(player->m_curStage, 1) : 0;
+        const int completed =
+            player && stage <= player->m_sleepers.size() ? player->m_sleepers[stage - 1].m_levelsCompleted : -1;
+        if (story && (scene != level->scene || scene->getLocationNumber() != level->location)) {
+            // A new level: the one left must have counted when all its items were found.
+            // A dream's last level leads to the next sleeper, whose count is another.
+            if (level->allFound && level->scene == scene && level->stage == stage && completed <= level->completed)
+                return std::string("a story level was finished but the sleeper's completed levels stayed at ") +
+                       std::to_string(completed);
+            *level = {scene, scene->getLocationNumber(), stage, completed, false};
+        }
+        // Once the level counts as completed its finds are set aside for the next visit.
+        if (!story || completed != level->completed || scene->getLocationNumber() < 1 ||
+            scene->getLocationNumber() > player->m_locations.size())
+            return std::string();
+        int struck = 0, listed = 0;
+        for (const NodeView& node : ScriptedPlayer::visibleNodes(view))
+            if (node.name.rfind("LIST_ITEMS_", 0) == 0 && !node.text.empty()) {
+                ++listed;
+                struck += node.alpha < 0.99f ? 1 : 0;
+            }
+        level->allFound = level->allFound || (listed > 0 && struck == listed);
+        const int kept = static_cast<int>(player->m_locations[scene->getLocationNumber() - 1].m_curItemsFound.size());
+        if (struck > kept)
+            return std::to_string(struck) + " names are struck from the list but the profile holds " +
+                   std::to_string(kept) + " finds at " + SceneGame::locationName(scene->getLocationNumber());
+        return std::string();
+    };
+}
+
+ScriptedPlayer::Fault flashbackFindsAddTime()
+{
+    struct Run {
+        const void* scene = nullptr;
+        int found = 0; // the found count when the location was first seen
+        int limit = 0; // the time left when last seen
+        int bonuses = 0;
+    };
+    auto run = std::make_shared<Run>();
+    return [run](GameView& view, ScriptedPlayer&) {
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        if (!scene || scene->getGameMode() != SceneGame::kModeFlashback)
+            return std::string();
+        const int found = std::atoi(view.labelText("TOTAL_ITEMS_FOUND_NUMBER").c_str());
+        const int limit = scene->getTimeLimit();
+        // Near nine minutes a find adds nothing: the count starts afresh below that.
+        if (scene != run->scene || limit <= 0 || limit >= 535000) {
+            *run = {scene, found, limit, 0};
+            return std::string();
+        }
+        // The time left only counts down, but for a find's five seconds.
+        const int jump = limit - run->limit;
+        run->limit = limit;
+        if (jump > 1000) {
+            if (std::abs(jump - 5000) > 1000)
+                return "a flashback find added " + std::to_string(jump) + " ms, not five seconds";
+            ++run->bonuses;
+        }
+        // The count shows a find once its animation has ended: it may lag the time, never lead it.
+        if (found - run->found > run->bonuses)
+            return std::to_string(found - run->found) + " flashback finds were counted but only " +
+                   std::to_string(run->bonuses) + " added five seconds";
         return std::string();
     };
 }

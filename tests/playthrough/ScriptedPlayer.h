@@ -205,6 +205,11 @@ ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> k
 ScriptedPlayer::Tactic takeAWormhole();
 // A story level whose time ran out (the replay dialog opens) fails the run.
 ScriptedPlayer::Fault storyLevelTimedOut();
+// In a story level, a name struck from the list whose find the player's profile does not hold;
+// and a level left with every item found that the current sleeper's completed levels do not count.
+ScriptedPlayer::Fault storyFindsKept();
+// In a flashback run, a find that did not add its five seconds to the run's time.
+ScriptedPlayer::Fault flashbackFindsAddTime();
 
 // The front end as a new player of that name goes through it: the name entry, the buttons that
 // close or confirm a dialog, the main menu's play button, every vignette and the map.
