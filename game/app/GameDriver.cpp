@@ -168,6 +168,12 @@ bool GameView::pressKey(const std::string& keyName)
     return VQ2::Platform::pushKey(windowId(), keyName, true) && VQ2::Platform::pushKey(windowId(), keyName, false);
 }
 
+bool GameView::pressKeyWith(const std::string& heldKeyName, const std::string& keyName)
+{
+    return VQ2::Platform::pushKey(windowId(), heldKeyName, true) && pressKey(keyName) &&
+           VQ2::Platform::pushKey(windowId(), heldKeyName, false);
+}
+
 bool GameView::typeText(const std::string& utf8)
 {
     return VQ2::Platform::pushText(windowId(), utf8);

@@ -54,6 +54,8 @@ public:
     bool clickNode(const std::string& name);
     // A key by its SDL name ("Return", "Escape", "F11", "A"), pressed and released.
     bool pressKey(const std::string& keyName);
+    // A key pressed and released while another is held ("Left Ctrl" and "P").
+    bool pressKeyWith(const std::string& heldKeyName, const std::string& keyName);
     bool typeText(const std::string& utf8);
     // The window's close box.
     bool closeWindow();

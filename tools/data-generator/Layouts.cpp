@@ -22,6 +22,7 @@ ScreenNode readNode(TableReader& in, const std::string& where)
     node.wrap = static_cast<int>(in.number("wrap", here, 0));
     node.frames = static_cast<int>(in.number("frames", here, 0));
     node.maxLength = static_cast<int>(in.number("maxLength", here, 0));
+    node.maxWidth = static_cast<int>(in.number("maxWidth", here, 0));
     in.optionalSequence("children", here, [&](int) { node.children.push_back(readNode(in, here)); });
     return node;
 }

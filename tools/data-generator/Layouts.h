@@ -23,6 +23,7 @@ struct ScreenNode {
     int wrap = 0;        // a label's wrap width (0: no wrapping)
     int frames = 0;      // the picture's frames (0: as the kind has them)
     int maxLength = 0;   // a text entry's longest text (0: no limit)
+    int maxWidth = 0;    // a text entry's widest text in pixels (0: no limit)
     std::vector<ScreenNode> children;
 };
 
