@@ -36,7 +36,7 @@ foreach(suite IN LISTS suites)
   string(APPEND content
     "add_test([==[${suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
-    " ENVIRONMENT VQ2_NONINTERACTIVE=1 LABELS ${TEST_TARGET}")
+    " ENVIRONMENT VQ2_NONINTERACTIVE=1 LABELS ${TEST_TARGET} SKIP_RETURN_CODE 77")
   if(RESOURCE_LOCK)
     string(APPEND content " RESOURCE_LOCK ${RESOURCE_LOCK}")
   endif()

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it on the bundled data folder.
+# Installs what is missing, builds the game with the data the build writes into build/game/data
+# (and the tools data-check and player-stores), and starts it there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -G Ninja -DVQ2_BUILD_TESTS=OFF
-cmake --build build --target farwander
-# The program looks for its data in its own folder, then ./data, ../data and ../../data.
+source tools/build-config.sh
+# The folder and settings of tools/test.sh; whether the tests are built is left as the folder has
+# it: this command builds the game alone.
+cmake -S . -B build -G Ninja "${normal_build_flags[@]}"
+cmake --build build -j"$build_jobs" --target farwander data-check player-stores
+# The program finds its data beside it, in build/game/data.
 exec ./build/game/farwander

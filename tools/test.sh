@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test under one virtual X server.
-#   tools/test.sh            normal build in build/
+# Installs what is missing, builds everything with the tests, and runs every test under one
+# virtual X server.
+#   tools/test.sh            normal build in build/ (the folder and settings of tools/run.sh)
 #   tools/test.sh --sanitize AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+source tools/build-config.sh
 
-# The normal build keeps line tables only: enough for stack traces, in a third less build time
-# than full debugging information.
 build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
-       "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+flags=("${normal_build_flags[@]}")
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   # Bench figures mean nothing under the sanitizers: the bench programs are left out there.
@@ -23,8 +22,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-cmake -S . -B "$build" -G Ninja "${flags[@]}"
-cmake --build "$build"
+# The tests are built whatever an earlier configure of the folder said (tools/run.sh leaves them
+# as it finds them).
+cmake -S . -B "$build" -G Ninja "${flags[@]}" -DVQ2_BUILD_TESTS=ON
+cmake --build "$build" -j"$build_jobs"
 
 # One X server for the whole run; SDL is told its drivers so it never falls back silently.
 export VQ2_NONINTERACTIVE=1
@@ -42,4 +43,5 @@ if [ -z "${VQ2_KEEP_DISPLAY:-}" ]; then
   rm -f "$displayfile"
   trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 fi
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
+# A run that finds no test fails; a test that cannot run here is counted as skipped, not passed.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$build_jobs" --timeout 900

@@ -1,24 +1,35 @@
-// The road a game takes with many sprites: the real application on a data folder of its own (an
-// 800 x 600 window, the OpenGL back-end), N sprites of 16 x 16 from one image under one node of
-// the game tree, each moving at its own constant speed and bouncing off the window's edges. The
-// motion is native (a C++ loop over the nodes) or scripted (one Lua onTick that moves every
-// sprite through its bound setLocation). For N = 1,000 and 10,000 it runs 600 frames unsynced
-// and 600 frames with glFinish after each, and prints the median and 95th percentile of the
-// frame time, and the engine's own CPU time a frame outside the driver: the main thread's CPU time
-// for the frame tasks and the draw walk into the batches, without the hand-over of the batches
-// to OpenGL and the swap.
+// The road a game takes with many sprites, beside the same work in LÖVE 11.4. The project: the
+// real application on a data folder of its own (an 800 x 600 window, the OpenGL back-end), a
+// backdrop node that clears the window, then N sprites of 16 x 16 from one image under one node
+// of the game tree. The motion is native (a C++ loop over the nodes, each at a constant speed,
+// bouncing off the edges) or scripted: one Lua onTick runs the bunnymark's motion (gravity, a
+// damped bounce off the floor with a random kick) and moves every sprite through its bound
+// setLocation. The peer: LÖVE running the same Lua motion in love.update, clearing the window to
+// the same colour and drawing each bunny with love.graphics.draw, the same image and filter.
 //
-//   bench-bunnymark [frames, default 600] [sprite counts..., default 1000 10000]
+// For each sprite count both run 600 frames of 16 ms unsynced and 600 with glFinish after each,
+// and print the median and 95th percentile of the whole frame, and the main thread's CPU time
+// a frame outside the driver: the frame's tasks and the draw walk into the batches for the
+// project; love.update and love.draw for the peer; neither counts the hand-over to OpenGL and
+// the swap, whose CPU time on the main thread (the driver's work there) is printed apart. The rounds interleave the
+// runs (project native, project scripted, peer) and the figures are the medians over the rounds; the ratios are project
+// / peer, a round's medians against each other, median over the rounds.
+//
+//   bench-bunnymark [--rounds=N, default 5] [frames, default 600] [sprite counts..., default 1000 10000]
 //
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). Each run is a process of its
-// own; the data folder, settings and lock folders are made in a temporary folder.
+// own; the data folder, settings and lock folders are made in a temporary folder. Without
+// `love` the peer's lines say that it was skipped.
 
 #include "../support/BenchHome.h"
 #include "../support/BenchStats.h"
+#include "../support/LovePeer.h"
+#include "../support/OneImageGame.h"
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
 #include "app/TaskManager.h"
+#include "geometry/Color.h"
 #include "render/Graphics.h"
 #include "render/Renderer.h"
 #include "resources/PngWriter.h"
@@ -38,7 +49,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,84 +84,118 @@ int64_t threadCpuNs()
     return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
-const char* const kManifest = R"(<?xml version="1.0" encoding="utf-8"?>
-<root>
-  <Vector id="commands">
-    <Node name="application" gameid="Bunnymark" widescreencontent="false"/>
-    <Node name="basicproperties"/>
-    <Node name="gametree"/>
-    <Node name="animtree"/>
-    <Node name="imagemanager"/>
-    <Node name="taskmanager" max_fps="1000"/>
-    <Node name="gamewindow" width="800" height="600" fullscreen="false"/>
-    <!-- Room for 16,384 quads: 10,000 sprites are drawn in one hand-over to the driver. -->
-    <Node name="renderer" win_opengl="true" vertices="65536"/>
-    <Node name="resourcemanager">
-      <Vector id="files">
-        <Node file="properties/resources.xml"/>
-      </Vector>
-      <Vector id="loadsections">
-        <Node section="bunnies"/>
-      </Vector>
-    </Node>
-    <Node name="inputhandler"/>
-  </Vector>
-</root>
-)";
-
-const char* const kResources = R"(<?xml version="1.0" encoding="utf-8"?>
-<Resources>
-  <Vector id="Sections">
-    <Section name="bunnies">
-      <Image id="bunny" file="images/bunny.png"/>
-    </Section>
-  </Vector>
-</Resources>
-)";
-
-// Makes the sprites (the same places and speeds in both modes) and, for scripted motion, the
-// onTick that moves them. The globals bunnyCount and scriptedMotion are set before it runs.
-const char* const kScript = R"(-- The bunnymark's sprites under one node; speeds in pixels a millisecond.
-local field = gameTree:newChild({ class = "GameNode", name = "bunnies" })
+// The bunnymark's motion, run by the project's scripted mode and by the peer alike: speeds in
+// pixels a millisecond, gravity, a damped bounce off the floor with a random kick. The global
+// bunnyCount is set before it runs; bunnyXs and bunnyYs hold where the bunnies are.
+const char* const kMotion = R"(
 local seed = 12345
 local function random()
     seed = (seed * 1103515245 + 12345) % 2147483648
     return seed / 2147483648
 end
-local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+local xs, ys, vxs, vys = {}, {}, {}, {}
 local maxX, maxY = 800 - 16, 600 - 16
+local gravity = 0.0005
 for i = 1, bunnyCount do
-    local x, y = random() * maxX, random() * maxY
-    sprites[i] = field:newChild({ class = "Sprite", image = "bunny:bunnies", x = x, y = y })
-    xs[i], ys[i] = x, y
+    xs[i], ys[i] = random() * maxX, random() * maxY
     vxs[i], vys[i] = (random() - 0.5) * 0.5, (random() - 0.5) * 0.5
 end
-bunnySpeeds = { vxs = vxs, vys = vys }
+bunnyXs, bunnyYs, bunnySpeeds = xs, ys, { vxs = vxs, vys = vys }
+function moveBunnies(ms)
+    for i = 1, #xs do
+        local x, y, vy = xs[i] + vxs[i] * ms, ys[i] + vys[i] * ms, vys[i] + gravity * ms
+        if x < 0 then x, vxs[i] = -x, -vxs[i] elseif x > maxX then x, vxs[i] = 2 * maxX - x, -vxs[i] end
+        if y > maxY then
+            y, vy = maxY, -vy * 0.85
+            if random() > 0.5 then vy = vy - random() * 0.3 end
+        elseif y < 0 then
+            y, vy = 0, 0
+        end
+        xs[i], ys[i], vys[i] = x, y, vy
+    end
+end
+)";
+
+// The project's sprites at the motion's first places under one node and, for scripted motion,
+// the onTick that moves them. The global scriptedMotion is set before it runs.
+const char* const kScript = R"(
+local field = gameTree:newChild({ class = "GameNode", name = "bunnies" })
+local sprites, xs, ys = {}, bunnyXs, bunnyYs
+for i = 1, bunnyCount do
+    sprites[i] = field:newChild({ class = "Sprite", image = "bunny:bunnies", x = xs[i], y = ys[i] })
+end
 if scriptedMotion then
     field.onTick = function(self, ms)
+        moveBunnies(ms)
         for i = 1, #sprites do
-            local x, y = xs[i] + vxs[i] * ms, ys[i] + vys[i] * ms
-            if x < 0 then x, vxs[i] = -x, -vxs[i] elseif x > maxX then x, vxs[i] = 2 * maxX - x, -vxs[i] end
-            if y < 0 then y, vys[i] = -y, -vys[i] elseif y > maxY then y, vys[i] = 2 * maxY - y, -vys[i] end
-            xs[i], ys[i] = x, y
-            sprites[i]:setLocation(x, y)
+            sprites[i]:setLocation(xs[i], ys[i])
         end
     end
 end
 )";
 
-bool writeFile(const std::string& path, const char* text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return bool(out);
-}
+// The window's colour under the bunnies, in both.
+const Color kBackdrop(1.0f, 0.1f, 0.1f, 0.15f);
+
+// The peer's frame loop, after the globals bunnyCount, frameCount, warmUpFrames and frameMs and
+// the motion: the figures of the project's child, in the same order.
+const char* const kPeerMain = R"(
+local lg = love.graphics
+function love.run()
+    return function()
+        lg.setDefaultFilter("linear", "linear")
+        local image = lg.newImage("bunny.png")
+        local xs, ys = bunnyXs, bunnyYs
+        local engine, handover, unsynced, finished = {}, {}, {}, {}
+        for phase = 0, 1 do
+            for frame = 1, warmUpFrames + frameCount do
+                love.event.pump()
+                for name in love.event.poll() do
+                    if name == "quit" then return 1 end
+                end
+                local start, startCpu = wallMs(), threadCpuMs()
+                moveBunnies(frameMs)
+                lg.origin()
+                lg.clear(backdrop[1], backdrop[2], backdrop[3])
+                for i = 1, #xs do
+                    lg.draw(image, xs[i], ys[i])
+                end
+                local walkedCpu = threadCpuMs()
+                lg.present()
+                local handedCpu = threadCpuMs()
+                if phase == 1 then glFinish() end
+                local done = wallMs()
+                if frame > warmUpFrames then
+                    local times = phase == 0 and unsynced or finished
+                    times[#times + 1] = done - start
+                    engine[#engine + 1] = walkedCpu - startCpu
+                    handover[#handover + 1] = handedCpu - walkedCpu
+                end
+            end
+        end
+        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
+            percentile(unsynced, 0.95), percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5),
+            percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
+        io.stdout:flush()
+        return 0
+    end
+end
+)";
+
+// The project's sprites are drawn over a cleared window, as the peer's are.
+class Backdrop : public GameNode {
+public:
+    void draw(Graphics& graphics) override
+    {
+        graphics.reset();
+        graphics.setColor(kBackdrop);
+        graphics.addBatchEntry();
+    }
+};
 
 // A round, shaded 16 x 16 picture with a transparent border, so blending does real work.
-bool writeDataFolder(const std::string& folder)
+std::vector<uint32_t> bunnyPixels()
 {
-    for (const char* sub : {"/properties", "/images", "/scripts"})
-        mkdir((folder + sub).c_str(), 0700);
     std::vector<uint32_t> pixels(16 * 16, 0);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
@@ -163,25 +207,41 @@ bool writeDataFolder(const std::string& folder)
             }
         }
     }
-    std::error_code ignored;
-    std::filesystem::create_directory_symlink(VQ2_ENGINE_SCRIPTS, folder + "/engine", ignored);
-    return writePngFile(folder + "/images/bunny.png", 16, 16, pixels.data(), 16 * 4) &&
-           writeFile(folder + "/properties/application.xml", kManifest) &&
-           writeFile(folder + "/properties/resources.xml", kResources) &&
-           writeFile(folder + "/scripts/bunnies.lua", kScript);
+    return pixels;
+}
+
+// Room for 16,384 quads in the renderer: 10,000 sprites are drawn in one hand-over to the driver.
+bool writeDataFolder(const std::string& folder)
+{
+    using VQ2Bench::writeTextFile;
+    return VQ2Bench::writeOneImageGame(folder, "Bunnymark", "bunnies", "bunny", bunnyPixels(), 16, "max_fps=\"1000\"",
+                                       "vertices=\"65536\"", VQ2_ENGINE_SCRIPTS) &&
+           writeTextFile(folder + "/scripts/motion.lua", kMotion) &&
+           writeTextFile(folder + "/scripts/bunnies.lua", kScript);
 }
 
 // The figures of one run.
 struct Figures {
-    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0,
-           engineP95 = 0;
+    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineP95 = 0,
+           handoverMedian = 0, handoverP95 = 0;
 };
+
+constexpr double Figures::*kFigureFields[] = {
+    &Figures::unsyncedMedian, &Figures::unsyncedP95, &Figures::finishedMedian, &Figures::finishedP95,
+    &Figures::engineMedian,   &Figures::engineP95,   &Figures::handoverMedian, &Figures::handoverP95};
+
+bool readFigures(const std::string& report, Figures& f)
+{
+    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
+                       &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineP95, &f.handoverMedian,
+                       &f.handoverP95) == 8;
+}
 
 class BunnyApp : public Application {
 public:
     BunnyApp(std::string dataDir, int count, bool scripted, int frames)
-        : Application("properties/application.xml"), m_Folder(std::move(dataDir)), m_Count(count),
-          m_Scripted(scripted), m_Frames(frames)
+        : Application("properties/application.xml"), m_Folder(std::move(dataDir)), m_Count(count), m_Scripted(scripted),
+          m_Frames(frames)
     {
     }
     std::string executableDir() const override { return m_Folder; }
@@ -191,23 +251,24 @@ public:
         LuaState* lua = getLuaState();
         if (!lua || !getGameTree())
             return;
-        lua->doString("bunnyCount = " + std::to_string(m_Count) + "; scriptedMotion = " +
-                      (m_Scripted ? "true" : "false"));
+        GameNode::addChild(new Backdrop(), getGameTree().get());
+        lua->doString("bunnyCount = " + std::to_string(m_Count) +
+                      "; scriptedMotion = " + (m_Scripted ? "true" : "false"));
+        lua->doFile("scripts/motion.lua");
         lua->doFile("scripts/bunnies.lua");
-        if (GameNode* field = getGameTree()->getFirstChild()) {
+        if (GameNode* field = getGameTree()->getLastChild()) {
             LuaVar speeds = lua->getGlobal("bunnySpeeds");
             const LuaVar vxs = speeds.getField("vxs"), vys = speeds.getField("vys");
             int i = 1;
             for (GameNode* node = field->getFirstChild(); node; node = node->getSibling(), ++i)
-                m_Bunnies.push_back({node, node->getX(), node->getY(), float(vxs.get(i).toNumber()),
-                                     float(vys.get(i).toNumber())});
+                m_Bunnies.push_back(
+                    {node, node->getX(), node->getY(), float(vxs.get(i).toNumber()), float(vys.get(i).toNumber())});
         }
     }
 
     void mainLoop() override
     {
-        if (!m_GameWindow || !m_TaskManager || !m_TaskRender || !m_Renderer ||
-            int(m_Bunnies.size()) != m_Count) {
+        if (!m_GameWindow || !m_TaskManager || !m_TaskRender || !m_Renderer || int(m_Bunnies.size()) != m_Count) {
             std::fprintf(stderr, "bunnymark: the application did not start (%zu of %d sprites)\n", m_Bunnies.size(),
                          m_Count);
             m_Running = false;
@@ -216,7 +277,7 @@ public:
         // The frame runs the tasks in their order and then draws as the render task does, timing
         // the walk apart from the hand-over to the driver and the swap.
         m_TaskRender->setEnabled(false);
-        std::vector<double> engine, unsynced, finished;
+        std::vector<double> engine, handover, unsynced, finished;
         for (int phase = 0; phase < 2 && m_Running; ++phase) {
             for (int frame = 0; frame < kWarmUpFrames + m_Frames && m_Running; ++frame) {
                 while (m_GameWindow->dispatchPendingMessage()) {
@@ -234,6 +295,7 @@ public:
                 const int64_t walkedCpu = threadCpuNs();
                 if (graphics->end())
                     m_Renderer->present();
+                const int64_t handedCpu = threadCpuNs();
                 if (phase == 1)
                     glFinish();
                 const int64_t done = monotonicNs();
@@ -241,18 +303,13 @@ public:
                     continue;
                 (phase == 0 ? unsynced : finished).push_back((done - start) / 1e6);
                 engine.push_back((walkedCpu - startCpu) / 1e6);
+                handover.push_back((handedCpu - walkedCpu) / 1e6);
             }
         }
-        m_Figures.unsyncedMedian = median(unsynced);
-        m_Figures.unsyncedP95 = percentile(unsynced, 0.95);
-        m_Figures.finishedMedian = median(finished);
-        m_Figures.finishedP95 = percentile(finished, 0.95);
-        m_Figures.engineMedian = median(engine);
-        m_Figures.engineP95 = percentile(engine, 0.95);
         if (!unsynced.empty() && !finished.empty()) {
-            const Figures& f = m_Figures;
-            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f\n", f.unsyncedMedian, f.unsyncedP95, f.finishedMedian,
-                        f.finishedP95, f.engineMedian, f.engineP95);
+            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
+                        median(finished), percentile(finished, 0.95), median(engine), percentile(engine, 0.95),
+                        median(handover), percentile(handover, 0.95));
             std::fflush(stdout);
         }
         m_Running = false;
@@ -287,12 +344,53 @@ private:
     bool m_Scripted;
     int m_Frames;
     std::vector<Bunny> m_Bunnies;
-    Figures m_Figures;
 };
 
 std::string startRun(const std::vector<std::string>& arguments)
 {
     return VQ2Bench::runAndRead("/proc/self/exe", arguments);
+}
+
+// The peer's game for one sprite count: its settings, the motion and the frame loop.
+std::string peerMain(int count, int frames)
+{
+    char settings[256];
+    std::snprintf(settings, sizeof settings,
+                  "bunnyCount, frameCount, warmUpFrames, frameMs = %d, %d, %d, %d\nbackdrop = { %g, %g, %g }\n", count,
+                  frames, kWarmUpFrames, kFrameMs, double(kBackdrop.r), double(kBackdrop.g), double(kBackdrop.b));
+    return std::string(settings) + kMotion + kPeerMain;
+}
+
+// One row of figures; a ratio row prints project / peer.
+void printRow(int count, const std::string& run, const Figures& f)
+{
+    std::printf("%7d %-16s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, run.c_str(),
+                f.unsyncedMedian, f.unsyncedP95, f.finishedMedian, f.finishedP95, f.engineMedian, f.engineP95,
+                f.handoverMedian, f.handoverP95);
+    std::fflush(stdout);
+}
+
+// The medians over the rounds, figure by figure.
+Figures medianOf(const std::vector<Figures>& rounds)
+{
+    auto pick = [&](double Figures::*field) {
+        std::vector<double> values;
+        for (const Figures& f : rounds)
+            values.push_back(f.*field);
+        return median(values);
+    };
+    Figures m;
+    for (double Figures::*field : kFigureFields)
+        m.*field = pick(field);
+    return m;
+}
+
+Figures ratioOf(const Figures& project, const Figures& peer)
+{
+    Figures r;
+    for (double Figures::*field : kFigureFields)
+        r.*field = peer.*field > 0 ? project.*field / peer.*field : 0;
+    return r;
 }
 
 } // namespace
@@ -304,15 +402,23 @@ int main(int argc, char** argv)
         const int count = std::atoi(argv[3]);
         const bool scripted = std::string(argv[4]) == "scripted";
         const int frames = std::atoi(argv[5]);
-        return runApplication([&] {
-            return std::unique_ptr<Application>(new BunnyApp(folder, count, scripted, frames));
-        });
+        return runApplication(
+            [&] { return std::unique_ptr<Application>(new BunnyApp(folder, count, scripted, frames)); });
     }
 
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
+    int rounds = 5;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--rounds=", 0) == 0)
+            rounds = std::max(1, std::atoi(argument.c_str() + 9));
+        else
+            rest.push_back(argument);
+    }
+    const int frames = !rest.empty() ? std::max(10, std::atoi(rest[0].c_str())) : 600;
     std::vector<int> counts;
-    for (int i = 2; i < argc; ++i)
-        counts.push_back(std::max(1, std::atoi(argv[i])));
+    for (size_t i = 1; i < rest.size(); ++i)
+        counts.push_back(std::max(1, std::atoi(rest[i].c_str())));
     if (counts.empty())
         counts = {1000, 10000};
 
@@ -325,40 +431,70 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bunnymark: cannot write the data folder %s\n", data.c_str());
         return 1;
     }
+    const std::string love = VQ2Bench::findLove();
+    const std::string peer = base + "/peer";
+    std::error_code ignored;
+    if (love.empty())
+        VQ2Bench::printNoPeer("bunnymark");
+    else if (!std::filesystem::create_directories(peer, ignored) ||
+             !writePngFile(peer + "/bunny.png", 16, 16, bunnyPixels().data(), 16 * 4))
+        std::fprintf(stderr, "bunnymark: cannot write the peer's folder\n");
 
-    std::printf("bunnymark: %d frames of %d ms, 16 x 16 sprites in an 800 x 600 window, OpenGL\n", frames,
-                kFrameMs);
-    std::printf("%7s %-9s %21s %21s %21s\n", "sprites", "motion", "frame ms (unsynced)", "frame ms (glFinish)",
-                "engine CPU ms");
-    std::printf("%7s %-9s %10s %10s %10s %10s %10s %10s\n", "", "", "median", "p95", "median", "p95", "median",
-                "p95");
+    std::printf("bunnymark: %d frames of %d ms, 16 x 16 sprites in an 800 x 600 window, OpenGL; %d interleaved "
+                "rounds, medians over the rounds\n",
+                frames, kFrameMs, rounds);
+    const char* const runs[] = {"native", "scripted", "LÖVE"};
+    // results[count][run] holds one Figures a round.
+    std::vector<std::vector<std::vector<Figures>>> results(counts.size(), std::vector<std::vector<Figures>>(3));
     bool all = true;
-    double nativeEngine10k = -1, scriptedEngine10k = -1;
-    for (int count : counts) {
-        for (const char* mode : {"native", "scripted"}) {
-            const std::string report =
-                startRun({"/proc/self/exe", "--child", data, std::to_string(count), mode, std::to_string(frames)});
-            Figures f;
-            if (std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
-                            &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineP95) != 6) {
-                std::printf("%7d %-9s no figures (no display, or the start-up failed)\n", count, mode);
-                all = false;
-                continue;
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t c = 0; c < counts.size(); ++c) {
+            const int count = counts[c];
+            for (int run = 0; run < 3; ++run) {
+                std::string report;
+                if (run < 2)
+                    report = startRun(
+                        {"/proc/self/exe", "--child", data, std::to_string(count), runs[run], std::to_string(frames)});
+                else if (!love.empty())
+                    report = VQ2Bench::runLovePeer(love, peer, peerMain(count, frames));
+                else
+                    continue;
+                Figures f;
+                if (!readFigures(report, f)) {
+                    std::fprintf(stderr,
+                                 "bunnymark: %d sprites, %s: no figures (no display, or the start-up "
+                                 "failed)\n",
+                                 count, runs[run]);
+                    all = false;
+                    continue;
+                }
+                results[c][size_t(run)].push_back(f);
             }
-            std::printf("%7d %-9s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, mode, f.unsyncedMedian,
-                        f.unsyncedP95, f.finishedMedian, f.finishedP95, f.engineMedian, f.engineP95);
-            std::fflush(stdout);
-            if (count == 10000)
-                (std::string(mode) == "native" ? nativeEngine10k : scriptedEngine10k) = f.engineMedian;
+        }
+        std::fprintf(stderr, "bunnymark: round %d of %d done\n", round + 1, rounds);
+    }
+
+    std::printf("%7s %-16s %21s %21s %21s %21s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
+                "engine CPU ms", "hand-over CPU ms");
+    std::printf("%7s %-16s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "", "median", "p95", "median", "p95",
+                "median", "p95", "median", "p95");
+    for (size_t c = 0; c < counts.size(); ++c) {
+        for (int run = 0; run < 3; ++run) {
+            if (!results[c][size_t(run)].empty())
+                printRow(counts[c], runs[run], medianOf(results[c][size_t(run)]));
+        }
+        const std::vector<Figures>& peerRounds = results[c][2];
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<Figures>& own = results[c][size_t(run)];
+            std::vector<Figures> ratios;
+            for (size_t r = 0; r < std::min(own.size(), peerRounds.size()); ++r)
+                ratios.push_back(ratioOf(own[r], peerRounds[r]));
+            if (!ratios.empty())
+                printRow(counts[c], std::string(runs[run]) + " / LÖVE", medianOf(ratios));
         }
     }
-    if (nativeEngine10k >= 0)
-        std::printf("engine CPU a frame, 10,000 sprites, native motion: %.3f ms (target: at most 1.0 ms)\n",
-                    nativeEngine10k);
-    if (nativeEngine10k >= 0 && scriptedEngine10k >= 0)
-        std::printf("scripted motion on top of native, 10,000 sprites: %.3f ms (target: at most 4 ms)\n",
-                    scriptedEngine10k - nativeEngine10k);
-    std::error_code ignored;
+    if (love.empty())
+        VQ2Bench::printNoPeer("bunnymark");
     std::filesystem::remove_all(base, ignored);
     return all ? 0 : 1;
 }

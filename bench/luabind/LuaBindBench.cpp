@@ -1,7 +1,13 @@
-// Times 1,000,000 calls of one bound member function from a Lua loop, against a hand-written
+// Times calls of one bound member function from a Lua loop, against a hand-written
 // lua_CFunction that does the same work (find the object behind the peer, check its class,
-// read the number, call), and prints the memory of a bound function and of a peer.
+// read the number, call), both in the same run, and prints the memory of a bound function and
+// of a peer. The calls go to 64 objects in turn, while the addresses of 4000 scriptable objects
+// that died are remembered, as many as the game's first dream leaves: a bound call checks that
+// its object is not one of them.
+#include "ThreadClock.h"
+
 #include "core/BaseObject.h"
+#include "script/LuaObject.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
@@ -10,12 +16,11 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class Counter : public VQ2::BaseObject {
 public:
@@ -24,6 +29,16 @@ public:
 
 private:
     double m_Total = 0;
+};
+
+// A scriptable object of the kind whose death the bridge remembers.
+class Departed : public VQ2::BaseObject, public VQ2::LuaObject {
+public:
+    VQ2::LuaVar& getLuaVar() override { return m_Peer; }
+    void createLuaPeer() override {}
+
+private:
+    VQ2::LuaVar m_Peer;
 };
 
 // What a careful hand-written binding does for the same call.
@@ -42,12 +57,12 @@ int handAdd(lua_State* state)
     return 0;
 }
 
-double timeLoop(VQ2::LuaState& lua, const char* function, int calls)
+// Nanoseconds of this thread's CPU time per call of the loop; the loop is compiled beforehand.
+double timeLoop(const VQ2::LuaVar& loop, int calls)
 {
-    lua.getGlobals()["calls"] = calls;
-    const Clock::time_point start = Clock::now();
-    lua.doString(std::string("local o, f = counter, ") + function + " for i = 1, calls do f(o, 1) end");
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+    const double start = VQ2Bench::threadCpuNs();
+    loop.callWith(calls);
+    return (VQ2Bench::threadCpuNs() - start) / calls;
 }
 
 int kilobytesTimes1024(lua_State* state)
@@ -64,25 +79,49 @@ int main()
         std::fprintf(stderr, "no Lua state\n");
         return 1;
     }
-    Counter counter;
-    VQ2::LuaVar peer = lua.newTable();
-    peer["__cpp"] = static_cast<const void*>(static_cast<VQ2::Interface*>(&counter));
-    lua.getGlobals()["counter"] = peer;
+    std::vector<std::unique_ptr<Counter>> counters;
+    VQ2::LuaVar objects = lua.newTable();
+    for (int i = 1; i <= 64; ++i) {
+        counters.push_back(std::make_unique<Counter>());
+        VQ2::LuaVar peer = lua.newTable();
+        peer["__cpp"] = static_cast<const void*>(static_cast<VQ2::Interface*>(counters.back().get()));
+        objects[i] = peer;
+    }
+    lua.getGlobals()["objects"] = objects;
+    {
+        std::vector<std::unique_ptr<Departed>> departed;
+        for (int i = 0; i < 4000; ++i)
+            departed.push_back(std::make_unique<Departed>());
+    }
+    Counter& counter = *counters.front();
     VQ2::LuaState::pushMethod(&lua, &Counter::add);
     lua.getGlobals()["bound"].assignFromStack();
     lua_pushcfunction(lua.rawState(), handAdd);
     lua.getGlobals()["hand"].assignFromStack();
 
-    const int calls = 1000000;
+    // Many short rounds, the two in turn: the best of each is the one the machine disturbed least.
+    const int calls = 5000;
+    const int rounds = 400;
+    const char* const loop = "return function(calls) local objects, f = objects, %s"
+                             " for i = 1, calls do f(objects[i %% 64 + 1], 1) end end";
+    char source[160];
+    std::snprintf(source, sizeof source, loop, "bound");
+    const VQ2::LuaVar boundLoop = lua.doString(source);
+    std::snprintf(source, sizeof source, loop, "hand");
+    const VQ2::LuaVar handLoop = lua.doString(source);
     double best[2] = {1e300, 1e300};
-    for (int round = 0; round < 5; ++round) {
-        best[0] = std::min(best[0], timeLoop(lua, "bound", calls));
-        best[1] = std::min(best[1], timeLoop(lua, "hand", calls));
+    for (int round = 0; round < rounds; ++round) {
+        best[0] = std::min(best[0], timeLoop(boundLoop, calls));
+        best[1] = std::min(best[1], timeLoop(handLoop, calls));
     }
-    std::printf("bound member call from Lua: %.1f ns per call (%d calls, best of 5)\n", best[0], calls);
-    std::printf("hand-written lua_CFunction: %.1f ns per call\n", best[1]);
-    std::printf("ratio: %.2f (target: within 1.2x; the earlier bound was 2x)\n", best[0] / best[1]);
-    std::printf("checksum: %.0f\n", counter.total());
+    std::printf("Best of %d rounds of %d calls each, thread CPU time\n", rounds, calls);
+    std::printf("  bound member call from Lua: %6.1f ns/call  %5.2fx the hand-written call (target: within 1.20x)\n",
+                best[0], best[0] / best[1]);
+    std::printf("  hand-written lua_CFunction: %6.1f ns/call  1.00x\n", best[1]);
+    double total = 0;
+    for (const auto& each : counters)
+        total += each->total();
+    std::printf("checksum: %.0f\n", total);
 
     // Memory: bound functions (closure, userdata with the wrapper, its metatable) and peers.
     lua_State* state = lua.rawState();

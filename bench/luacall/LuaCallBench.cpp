@@ -1,6 +1,9 @@
 // Calls one small Lua function by name many times and prints the time per call: by hand
 // through the C API, through the engine by name, and through a function handle the caller
-// keeps. A second function, which returns nothing, stands for the engine's event calls.
+// keeps, each with its ratio to the hand-written call of the same run. A second function, which
+// returns nothing, stands for the engine's event calls.
+#include "ThreadClock.h"
+
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
@@ -8,15 +11,12 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct Variant {
     const char* name;
@@ -25,17 +25,16 @@ struct Variant {
 };
 
 // Runs every variant once per round, in turn, so that a slow spell of the machine hits all
-// of them alike; keeps the best round of each, in nanoseconds per call.
+// of them alike; keeps the best round of each, in nanoseconds of this thread's CPU time per call.
 void measure(std::vector<Variant>& variants, int calls, int rounds)
 {
     double sink = 0;
     for (int round = 0; round < rounds; ++round) {
         for (Variant& variant : variants) {
-            const Clock::time_point start = Clock::now();
+            const double start = VQ2Bench::threadCpuNs();
             for (int i = 0; i < calls; ++i)
                 sink += variant.body(i);
-            const double elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-            variant.best = std::min(variant.best, elapsed / calls);
+            variant.best = std::min(variant.best, (VQ2Bench::threadCpuNs() - start) / calls);
         }
     }
     if (sink == 0.5) // keeps the results alive
@@ -47,15 +46,17 @@ void report(const char* title, const std::vector<Variant>& variants)
     std::printf("%s\n", title);
     const double base = variants.front().best;
     for (const Variant& variant : variants)
-        std::printf("  %-28s %8.1f ns/call  %5.2fx\n", variant.name, variant.best, variant.best / base);
+        std::printf("  %-28s %8.1f ns/call  %5.2fx the hand-written call\n", variant.name, variant.best,
+                    variant.best / base);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200000;
-    const int rounds = 9;
+    // Many short rounds: the best of them is the one the machine disturbed least.
+    const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const int rounds = 1000;
 
     VQ2::LuaState lua;
     lua_State* L = lua.rawState();
@@ -92,7 +93,8 @@ int main(int argc, char** argv)
 
     measure(withResult, calls, rounds);
     measure(noResult, calls, rounds);
-    std::printf("Best of %d rounds of %d calls each (target: by name within 1.50x of by hand)\n", rounds, calls);
+    std::printf("Best of %d rounds of %d calls each, thread CPU time (target: by name within 1.50x of by hand)\n",
+                rounds, calls);
     report("add(i, 1), one number back:", withResult);
     report("touch(i, 1), nothing back:", noResult);
     std::printf("stack top afterwards: %d\n", lua_gettop(L));

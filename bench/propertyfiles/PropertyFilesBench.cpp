@@ -1,6 +1,12 @@
-// Loads a 1 MB property file with the property store and with the XML library's own file load,
-// and prints the median times and their ratio (target: at most 1.5). Then looks members up in a
-// zip of 10,000 members and prints the time per lookup and per whole read.
+// Loads a 1 MB property file with the property store and with the XML library's own file load, in
+// turn, and prints the best times of both and their ratio (target: at most 1.2), timed in the
+// thread's CPU time. Each side runs in child processes of its own, so that neither works on the
+// heap the other left behind: once loading the file on a fresh heap, as the game does at its
+// start, and once loading it again and again in one process. Then the heap that a store holds for
+// the game's biggest property files, beside the library's document of the same file. Then member
+// lookup in a zip of 10,000 members.
+#include "ThreadClock.h"
+
 #include "core/PropertyStore.h"
 #include "resources/FileArchive.h"
 #include "support/ZipWriter.h"
@@ -13,14 +19,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-const int kRounds = 15;
+const int kRounds = 25;
+const int kRepeats = 10;
 const int kMembers = 10000;
 
 double millisecondsOf(const std::function<void()>& work)
@@ -34,6 +43,85 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Runs the work in a child process and gives the number it measured; a negative one when the
+// child failed.
+double inChild(const std::function<double()>& work)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const double figure = work();
+        const bool written = write(ends[1], &figure, sizeof figure) == sizeof figure;
+        _exit(written ? 0 : 1);
+    }
+    close(ends[1]);
+    double figure = -1;
+    if (child < 0 || read(ends[0], &figure, sizeof figure) != sizeof figure)
+        figure = -1;
+    close(ends[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return figure;
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Milliseconds of CPU time that the load took.
+double libraryLoadMs(const char* name)
+{
+    TiXmlDocument document;
+    const double start = VQ2Bench::threadCpuNs();
+    if (!document.LoadFile(name, TIXML_ENCODING_UTF8))
+        std::abort();
+    return (VQ2Bench::threadCpuNs() - start) / 1e6;
+}
+
+double storeLoadMs(const char* name)
+{
+    VQ2::PropertyStore store;
+    const double start = VQ2Bench::threadCpuNs();
+    if (!store.loadFile(name, 0))
+        std::abort();
+    return (VQ2Bench::threadCpuNs() - start) / 1e6;
+}
+
+// The best of repeated loads in one process.
+double bestOfRepeats(double (*load)(const char*), const char* name)
+{
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; ++i)
+        best = std::min(best, load(name));
+    return best;
+}
+
+// The heap bytes that the loaded file holds; the data files are read as the data manager reads
+// them, keeping their white space.
+double libraryHeap(const std::string& name)
+{
+    const size_t before = heapInUse();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    TiXmlDocument document;
+    if (!document.LoadFile(name.c_str(), TIXML_ENCODING_UTF8))
+        return -1;
+    return double(heapInUse() - before);
+}
+
+double storeHeap(const std::string& name)
+{
+    const size_t before = heapInUse();
+    VQ2::PropertyStore store;
+    store.setCondenseWhiteSpace(false);
+    if (!store.loadFile(name, 0))
+        return -1;
+    return double(heapInUse() - before);
 }
 
 // Data-file-like content: scenes of sprites with attributes, typed values and lists.
@@ -61,37 +149,61 @@ std::string makePropertyFile(size_t targetSize)
     return xml;
 }
 
+void reportHeaps(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::printf("heap held after loading (store / library document):\n");
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        const double store = inChild([&] { return storeHeap(path); });
+        const double library = inChild([&] { return libraryHeap(path); });
+        if (store < 0 || library < 0) {
+            std::printf("  %-44s not found\n", path.c_str());
+            continue;
+        }
+        std::printf("  %-44s %8.0f KB / %8.0f KB  %.2fx\n", path.c_str(), store / 1024, library / 1024,
+                    store / library);
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::string gameData = argc > 1 ? argv[1] : FARWANDER_DATA_DIR;
     char folder[] = "/tmp/vq2bench-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) {
         std::perror("temporary folder");
         return 1;
     }
 
-    const std::string xml = makePropertyFile(1 << 20);
-    std::ofstream("big.xml", std::ios::binary) << xml;
+    size_t fileSize = 0;
+    {
+        const std::string xml = makePropertyFile(1 << 20);
+        fileSize = xml.size();
+        std::ofstream("big.xml", std::ios::binary) << xml;
+    }
 
     // Load time only: what each side built is freed after the clock stops.
-    std::vector<double> store, library;
+    double store = 1e300, library = 1e300, storeAgain = 1e300, libraryAgain = 1e300;
     for (int round = 0; round < kRounds; ++round) {
-        auto document = std::make_unique<TiXmlDocument>();
-        library.push_back(millisecondsOf([&] {
-            if (!document->LoadFile("big.xml", TIXML_ENCODING_UTF8))
-                std::abort();
-        }));
-        document.reset();
-        auto properties = std::make_unique<VQ2::PropertyStore>();
-        store.push_back(millisecondsOf([&] {
-            if (!properties->loadFile("big.xml", 0))
-                std::abort();
-        }));
+        library = std::min(library, inChild([] { return libraryLoadMs("big.xml"); }));
+        store = std::min(store, inChild([] { return storeLoadMs("big.xml"); }));
+        if (round % 5 == 0) {
+            libraryAgain = std::min(libraryAgain, inChild([] { return bestOfRepeats(libraryLoadMs, "big.xml"); }));
+            storeAgain = std::min(storeAgain, inChild([] { return bestOfRepeats(storeLoadMs, "big.xml"); }));
+        }
     }
-    const double storeMs = median(store), libraryMs = median(library);
-    std::printf("property file of %zu bytes: store %.2f ms, library parse %.2f ms, ratio %.2f (target <= 1.5)\n",
-                xml.size(), storeMs, libraryMs, storeMs / libraryMs);
+    std::printf("property file of %zu bytes, best load in thread CPU time (target: store within 1.2x of the "
+                "library's parse)\n",
+                fileSize);
+    std::printf("  on a fresh heap:         store %6.2f ms, library parse %6.2f ms, ratio %.2f\n", store, library,
+                store / library);
+    std::printf("  loaded again and again:  store %6.2f ms, library parse %6.2f ms, ratio %.2f\n", storeAgain,
+                libraryAgain, storeAgain / libraryAgain);
+
+    reportHeaps("", {"big.xml"});
+    reportHeaps(gameData + "/properties/",
+                {"locations.xml", "resources.xml", "dialogs.xml", "scenes.xml", "blueprints.xml"});
 
     std::vector<std::pair<std::string, std::string>> members;
     members.reserve(kMembers);

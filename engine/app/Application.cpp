@@ -134,6 +134,8 @@ void Application::registerFactories()
     registerEngineFactories(*m_ObjectFactory);
     // Players and score entries come from the game's own classes, registered by the game; the
     // engine publishes their bases.
+    if (!m_ObjectFactory->canMakeLuaClasses())
+        return;
     AbstractPlayer::registerLuaClass(m_ObjectFactory->getLuaState());
     HighScoreEntry::registerLuaClass(m_ObjectFactory->getLuaState());
 }

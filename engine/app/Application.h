@@ -2,6 +2,7 @@
 
 #include "core/SmartPtr.h"
 #include "gui/CursorRequest.h"
+#include "highscores/StoreNotice.h"
 
 #include <functional>
 #include <memory>
@@ -126,6 +127,8 @@ public:
     void setRunning(bool running) { m_Running = running; }
     // The application's own cursor request (the starting cursor while the manifest runs).
     const CursorRequest& getStartCursor() const { return m_StartCursor; }
+    // What the player is to be told about the saved progress.
+    StoreNotice& getStoreNotice() { return m_StoreNotice; }
 
     // The candidate data folders, in search order: the executable's folder, "./data", "../data",
     // "../../data".
@@ -164,6 +167,7 @@ protected:
     bool m_WidescreenContent = false;
     bool m_Running = true;
     CursorRequest m_StartCursor{kStartCursorId, this};
+    StoreNotice m_StoreNotice;
 
     // Which folder is searched first: the executable's own.
     virtual std::string executableDir() const;
@@ -190,7 +194,8 @@ protected:
     void activateScene(PropertyNode& command);
     void createTaskManager(PropertyNode& command);
     // Whether the command would replace a manager that others hold by plain pointer: replacing
-    // it would leave them holding a destroyed one, so such a command is refused.
+    // it would leave them holding a destroyed one, so such a command is refused. So is a data
+    // archive once one exists or resources are being read.
     bool replacesAHeldManager(const std::string& name) const;
     void runHardwareCheck(PropertyNode& command);
     void createFileArchive(PropertyNode& command);

@@ -26,19 +26,24 @@ void TaskTickUpdate::tickChildren(GameNode* node, int elapsedMs)
     // The walk holds the children only once a hook changes a link.
     GameNode::ChildWalk walk(node);
     while (GameNode* child = walk.next()) {
-        if (!child->isSuspended() && !child->isRemoved()) {
-            child->callOnTick(elapsedMs);
-            tickChildren(child, elapsedMs);
-        }
+        if (child->getTickerCount() > 0 && !child->isSuspended() && !child->isRemoved())
+            tickSubtree(child, elapsedMs);
     }
+}
+
+void TaskTickUpdate::tickSubtree(GameNode* node, int elapsedMs)
+{
+    // Nodes that are not tickers would only run the empty native tick.
+    if (node->isTicker())
+        node->callOnTick(elapsedMs);
+    if (node->getTickerCount() > (node->isTicker() ? 1 : 0))
+        tickChildren(node, elapsedMs);
 }
 
 void TaskTickUpdate::run(int elapsedMs)
 {
-    if (m_GameTree && !m_GameTree->isSuspended()) {
-        m_GameTree->callOnTick(elapsedMs);
-        tickChildren(m_GameTree.get(), elapsedMs);
-    }
+    if (m_GameTree && !m_GameTree->isSuspended())
+        tickSubtree(m_GameTree.get(), elapsedMs);
     // A paused tree does nothing; otherwise its tick counter goes up and its children tick.
     if (m_AnimTree)
         m_AnimTree->frameStep(elapsedMs);

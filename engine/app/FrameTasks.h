@@ -23,8 +23,10 @@ public:
     void run(int elapsedMs) override;
 
     // The tick walk below a node: each child in drawing order that is neither suspended nor
-    // removed gets its hook, then its own children.
+    // removed gets its hook, then its own children. Subtrees without tickers are passed over.
     static void tickChildren(GameNode* node, int elapsedMs);
+    // The node's hook, then the walk below it.
+    static void tickSubtree(GameNode* node, int elapsedMs);
 
 private:
     std::shared_ptr<AnimTree> m_AnimTree;

@@ -84,7 +84,7 @@ void Application::handleCommand(PropertyNode& command)
         return;
     const std::string name = command.getString("name");
     if (replacesAHeldManager(name)) {
-        logFormat("Manifest command '%s' refused: its manager already exists and other parts of the game hold it\n",
+        logFormat("Manifest command '%s' refused: other parts of the game already use what it would replace\n",
                   name.c_str());
         return;
     }
@@ -156,7 +156,8 @@ bool Application::replacesAHeldManager(const std::string& name) const
     // The window: input handler, renderer, cursors. The trees: input handler, scene manager,
     // renderer factories. The task manager: the image manager's task. The image manager: the
     // renderer. The scene manager: cheat manager, dialogs. The others: script bindings and
-    // message listeners.
+    // message listeners. The archive: the resource loader's thread reads through it, so it is
+    // made once, before the loader runs.
     if (name == "gamewindow")
         return m_GameWindow != nullptr;
     if (name == "gametree")
@@ -183,6 +184,8 @@ bool Application::replacesAHeldManager(const std::string& name) const
         return m_ParticleManager != nullptr;
     if (name == "resourcemanager")
         return m_ResourceManager != nullptr;
+    if (name == "filearchive")
+        return m_FileArchive || m_ResourceManager;
     return false;
 }
 
@@ -283,6 +286,15 @@ void Application::createSceneManager()
 {
     m_SceneManager.reset(
         new SceneManager(m_DataManager.get(), m_ObjectFactory.get(), m_GameTree.get(), m_AnimTree, m_LuaState.get()));
+    // A scene the game asks for and the data cannot make would leave it showing nothing (a
+    // black window at the start) or on a scene it means to leave: the game says so once and ends.
+    m_SceneManager->setMissingSceneHandler([this](const std::string& name) {
+        if (!m_Running)
+            return;
+        m_Running = false;
+        showWarningMessage("The scene '" + name + "' could not be made from the data files; the game ends.",
+                           "Missing scene");
+    });
 }
 
 void Application::createSettings()

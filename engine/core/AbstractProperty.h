@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace VQ2 {
 
@@ -42,6 +43,10 @@ public:
 protected:
     AbstractProperty(int32_t kind, const std::string& typeName, const std::string& name)
         : m_Kind(kind), m_TypeName(typeName), m_Name(name)
+    {
+    }
+    AbstractProperty(int32_t kind, std::string&& typeName, std::string&& name)
+        : m_Kind(kind), m_TypeName(std::move(typeName)), m_Name(std::move(name))
     {
     }
     AbstractProperty(const AbstractProperty&) = default;

@@ -268,7 +268,24 @@ std::string getExtensionLower(const std::string& path)
 
 FILE* openFile(const std::string& path, const char* mode)
 {
-    return std::fopen(path.c_str(), mode);
+    if (mode[0] != 'r' || std::strchr(mode, '+'))
+        return std::fopen(path.c_str(), mode);
+    // Opened without waiting: a named pipe would hold the reader until some writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || ::fcntl(fd, F_SETFL, 0) != 0) {
+        if (!regular)
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, mode);
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 } // namespace VQ2

@@ -50,7 +50,8 @@ std::string getDirectoryPart(const std::string& path);
 // The extension in lower case; the path itself when it has no "."; empty when it ends in ".".
 std::string getExtensionLower(const std::string& path);
 
-// Opens a file with a standard mode string ("rb", "wb"); null on failure.
+// Opens a file with a standard mode string ("rb", "wb"); null on failure. A mode that only reads
+// opens regular files alone: a named pipe, a device or a folder is refused at once.
 FILE* openFile(const std::string& path, const char* mode);
 
 extern const char* const kMakerFolder; // "Orvanta/Games"

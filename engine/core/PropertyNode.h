@@ -4,6 +4,8 @@
 #include "core/VQVector.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace VQ2 {
@@ -16,6 +18,8 @@ class PropertyVector;
 class PropertyNode : public AbstractProperty {
 public:
     PropertyNode(const std::string& name, const std::string& typeName);
+    // The same taking the texts over (a reader's).
+    PropertyNode(std::string&& name, std::string&& typeName);
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;
@@ -42,7 +46,7 @@ public:
     std::shared_ptr<PropertyValue> getValue(const std::string& name) const;
     std::shared_ptr<PropertyNode> getNode(const std::string& name) const;
     std::shared_ptr<PropertyVector> getVector(const std::string& name) const;
-    bool hasProperty(const std::string& name) const { return m_Index.count(name) != 0; }
+    bool hasProperty(const std::string& name) const { return findEntry(name) != nullptr; }
     // The entry itself; an absent name gives a shared empty value.
     const AbstractProperty& getPropertyRef(const std::string& name) const;
     // The text of the named value; empty when absent or not a value.
@@ -58,9 +62,23 @@ public:
     int32_t size() const { return m_Children.size(); }
     const VQVector<PropertyPtr>& children() const { return m_Children; }
 
+    // Room for n entries in all, for a reader that knows how many it will add.
+    void reserve(int32_t n) { m_Children.reserveExactly(n); }
+
 private:
-    std::unordered_map<std::string, PropertyPtr> m_Index;
+    // Most nodes hold a handful of entries, which a walk over the list finds quickest; a node that
+    // grows past this gets a name index.
+    static constexpr int32_t kIndexedSize = 16;
+    using NameIndex = std::unordered_map<std::string, PropertyPtr>;
+
+    // The entry of that name in m_Children; null when there is none.
+    const PropertyPtr* findEntry(const std::string& name) const;
+    // Takes the entry (by identity) out of m_Children.
+    void eraseChild(const AbstractProperty* entry);
+    void buildIndex();
+
     VQVector<PropertyPtr> m_Children;
+    std::unique_ptr<NameIndex> m_Index; // only for a node of more than kIndexedSize entries
 };
 
 } // namespace VQ2

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -26,6 +27,13 @@
 #include <vector>
 
 namespace VQ2 {
+
+// What a failed parse says: the library's description of the error and its place, counted from 1.
+struct XmlParseFailure {
+    std::string description;
+    int row = 0;
+    int column = 0;
+};
 
 namespace {
 
@@ -39,50 +47,85 @@ std::mutex& parseMutex()
 
 const char* const kTypedValueNames[] = {"Integer", "Double", "Float", "Boolean", "String"};
 
-bool isTypedValueName(const char* name)
+bool isTypedValueName(const std::string& name)
 {
+    // Compared only with the names of its length.
     for (const char* typed : kTypedValueNames)
-        if (std::strcmp(name, typed) == 0)
+        if (name.size() == std::strlen(typed) && name.compare(typed) == 0)
             return true;
     return false;
 }
 
 // The element's first text child (CDATA included); null when it has none.
-const TiXmlText* firstText(const TiXmlElement& element)
+TiXmlText* firstText(TiXmlElement& element)
 {
-    for (const TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling())
-        if (const TiXmlText* text = child->ToText())
+    for (TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling())
+        if (TiXmlText* text = child->ToText())
             return text;
     return nullptr;
 }
 
-const std::string& emptyText()
+TiXmlAttribute* findAttribute(TiXmlElement& element, const char* name)
 {
-    static const std::string kEmpty;
-    return kEmpty;
+    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        if (attribute->NameTStr() == name)
+            return attribute;
+    return nullptr;
 }
 
-// The attribute's value, or the empty text when the element has none of that name.
-const std::string& attributeOrEmpty(const TiXmlElement& element, const char* name)
+int32_t countChildElements(TiXmlElement& element)
 {
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
-        if (attribute->NameTStr() == name)
-            return attribute->ValueStr();
-    return emptyText();
+    int32_t count = 0;
+    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        ++count;
+    return count;
+}
+
+// A text of the parsed document, taken over rather than copied: the reader owns the document
+// and throws it away afterwards.
+std::string taken(const std::string& text)
+{
+    return std::move(const_cast<std::string&>(text));
+}
+
+std::string takenAttribute(TiXmlAttribute* attribute)
+{
+    return attribute ? taken(attribute->ValueStr()) : std::string();
 }
 
 // A value's text: the attribute "value", replaced by the text content when there is one.
-const std::string& valueText(const TiXmlElement& element)
+std::string takenValueText(TiXmlElement& element)
 {
-    if (const TiXmlText* content = firstText(element))
-        return content->ValueStr();
-    return attributeOrEmpty(element, "value");
+    if (TiXmlText* content = firstText(element))
+        return taken(content->ValueStr());
+    return takenAttribute(findAttribute(element, "value"));
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
 // could otherwise exhaust the stack. The writer keeps to the same limit, so that what it writes
 // can be read again.
 constexpr int kMaxDepth = 1000;
+
+// The characters that end a run inside a start tag: its end and the quotes of its values.
+struct TagStops {
+    bool stops[256];
+};
+
+constexpr TagStops makeTagStops()
+{
+    TagStops table{};
+    table.stops[static_cast<unsigned char>('>')] = true;
+    table.stops[static_cast<unsigned char>('"')] = true;
+    table.stops[static_cast<unsigned char>('\'')] = true;
+    return table;
+}
+
+constexpr TagStops kTagStops = makeTagStops();
+
+bool isTagStop(char c)
+{
+    return kTagStops.stops[static_cast<unsigned char>(c)];
+}
 
 // Whether the elements of the text nest deeper than kMaxDepth. A quick scan that skips comments,
 // CDATA sections, declarations and quoted attribute values; it sees markup where the parser does
@@ -101,29 +144,37 @@ bool nestsTooDeeply(const std::string& text)
         i = text.find('<', i);
         if (i == std::string::npos)
             break;
-        if (text.compare(i, 4, "<!--") == 0) {
+        const char next = i + 1 < n ? text[i + 1] : '\0';
+        if (next == '!' && text.compare(i, 4, "<!--") == 0) {
             i = skipPast("-->", i + 4);
-        } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+        } else if (next == '!' && text.compare(i, 9, "<![CDATA[") == 0) {
             i = skipPast("]]>", i + 9);
-        } else if (i + 1 < n && (text[i + 1] == '?' || text[i + 1] == '!')) {
+        } else if (next == '?' || next == '!') {
             i = skipPast(">", i + 2);
-        } else if (i + 1 < n && text[i + 1] == '/') {
+        } else if (next == '/') {
             depth = std::max(depth - 1, 0);
             i = skipPast(">", i + 2);
         } else {
+            // A start tag, to its ">"; "/>" closes it at once. The character before the ">" is
+            // taken outside quoted values, which may hold ">" and "/>" and are jumped over.
+            const char* const data = text.data();
             char previous = 0;
-            for (++i; i < n; ++i) {
-                const char c = text[i];
-                if (c == '"' || c == '\'') {
-                    // A quoted value may hold ">" and "/>": jump to its end.
-                    const void* end = std::memchr(text.data() + i + 1, c, n - i - 1);
-                    i = end ? static_cast<size_t>(static_cast<const char*>(end) - text.data()) : n;
-                } else if (c == '>') {
+            size_t at = i + 1;
+            while (at < n) {
+                size_t stop = at;
+                while (stop < n && !isTagStop(data[stop]))
+                    ++stop;
+                if (stop > at)
+                    previous = data[stop - 1];
+                if (stop == n || data[stop] == '>') {
+                    at = stop;
                     break;
                 }
-                previous = c;
+                previous = data[stop];
+                const void* end = std::memchr(data + stop + 1, data[stop], n - stop - 1);
+                at = end ? static_cast<size_t>(static_cast<const char*>(end) - data) + 1 : n;
             }
-            ++i;
+            i = at + 1;
             if (previous != '/' && ++depth > kMaxDepth)
                 return true;
         }
@@ -138,53 +189,309 @@ const char* const kTooDeep = "Elements are nested too deeply.";
 constexpr size_t kZeroPadding = 4;
 
 // Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
-const std::string& withUnixLineEnds(const std::string& text, std::string& scratch)
+void toUnixLineEnds(std::string& text)
 {
     size_t out = text.find('\r');
     if (out == std::string::npos)
-        return text;
-    scratch = text;
-    for (size_t i = out; i < scratch.size(); ++i) {
-        if (scratch[i] == '\r') {
-            scratch[out++] = '\n';
-            if (i + 1 < scratch.size() && scratch[i + 1] == '\n')
+        return;
+    for (size_t i = out; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            text[out++] = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
         } else {
-            scratch[out++] = scratch[i];
+            text[out++] = text[i];
         }
     }
-    scratch.resize(out);
-    return scratch;
+    text.resize(out);
 }
 
-// Parses under the lock with the given white-space setting. False, with a description, on an error.
-// The text ends at its first zero byte, as it always has for the parser.
-bool parseText(TiXmlDocument& document, const std::string& rawText, bool condense, std::string& error)
+// A text to be parsed: room for the parser's zero padding, so that it is copied once at most.
+std::string parseableText(const char* bytes, size_t length)
 {
-    std::string scratch;
-    const std::string& lineText = withUnixLineEnds(rawText, scratch);
-    const size_t length = std::min(lineText.size(), std::strlen(lineText.c_str()));
+    std::string text;
+    text.reserve(length + kZeroPadding);
+    text.append(bytes, length);
+    return text;
+}
+
+// XML 1.0 cannot carry some characters, not even as references: the C0 controls other than tab,
+// line feed and carriage return, and U+FFFE and U+FFFF. The length of such a character at the
+// position, 0 for any other.
+size_t unwritableAt(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    if (byte(at) < 0x20)
+        return byte(at) == '\t' || byte(at) == '\n' || byte(at) == '\r' ? 0 : 1;
+    if (byte(at) == 0xEF && at + 2 < text.size() && byte(at + 1) == 0xBF && (byte(at + 2) & 0xFE) == 0xBE)
+        return 3;
+    return 0;
+}
+
+bool holdsUnwritable(const std::string& text)
+{
+    for (size_t at = 0; at < text.size(); ++at)
+        if (unwritableAt(text, at))
+            return true;
+    return false;
+}
+
+// A file with such characters says so on its root element, with the attribute escapes="\xHH";
+// every text in it then has "\" written as "\\" and each byte of such a character as "\x" and
+// two hex digits. Other files are written and read as they always were.
+const char* const kEscapesAttribute = "escapes";
+const char* const kEscapesScheme = "\\xHH";
+
+std::string escapedText(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        if (const size_t length = unwritableAt(text, at)) {
+            for (size_t k = at; k < at + length; ++k) {
+                const auto byte = static_cast<unsigned char>(text[k]);
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            }
+            at += length;
+            continue;
+        }
+        if (text[at] == '\\')
+            out += '\\';
+        out += text[at++];
+    }
+    return out;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Undoes escapedText; a "\" that starts neither escape stays as it is.
+std::string unescapedText(const std::string& text)
+{
+    if (text.find('\\') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '\\') {
+            out += '\\';
+            ++at;
+        } else if (text[at] == '\\' && at + 3 < text.size() && text[at + 1] == 'x' && hexDigit(text[at + 2]) >= 0 &&
+                   hexDigit(text[at + 3]) >= 0) {
+            out += static_cast<char>(hexDigit(text[at + 2]) * 16 + hexDigit(text[at + 3]));
+            at += 3;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+// Reads one element below a top-level element into an entry; escaped when the top-level element
+// says its texts are.
+using ElementReader = std::function<PropertyPtr(TiXmlElement&, bool escaped)>;
+
+// The library's parse of a document, which hands each element that stands directly inside a
+// top-level element to the reader as soon as the library has parsed it, and frees it then: the
+// whole document never stands in memory, and each part is read while it is fresh. The steps
+// around those elements are the library's own (TiXmlDocument::Parse, TiXmlElement::Parse and
+// ReadValue; those for other encodings left out, the text is UTF-8). Nodes keep no row and
+// column (a tenth of the library's time): a text that fails here is parsed again the library's
+// own way, which gives the error's place, and that parse decides.
+class StreamedDocument : public TiXmlDocument {
+public:
+    // True when the text parsed; the entries read are in entries (none without a reader).
+    bool parseEntries(const char* text, const ElementReader* read, VQVector<PropertyPtr>* entries,
+                      XmlParseFailure& failure)
+    {
+        m_Read = read;
+        m_Entries = entries;
+        if (streamDocument(text) && !Error())
+            return true;
+        if (entries)
+            entries->clear();
+        Clear();
+        ClearError();
+        Parse(text, nullptr, kEncoding);
+        if (Error()) {
+            failure.description = ErrorDesc();
+            failure.row = ErrorRow();
+            failure.column = ErrorCol();
+            return false;
+        }
+        for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement()) {
+            const char* escapes = root->Attribute(kEscapesAttribute);
+            m_Escaped = escapes && std::strcmp(escapes, kEscapesScheme) == 0;
+            for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
+                take(*element);
+        }
+        return true;
+    }
+
+private:
+    static constexpr TiXmlEncoding kEncoding = TIXML_ENCODING_UTF8;
+
+    void take(TiXmlElement& element)
+    {
+        if (m_Read && m_Entries)
+            m_Entries->push_back((*m_Read)(element, m_Escaped));
+    }
+
+    bool streamDocument(const char* p)
+    {
+        bool any = false;
+        p = SkipWhiteSpace(p, kEncoding);
+        while (p && *p) {
+            TiXmlNode* node = Identify(p, kEncoding);
+            if (!node)
+                break;
+            any = true;
+            if (node->ToElement()) {
+                delete node;
+                p = streamRoot(p);
+                if (!p)
+                    return false;
+            } else {
+                p = node->Parse(p, nullptr, kEncoding);
+                delete node;
+            }
+            p = SkipWhiteSpace(p, kEncoding);
+        }
+        return any;
+    }
+
+    // A top-level element from its "<"; after its end, or null on an error. Its name ends it, its
+    // attributes are read (two of one name are an error); only the one that tells the escapes
+    // means anything.
+    const char* streamRoot(const char* p)
+    {
+        m_Escaped = false;
+        p = SkipWhiteSpace(p + 1, kEncoding);
+        std::string name;
+        p = ReadName(p, &name, kEncoding);
+        if (!p || !*p)
+            return nullptr;
+        std::vector<std::string> attributes;
+        while (p && *p) {
+            p = SkipWhiteSpace(p, kEncoding);
+            if (!p || !*p)
+                return nullptr;
+            if (*p == '/')
+                return p[1] == '>' ? p + 2 : nullptr;
+            if (*p == '>') {
+                p = streamContent(p + 1);
+                if (!p || !*p)
+                    return nullptr;
+                const std::string endTag = "</" + name;
+                if (!StringEqual(p, endTag.c_str(), false, kEncoding))
+                    return nullptr;
+                p = SkipWhiteSpace(p + endTag.size(), kEncoding);
+                return p && *p == '>' ? p + 1 : nullptr;
+            }
+            TiXmlAttribute attribute;
+            attribute.SetDocument(this);
+            p = attribute.Parse(p, nullptr, kEncoding);
+            if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
+                return nullptr;
+            attributes.push_back(attribute.NameTStr());
+            if (attribute.NameTStr() == kEscapesAttribute && attribute.ValueStr() == kEscapesScheme)
+                m_Escaped = true;
+        }
+        return p;
+    }
+
+    // The content of a top-level element, to its end tag; null on an error.
+    const char* streamContent(const char* p)
+    {
+        const char* withWhiteSpace = p;
+        p = SkipWhiteSpace(p, kEncoding);
+        while (p && *p) {
+            if (*p != '<') {
+                // Text directly inside a top-level element means nothing.
+                TiXmlText text("");
+                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+            } else if (StringEqual(p, "</", false, kEncoding)) {
+                return p;
+            } else {
+                TiXmlNode* node = Identify(p, kEncoding);
+                p = node->Parse(p, nullptr, kEncoding);
+                if (p && node->ToElement())
+                    take(*node->ToElement());
+                delete node;
+            }
+            withWhiteSpace = p;
+            p = SkipWhiteSpace(p, kEncoding);
+        }
+        return p;
+    }
+
+    const ElementReader* m_Read = nullptr;
+    VQVector<PropertyPtr>* m_Entries = nullptr;
+    bool m_Escaped = false;
+};
+
+// Parses the text, which it changes: its line ends are made "\n", it is cut at its first zero
+// byte (where the text has always ended for the parser) and padded in place. Elements below the
+// top-level ones are read into entries when a reader is given. False, with what went wrong, on
+// an error; a text that is not UTF-8 or nests too deeply is refused before parsing.
+bool parseText(std::string& text, bool condense, const ElementReader* read, VQVector<PropertyPtr>* entries,
+               XmlParseFailure& failure)
+{
+    toUnixLineEnds(text);
+    text.resize(std::strlen(text.c_str()));
     size_t broken = 0;
-    if (!isValidUtf8(lineText.data(), length, &broken)) {
-        error = "The text is not UTF-8 at byte " + std::to_string(broken) + ".";
+    if (!isValidUtf8(text.data(), text.size(), &broken)) {
+        failure.description = "The text is not UTF-8 at byte " + std::to_string(broken) + ".";
         return false;
     }
-    std::string text(lineText, 0, length);
     if (nestsTooDeeply(text)) {
-        error = kTooDeep;
+        failure.description = kTooDeep;
         return false;
     }
     text.append(kZeroPadding, '\0');
-    {
-        std::lock_guard<std::mutex> lock(parseMutex());
-        TiXmlBase::SetCondenseWhiteSpace(condense);
-        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    }
-    if (document.Error()) {
-        error = document.ErrorDesc();
+    StreamedDocument document;
+    std::lock_guard<std::mutex> lock(parseMutex());
+    TiXmlBase::SetCondenseWhiteSpace(condense);
+    return document.parseEntries(text.c_str(), read, entries, failure);
+}
+
+// Whether the text, written as an element's text, is read back as it is. The writer escapes every
+// white-space character but the space; spaces at either end or two in a row are changed by the
+// parser's white-space condensing, and a text of white space alone is dropped as blank.
+bool textSurvivesReading(const std::string& text)
+{
+    if (text.empty())
+        return true;
+    if (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string::npos)
         return false;
-    }
-    return true;
+    for (const char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return true;
+    return false;
+}
+
+// Whether a name or text in the entry or below it holds a character that XML cannot carry.
+bool holdsUnwritableText(const AbstractProperty& entry)
+{
+    if (holdsUnwritable(entry.getName()))
+        return true;
+    if (entry.isValue())
+        return holdsUnwritable(static_cast<const PropertyValue&>(entry).getText());
+    const VQVector<PropertyPtr>& children = entry.isVector() ? static_cast<const PropertyVector&>(entry).elements()
+                                                             : static_cast<const PropertyNode&>(entry).children();
+    for (const PropertyPtr& child : children)
+        if (child && holdsUnwritableText(*child))
+            return true;
+    return false;
 }
 
 // Whether the name reads back as an attribute name: a letter, "_" or a byte of a multi-byte
@@ -254,6 +561,7 @@ bool readTextFile(const std::string& name, std::string& text)
     // Straight into the text when the size is known; whatever else the file holds is appended.
     struct stat info;
     if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        text.reserve(static_cast<size_t>(info.st_size) + kZeroPadding);
         text.resize(static_cast<size_t>(info.st_size));
         text.resize(std::fread(&text[0], 1, text.size(), file));
     }
@@ -418,65 +726,79 @@ int PropertyStore::resolvedMode(int mode) const
 
 // Reading
 
-PropertyPtr PropertyStore::readElement(const TiXmlElement& element) const
+// The entries take the document's texts over (the document is thrown away after reading).
+PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) const
 {
+    // The texts of a file written with escapes: ids, values and attribute values.
+    const auto text = [escaped](std::string read) {
+        if (escaped)
+            return unescapedText(read);
+        return read;
+    };
     const std::string& type = element.ValueStr();
-    const std::string& id = attributeOrEmpty(element, "id");
+    TiXmlAttribute* id = findAttribute(element, "id");
 
     if (type == "Vector") {
-        auto vector = std::make_shared<PropertyVector>(id);
-        for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-            vector->add(readElement(*child));
+        auto vector = std::make_shared<PropertyVector>(text(takenAttribute(id)));
+        vector->reserve(countChildElements(element));
+        for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+            vector->add(readElement(*child, escaped));
         return vector;
     }
-    if (isTypedValueName(type.c_str()))
-        return std::make_shared<PropertyValue>(id, type, valueText(element));
+    if (isTypedValueName(type))
+        return std::make_shared<PropertyValue>(text(takenAttribute(id)), taken(type), text(takenValueText(element)));
 
+    TiXmlText* content = firstText(element);
     if (!m_TypedElements) {
-        // Without types, an element is a node only when something other than text comes first.
+        // Without types, an element is a node only when something other than text comes first;
+        // the text of a node is ignored.
         const TiXmlNode* first = element.FirstChild();
         if (!first || first->ToText())
-            return std::make_shared<PropertyValue>(type, emptyText(), valueText(element));
+            return std::make_shared<PropertyValue>(taken(type), std::string(), text(takenValueText(element)));
+        content = nullptr;
     }
 
-    auto node = std::make_shared<PropertyNode>(id, type);
-    for (const TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next()) {
-        if (attribute->NameTStr() != "id")
-            node->add(std::make_shared<PropertyValue>(attribute->NameTStr(), emptyText(), attribute->ValueStr()));
-    }
-    if (m_TypedElements) {
-        if (const TiXmlText* content = firstText(element)) {
-            static const std::string kValue = "value", kString = "String";
-            node->add(std::make_shared<PropertyValue>(kValue, kString, content->ValueStr()));
-        }
-    }
-    for (const TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        node->add(readElement(*child));
+    auto node = std::make_shared<PropertyNode>(text(takenAttribute(id)), taken(type));
+    int32_t count = (content ? 1 : 0) + countChildElements(element);
+    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        count += attribute != id;
+    node->reserve(count);
+    // The parser refuses an element with two attributes of one name: "id" is the one found.
+    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        if (attribute != id)
+            node->add(std::make_shared<PropertyValue>(taken(attribute->NameTStr()), std::string(),
+                                                      text(taken(attribute->ValueStr()))));
+    if (content)
+        node->add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
+                                                  text(taken(content->ValueStr()))));
+    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        node->add(readElement(*child, escaped));
     return node;
 }
 
-void PropertyStore::readDocument(const TiXmlDocument& document)
+bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
+    const ElementReader read = [this](TiXmlElement& element, bool escaped) { return readElement(element, escaped); };
+    VQVector<PropertyPtr> entries;
+    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure))
+        return false;
     // Every top-level element is a root: its own name and attributes mean nothing.
-    for (const TiXmlElement* root = document.FirstChildElement(); root; root = root->NextSiblingElement())
-        for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
-            add(readElement(*element));
+    for (const PropertyPtr& entry : entries)
+        add(entry);
+    return true;
 }
 
 bool PropertyStore::parse(const std::string& text)
 {
-    TiXmlDocument document;
-    std::string error;
-    if (!parseText(document, text, m_CondenseWhiteSpace, error))
-        return false;
-    readDocument(document);
-    return true;
+    return parse(text.data(), text.size());
 }
 
 bool PropertyStore::parse(const char* text, size_t length)
 {
     // The parser reads up to a terminating zero, which a buffer read from a file does not have.
-    return parse(text ? std::string(text, length) : std::string());
+    std::string copy = parseableText(text ? text : "", text ? length : 0);
+    XmlParseFailure failure;
+    return parseOwnText(copy, failure);
 }
 
 bool PropertyStore::loadAll()
@@ -495,18 +817,16 @@ void PropertyStore::warn(const std::string& text, const std::string& caption) co
         showWarningMessage(text, caption);
 }
 
-bool PropertyStore::loadText(const std::string& name, const std::string& text)
+bool PropertyStore::loadText(const std::string& name, std::string& text)
 {
-    TiXmlDocument document;
-    std::string error;
-    if (!parseText(document, text, m_CondenseWhiteSpace, error)) {
-        // The parser's row and column count from 1.
+    XmlParseFailure failure;
+    if (!parseOwnText(text, failure)) {
         char location[64];
-        std::snprintf(location, sizeof(location), "(%d) : column %d: ", document.ErrorRow(), document.ErrorCol());
-        warn(getCurrentDirectory() + "/" + name + location + "\"" + error + "\"", "Error loading XML file.");
+        std::snprintf(location, sizeof(location), "(%d) : column %d: ", failure.row, failure.column);
+        warn(getCurrentDirectory() + "/" + name + location + "\"" + failure.description + "\"",
+             "Error loading XML file.");
         return false;
     }
-    readDocument(document);
     return true;
 }
 
@@ -523,8 +843,8 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
             return false;
         }
         // Exactly the bytes read: the buffer has no terminating zero.
-        return loadText(name,
-                        std::string(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size)));
+        std::string text = parseableText(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size));
+        return loadText(name, text);
     }
 
     if (!fileExists(name)) {
@@ -556,10 +876,9 @@ bool PropertyStore::canLoad(const std::string& fileName) const
         return FileArchive::readFile(name, buffer, mode) &&
                isValidXml(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size));
     }
-    TiXmlDocument document;
     std::string text;
-    std::string error;
-    return readTextFile(name, text) && parseText(document, text, m_CondenseWhiteSpace, error);
+    XmlParseFailure failure;
+    return readTextFile(name, text) && parseText(text, m_CondenseWhiteSpace, nullptr, nullptr, failure);
 }
 
 // Writing
@@ -567,25 +886,36 @@ bool PropertyStore::canLoad(const std::string& fileName) const
 void PropertyStore::writeId(const AbstractProperty& entry, TiXmlElement& element)
 {
     if (!entry.getName().empty())
-        element.SetAttribute("id", toValidUtf8(entry.getName()));
+        element.SetAttribute("id", writtenText(entry.getName()));
 }
 
 // Texts are written as UTF-8 even when a script put other bytes in them: the reader refuses
 // anything else.
+std::string PropertyStore::writtenText(const std::string& text) const
+{
+    return m_WritingEscapes ? escapedText(toValidUtf8(text)) : toValidUtf8(text);
+}
+
 void PropertyStore::writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute)
 {
     if (entry.isValue()) {
         const auto& value = static_cast<const PropertyValue&>(entry);
         TiXmlElement* parentElement = parent.ToElement();
         if (asAttribute && parentElement) {
-            parentElement->SetAttribute(toValidUtf8(value.getName()), toValidUtf8(value.getText()));
+            parentElement->SetAttribute(toValidUtf8(value.getName()), writtenText(value.getText()));
             return;
         }
         auto* element =
             new TiXmlElement(value.getTypeName().empty() ? std::string("String") : toValidUtf8(value.getTypeName()));
         parent.LinkEndChild(element);
         writeId(value, *element);
-        element->LinkEndChild(new TiXmlText(toValidUtf8(value.getText())));
+        // A text that the reader would not give back as it is, blank or with spaces that the
+        // parser's white-space condensing changes, goes into the attribute "value", which keeps
+        // every character.
+        if (textSurvivesReading(value.getText()))
+            element->LinkEndChild(new TiXmlText(writtenText(value.getText())));
+        else
+            element->SetAttribute("value", writtenText(value.getText()));
         return;
     }
     // A container without a type would make an element without a name: not XML.
@@ -613,7 +943,11 @@ bool PropertyStore::buildDocument(TiXmlDocument& document)
     if (writtenDepth(*this, false, m_TypedElements, kMaxDepth, true) > kMaxDepth)
         return false;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    m_WritingEscapes = holdsUnwritableText(*this);
     writeProperty(*this, document, false);
+    if (m_WritingEscapes)
+        document.RootElement()->SetAttribute(kEscapesAttribute, kEscapesScheme);
+    m_WritingEscapes = false;
     return true;
 }
 
@@ -654,17 +988,17 @@ bool PropertyStore::save()
     return true;
 }
 
-bool isValidXml(const std::string& text)
-{
-    // With the library's default setting.
-    TiXmlDocument document;
-    std::string error;
-    return parseText(document, text, true, error);
-}
-
 bool isValidXml(const char* text, size_t length)
 {
-    return isValidXml(text ? std::string(text, length) : std::string());
+    // With the library's default setting.
+    std::string copy = parseableText(text ? text : "", text ? length : 0);
+    XmlParseFailure failure;
+    return parseText(copy, true, nullptr, nullptr, failure);
+}
+
+bool isValidXml(const std::string& text)
+{
+    return isValidXml(text.data(), text.size());
 }
 
 } // namespace VQ2

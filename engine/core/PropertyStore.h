@@ -12,6 +12,8 @@ class TiXmlNode;
 
 namespace VQ2 {
 
+struct XmlParseFailure;
+
 // A property tree read from and written to XML files. The store itself is the root node (empty
 // name, type "root"); each element below a top-level element of a file becomes one of its entries.
 class PropertyStore : public PropertyNode {
@@ -72,13 +74,17 @@ public:
     void setQuiet(bool quiet) { m_Quiet = quiet; }
 
 private:
-    void readDocument(const TiXmlDocument& document);
-    // Parses a file's text into the store; a parse error shows the warning box.
-    bool loadText(const std::string& name, const std::string& text);
+    // Parses a text, which the parse changes, into the store.
+    bool parseOwnText(std::string& text, XmlParseFailure& failure);
+    // Parses a file's text (changing it) into the store; a parse error shows the warning box.
+    bool loadText(const std::string& name, std::string& text);
     // The warning box, or a log line when quiet.
     void warn(const std::string& text, const std::string& caption) const;
-    PropertyPtr readElement(const TiXmlElement& element) const;
+    // One element as an entry, its texts unescaped when the file was written with escapes.
+    PropertyPtr readElement(TiXmlElement& element, bool escaped) const;
     bool buildDocument(TiXmlDocument& document);
+    // A text as written: valid UTF-8, and escaped while the document being built needs escapes.
+    std::string writtenText(const std::string& text) const;
     int resolvedMode(int mode) const;
 
     VQVector<std::string> m_Files;
@@ -88,6 +94,7 @@ private:
     bool m_CondenseWhiteSpace = true;
     bool m_Private = false;
     bool m_Quiet = false;
+    bool m_WritingEscapes = false; // while a document with escapes is being built
 };
 
 // Whether the text parses as an XML document without error.

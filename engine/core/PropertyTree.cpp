@@ -3,6 +3,7 @@
 #include "core/Conversions.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace VQ2 {
@@ -94,6 +95,11 @@ void PropertyValue::assign(const AbstractProperty& source)
 
 PropertyVector::PropertyVector(const std::string& name) : AbstractProperty(KindVector, "Vector", name) {}
 
+PropertyVector::PropertyVector(std::string&& name)
+    : AbstractProperty(KindVector, std::string("Vector"), std::move(name))
+{
+}
+
 PropertyPtr PropertyVector::clone() const
 {
     auto copy = std::make_shared<PropertyVector>(m_Name);
@@ -180,9 +186,15 @@ PropertyNode::PropertyNode(const std::string& name, const std::string& typeName)
 {
 }
 
+PropertyNode::PropertyNode(std::string&& name, std::string&& typeName)
+    : AbstractProperty(KindNode, std::move(typeName), std::move(name))
+{
+}
+
 PropertyPtr PropertyNode::clone() const
 {
     auto copy = std::make_shared<PropertyNode>(m_Name, m_TypeName);
+    copy->reserve(m_Children.size());
     for (const PropertyPtr& child : m_Children)
         copy->add(child->clone());
     return copy;
@@ -194,9 +206,39 @@ void PropertyNode::assign(const AbstractProperty& source)
         return;
     assignHeader(source);
     if (const auto* node = dynamic_cast<const PropertyNode*>(&source)) {
-        m_Index = node->m_Index;
         m_Children = node->m_Children;
+        m_Index = node->m_Index ? std::make_unique<NameIndex>(*node->m_Index) : nullptr;
     }
+}
+
+const PropertyPtr* PropertyNode::findEntry(const std::string& name) const
+{
+    if (m_Index) {
+        auto found = m_Index->find(name);
+        return found == m_Index->end() ? nullptr : &found->second;
+    }
+    for (const PropertyPtr& child : m_Children)
+        if (child->getName() == name)
+            return &child;
+    return nullptr;
+}
+
+void PropertyNode::eraseChild(const AbstractProperty* entry)
+{
+    for (PropertyPtr* child = m_Children.begin(); child != m_Children.end(); ++child) {
+        if (child->get() == entry) {
+            m_Children.erase(child);
+            return;
+        }
+    }
+}
+
+void PropertyNode::buildIndex()
+{
+    m_Index = std::make_unique<NameIndex>();
+    m_Index->reserve(static_cast<size_t>(m_Children.size()) * 2);
+    for (const PropertyPtr& child : m_Children)
+        m_Index->emplace(child->getName(), child);
 }
 
 namespace {
@@ -224,10 +266,10 @@ void PropertyNode::applySetup()
 {
     if (std::find(t_SetupPath.begin(), t_SetupPath.end(), this) != t_SetupPath.end())
         return;
-    auto found = m_Index.find("setup");
-    if (found != m_Index.end()) {
-        const std::string setupName = propertyToString(*found->second);
-        remove("setup");
+    static const std::string kSetup = "setup";
+    if (const PropertyPtr* found = findEntry(kSetup)) {
+        const std::string setupName = propertyToString(**found);
+        remove(kSetup);
         if (!setupName.empty()) {
             const std::shared_ptr<PropertyNode> setup = setupLookup() ? setupLookup()(setupName) : nullptr;
             if (!setup)
@@ -255,14 +297,20 @@ const PropertyPtr& PropertyNode::add(const PropertyPtr& entry)
         return kNone;
     // Keep the entry alive through the removal of an equal name that may be this very entry.
     PropertyPtr held = entry;
-    // One lookup: a new name is entered at once, a known one has its old entry taken out.
-    auto slot = m_Index.try_emplace(held->getName(), held);
-    if (!slot.second) {
-        const PropertyPtr old = slot.first->second;
-        slot.first->second = held;
-        m_Children.remove(old);
+    if (m_Index) {
+        // One lookup: a new name is entered at once, a known one has its old entry taken out.
+        auto slot = m_Index->try_emplace(held->getName(), held);
+        if (!slot.second) {
+            const PropertyPtr old = std::exchange(slot.first->second, held);
+            eraseChild(old.get());
+        }
+    } else if (const PropertyPtr* old = findEntry(held->getName())) {
+        m_Children.erase(const_cast<PropertyPtr*>(old));
     }
-    return *m_Children.push_back(std::move(held));
+    const PropertyPtr& added = *m_Children.push_back(std::move(held));
+    if (!m_Index && m_Children.size() > kIndexedSize)
+        buildIndex();
+    return added;
 }
 
 std::shared_ptr<PropertyVector> PropertyNode::addVector(const std::string& name)
@@ -296,25 +344,26 @@ std::shared_ptr<PropertyValue> PropertyNode::setBool(const std::string& name, bo
 
 void PropertyNode::remove(const std::string& name)
 {
-    auto found = m_Index.find(name);
-    if (found == m_Index.end())
+    const PropertyPtr* found = findEntry(name);
+    if (!found)
         return;
-    // The entry the index holds, by identity: the list and the index always name the same one.
-    const PropertyPtr entry = found->second;
-    m_Index.erase(found);
-    m_Children.remove(entry);
+    // The entry by identity: the list and the index always name the same one.
+    const PropertyPtr entry = *found;
+    if (m_Index)
+        m_Index->erase(name);
+    eraseChild(entry.get());
 }
 
 void PropertyNode::clear()
 {
-    m_Index.clear();
+    m_Index.reset();
     m_Children.clear();
 }
 
 PropertyPtr PropertyNode::getProperty(const std::string& name) const
 {
-    auto found = m_Index.find(name);
-    return found == m_Index.end() ? PropertyPtr() : found->second;
+    const PropertyPtr* found = findEntry(name);
+    return found ? *found : PropertyPtr();
 }
 
 std::shared_ptr<PropertyValue> PropertyNode::getValue(const std::string& name) const
@@ -335,8 +384,8 @@ std::shared_ptr<PropertyVector> PropertyNode::getVector(const std::string& name)
 const AbstractProperty& PropertyNode::getPropertyRef(const std::string& name) const
 {
     static const PropertyValue kAbsent{std::string(), std::string(), std::string()};
-    auto found = m_Index.find(name);
-    return found == m_Index.end() ? static_cast<const AbstractProperty&>(kAbsent) : *found->second;
+    const PropertyPtr* found = findEntry(name);
+    return found ? static_cast<const AbstractProperty&>(**found) : static_cast<const AbstractProperty&>(kAbsent);
 }
 
 std::string PropertyNode::getString(const std::string& name) const
@@ -346,16 +395,16 @@ std::string PropertyNode::getString(const std::string& name) const
 
 bool PropertyNode::getBool(const std::string& name) const
 {
-    auto found = m_Index.find(name);
-    return found != m_Index.end() && propertyToBool(*found->second);
+    const PropertyPtr* found = findEntry(name);
+    return found && propertyToBool(**found);
 }
 
 int32_t PropertyNode::getEnumIndex(const std::string& name, const char* const* list, int32_t defaultIndex) const
 {
-    auto found = m_Index.find(name);
-    if (found == m_Index.end() || !list)
+    const PropertyPtr* found = findEntry(name);
+    if (!found || !list)
         return defaultIndex;
-    const std::string& text = valueText(*found->second);
+    const std::string& text = valueText(**found);
     for (int32_t i = 0; list[i]; ++i)
         if (text == list[i])
             return i;

@@ -2,6 +2,10 @@
 
 #include "core/AbstractProperty.h"
 
+#include <string>
+#include <type_traits>
+#include <utility>
+
 namespace VQ2 {
 
 // A value: always kept as text, with an optional type name ("Integer", "Double", "Float",
@@ -18,6 +22,12 @@ public:
     // Name, type name and text as given. The overloads keep a literal text from being taken for
     // the untyped flag.
     PropertyValue(const std::string& name, const std::string& typeName, const std::string& text);
+    // The same taking three texts over (a reader's); literals take the overloads above.
+    template <typename Text, typename = std::enable_if_t<std::is_same<Text, std::string>::value>>
+    PropertyValue(Text&& name, Text&& typeName, Text&& text)
+        : AbstractProperty(KindValue, std::move(typeName), std::move(name)), m_Text(std::move(text))
+    {
+    }
     PropertyValue(const std::string& name, const std::string& typeName, const char* text);
     PropertyValue(const std::string& name, const char* typeName, const char* text);
 

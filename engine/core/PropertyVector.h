@@ -13,6 +13,8 @@ class PropertyValue;
 class PropertyVector : public AbstractProperty {
 public:
     explicit PropertyVector(const std::string& name);
+    // The same taking the name over (a reader's).
+    explicit PropertyVector(std::string&& name);
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;
@@ -27,6 +29,8 @@ public:
     void clear();
 
     int32_t size() const { return m_Elements.size(); }
+    // Room for n elements in all, for a reader that knows how many it will add.
+    void reserve(int32_t n) { m_Elements.reserveExactly(n); }
     // The element at the index; empty when the index is out of range.
     PropertyPtr at(int32_t index) const;
     // The element at the index when it is a node; otherwise empty.

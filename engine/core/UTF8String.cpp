@@ -2,6 +2,8 @@
 
 #include "core/Conversions.h"
 
+#include <cstring>
+
 namespace VQ2 {
 
 #include "core/UTF8StringCaseTables.inc"
@@ -456,6 +458,16 @@ uint32_t decodeUtf8(const char* bytes, size_t available, size_t& taken)
 bool isValidUtf8(const char* bytes, size_t size, size_t* broken)
 {
     for (size_t at = 0, taken = 0; at < size; at += taken) {
+        // Runs of ASCII, most of any text, eight bytes at a time.
+        uint64_t eight;
+        while (size - at >= sizeof(eight)) {
+            std::memcpy(&eight, bytes + at, sizeof(eight));
+            if (eight & 0x8080808080808080ull)
+                break;
+            at += sizeof(eight);
+        }
+        if (at == size)
+            break;
         if (decodeUtf8(bytes + at, size - at, taken) == kBrokenUtf8) {
             if (broken)
                 *broken = at;

@@ -123,6 +123,14 @@ public:
             reallocate(grownCapacity(n));
     }
 
+    // Grows to exactly n when the capacity is below n: for a list whose final length is known
+    // (later growth doubles as usual).
+    void reserveExactly(int32_t n)
+    {
+        if (m_Capacity < n)
+            reallocate(n);
+    }
+
     // Inserts n elements copied from source before position and returns the position just after
     // the last inserted one. The source may lie inside this array.
     T* insert(T* position, const T* source, int32_t n)

@@ -28,6 +28,11 @@ public:
     void copy(const Matrix3x3& other);
     // this = this × other.
     void multiply(const Matrix3x3& other);
+    bool isIdentity() const
+    {
+        return m00 == 1.0f && m01 == 0.0f && m02 == 0.0f && m10 == 0.0f && m11 == 1.0f && m12 == 0.0f && m20 == 0.0f &&
+               m21 == 0.0f && m22 == 1.0f;
+    }
 
     // The node transform: a point q maps to L·(q − pivot) + pivot + (x, y) with L = R·S·K
     // (rotation in radians, then scale, then the shear factors).

@@ -102,6 +102,7 @@ protected:
     bool matchesFireKey(const std::shared_ptr<KeyboardMessageData>& key) const;
     // The `sounds` table, made in the button's Lua state when it is none yet; unbound without Lua.
     LuaVar& soundsTable();
+    void abandonLuaValues() override { m_Sounds.abandon(); }
 
     CursorRequest m_CursorRequest;
     int m_Flags = 0;

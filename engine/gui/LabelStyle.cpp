@@ -86,6 +86,16 @@ Color textColorOf(const Label& word)
     return font ? font->getColor() : Color(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
+// The whole pixels of a size, when it has at least one. Compared before the conversion: a float
+// at 2^31 or past it has no int to become.
+bool wholePixels(float size, int& pixels)
+{
+    if (!(size >= 1.0f && size < 2147483648.0f))
+        return false;
+    pixels = static_cast<int>(size);
+    return true;
+}
+
 // The value goes on its stack and the new one replaces it; a negative one keeps it.
 void save(VQVector<int>& stack, int& value, int newValue)
 {
@@ -547,9 +557,10 @@ void LabelStyle::renderBuffer()
 {
     Application* application = getApplication();
     Renderer* renderer = application ? application->getRenderer() : nullptr;
-    const int width = static_cast<int>(getWidth()), height = static_cast<int>(getHeight());
+    int width = 0, height = 0;
     std::shared_ptr<Image> image;
-    if (renderer && width > 0 && height > 0 && Renderer::fitsMaxTextureSize(width, height))
+    if (renderer && wholePixels(getWidth(), width) && wholePixels(getHeight(), height) &&
+        Renderer::fitsMaxTextureSize(width, height))
         image = renderer->createBufferImage("LabelStyle buffer", width, height);
     const std::shared_ptr<ImageFrame> frame = image ? image->getFirstFrame() : std::shared_ptr<ImageFrame>();
     if (!frame || !frame->imageData) {

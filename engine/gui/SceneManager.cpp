@@ -192,8 +192,11 @@ Scene* SceneManager::createSceneByClass(const std::string& name, const std::stri
 {
     SmartPtr<GameNode> made = m_DataManager ? m_DataManager->createScene(name) : SmartPtr<GameNode>();
     auto* scene = dynamic_cast<Scene*>(made.get());
-    if (!scene)
+    if (!scene) {
+        if (m_MissingSceneHandler)
+            m_MissingSceneHandler(name);
         return nullptr;
+    }
     registerScene(scene, registrationName.empty() ? name : registrationName);
     return scene;
 }

@@ -6,8 +6,10 @@
 #include "core/iMessageListener.h"
 #include "scene/Modifier.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace VQ2 {
 
@@ -53,8 +55,13 @@ public:
     // next switch; null (and nothing changed) when the name makes no transition.
     SceneTransition* setTransition(const std::string& name);
     // A scene made from the data's description of that name, registered under the registration
-    // name (the description's name when empty); null when none is made.
+    // name (the description's name when empty); null when none is made, which the missing-scene
+    // handler hears of.
     Scene* createSceneByClass(const std::string& name, const std::string& registrationName);
+    // Told the name of every scene the data could not make: the game asked for a scene to show
+    // and will have none. The application ends the game there.
+    using MissingSceneHandler = std::function<void(const std::string& name)>;
+    void setMissingSceneHandler(MissingSceneHandler handler) { m_MissingSceneHandler = std::move(handler); }
     // Names the scene, keeps it, links it under the scenes node and its animation root under the
     // manager's.
     void registerScene(Scene* scene, const std::string& name);
@@ -91,6 +98,7 @@ private:
     SmartPtr<GameNode> m_ScenesNode;
     std::shared_ptr<ModifierRoot> m_ModifierRoot;
     SmartPtr<SceneTransition> m_Transition;
+    MissingSceneHandler m_MissingSceneHandler;
     // The published functions hold this weakly: called after the manager is gone, they do nothing.
     std::shared_ptr<SceneManager*> m_Self;
 };

@@ -41,6 +41,18 @@ bool readInt(const std::string& text, int base, int& out)
     return true;
 }
 
+// A number of pixels, as readInt reads it, kept within 2^24 either way: up to there a float
+// holds every whole number, so the label keeps exactly the value read, and its sizes and places
+// stay far from the end of an int (INT_MAX as a float is 2^31, which no int can hold).
+bool readPixels(const std::string& text, int& out)
+{
+    constexpr int kMaxPixels = 1 << 24;
+    if (!readInt(text, 0, out))
+        return false;
+    out = std::clamp(out, -kMaxPixels, kMaxPixels);
+    return true;
+}
+
 // A packed colour in hexadecimal digits; 0 when the text starts with none.
 uint32_t readHex(const std::string& text)
 {
@@ -193,7 +205,7 @@ void FormatTab::apply(int nameIndex, const std::string& value, LabelStyle& label
             std::string next;
             const std::string piece = before(rest, &next);
             int stop = 0;
-            if (readInt(piece, 0, stop))
+            if (readPixels(piece, stop))
                 stops.push_back(stop);
             if (rest.find(',') == std::string::npos)
                 break;
@@ -221,7 +233,7 @@ void FormatWidth::apply(int, const std::string& value, LabelStyle& label)
 {
     // A value that is no number does nothing; a negative width counts as none.
     int width = 0;
-    if (readInt(value, 0, width))
+    if (readPixels(value, width))
         label.setWidth(width < 0 ? 0.0f : static_cast<float>(width));
 }
 

@@ -60,37 +60,43 @@ void HighScoreManager::load()
         return;
     const std::shared_ptr<PropertyNode> tables = store.getNode("highscoretables");
     bool aside = false;
-    if (hasVersion(store, tables.get(), m_Version, &aside))
-        readTables(*tables);
-    else if (!aside)
+    if (hasVersion(store, tables.get(), m_Version, &aside)) {
+        if (!readTables(*tables))
+            m_CopyOwed = !keepDamagedCopy(store);
+    } else if (!aside) {
         return; // nothing overwrites a file that could not be moved out of the way
+    }
     save();
 }
 
-void HighScoreManager::save()
+bool HighScoreManager::save()
 {
     PropertyStore store;
     prepareStore(store, getScoresFilePath(), m_Encrypted);
     writeTables(*store.addNode("highscoretables", "HighScoreTables"));
-    store.save();
+    return saveStoredFile(store, &m_CopyOwed);
 }
 
-void HighScoreManager::readTables(PropertyNode& node)
+bool HighScoreManager::readTables(PropertyNode& node)
 {
     m_Version = node.hasProperty("version") ? node.getString("version") : std::string("0.0");
     if (node.hasProperty("uid"))
         m_Uid = propertyToInt(node.getPropertyRef("uid"));
     const std::shared_ptr<PropertyVector> stored = node.getVector("scoretables");
     if (!stored)
-        return;
+        return true;
+    bool leftOut = false;
     for (int32_t i = 0; i < stored->size(); ++i) {
         const std::shared_ptr<PropertyNode> element = stored->getNodeAt(i);
-        if (!element)
+        if (!element) {
+            leftOut = true;
             continue;
-        HighScoreTablePtr table = HighScoreTable::load(*element);
+        }
+        HighScoreTablePtr table = HighScoreTable::load(*element, &leftOut);
         table->lastScore = -1;
         m_Tables[element->getName()] = table;
     }
+    return !leftOut;
 }
 
 void HighScoreManager::writeTables(PropertyNode& node)

@@ -42,10 +42,13 @@ public:
     // Reads the scores file. A file of the right version gives its tables and number; one of
     // another version is kept aside under a backup name and replaced at once by a file of the
     // current version. One that does not parse is kept aside too, and nothing is written in its
-    // place, as when there is no file.
+    // place, as when there is no file. A file with tables or entries that cannot be read gives
+    // the others, and a copy of it as it was is kept beside it before it is replaced.
     void load();
-    void save();
-    void readTables(PropertyNode& node);
+    // False, told to the player once a run, when the file could not be written.
+    bool save();
+    // False when a stored table or entry was left out.
+    bool readTables(PropertyNode& node);
     void writeTables(PropertyNode& node);
     std::string getScoresFilePath() const;
 
@@ -81,6 +84,8 @@ private:
     bool m_Encrypted = true;
     int32_t m_Uid = 0;
     int32_t m_PauseMs = 0;
+    // The file held what the load left out, and no copy of it is kept yet: none may replace it.
+    bool m_CopyOwed = false;
     VQVector<RequestPtr> m_Requests;
     std::string m_SubmitKey;
 };

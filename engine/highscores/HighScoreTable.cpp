@@ -8,7 +8,7 @@
 
 namespace VQ2 {
 
-std::shared_ptr<HighScoreTable> HighScoreTable::load(PropertyNode& node)
+std::shared_ptr<HighScoreTable> HighScoreTable::load(PropertyNode& node, bool* leftOut)
 {
     auto table = std::make_shared<HighScoreTable>();
     if (node.hasProperty("lastscore"))
@@ -20,15 +20,17 @@ std::shared_ptr<HighScoreTable> HighScoreTable::load(PropertyNode& node)
     const std::shared_ptr<PropertyVector> stored = node.getVector("entries");
     Application* application = getApplication();
     ObjectFactory* registry = application ? application->getObjectFactory() : nullptr;
-    if (!stored || !registry)
+    if (!stored)
         return table;
     for (int32_t i = 0; i < stored->size(); ++i) {
         const std::shared_ptr<PropertyNode> element = stored->getNodeAt(i);
-        if (!element || !HighScoreEntry::isComplete(*element))
-            continue;
-        auto entry = std::dynamic_pointer_cast<HighScoreEntry>(registry->createSharedFromNode(element.get()));
+        std::shared_ptr<HighScoreEntry> entry;
+        if (element && registry && HighScoreEntry::isComplete(*element))
+            entry = std::dynamic_pointer_cast<HighScoreEntry>(registry->createSharedFromNode(element.get()));
         if (entry)
             table->entries.push_back(entry);
+        else if (leftOut)
+            *leftOut = true;
     }
     return table;
 }

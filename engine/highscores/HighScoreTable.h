@@ -16,8 +16,9 @@ class HighScoreTable {
 public:
     // A table from a "ScoreTable" node: "lastscore", "uid", "maxentries" when present, and the
     // entries of the vector "entries" made by the class registry, in stored order. Elements
-    // that lack their name or score, or that the registry cannot make, are left out.
-    static std::shared_ptr<HighScoreTable> load(PropertyNode& node);
+    // that lack their name or score, or that the registry cannot make, are left out; leftOut,
+    // when given, is then set.
+    static std::shared_ptr<HighScoreTable> load(PropertyNode& node, bool* leftOut = nullptr);
     // The untyped "maxentries", "lastscore", "uid" and, with entries, the vector "entries".
     void save(PropertyNode& node);
     // Inserts the entry before the first entry it ranks with or before, cuts a limited table to

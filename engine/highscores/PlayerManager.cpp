@@ -148,20 +148,20 @@ void PlayerManager::loadPlayer()
         m_CurrentPlayer->readPlayerData(*player);
 }
 
-void PlayerManager::savePlayer()
+bool PlayerManager::savePlayer()
 {
     const std::string path = getPlayerFilePath(std::string());
     if (path.empty())
-        return;
+        return true;
     auto player = std::make_shared<PropertyNode>("player", "AbstractPlayer");
     m_CurrentPlayer->writePlayerData(*player);
     if (player->size() == 0)
-        return;
+        return true;
     PropertyStore store;
     prepareStore(store, path, m_Encrypted);
     store.addValue(new PropertyValue("version", m_Version));
     store.add(player);
-    store.save();
+    return saveStoredFile(store);
 }
 
 void PlayerManager::load()
@@ -173,28 +173,30 @@ void PlayerManager::load()
     const std::shared_ptr<PropertyNode> players = store.getNode("players");
     if (!hasVersion(store, players.get(), m_Version))
         return;
-    readList(*players);
+    if (!readList(*players))
+        m_CopyOwed = !keepDamagedCopy(store);
     if (!m_Players.empty())
         loadPlayer();
 }
 
-void PlayerManager::readList(PropertyNode& node)
+bool PlayerManager::readList(PropertyNode& node)
 {
     Application* application = getApplication();
     ObjectFactory* registry = application ? application->getObjectFactory() : nullptr;
     const std::shared_ptr<PropertyVector> names = node.getVector("playernames");
-    if (names && registry) {
-        for (int32_t i = 0; i < names->size(); ++i) {
-            const std::shared_ptr<PropertyNode> element = names->getNodeAt(i);
-            if (!element)
-                continue;
-            auto player = std::dynamic_pointer_cast<AbstractPlayer>(registry->createSharedFromNode(element.get()));
-            if (player)
-                m_Players.push_back(player);
-        }
+    bool leftOut = false;
+    for (int32_t i = 0; names && i < names->size(); ++i) {
+        const std::shared_ptr<PropertyNode> element = names->getNodeAt(i);
+        std::shared_ptr<AbstractPlayer> player;
+        if (element && registry)
+            player = std::dynamic_pointer_cast<AbstractPlayer>(registry->createSharedFromNode(element.get()));
+        if (player)
+            m_Players.push_back(player);
+        else
+            leftOut = true;
     }
     if (m_Players.empty())
-        return;
+        return !leftOut;
     // A stored current player that is missing or unknown leaves the first player current.
     const std::string current = textOf(node, "currentplayer");
     PlayerPtr* found = current.empty() ? m_Players.end() : findPlayer(current);
@@ -202,16 +204,16 @@ void PlayerManager::readList(PropertyNode& node)
         m_CurrentPlayer = *found;
     else if (!m_CurrentPlayer)
         m_CurrentPlayer = m_Players.front();
+    return !leftOut;
 }
 
-void PlayerManager::save()
+bool PlayerManager::save()
 {
     PropertyStore store;
     prepareStore(store, getListFilePath(), m_Encrypted);
     writeList(*store.addNode("players", "Players"));
-    store.save();
-    if (!m_Players.empty())
-        savePlayer();
+    const bool listSaved = saveStoredFile(store, &m_CopyOwed);
+    return (m_Players.empty() || savePlayer()) && listSaved;
 }
 
 void PlayerManager::writeList(PropertyNode& node)

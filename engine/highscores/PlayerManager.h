@@ -39,8 +39,9 @@ public:
     const PlayerPtr* findPlayer(const std::string& name) const;
     // Reads the current player's file into its readPlayerData when the file's version matches.
     void loadPlayer();
-    // Writes the current player's file when its writePlayerData adds anything.
-    void savePlayer();
+    // Writes the current player's file when its writePlayerData adds anything; false, told to
+    // the player once a run, when it could not be written.
+    bool savePlayer();
     // Deletes the save-game folder of the listed player of the name (empty: the current player).
     void deleteSaveGames(const std::string& name);
     std::string getListFilePath() const;
@@ -48,11 +49,14 @@ public:
     // when no listed player has the name.
     std::string getPlayerFilePath(const std::string& name) const;
     // Reads the list file; a file of another version, or one that does not parse, is kept
-    // aside under a backup name and the list stays as it is.
+    // aside under a backup name and the list stays as it is. A list with players that cannot be
+    // read gives the others, and a copy of it as it was is kept beside it before it is replaced.
     void load();
-    // Writes the list file, then the current player's file.
-    void save();
-    void readList(PropertyNode& node);
+    // Writes the list file, then the current player's file; false, told to the player once a
+    // run, when either could not be written.
+    bool save();
+    // False when a stored player was left out.
+    bool readList(PropertyNode& node);
     void writeList(PropertyNode& node);
 
     const PlayerPtr& getCurrentPlayer() const { return m_CurrentPlayer; }
@@ -73,6 +77,8 @@ private:
     std::string m_SaveGamesFolder = "savegames";
     PlayerPtr m_CurrentPlayer;
     bool m_Encrypted = true;
+    // The list file held what the load left out, and no copy of it is kept yet: none may replace it.
+    bool m_CopyOwed = false;
 };
 
 } // namespace VQ2

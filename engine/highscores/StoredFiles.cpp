@@ -1,11 +1,16 @@
 #include "highscores/StoredFiles.h"
 
 #include "core/Files.h"
+#include "core/Log.h"
 #include "core/PropertyStore.h"
+#include "highscores/StoreNotice.h"
 #include "resources/FileArchive.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VQ2 {
 
@@ -18,6 +23,43 @@ bool pathExists(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The stored name of the prepared store's file.
+std::string storedPath(const PropertyStore& store)
+{
+    return getEncryptedFileName(store.getFileName(), store.getMode());
+}
+
+// The names a file kept beside the stored one may take, in order: "<stored name>.old-<tag>", then
+// "-2", "-3" and so on.
+std::string backupName(const std::string& stored, const std::string& tag, int number)
+{
+    const std::string base = stored + ".old-" + sanitizeFileName(tag);
+    return number == 1 ? base : base + "-" + std::to_string(number);
+}
+
+// Writes the bytes to a new file of the name, the owner's alone; false, with nothing left behind,
+// when the name is taken or the bytes do not all reach the disk.
+bool writeNewFile(const std::string& path, const unsigned char* bytes, size_t size, bool& nameTaken)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    nameTaken = fd < 0 && errno == EEXIST;
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        ok = written > 0;
+        done += ok ? static_cast<size_t>(written) : 0;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
 }
 
 } // namespace
@@ -40,21 +82,55 @@ void prepareStore(PropertyStore& store, const std::string& path, bool encrypted)
 
 bool loadStoredFile(PropertyStore& store)
 {
-    const std::string& path = store.getFileName();
-    if (!store.canLoad(path)) {
-        if (pathExists(getEncryptedFileName(path, store.getMode())))
+    if (!store.canLoad(store.getFileName())) {
+        if (pathExists(storedPath(store))) {
             keepAside(store, "unreadable");
+            reportStoreTrouble(StoreNotice::Kind::SetAside);
+        }
         return false;
     }
     return store.loadAll();
 }
 
+bool keepDamagedCopy(const PropertyStore& store)
+{
+    const std::string stored = storedPath(store);
+    if (!pathExists(stored))
+        return true; // gone: no save can replace it
+    MemoryBuffer bytes;
+    if (FileArchive::readFile(stored, bytes, FileArchive::kModeFile, nullptr)) {
+        for (int i = 1; i <= kMaxBackups; ++i) {
+            bool nameTaken = false;
+            const std::string copy = backupName(stored, "damaged", i);
+            if (writeNewFile(copy, bytes.data, static_cast<size_t>(bytes.size), nameTaken)) {
+                logFormat("%s held entries that could not be read; it is kept as it was in %s\n", stored.c_str(),
+                          copy.c_str());
+                reportStoreTrouble(StoreNotice::Kind::SetAside);
+                return true;
+            }
+            if (!nameTaken)
+                break;
+        }
+    }
+    logFormat("%s held entries that could not be read, and no copy of it could be kept\n", stored.c_str());
+    return false;
+}
+
+bool saveStoredFile(PropertyStore& store, bool* copyOwed)
+{
+    if (copyOwed && *copyOwed)
+        *copyOwed = !keepDamagedCopy(store);
+    const bool saved = !(copyOwed && *copyOwed) && store.save();
+    if (!saved)
+        reportStoreTrouble(StoreNotice::Kind::SaveFailed);
+    return saved;
+}
+
 std::string keepAside(const PropertyStore& store, const std::string& tag)
 {
-    const std::string stored = getEncryptedFileName(store.getFileName(), store.getMode());
-    const std::string base = stored + ".old-" + sanitizeFileName(tag);
+    const std::string stored = storedPath(store);
     for (int i = 1; i <= kMaxBackups; ++i) {
-        const std::string backup = i == 1 ? base : base + "-" + std::to_string(i);
+        const std::string backup = backupName(stored, tag, i);
         if (pathExists(backup))
             continue;
         return std::rename(stored.c_str(), backup.c_str()) == 0 ? backup : std::string();

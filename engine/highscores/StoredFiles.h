@@ -1,6 +1,7 @@
 #pragma once
 // The files of the player store and the score tables: where they lie in the user-data folder,
-// how they are read, and how a file that cannot be used is kept aside instead of overwritten.
+// how they are read and written, and how a file that cannot be used whole is kept aside instead
+// of overwritten.
 
 #include <string>
 
@@ -18,8 +19,16 @@ std::string userDataFolder(const std::string& folder);
 void prepareStore(PropertyStore& store, const std::string& path, bool encrypted);
 
 // Loads the prepared store's file. False when there is none; a file that is there but does not
-// parse is kept aside (keepAside, tag "unreadable") and gives false too.
+// parse is kept aside (keepAside, tag "unreadable", told to the player) and gives false too.
 bool loadStoredFile(PropertyStore& store);
+
+// The load of the prepared store left out entries it could not read: a copy of the file as it
+// was is kept beside it (tag "damaged") and the player is told. False when no copy could be made.
+bool keepDamagedCopy(const PropertyStore& store);
+
+// Writes the prepared store. When a damaged copy is owed (copyOwed, may be null), it is made
+// first, and without it nothing is written. A failure is told to the player.
+bool saveStoredFile(PropertyStore& store, bool* copyOwed = nullptr);
 
 // Moves the file of the prepared store to a free name beside it that carries the tag (such as
 // the file's version): "<stored name>.old-<tag>", then "-2", "-3" and so on. The new name, or

@@ -69,6 +69,14 @@ void Graphics::copyFrom(const GraphicsSettings& other)
 {
     GraphicsSettings::copyFrom(other);
     setPosition(other.getTransformX(), other.getTransformY());
+    takeBuiltTransform(other);
+}
+
+void Graphics::setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y)
+{
+    copyFrom(sprite);
+    setPosition(x, y);
+    m_DrawnQuad = &quad;
 }
 
 void Graphics::reset()
@@ -80,6 +88,7 @@ void Graphics::reset()
 void Graphics::setQuad(const std::shared_ptr<Quad>& quad)
 {
     m_Quad = quad;
+    m_DrawnQuad = m_Quad.get();
     m_OwnsQuad = false;
 }
 
@@ -92,6 +101,7 @@ void Graphics::setOwnQuad(const RectangleF& rect)
         m_Quad = std::make_shared<Quad>(Quad::fromRect(rect));
         m_OwnsQuad = true;
     }
+    m_DrawnQuad = m_Quad.get();
 }
 
 // ---- stacks ----
@@ -215,11 +225,11 @@ bool Graphics::applyFrameTransform(Matrix3x3& out)
 
 bool Graphics::prepareQuad()
 {
-    if (!m_Quad) {
+    if (!m_DrawnQuad) {
         m_WorkQuad.reset();
         return false;
     }
-    m_WorkQuad = *m_Quad;
+    m_WorkQuad = *m_DrawnQuad;
     Matrix3x3 m;
     if (applyFrameTransform(m)) {
         if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f)
@@ -263,6 +273,8 @@ bool Graphics::begin()
         lockBuffers(kLockWriteDiscard);
     m_BatchCount = 0;
     active.push_back(this);
+    // A quad borrowed in an earlier frame may be gone.
+    m_DrawnQuad = m_Quad.get();
 
     float targetWidth = 0.0f, targetHeight = 0.0f;
     if (auto* image = dynamic_cast<ImageData*>(m_Target.get())) {
@@ -299,6 +311,7 @@ bool Graphics::end()
     for (uint32_t i = 0; i < m_BatchCount; ++i)
         m_Batch[i].texture.reset();
     m_BatchCount = 0;
+    m_DrawnQuad = m_Quad.get();
 
     std::vector<Graphics*>& active = activeContexts();
     auto self = std::find(active.rbegin(), active.rend(), this);
@@ -402,11 +415,34 @@ uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
 
 void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
 {
-    entry.texture = frame ? frame->imageData : nullptr;
     entry.blending = blending;
     entry.blendMode = m_BlendMode;
     entry.kind = kBatchTriangles;
     entry.primitive = kPrimitiveList;
+    ImageData* texture = frame ? frame->imageData.get() : nullptr;
+    // An entry that the flush draws as part of the entry before it needs no count of its own on
+    // the texture: the first entry of the run holds it to the end of the frame, and only first
+    // entries reach the renderer.
+    if (texture && m_BatchCount >= 2 && &entry == &m_Batch[m_BatchCount - 1] &&
+        continuesRun(m_Batch[m_BatchCount - 2], entry, texture))
+        entry.texture = std::shared_ptr<ImageData>(std::shared_ptr<ImageData>(), texture);
+    else
+        entry.texture = frame ? frame->imageData : nullptr;
+}
+
+bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+{
+    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
+    // drawn as one.
+    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
+        next.vertexStart != run.vertexStart + run.vertexCount ||
+        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
+        return false;
+    if (run.kind == kBatchClear)
+        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
+               next.color.b == run.color.b;
+    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
+           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
 }
 
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
@@ -498,7 +534,7 @@ void Graphics::drawImage()
     }
     const ImageFrame* frame = m_ImageFrame.get();
     const Color color = getCurrentColor();
-    if (color.a == 0.0f || !frame || !m_Quad || m_Quad->isEmpty())
+    if (color.a == 0.0f || !frame || !m_DrawnQuad || m_DrawnQuad->isEmpty())
         return;
     prepareQuad();
     if (!intersectsRect(m_WorkQuad.getBounds(), m_RootClip))
@@ -544,7 +580,7 @@ void Graphics::fillWorkQuad()
 
 void Graphics::fillQuad()
 {
-    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
+    if (!m_DrawnQuad || !graphicsHasArea(m_DrawnQuad->getBounds()))
         return;
     prepareQuad();
     m_WorkQuad.multiplyColor(getCurrentColor());
@@ -566,7 +602,7 @@ void Graphics::fillRect(const RectangleF& rect)
 
 void Graphics::drawOutline()
 {
-    if (!m_Quad || !graphicsHasArea(m_Quad->getBounds()))
+    if (!m_DrawnQuad || !graphicsHasArea(m_DrawnQuad->getBounds()))
         return;
     prepareQuad();
 
@@ -644,23 +680,8 @@ void Graphics::flush()
         uint32_t j = i + 1;
         for (; j < m_BatchCount; ++j) {
             const BatchEntry& next = m_Batch[j];
-            if (next.vertexBuffer != first.vertexBuffer || next.indexBuffer != first.indexBuffer ||
-                next.kind != first.kind)
+            if (!continuesRun(first, next, next.texture.get()))
                 break;
-            // A context begun in between leaves its own vertices in the gap: only adjacent ranges
-            // can be drawn as one.
-            if (next.vertexStart != first.vertexStart + first.vertexCount ||
-                (first.indexCount > 0 && next.indexStart != first.indexStart + first.indexCount))
-                break;
-            if (first.kind != kBatchClear) {
-                if (next.texture != first.texture || next.blendMode != first.blendMode ||
-                    next.blending != first.blending || first.primitive != kPrimitiveList ||
-                    next.primitive != kPrimitiveList)
-                    break;
-            } else if (next.color.a != first.color.a || next.color.r != first.color.r ||
-                       next.color.g != first.color.g || next.color.b != first.color.b) {
-                break;
-            }
             first.vertexCount += next.vertexCount;
             first.indexCount += next.indexCount;
         }

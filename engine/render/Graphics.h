@@ -16,6 +16,7 @@
 
 namespace VQ2 {
 
+class ImageData;
 class ImageFrame;
 class Renderer;
 class iRenderTarget;
@@ -49,7 +50,10 @@ public:
     void setQuad(const std::shared_ptr<Quad>& quad);
     // A quad of this rectangle owned by the context (rewritten in place once owned).
     void setOwnQuad(const RectangleF& rect);
-    const std::shared_ptr<Quad>& getQuad() const { return m_Quad; }
+    // Takes a sprite's attributes, its position and its quad. The quad is borrowed, not shared:
+    // the draws use it until another quad is set or the frame ends, while the sprite is there.
+    // A transform the sprite has built is taken as it is instead of being built again.
+    void setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y);
 
     bool begin();
     // True when the frame was drawn and the renderer finished it.
@@ -106,6 +110,8 @@ private:
     void lockBuffers(int mode);
     void unlockBuffers();
     void fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const;
+    // Whether the flush draws the next entry as part of the run that ends with the one before it.
+    static bool continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture);
 
     std::shared_ptr<iRenderTarget> m_Target;
     Renderer* m_Renderer;
@@ -116,6 +122,8 @@ private:
     Quad m_WorkQuad;
     ClipResult_t m_ClipResult;
     std::shared_ptr<Quad> m_Quad;
+    // The quad the draws use: m_Quad's, or a sprite's.
+    Quad* m_DrawnQuad = nullptr;
     bool m_OwnsQuad = false;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;

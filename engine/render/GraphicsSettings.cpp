@@ -170,13 +170,40 @@ void GraphicsSettings::updateTransform()
                      (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTolerance);
     if (!m_HasTransform) {
         m_Transform.identity();
-        m_InverseTransform.identity();
     } else {
         const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
         m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
-        m_InverseTransform.setInverseTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
     }
+    m_BuiltAt = PointF(x, y);
     m_TransformDirty = false;
+    m_InverseDirty = true;
+}
+
+const Matrix3x3& GraphicsSettings::getInverseTransformMatrix()
+{
+    updateTransform();
+    if (m_InverseDirty) {
+        if (!m_HasTransform) {
+            m_InverseTransform.identity();
+        } else {
+            const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
+            m_InverseTransform.setInverseTransform(d, m_BuiltAt.x, m_BuiltAt.y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX,
+                                                   m_SkewY);
+        }
+        m_InverseDirty = false;
+    }
+    return m_InverseTransform;
+}
+
+void GraphicsSettings::takeBuiltTransform(const GraphicsSettings& other)
+{
+    if (other.m_TransformDirty)
+        return;
+    m_Transform = other.m_Transform;
+    m_HasTransform = other.m_HasTransform;
+    m_BuiltAt = other.m_BuiltAt;
+    m_TransformDirty = false;
+    m_InverseDirty = true;
 }
 
 bool GraphicsSettings::hasTransform()
@@ -189,7 +216,10 @@ bool GraphicsSettings::applyFrameTransform(Matrix3x3& m)
 {
     bool changed = false;
     if (hasTransform()) {
-        m.multiply(m_Transform);
+        if (m.isIdentity())
+            m = m_Transform;
+        else
+            m.multiply(m_Transform);
         changed = true;
     }
     PointF o(-m_Anchor.x, -m_Anchor.y);

@@ -3,6 +3,7 @@
 #include "core/Interface.h"
 #include "geometry/Color.h"
 #include "geometry/Matrix3x3.h"
+#include "geometry/Point_t.h"
 #include "geometry/Rectangle_t.h"
 #include "render/AnchorPoint.h"
 
@@ -149,16 +150,16 @@ public:
         updateTransform();
         return m_Transform;
     }
-    const Matrix3x3& getInverseTransformMatrix()
-    {
-        updateTransform();
-        return m_InverseTransform;
-    }
+    const Matrix3x3& getInverseTransformMatrix();
     bool isTransformDirty() const { return m_TransformDirty; }
     // Derived classes call this when the position that getX and getY report changes.
     void markTransformDirty() { m_TransformDirty = true; }
 
 protected:
+    // Takes the other's transform when it is built already: only for settings just copied from it
+    // with the same position, whose transform it then is.
+    void takeBuiltTransform(const GraphicsSettings& other);
+
     float m_SkewX = 0.0f;
     float m_SkewY = 0.0f;
     float m_ScaleX = 1.0f;
@@ -171,6 +172,9 @@ protected:
     Matrix3x3 m_InverseTransform;
     bool m_HasTransform = false;
     bool m_TransformDirty = true;
+    // The inverse is built when first asked for after the transform was, from the same position.
+    bool m_InverseDirty = true;
+    PointF m_BuiltAt;
     Color m_Color;
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
     uint32_t m_Flip = 0;

@@ -8,8 +8,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace VQ2 {
@@ -75,6 +75,26 @@ bool takeZip64Sizes(const unsigned char* extra, size_t length, unz_file_info64& 
     }
     return false;
 }
+
+// minizip's own file functions, but the archive is opened as every data file is: a named pipe
+// or a device in its place is refused rather than waited on.
+voidpf openRegularArchive(voidpf, const void* path, int mode)
+{
+    return (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ
+               ? openFile(static_cast<const char*>(path), "rb")
+               : nullptr;
+}
+
+zlib_filefunc64_def& regularFileFunctions()
+{
+    static zlib_filefunc64_def functions = [] {
+        zlib_filefunc64_def made{};
+        fill_fopen64_filefunc(&made);
+        made.zopen64_file = openRegularArchive;
+        return made;
+    }();
+    return functions;
+}
 } // namespace
 
 FileArchive::FileArchive(const std::string& path, int mode) : m_ArchivePath(path), m_Mode(mode)
@@ -118,7 +138,7 @@ void FileArchive::openArchive()
     if (m_ArchiveOpen)
         return;
     // A failed open stays "open" without a handle: later lookups fail without retrying.
-    m_Zip = m_ArchivePath.empty() ? nullptr : unzOpen64(m_ArchivePath.c_str());
+    m_Zip = m_ArchivePath.empty() ? nullptr : unzOpen2_64(m_ArchivePath.c_str(), &regularFileFunctions());
     m_ArchiveOpen = true;
     struct stat info;
     m_ArchiveSize = m_Zip && ::stat(m_ArchivePath.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
@@ -316,10 +336,14 @@ bool FileArchive::readZip64Member(MemoryBuffer& buffer)
         info.compressedSize > m_ArchiveSize - at ||
         (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED))
         return false;
-    std::ifstream file(m_ArchivePath, std::ios::binary);
+    std::FILE* file = openFile(m_ArchivePath, "rb");
+    if (!file)
+        return false;
     std::string packed(static_cast<size_t>(info.compressedSize), '\0');
-    if (!file.seekg(static_cast<std::streamoff>(at)) ||
-        !file.read(&packed[0], static_cast<std::streamsize>(packed.size())))
+    const bool readPacked = ::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
+                            std::fread(&packed[0], 1, packed.size(), file) == packed.size();
+    std::fclose(file);
+    if (!readPacked)
         return false;
     buffer.allocate(static_cast<int32_t>(info.uncompressedSize));
     if (info.compressionMethod == 0) {
@@ -346,15 +370,16 @@ namespace {
 
 bool readDiskFile(const std::string& name, MemoryBuffer& buffer)
 {
-    std::ifstream file(name, std::ios::binary | std::ios::ate);
+    std::FILE* file = openFile(name, "rb");
     if (!file)
         return false;
-    const std::streamoff size = file.tellg();
-    if (size <= 0 || size > 0x7FFFFFFF)
-        return false;
-    file.seekg(0);
-    buffer.allocate(static_cast<int32_t>(size));
-    return static_cast<bool>(file.read(reinterpret_cast<char*>(buffer.data), size));
+    struct stat info;
+    const bool sized = ::fstat(::fileno(file), &info) == 0 && info.st_size > 0 && info.st_size <= 0x7FFFFFFF;
+    if (sized)
+        buffer.allocate(static_cast<int32_t>(info.st_size));
+    const bool read = sized && std::fread(buffer.data, 1, buffer.size, file) == static_cast<size_t>(buffer.size);
+    std::fclose(file);
+    return read;
 }
 
 } // namespace

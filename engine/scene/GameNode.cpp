@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "scene/AnimTree.h"
+#include "scene/GameTree.h"
 
 #include "core/PropertyTree.h"
 #include "render/Fans_t.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace VQ2 {
 
@@ -224,13 +226,20 @@ void GameNode::handleEvent(const std::string&, void*) {}
 
 void GameNode::tick(int) {}
 
+bool GameNode::hasNativeTick() const
+{
+    // The exact classes: a subclass may tick, also one whose tick calls this one. The tree's root
+    // adds nothing to a plain node.
+    return typeid(*this) != typeid(GameNode) && typeid(*this) != typeid(GameTree);
+}
+
 void GameNode::reset()
 {
     m_Name.clear();
     m_X = 0.0f;
     m_Y = 0.0f;
     m_Visible = true;
-    m_OnTickEnabled = true;
+    setOnTickEnabled(true);
     markRemoved(false);
     m_Suspended = false;
     m_Tag = 0;
@@ -287,7 +296,7 @@ void GameNode::set(const LuaVar& table)
     }
     const LuaVar onTick = table.getField("onTick");
     if (onTick.isCallable() && m_LuaPeer.isTable()) {
-        m_OnTickEnabled = true;
+        setOnTickEnabled(true);
         setPeerOnTick(m_LuaPeer, onTick);
     }
 }
@@ -358,12 +367,31 @@ void GameNode::callOnTick(int ms)
         m_OnTickEnabled = false;
     }
     tick(ms);
+    // The node stays alive here: the tree's reference is only dropped once its links change,
+    // and then the walk that ticks it holds it.
+    if (m_Ticker)
+        updateTicker();
 }
 
 void GameNode::setOnTick(const LuaVar& handler)
 {
-    m_OnTickEnabled = handler.isBound() && !handler.isNil();
+    setOnTickEnabled(handler.isBound() && !handler.isNil());
     setPeerOnTick(m_LuaPeer, handler);
+}
+
+void GameNode::setOnTickEnabled(bool enabled)
+{
+    m_OnTickEnabled = enabled;
+    updateTicker();
+}
+
+void GameNode::updateTicker()
+{
+    const bool ticker = m_OnTickEnabled || hasNativeTick();
+    if (ticker == m_Ticker)
+        return;
+    m_Ticker = ticker;
+    addSubtreeCounts(this, 0, ticker ? 1 : -1);
 }
 
 // --- tree operations ------------------------------------------------------------------------
@@ -461,7 +489,7 @@ void GameNode::unlinkFromParent(GameNode* node)
         if (parent->m_LastChild == node)
             parent->m_LastChild = before;
     }
-    addListenerCount(parent, -node->m_ListenerCount);
+    addSubtreeCounts(parent, -node->m_ListenerCount, -node->m_TickerCount);
     node->m_Parent = nullptr;
     node->m_Sibling = nullptr;
 }
@@ -479,7 +507,7 @@ bool GameNode::addChild(GameNode* node, GameNode* parent)
         parent->m_FirstChild = node;
     parent->m_LastChild = node;
     node->classifyListener();
-    addListenerCount(parent, node->m_ListenerCount);
+    addSubtreeCounts(parent, node->m_ListenerCount, node->m_TickerCount);
     node->setRemoved(false);
     return true;
 }
@@ -501,7 +529,7 @@ bool GameNode::insertBefore(GameNode* node, GameNode* sibling)
         link = &(*link)->m_Sibling;
     *link = node;
     node->classifyListener();
-    addListenerCount(parent, node->m_ListenerCount);
+    addSubtreeCounts(parent, node->m_ListenerCount, node->m_TickerCount);
     return true;
 }
 
@@ -519,7 +547,7 @@ bool GameNode::insertAfter(GameNode* node, GameNode* sibling)
     if (node->m_Parent->m_LastChild == sibling)
         node->m_Parent->m_LastChild = node;
     node->classifyListener();
-    addListenerCount(node->m_Parent, node->m_ListenerCount);
+    addSubtreeCounts(node->m_Parent, node->m_ListenerCount, node->m_TickerCount);
     node->setRemoved(false);
     return true;
 }
@@ -572,10 +600,12 @@ void GameNode::removeAllChildren(GameNode* node)
     GameNode* first = node->m_FirstChild;
     node->m_FirstChild = nullptr;
     node->m_LastChild = nullptr;
-    int32_t listeners = 0;
-    for (GameNode* child = first; child; child = child->m_Sibling)
+    int32_t listeners = 0, tickers = 0;
+    for (GameNode* child = first; child; child = child->m_Sibling) {
         listeners += child->m_ListenerCount;
-    addListenerCount(node, -listeners);
+        tickers += child->m_TickerCount;
+    }
+    addSubtreeCounts(node, -listeners, -tickers);
     releaseChain(first);
 }
 
@@ -613,12 +643,14 @@ void GameNode::classifyListener()
     m_ListenerCount += m_ListenerKind;
 }
 
-void GameNode::addListenerCount(GameNode* node, int32_t delta)
+void GameNode::addSubtreeCounts(GameNode* node, int32_t listeners, int32_t tickers)
 {
-    if (delta == 0)
+    if (listeners == 0 && tickers == 0)
         return;
-    for (; node; node = node->m_Parent)
-        node->m_ListenerCount += delta;
+    for (; node; node = node->m_Parent) {
+        node->m_ListenerCount += listeners;
+        node->m_TickerCount += tickers;
+    }
 }
 
 namespace {
@@ -661,7 +693,7 @@ void GameNode::purgeRemovedNodes(GameNode* node)
         *link = child->m_Sibling;
         if (node->m_LastChild == child)
             node->m_LastChild = before;
-        addListenerCount(node, -child->m_ListenerCount);
+        addSubtreeCounts(node, -child->m_ListenerCount, -child->m_TickerCount);
         child->m_Parent = nullptr;
         child->m_Sibling = nullptr;
         child->setRemoved(false);

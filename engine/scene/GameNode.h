@@ -103,6 +103,10 @@ public:
     virtual void handleEvent(const std::string& command, void* data);
     // The node's native per-frame work; nothing for a plain node.
     virtual void tick(int ms);
+    // Whether tick may do something: false only for classes known to keep the empty tick, a plain
+    // node and the tree's root here; a derived class answers for itself alone, so that its own
+    // subclasses answer true.
+    virtual bool hasNativeTick() const;
     // Turns one animation description (a Lua table) into modifiers, each handed to the tree's
     // attach step with this node (or the description's target) as client; result receives the
     // last one made, empty when no key applied. Derived classes handle their own keys after
@@ -221,6 +225,14 @@ public:
     using ListenerProbe = bool (*)(const GameNode& node);
     static void setListenerProbe(ListenerProbe probe);
 
+    // The nodes in the node's subtree, the node itself included, that the tick walk calls: those
+    // whose Lua onTick is installed or not looked up yet, and those whose class may have per-frame
+    // work of its own (hasNativeTick). The walk passes over a subtree without any; a node that is
+    // none of them would only have ticked the empty native tick. Kept up to date by the tree
+    // operations and by every change of the hook.
+    int32_t getTickerCount() const { return m_TickerCount; }
+    bool isTicker() const { return m_Ticker; }
+
     // The maker of nodes by class name that "children" use; null restores the default, the
     // application's class registry.
     static void setNodeMaker(NodeMaker* maker);
@@ -266,12 +278,17 @@ private:
     static void releaseChain(GameNode* first);
     // Called before any link changes: the walks in progress hold what is left of their lists.
     static void beforeLinksChange();
-    // Adds to the listener count of the node and of each of its ancestors.
-    static void addListenerCount(GameNode* node, int32_t delta);
+    // Adds to the listener and ticker counts of the node and of each of its ancestors.
+    static void addSubtreeCounts(GameNode* node, int32_t listeners, int32_t tickers);
+    // Sets the hook's lookup flag and counts the node as a ticker or not.
+    void setOnTickEnabled(bool enabled);
+    void updateTicker();
     // Counts the node itself the first time it is linked (its class is complete by then).
     void classifyListener();
     int32_t m_ListenerCount = 0;
     int8_t m_ListenerKind = -1;
+    int32_t m_TickerCount = 1;
+    bool m_Ticker = true;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
     void markRemoved(bool removed);
 };

@@ -17,6 +17,7 @@ protected:
     enum class CallResult { kFalse, kTrue, kFailed };
     // A protected call of the function; a failure is logged here.
     CallResult callFunction();
+    void abandonLuaValues() override { m_Function.abandon(); }
 
     LuaVar m_Function;
 };

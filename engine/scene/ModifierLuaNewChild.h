@@ -15,6 +15,8 @@ public:
     std::string describe() const override;
 
 private:
+    void abandonLuaValues() override { m_Description.abandon(); }
+
     LuaVar m_Description;
 };
 

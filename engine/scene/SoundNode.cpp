@@ -181,8 +181,10 @@ void SoundNode::tick(int ms)
         Application* application = getApplication();
         GameWindow* window = application ? application->getGameWindow() : nullptr;
         float screenX = 0.0f;
+        // The window's width spans the whole pan range: its left edge is full left (-1), its
+        // middle the centre and its right edge full right.
         if (window && window->getWidth() > 0 && parentScreenX(screenX))
-            setPan(screenX / static_cast<float>(window->getWidth()));
+            setPan(2.0f * screenX / static_cast<float>(window->getWidth()) - 1.0f);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "scene/ModifierFrame.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace VQ2 {
 
@@ -313,7 +314,7 @@ bool Sprite::getInverseTransform(Matrix3x3& out)
     updateTransform();
     if (!m_HasTransform)
         return false;
-    out = m_InverseTransform;
+    out = getInverseTransformMatrix();
     return true;
 }
 
@@ -345,11 +346,16 @@ BoxF Sprite::getBounds(const Matrix3x3& m)
     return box;
 }
 
+bool Sprite::hasNativeTick() const
+{
+    return typeid(*this) != typeid(Sprite);
+}
+
 void Sprite::draw(Graphics& graphics)
 {
-    graphics.copyFrom(*this);
-    graphics.setQuad(m_Quad);
-    graphics.setPosition(getX(), getY());
+    // Built here, where it is built only when the sprite changed, the transform is the context's.
+    updateTransform();
+    graphics.setupFromSprite(*this, *m_Quad, getX(), getY());
     graphics.drawImage();
 }
 

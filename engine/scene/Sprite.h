@@ -50,6 +50,8 @@ public:
     BoxF getBounds(const Matrix3x3& m) override;
     bool isInside(float x, float y) override;
     bool hasTooltip() const override { return static_cast<bool>(m_Tooltip); }
+    // A sprite itself keeps the empty tick.
+    bool hasNativeTick() const override;
 
     virtual float getLeft() const { return getX() - m_Anchor.x; }
     virtual float getTop() const { return getY() - m_Anchor.y; }

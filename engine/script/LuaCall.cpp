@@ -11,41 +11,49 @@ namespace VQ2 {
 
 namespace {
 
-LuaVar finishCall(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
-                  const LuaVar* function, const LuaVarProxy* slot)
+// Composes the report of a failed call and pops the error value.
+void reportFailedCall(lua_State* state, int status, const LuaVar* function, const LuaVarProxy* slot)
+{
+    std::string report;
+    switch (status) {
+    case LUA_ERRRUN:
+        report = "Lua runtime error. ";
+        break;
+    case LUA_ERRMEM:
+        report = "Lua memory allocation error. ";
+        break;
+    case LUA_ERRERR:
+        report = "Error while running the Lua error handler function. ";
+        break;
+    default:
+        report = "Unknown Lua error. id = " + std::to_string(status) + ". ";
+        break;
+    }
+    const int type = lua_type(state, -1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+        report += LuaState::errorText(state);
+    lua_pop(state, 1);
+    const LuaVar called = function ? *function : (slot ? LuaVar(*slot) : LuaVar());
+    report += "Called " + called.toDebugString() + "\n";
+    report += LuaState::stackDump(state) + "\n";
+    LuaState::report(report);
+}
+
+} // namespace
+
+LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
+                     const LuaVar* function, const LuaVarProxy* slot)
 {
     const int status = lua_pcall(state, argumentCount, LUA_MULTRET, handler);
-    if (status != 0) {
-        std::string report;
-        switch (status) {
-        case LUA_ERRRUN:
-            report = "Lua runtime error. ";
-            break;
-        case LUA_ERRMEM:
-            report = "Lua memory allocation error. ";
-            break;
-        case LUA_ERRERR:
-            report = "Error while running the Lua error handler function. ";
-            break;
-        default:
-            report = "Unknown Lua error. id = " + std::to_string(status) + ". ";
-            break;
-        }
-        const int type = lua_type(state, -1);
-        if (type == LUA_TSTRING || type == LUA_TNUMBER)
-            report += LuaState::errorText(state);
-        lua_pop(state, 1);
-        const LuaVar called = function ? *function : (slot ? LuaVar(*slot) : LuaVar());
-        report += "Called " + called.toDebugString() + "\n";
-        report += LuaState::stackDump(state) + "\n";
-        LuaState::report(report);
-    }
+    if (status != 0)
+        reportFailedCall(state, status, function, slot);
     LuaVar result(owner);
     const int results = lua_gettop(state) - handler;
     if (results <= 0) {
         result.setNil();
     } else if (results == 1) {
-        result.popFromStack();
+        // The stack is cut back below it next.
+        result.holdTop();
     } else {
         lua_createtable(state, results, 0);
         for (int i = 1; i <= results; ++i) {
@@ -58,8 +66,6 @@ LuaVar finishCall(LuaState* owner, lua_State* state, int handler, int argumentCo
     return result;
 }
 
-} // namespace
-
 LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
 {
     lua_State* state = function.rawState();
@@ -68,15 +74,7 @@ LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)
     const int functionIndex = lua_gettop(state) - argumentCount;
     LuaState::pushErrorHandler(function.getState(), state);
     lua_insert(state, functionIndex);
-    return finishCall(function.getState(), state, functionIndex, argumentCount, savedTop, &function, nullptr);
-}
-
-LuaVar callProtected(LuaState* owner, int argumentCount, int savedTop, const LuaVar* function, const LuaVarProxy* slot)
-{
-    lua_State* state = owner ? owner->rawState() : nullptr;
-    if (!state)
-        return LuaVar();
-    return finishCall(owner, state, savedTop + 1, argumentCount, savedTop, function, slot);
+    return callProtected(function.getState(), state, functionIndex, argumentCount, savedTop, &function, nullptr);
 }
 
 void pushLuaObject(lua_State* state, LuaObject* object)

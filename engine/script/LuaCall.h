@@ -19,10 +19,18 @@ class LuaObject;
 // the results in order when it gave several. The stack is back at savedTop afterwards.
 LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop);
 
-// The same for the call helpers, which push the message handler first (at savedTop + 1), then
-// the function and its arguments. The called function is described from the LuaVar or the slot,
-// only when the call fails.
-LuaVar callProtected(LuaState* owner, int argumentCount, int savedTop, const LuaVar* function, const LuaVarProxy* slot);
+// The same once the message handler stands at the stack index handler, right below the function
+// and its arguments, on the owner's interpreter, state (the call helpers push it first). The
+// called function is described from the LuaVar or the slot, only when the call fails.
+LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
+                     const LuaVar* function, const LuaVarProxy* slot);
+
+// Whether the stack, now top values high, has room for count more. Lua keeps LUA_MINSTACK slots
+// above the base of every frame, so a short stack needs no request.
+inline bool hasStackRoom(lua_State* state, int top, int count)
+{
+    return top + count <= LUA_MINSTACK || lua_checkstack(state, count);
+}
 
 // An object as its Lua peer; nil for a null pointer, an object without a peer, or a peer
 // that lives in another interpreter.
@@ -89,12 +97,12 @@ template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) co
         return LuaVar();
     const int savedTop = lua_gettop(state);
     // Room for the message handler, the function and its arguments.
-    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 3))
+    if (!hasStackRoom(state, savedTop, static_cast<int>(sizeof...(Args)) + 3))
         return nilLike();
     LuaState::pushErrorHandler(m_State, state);
     pushValue();
     (pushArgument(state, arguments), ...);
-    return callProtected(m_State, static_cast<int>(sizeof...(Args)), savedTop, this, nullptr);
+    return callProtected(m_State, state, savedTop + 1, static_cast<int>(sizeof...(Args)), savedTop, this, nullptr);
 }
 
 template <typename... Args> LuaVar LuaVarProxy::callWith(const Args&... arguments) const
@@ -103,12 +111,11 @@ template <typename... Args> LuaVar LuaVarProxy::callWith(const Args&... argument
     if (!state)
         return LuaVar();
     const int savedTop = lua_gettop(state);
-    if (!lua_checkstack(state, static_cast<int>(sizeof...(Args)) + 3))
+    if (!beginCall(state, savedTop, static_cast<int>(sizeof...(Args))))
         return m_Table.nilLike();
-    LuaState::pushErrorHandler(m_Table.getState(), state);
-    push();
     (pushArgument(state, arguments), ...);
-    return callProtected(m_Table.getState(), static_cast<int>(sizeof...(Args)), savedTop, nullptr, this);
+    return callProtected(m_Table.getState(), state, savedTop + 1, static_cast<int>(sizeof...(Args)), savedTop, nullptr,
+                         this);
 }
 
 } // namespace VQ2

@@ -11,11 +11,14 @@ namespace VQ2 {
 // "__cpp" holds the object's address (as its Interface) and whose metatable is the object's
 // Lua class. Scripts keep the peer; when the object dies the peer stays behind, detached, with
 // "__cpp" = "<deleted>". Each implementing class keeps the peer in one LuaVar member of its own.
+// The state of the peer knows the object: closing it detaches the object, which may then die
+// after the state, in whatever order a program lets go of things.
 class LuaObject : public virtual Interface {
 public:
     LuaObject();
     LuaObject(const LuaObject& other);
-    LuaObject& operator=(const LuaObject&) = default;
+    // The peer and its state stay the object's own.
+    LuaObject& operator=(const LuaObject&) { return *this; }
     // Marks the object's address gone (see isGone).
     ~LuaObject() override;
 
@@ -30,6 +33,9 @@ public:
     void setupFromTable(const LuaVar& table);
     // Marks the peer "<deleted>" and lets go of it; the destructors of the families call this.
     void detachFromLua();
+    // The state of the peer is closing (LuaState::close): lets go of the peer and of every other
+    // Lua value of the object without touching the interpreter.
+    void loseLuaState();
 
     // The text for "__tostring" that peers get when their object is gone.
     static const char* const kDeletedText;
@@ -46,9 +52,16 @@ protected:
     // A new table in the application's Lua state with "__cpp" set to this object; nothing when
     // there is no application or no Lua state yet.
     void makeLuaPeer();
+    // Lets go of the Lua values that the object keeps beside its peer (LuaVar::abandon); the
+    // classes that keep such values extend it.
+    virtual void abandonLuaValues() {}
 
 private:
     void applySetup(const LuaVar& table, int depth);
+    void unbindFromState();
+
+    // The state that knows the object while its peer lives there.
+    LuaState* m_PeerState = nullptr;
 };
 
 // The text of a Lua value for tostring: the debug text of the object behind a peer or light

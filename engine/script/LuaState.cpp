@@ -4,9 +4,11 @@
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
 
+#include "core/Files.h"
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,74 @@ void installGuardedNewproxy(lua_State* state)
     lua_setglobal(state, "newproxy");
 }
 
+// Script files are read as source text only. Lua 5.1 trusts a precompiled chunk: a damaged one
+// can break the interpreter, and a script file is data from outside the program.
+struct SourceFile {
+    std::FILE* file = nullptr;
+    // The first line was a "#" line: a line break stands in for it, so that line numbers hold.
+    bool lineBreakFirst = false;
+    char buffer[LUAL_BUFFERSIZE];
+};
+
+const char* readSource(lua_State*, void* data, size_t* size)
+{
+    auto* source = static_cast<SourceFile*>(data);
+    if (source->lineBreakFirst) {
+        source->lineBreakFirst = false;
+        *size = 1;
+        return "\n";
+    }
+    *size = std::fread(source->buffer, 1, sizeof source->buffer, source->file);
+    return *size > 0 ? source->buffer : nullptr;
+}
+
+// The error of a file that cannot be opened or read, worded as the library words it.
+int fileError(lua_State* state, const char* what, const char* name, int nameIndex, int error)
+{
+    lua_pushfstring(state, "cannot %s %s: %s", what, name, std::strerror(error));
+    lua_remove(state, nameIndex);
+    return LUA_ERRFILE;
+}
+
+// luaL_loadfile for source text: the same chunk name, the same "#" first line passed over and
+// the same file errors, but a precompiled chunk is refused as a syntax error.
+int loadSourceFile(lua_State* state, const char* name)
+{
+    const int nameIndex = lua_gettop(state) + 1;
+    lua_pushfstring(state, "@%s", name);
+    SourceFile source;
+    // Regular files only: a named pipe in place of a script would hold the reader for ever.
+    source.file = openFile(name, "rb");
+    if (!source.file)
+        return fileError(state, "open", name, nameIndex, errno);
+    int c = std::getc(source.file);
+    if (c == '#') {
+        source.lineBreakFirst = true;
+        while ((c = std::getc(source.file)) != EOF && c != '\n') {
+        }
+        if (c == '\n')
+            c = std::getc(source.file);
+    }
+    if (c == LUA_SIGNATURE[0]) {
+        std::fclose(source.file);
+        lua_pushfstring(state, "%s: precompiled chunks are not loaded", name);
+        lua_remove(state, nameIndex);
+        return LUA_ERRSYNTAX;
+    }
+    if (c != EOF)
+        std::ungetc(c, source.file);
+    const int status = lua_load(state, readSource, &source, lua_tostring(state, nameIndex));
+    const bool unreadable = std::ferror(source.file) != 0;
+    const int error = errno;
+    std::fclose(source.file);
+    if (unreadable) {
+        lua_settop(state, nameIndex);
+        return fileError(state, "read", name, nameIndex, error);
+    }
+    lua_remove(state, nameIndex);
+    return status;
+}
+
 } // namespace
 
 // What the owning interpreter holds, and its ceiling. A refusal is logged once; the next one is
@@ -199,9 +269,28 @@ void LuaState::close()
         lua_State* state = m_State;
         // Null first: LuaVars released while the collector finalises see an unbound state.
         m_State = nullptr;
+        std::unordered_set<LuaObject*> bound;
+        {
+            std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+            bound.swap(m_BoundObjects);
+        }
+        for (LuaObject* object : bound)
+            object->loseLuaState();
         lua_close(state);
         m_FreeReferences.clear();
     }
+}
+
+void LuaState::bindObject(LuaObject* object)
+{
+    std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+    m_BoundObjects.insert(object);
+}
+
+void LuaState::unbindObject(LuaObject* object)
+{
+    std::lock_guard<std::mutex> lock(m_BoundObjectsLock);
+    m_BoundObjects.erase(object);
 }
 
 int LuaState::takeReference()
@@ -335,10 +424,10 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     const int handler = lua_gettop(m_State);
     int status = 0;
     if (mode == kFile) {
-        status = luaL_loadfile(m_State, text.c_str());
+        status = loadSourceFile(m_State, text.c_str());
         if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
             lua_pop(m_State, 1);
-            status = luaL_loadfile(m_State, (text + "c").c_str());
+            status = loadSourceFile(m_State, (text + "c").c_str());
         }
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());
@@ -374,16 +463,6 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
 LuaVar LuaState::getGlobals()
 {
     return LuaVar::globalsOf(this);
-}
-
-LuaVarProxy LuaState::getGlobal(const std::string& name)
-{
-    return LuaVarProxy(getGlobals(), name);
-}
-
-LuaVarProxy LuaState::getGlobal(const char* name)
-{
-    return LuaVarProxy(getGlobals(), name ? std::string(name) : std::string());
 }
 
 LuaVar LuaState::getFrameworkTable()

@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct lua_State;
 
 namespace VQ2 {
 
+class LuaObject;
 class LuaVar;
 class LuaVarProxy;
 
@@ -36,10 +39,16 @@ public:
 
     lua_State* rawState() const { return m_State; }
     bool ownsState() const { return m_Owns; }
-    // Closes an owned interpreter; every LuaVar on it becomes unbound and releases nothing.
+    // Closes an owned interpreter; every LuaVar on it becomes unbound and releases nothing, and
+    // every object whose peer lives in it is detached, so that it may die after this object.
     void close();
 
+    // The objects whose peers live in this interpreter (LuaObject keeps the list).
+    void bindObject(LuaObject* object);
+    void unbindObject(LuaObject* object);
+
     // Runs a script file (path relative to the current directory); ".lua" falls back to ".luac".
+    // Files are read as source text: a precompiled chunk is refused (it fails to load).
     // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
     LuaVar doFile(const std::string& fileName, bool remember);
@@ -53,8 +62,10 @@ public:
     LuaVar execute(const std::string& text, ExecuteMode mode);
 
     LuaVar getGlobals();
-    LuaVarProxy getGlobal(const std::string& name);
-    LuaVarProxy getGlobal(const char* name);
+    // Inline (script/LuaVarProxy.h defines them): a name known when compiling costs no copying
+    // work at run time.
+    inline LuaVarProxy getGlobal(const std::string& name);
+    inline LuaVarProxy getGlobal(const char* name);
     // The global `vqx`; nil while nothing made it.
     LuaVar getFrameworkTable();
     // The script class of that name, through the global Lua function getClass; nil on failure.
@@ -137,6 +148,9 @@ private:
     std::vector<int> m_FreeReferences;
     std::unique_ptr<MemoryAccount> m_Memory;
     std::vector<std::string> m_RunScripts;
+    // Objects may die on the loader thread.
+    std::mutex m_BoundObjectsLock;
+    std::unordered_set<LuaObject*> m_BoundObjects;
     bool m_LastRunFailed = false;
     std::string m_LastErrorText;
 };

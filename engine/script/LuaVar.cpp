@@ -196,19 +196,6 @@ LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State)
         popFromStack();
 }
 
-LuaVar LuaVar::globalsOf(LuaState* state)
-{
-    LuaVar globals(state);
-    if (globals.isBound())
-        globals.m_Ref = kGlobalsRef;
-    return globals;
-}
-
-LuaVar::LuaVar(LuaVar&& other) noexcept
-    : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)), m_Number(other.m_Number)
-{
-}
-
 LuaVar::LuaVar(const LuaVarProxy& proxy) : m_State(proxy.table().getState())
 {
     lua_State* state = rawState();
@@ -216,11 +203,6 @@ LuaVar::LuaVar(const LuaVarProxy& proxy) : m_State(proxy.table().getState())
         return;
     proxy.push();
     popFromStack();
-}
-
-LuaVar::~LuaVar()
-{
-    release();
 }
 
 void LuaVar::release()
@@ -310,30 +292,8 @@ void LuaVar::push(LuaState* state)
 
 void LuaVar::popFromStack()
 {
-    lua_State* state = rawState();
-    if (!state)
-        return;
-    const int old = m_Ref;
-    switch (lua_type(state, -1)) {
-    case LUA_TNIL:
-        m_Ref = kNilRef;
-        lua_pop(state, 1);
-        break;
-    case LUA_TBOOLEAN:
-        m_Ref = lua_toboolean(state, -1) ? kTrueRef : kFalseRef;
-        lua_pop(state, 1);
-        break;
-    case LUA_TNUMBER:
-        m_Ref = kNumberRef;
-        m_Number = lua_tonumber(state, -1);
-        lua_pop(state, 1);
-        break;
-    default:
-        m_Ref = m_State->takeReference();
-        break;
-    }
-    if (old >= 0 && old != m_Ref)
-        m_State->dropReference(old);
+    if (holdTop())
+        lua_pop(rawState(), 1);
 }
 
 void LuaVar::setFromStack(int index)
@@ -414,12 +374,6 @@ LuaVar LuaVar::nilLike() const
     return value;
 }
 
-void LuaVar::setNil()
-{
-    release();
-    m_Ref = kNilRef;
-}
-
 void LuaVar::setNewTable()
 {
     if (lua_State* state = rawState()) {
@@ -448,6 +402,12 @@ void LuaVar::rebind(LuaState* state)
     m_Ref = kEmptyRef;
 }
 
+void LuaVar::abandon()
+{
+    m_State = nullptr;
+    m_Ref = kNilRef;
+}
+
 LuaVar LuaVar::globals() const
 {
     return m_State ? m_State->getGlobals() : LuaVar();
@@ -470,11 +430,6 @@ int LuaVar::type() const
     const int result = lua_type(state, -1);
     lua_pop(state, 1);
     return result;
-}
-
-bool LuaVar::isNil() const
-{
-    return isBound() && type() == LUA_TNIL;
 }
 
 bool LuaVar::isNumber() const
@@ -509,16 +464,13 @@ bool LuaVar::isFunction() const
 
 bool LuaVar::isCFunction() const
 {
-    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
-        return lua_iscfunction(state, -1) != 0;
-    });
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool { return lua_iscfunction(state, -1) != 0; });
 }
 
 bool LuaVar::isCallable() const
 {
-    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
-        return callable(state, lua_gettop(state), 0);
-    });
+    return withPushedValue<bool>(false,
+                                 [&](lua_State* state) -> bool { return callable(state, lua_gettop(state), 0); });
 }
 
 std::string LuaVar::typeName() const
@@ -541,9 +493,7 @@ int LuaVar::length() const
 
 bool LuaVar::toBoolean() const
 {
-    return withPushedValue<bool>(false, [&](lua_State* state) -> bool {
-        return lua_toboolean(state, -1) != 0;
-    });
+    return withPushedValue<bool>(false, [&](lua_State* state) -> bool { return lua_toboolean(state, -1) != 0; });
 }
 
 bool LuaVar::toBool() const
@@ -565,10 +515,8 @@ bool LuaVar::toBool() const
     });
 }
 
-double LuaVar::toNumber() const
+double LuaVar::toNumberOfValue() const
 {
-    if (m_Ref == kNumberRef && isBound())
-        return m_Number;
     return withPushedValue<double>(0.0, [&](lua_State* state) -> double {
         const int type = lua_type(state, -1);
         if (type != LUA_TNUMBER && type != LUA_TSTRING)
@@ -641,12 +589,13 @@ std::string LuaVar::asUTF8String() const
 
 std::string LuaVar::toDebugString(const std::string& indent) const
 {
-    return withPushedValue<std::string>("<" + LuaState::typeName(LUA_TNONE) + ">", [&](lua_State* state) -> std::string {
-        std::vector<const void*> open;
-        std::string out;
-        describe(state, lua_gettop(state), indent, open, out);
-        return out;
-    });
+    return withPushedValue<std::string>("<" + LuaState::typeName(LUA_TNONE) + ">",
+                                        [&](lua_State* state) -> std::string {
+                                            std::vector<const void*> open;
+                                            std::string out;
+                                            describe(state, lua_gettop(state), indent, open, out);
+                                            return out;
+                                        });
 }
 
 bool LuaVar::operator==(const LuaVar& other) const
@@ -694,7 +643,8 @@ void LuaVar::getField(lua_State* state, int tableIndex, const char* key, size_t 
 {
     const int table = absoluteIndex(state, tableIndex);
     lua_pushlstring(state, key, length);
-    if (lua_type(state, table) == LUA_TTABLE) {
+    // The globals are always a table.
+    if (table == LUA_GLOBALSINDEX || lua_type(state, table) == LUA_TTABLE) {
         // The common case, a present field, needs no copy of the key.
         lua_rawget(state, table);
         if (!lua_isnil(state, -1) || !hasMetaField(state, table, "__index"))

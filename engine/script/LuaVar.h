@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <utility>
 
 namespace VQ2 {
 
@@ -31,10 +32,17 @@ public:
     LuaVar() = default;
     explicit LuaVar(LuaState* state) : m_State(state) {}
     LuaVar(const LuaVar& other);
-    LuaVar(LuaVar&& other) noexcept;
+    LuaVar(LuaVar&& other) noexcept
+        : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)), m_Number(other.m_Number)
+    {
+    }
     // The slot's value as read now.
     LuaVar(const LuaVarProxy& proxy);
-    ~LuaVar();
+    ~LuaVar()
+    {
+        if (m_Ref >= 0)
+            release();
+    }
 
     LuaVar& operator=(const LuaVar& other);
     LuaVar& operator=(LuaVar&& other) noexcept;
@@ -49,7 +57,13 @@ public:
     bool isEmpty() const { return m_Ref == kEmptyRef; }
 
     // The globals table of the state.
-    static LuaVar globalsOf(LuaState* state);
+    static LuaVar globalsOf(LuaState* state)
+    {
+        LuaVar globals(state);
+        if (globals.isBound())
+            globals.m_Ref = kGlobalsRef;
+        return globals;
+    }
 
     // Stack transfer.
     void pushValue() const;
@@ -77,6 +91,36 @@ public:
     // Binds an unbound LuaVar to the state first (it then pushes nil).
     void push(LuaState* state);
     void popFromStack();
+    // Takes the value on top of the stack as popFromStack does, but leaves a value held in the
+    // handle itself (nil, a boolean, a number) on the stack, for a caller that clears the stack
+    // next; true when it did so.
+    bool holdTop()
+    {
+        lua_State* state = rawState();
+        if (!state)
+            return false;
+        const int old = m_Ref;
+        bool inlineValue = true;
+        switch (lua_type(state, -1)) {
+        case LUA_TNIL:
+            m_Ref = kNilRef;
+            break;
+        case LUA_TBOOLEAN:
+            m_Ref = lua_toboolean(state, -1) ? kTrueRef : kFalseRef;
+            break;
+        case LUA_TNUMBER:
+            m_Ref = kNumberRef;
+            m_Number = lua_tonumber(state, -1);
+            break;
+        default:
+            m_Ref = m_State->takeReference();
+            inlineValue = false;
+            break;
+        }
+        if (old >= 0 && old != m_Ref)
+            m_State->dropReference(old);
+        return inlineValue;
+    }
     // Moves the value at the index off the stack into this LuaVar; an index above the top
     // gives nil and leaves the stack alone.
     void setFromStack(int index);
@@ -90,16 +134,24 @@ public:
     // A null pointer gives nil.
     static LuaVar fromCString(LuaState* state, const char* text);
     LuaVar nilLike() const;
-    void setNil();
+    void setNil()
+    {
+        if (m_Ref >= 0)
+            release();
+        m_Ref = kNilRef;
+    }
     void setNewTable();
     // Becomes a new table unless it holds one already.
     void ensureTable();
     LuaVar createTable() const;
     void rebind(LuaState* state);
+    // Lets go of the value without touching the interpreter, which is being closed: the LuaVar
+    // becomes unbound nil and never reaches its state again.
+    void abandon();
     LuaVar globals() const;
 
     // Type tests.
-    bool isNil() const;
+    bool isNil() const { return isBound() && (holdsNil() || (m_Ref >= 0 && type() == LUA_TNIL)); }
     bool isNumber() const;
     bool isString() const;
     bool isBoolean() const;
@@ -117,7 +169,7 @@ public:
     // Conversions.
     bool toBoolean() const; // Lua truth
     bool toBool() const;    // true, a number not 0, or exactly the text "true"
-    double toNumber() const;
+    double toNumber() const { return m_Ref == kNumberRef && isBound() ? m_Number : toNumberOfValue(); }
     float toFloat() const;
     std::string toString() const;
     // The engine's text type is not in yet: these give the UTF-8 bytes as a std::string.
@@ -222,6 +274,8 @@ public:
 
 private:
     bool holdsNil() const { return m_Ref == kNilRef || m_Ref == kEmptyRef; }
+    // toNumber of a value that the handle does not hold itself.
+    double toNumberOfValue() const;
     bool holdsInline() const { return m_Ref <= kNumberRef; }
     void release();
     void assignFrom(const LuaVar& other);

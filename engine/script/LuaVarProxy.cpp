@@ -7,8 +7,8 @@ namespace VQ2 {
 
 void LuaVarProxy::pushKey(lua_State* state) const
 {
-    if (m_TextKey)
-        lua_pushlstring(state, m_KeyText.data(), m_KeyText.size());
+    if (isTextKey())
+        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
     else
         pushArgument(state, m_Key);
 }
@@ -18,15 +18,32 @@ void LuaVarProxy::push() const
     lua_State* state = rawState();
     if (!state)
         return;
-    if (m_TextKey && m_Table.getRef() == LuaVar::kGlobalsRef) {
+    if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
         // The globals are reachable in place: no copy of the table on the stack.
-        LuaVar::getField(state, LUA_GLOBALSINDEX, m_KeyText.data(), m_KeyText.size());
+        LuaVar::getField(state, LUA_GLOBALSINDEX, keyData(), static_cast<size_t>(m_KeyLength));
         return;
     }
     m_Table.pushValue();
     pushKey(state);
     LuaVar::getTable(state, -2);
     lua_remove(state, -2);
+}
+
+bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount) const
+{
+    if (!hasStackRoom(state, top, argumentCount + 3))
+        return false;
+    LuaState::pushErrorHandler(m_Table.getState(), state);
+    if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
+        // A call by name: a global that is there needs no more than a raw read.
+        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
+        lua_rawget(state, LUA_GLOBALSINDEX);
+        if (!lua_isnil(state, -1))
+            return true;
+        lua_pop(state, 1);
+    }
+    push();
+    return true;
 }
 
 void LuaVarProxy::assignFromStack()

@@ -3,6 +3,7 @@
 #include "script/LuaVar.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace VQ2 {
@@ -12,16 +13,24 @@ namespace VQ2 {
 class LuaVarProxy {
 public:
     LuaVarProxy(LuaVar table, LuaVar key) : m_Table(std::move(table)), m_Key(std::move(key)) {}
-    // A text key is kept as text: pushing it is cheaper than holding it in the registry.
-    LuaVarProxy(LuaVar table, std::string key) : m_Table(std::move(table)), m_KeyText(std::move(key)), m_TextKey(true)
+    // A text key is kept as text: pushing it is cheaper than holding it in the registry. A short
+    // one (the usual name) is kept inside the slot, so that a name known when compiling is
+    // copied without a library call.
+    LuaVarProxy(LuaVar table, const std::string& key) : LuaVarProxy(std::move(table), key.data(), key.size()) {}
+    LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
     {
+        if (length < sizeof(m_ShortKey))
+            std::memcpy(m_ShortKey, key, length);
+        else
+            m_LongKey.assign(key, length);
+        m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
     ~LuaVarProxy() = default;
 
     const LuaVar& table() const { return m_Table; }
-    LuaVar key() const { return m_TextKey ? LuaVar::fromString(m_Table.getState(), m_KeyText) : m_Key; }
+    LuaVar key() const { return isTextKey() ? LuaVar::fromString(m_Table.getState(), keyText()) : m_Key; }
     lua_State* rawState() const { return m_Table.rawState(); }
 
     // Reading: the slot as a LuaVar, and the LuaVar operations applied to it.
@@ -83,12 +92,34 @@ public:
 
 private:
     void pushKey(lua_State* state) const;
+    // The start of a call: room for the message handler, the function and the arguments, then
+    // the handler and the slot's value pushed. False, with nothing pushed, when there is no room.
+    bool beginCall(lua_State* state, int top, int argumentCount) const;
+
+    bool isTextKey() const { return m_KeyLength >= 0; }
+    const char* keyData() const
+    {
+        return m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey)) ? m_ShortKey : m_LongKey.data();
+    }
+    std::string keyText() const { return std::string(keyData(), static_cast<size_t>(m_KeyLength)); }
 
     LuaVar m_Table;
     LuaVar m_Key;
-    std::string m_KeyText;
-    bool m_TextKey = false;
+    // The text key's length, -1 for a key held in m_Key; its bytes in m_ShortKey or m_LongKey.
+    std::ptrdiff_t m_KeyLength = -1;
+    char m_ShortKey[24] = {};
+    std::string m_LongKey;
 };
+
+inline LuaVarProxy LuaState::getGlobal(const std::string& name)
+{
+    return LuaVarProxy(LuaVar::globalsOf(this), name.data(), name.size());
+}
+
+inline LuaVarProxy LuaState::getGlobal(const char* name)
+{
+    return LuaVarProxy(LuaVar::globalsOf(this), name ? name : "", name ? std::strlen(name) : 0);
+}
 
 } // namespace VQ2
 

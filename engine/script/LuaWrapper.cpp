@@ -300,9 +300,19 @@ Interface* interfaceAt(lua_State* state, int index)
     void* address = nullptr;
     int type = lua_type(state, index);
     if (type == LUA_TTABLE) {
-        // An ordinary read (raw first), safe against failing metamethods.
-        LuaVar::getField(state, index, "__cpp", 5);
-        if (lua_type(state, -1) == LUA_TLIGHTUSERDATA)
+        if (index < 0)
+            index += lua_gettop(state) + 1;
+        // An ordinary read: raw first, which finds the field of a peer; then, only when that is
+        // nil, through the metatable, safe against failing metamethods.
+        lua_pushlstring(state, "__cpp", 5);
+        lua_rawget(state, index);
+        int fieldType = lua_type(state, -1);
+        if (fieldType == LUA_TNIL) {
+            lua_pop(state, 1);
+            LuaVar::getField(state, index, "__cpp", 5);
+            fieldType = lua_type(state, -1);
+        }
+        if (fieldType == LUA_TLIGHTUSERDATA)
             address = lua_touserdata(state, -1);
         lua_pop(state, 1);
     } else if (type == LUA_TLIGHTUSERDATA) {

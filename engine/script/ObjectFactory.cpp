@@ -1,5 +1,6 @@
 #include "script/ObjectFactory.h"
 
+#include "core/Log.h"
 #include "core/PropertyNode.h"
 #include "platform/WarningMessage.h"
 #include "scene/GameNode.h"
@@ -33,15 +34,28 @@ ObjectFactory::~ObjectFactory() = default;
 void ObjectFactory::registerFactory(const std::string& name, const std::shared_ptr<Factory>& factory)
 {
     m_Factories[name] = factory;
-    if (factory && m_LuaState && m_LuaState->rawState())
+    if (factory && canMakeLuaClasses())
         factory->registerLuaClass(m_LuaState);
 }
 
 void ObjectFactory::registerSharedFactory(const std::string& name, const std::shared_ptr<SharedFactory>& factory)
 {
     m_SharedFactories[name] = factory;
-    if (factory && m_LuaState && m_LuaState->rawState())
+    if (factory && canMakeLuaClasses())
         factory->registerLuaClass(m_LuaState);
+}
+
+bool ObjectFactory::canMakeLuaClasses()
+{
+    if (!m_LuaState || !m_LuaState->rawState())
+        return false;
+    if (LuaVar::globalsOf(m_LuaState).getField("createCppClass").isCallable())
+        return true;
+    // Without engine/core.lua (no data folder, or a broken script) every class would fail alike.
+    if (!m_ReportedNoClassFunctions)
+        logFormat("Error: engine/core.lua made no class functions; no Lua classes are made\n");
+    m_ReportedNoClassFunctions = true;
+    return false;
 }
 
 LuaVar ObjectFactory::getCppClassNames()

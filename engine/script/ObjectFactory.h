@@ -44,6 +44,10 @@ public:
     bool hasFactory(const std::string& name) const { return m_Factories.count(name) != 0; }
     bool hasSharedFactory(const std::string& name) const { return m_SharedFactories.count(name) != 0; }
 
+    // Whether Lua classes can be made: the state is open and engine/core.lua has defined the
+    // class functions. Says once why not, in place of an error for every class.
+    bool canMakeLuaClasses();
+
     // A set of every registered name (value true).
     LuaVar getCppClassNames();
 
@@ -87,6 +91,7 @@ private:
     TableHook m_CreateFromTableHook = nullptr;
     SharedNodeHook m_CreateSharedFromNodeHook = nullptr;
     SharedTableHook m_CreateSharedFromTableHook = nullptr;
+    bool m_ReportedNoClassFunctions = false;
     // The published getCppClassNames holds this weakly: called after the registry is gone
     // (while the state closes), it gives nil.
     std::shared_ptr<ObjectFactory*> m_Self;

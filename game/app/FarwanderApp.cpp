@@ -8,12 +8,17 @@
 #include "core/Log.h"
 #include "core/PropertyNode.h"
 #include "core/Task.h"
+#include "dialogs/DialogYesNo.h"
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
+#include "highscores/StoreNotice.h"
 #include "profile/FarwanderGameSettings.h"
 #include "resources/SoundManager.h"
 #include "scenegame/SceneGame.h"
+#include "scenes/SceneFlashbackHighScores.h"
+#include "scenes/SceneMap.h"
+#include "scenes/SceneSelection.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"
@@ -47,6 +52,38 @@ struct FarwanderApp::DriverTask : VQ2::iTask {
     FarwanderApp& app;
     GameView view;
     int frame = 0;
+};
+
+// The frame task that tells the player what the stores reported (a save that failed, a file set
+// aside), in a message box on a scene that waits for the player, one box at a time.
+struct FarwanderApp::StoreNoticeTask : VQ2::iTask {
+    explicit StoreNoticeTask(FarwanderApp& app) : app(app) {}
+    void run(int) override
+    {
+        VQ2::StoreNotice& notice = app.getStoreNotice();
+        VQ2::SceneManager* manager = app.getSceneManager();
+        if (!notice.isPending() || !manager || manager->getPendingScene())
+            return;
+        // The front-end scenes the player comes back to, once they stand: not a level, nor a
+        // scene that moves on by itself and would take the box with it.
+        VQ2::Scene* scene = manager->getCurrentSlot();
+        if (!dynamic_cast<SceneSelection*>(scene) && !dynamic_cast<SceneMap*>(scene) &&
+            !dynamic_cast<SceneFlashbackHighScores*>(scene))
+            return;
+        if (scene->getState() != VQ2::Scene::kActive)
+            return;
+        for (const char* key : kMessageKeys)
+            if (scene->getDialog(key))
+                return;
+        VQ2::StoreNotice::Kind kind;
+        notice.take(kind);
+        const std::string key = kMessageKeys[static_cast<int>(kind)];
+        if (VQ2::SmartPtr<DialogYesNo> box = DialogYesNo::openMessage(key + "_HEADER", key, scene))
+            scene->showDialog(box.get());
+    }
+    // By kind: a failed save, a file set aside.
+    static constexpr const char* kMessageKeys[2] = {"CTEXT_SAVE_FAILED", "CTEXT_SAVE_SET_ASIDE"};
+    FarwanderApp& app;
 };
 
 FarwanderApp::FarwanderApp() : VQ2::Application(kManifestFile) {}
@@ -128,7 +165,11 @@ void FarwanderApp::teardown()
 void FarwanderApp::setupExtraTasks()
 {
     VQ2::Application::setupExtraTasks();
-    if (!m_Driver || !m_TaskManager)
+    if (!m_TaskManager)
+        return;
+    m_StoreNoticeTask.reset(new StoreNoticeTask(*this));
+    m_TaskManager->addTask(m_StoreNoticeTask.get());
+    if (!m_Driver)
         return;
     m_DriverTask.reset(new DriverTask(*this));
     m_TaskManager->addTask(m_DriverTask.get());

@@ -48,4 +48,6 @@ private:
     GameDriver* m_Driver = nullptr;
     struct DriverTask;
     std::unique_ptr<DriverTask> m_DriverTask;
+    struct StoreNoticeTask;
+    std::unique_ptr<StoreNoticeTask> m_StoreNoticeTask;
 };

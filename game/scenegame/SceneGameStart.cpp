@@ -5,6 +5,7 @@
 #include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
+#include "app/DataManager.h"
 #include "core/Log.h"
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
@@ -44,7 +45,11 @@ bool SceneGame::startFromEnvironment()
     }
 
     if (request.compare(0, 6, "scene:") == 0) {
-        VQ2::Scene* scene = manager->createSceneByClass(request.substr(6), "");
+        // A name the data do not describe is asked for no scene: the start goes on as usual.
+        const std::string name = request.substr(6);
+        VQ2::DataManager* data = manager->getDataManager();
+        VQ2::Scene* scene =
+            data && data->getScenes().hasProperty(name) ? manager->createSceneByClass(name, "") : nullptr;
         if (!scene) {
             VQ2::logFormat("FARWANDER_START: no scene %s; starting as usual\n", request.substr(6).c_str());
             return false;

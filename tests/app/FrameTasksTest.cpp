@@ -3,6 +3,7 @@
 #include "render/Graphics.h"
 #include "render/recording/RecordingRenderer.h"
 #include "scene/GameTree.h"
+#include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,17 @@ public:
 
 private:
     WalkJournal& m_Journal;
+};
+
+// A node whose own tick calls the plain one first, as a subclass may.
+class PlainFirstTickNode : public GameNode {
+public:
+    void tick(int ms) override
+    {
+        GameNode::tick(ms);
+        ticks.push_back(ms);
+    }
+    std::vector<int> ticks;
 };
 
 class FrameTasksTest : public ::testing::Test {
@@ -101,6 +113,56 @@ TEST_F(FrameTasksTest, TickWalkVisitsParentsFirstAndSkipsSuspendedAndRemovedSubt
     tree->setSuspended(true);
     task.run(16);
     EXPECT_TRUE(journal.empty()) << "a suspended root stops the whole walk";
+}
+
+TEST_F(FrameTasksTest, TickWalkPassesOverPlainSubtreesButFindsEveryNodeWithWorkInThem)
+{
+    auto plain = [](GameNode* parent) {
+        auto* n = new GameNode();
+        GameNode::addChild(n, parent);
+        return n;
+    };
+    GameNode* outer = plain(tree.get());
+    GameNode* inner = plain(outer);
+    WalkNode* worker = node(inner, "worker");
+    GameNode* quiet = plain(tree.get());
+    plain(quiet);
+    GameNode::addChild(new Sprite(0.0f, 0.0f, nullptr), quiet);
+    auto* plainFirst = new PlainFirstTickNode();
+    GameNode::addChild(plainFirst, outer);
+    TaskTickUpdate task(nullptr, tree);
+    task.run(16);
+    task.run(16);
+    EXPECT_EQ(journal, (WalkJournal{"tick worker 16", "tick worker 16"}));
+    EXPECT_EQ(plainFirst->ticks, (std::vector<int>{16, 16})) << "its own tick may do more than the plain one";
+    EXPECT_EQ(tree->getTickerCount(), 2) << "plain nodes and sprites have nothing to tick once looked at";
+    EXPECT_EQ(quiet->getTickerCount(), 0);
+    GameNode::unlinkFromParent(plainFirst);
+    plainFirst->release();
+
+    // Moved deep into the quiet subtree: the counts and the walk follow it.
+    GameNode::addChild(worker, quiet->getFirstChild());
+    EXPECT_EQ(outer->getTickerCount(), 0);
+    EXPECT_EQ(quiet->getTickerCount(), 1);
+    journal.clear();
+    task.run(8);
+    EXPECT_EQ(journal, (WalkJournal{"tick worker 8"}));
+    quiet->setSuspended(true);
+    journal.clear();
+    task.run(8);
+    EXPECT_TRUE(journal.empty()) << "a suspended ancestor still stops it";
+    quiet->setSuspended(false);
+
+    // A new plain node is looked at once; a dropped subtree takes its count with it.
+    plain(inner);
+    EXPECT_EQ(outer->getTickerCount(), 1);
+    task.run(8);
+    EXPECT_EQ(outer->getTickerCount(), 0);
+    GameNode::removeAllChildren(quiet);
+    EXPECT_EQ(tree->getTickerCount(), 0);
+    journal.clear();
+    task.run(8);
+    EXPECT_TRUE(journal.empty());
 }
 
 TEST_F(FrameTasksTest, HooksMayUnlinkOrDropTheirOwnNode)

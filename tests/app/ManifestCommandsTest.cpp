@@ -60,15 +60,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Platform::setCurrentDirectory(data.dataDir()));
-        app.reset(new ManifestCommandApp());
-        setApplication(app.get());
-        app->initScripting();
+        freshApp();
     }
     void TearDown() override
     {
         app.reset();
         setApplication(nullptr);
         FileArchive::s_DefaultMode = 0;
+    }
+
+    // A new application in place of the test's, with its Lua state and class registry.
+    void freshApp()
+    {
+        app.reset();
+        app.reset(new ManifestCommandApp());
+        setApplication(app.get());
+        app->initScripting();
     }
 
     // Runs a manifest of these command elements; the log and message text it wrote.
@@ -239,6 +246,7 @@ TEST_F(ManifestCommandTest, FileArchiveModesAndTheDefaultMode)
     };
     const Case cases[] = {{"", 0}, {"file", 0}, {"zip", 2}, {"encryptfile", 4}, {"encryptzip", 6}, {"ZIP", 0}};
     for (const Case& c : cases) {
+        freshApp();
         run(std::string("<Node name=\"filearchive\" file=\"pack.zip\" type=\"") + c.type + "\"/>");
         ASSERT_NE(app->getFileArchive(), nullptr);
         EXPECT_EQ(app->getFileArchive()->getMode(), c.mode) << c.type;
@@ -246,6 +254,7 @@ TEST_F(ManifestCommandTest, FileArchiveModesAndTheDefaultMode)
     }
     // Without a file name, a "data.dat" in the data folder is the zip archive whatever the type.
     data.write("data.dat", "");
+    freshApp();
     run("<Node name=\"filearchive\" type=\"file\"/>");
     EXPECT_EQ(app->getFileArchive()->getArchivePath(), "data.dat");
     EXPECT_EQ(FileArchive::s_DefaultMode, 2);
@@ -398,10 +407,7 @@ TEST_F(ManifestCommandTest, AManagerThatOthersHoldIsNotReplaced)
     for (const auto& c : cases) {
         if (c.needsWindow && !haveWindows)
             continue;
-        app.reset();
-        app.reset(new ManifestCommandApp());
-        setApplication(app.get());
-        app->initScripting();
+        freshApp();
         run(c.before);
         const void* first = c.held(*app);
         ASSERT_NE(first, nullptr) << c.command;
@@ -412,6 +418,26 @@ TEST_F(ManifestCommandTest, AManagerThatOthersHoldIsNotReplaced)
             << c.command << ": " << log;
         if (app->getTaskManager())
             app->getTaskManager()->tick(); // the tasks of the holders still run on what they hold
+    }
+}
+
+TEST_F(ManifestCommandTest, TheDataArchiveIsMadeOnceAndNeverUnderTheResourceLoader)
+{
+    // The loader's thread reads through the archive: one made or replaced beside it could be
+    // read while it is made, or after it is gone.
+    const char* const archive = "<Node name=\"filearchive\" file=\"pack.zip\" type=\"zip\"/>";
+    const char* const loader = "<Node name=\"resourcemanager\"><Vector id=\"files\"/></Node>";
+    const struct {
+        const char* before;
+        bool refused;
+    } cases[] = {{"", false}, {archive, true}, {loader, true}};
+    for (const auto& c : cases) {
+        freshApp();
+        run(c.before);
+        const FileArchive* first = app->getFileArchive();
+        const std::string log = run(archive);
+        EXPECT_EQ(log.find("Manifest command 'filearchive' refused") != std::string::npos, c.refused) << c.before;
+        EXPECT_EQ(app->getFileArchive() == first, c.refused) << c.before;
     }
 }
 

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,32 @@ std::string describeTree(const AbstractProperty& entry)
         out += "}";
     }
     return out;
+}
+
+// Whether XML 1.0 can carry the text: no character outside its character range, neither as it
+// is nor as a character reference.
+bool isXml10(const std::string& text)
+{
+    const auto allowed = [](unsigned long c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+               (c >= 0x10000 && c <= 0x10FFFF);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && !allowed(byte))
+            return false;
+        if (text.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < text.size() &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return false;
+        if (text.compare(i, 2, "&#") == 0) {
+            const bool hex = i + 2 < text.size() && text[i + 2] == 'x';
+            const size_t end = text.find(';', i);
+            const std::string digits = text.substr(i + (hex ? 3 : 2), end - i - (hex ? 3 : 2));
+            if (end == std::string::npos || !allowed(std::stoul(digits, nullptr, hex ? 16 : 10)))
+                return false;
+        }
+    }
+    return true;
 }
 
 std::string parsed(const std::string& xml, bool typed = true)
@@ -125,6 +152,21 @@ TEST(PropertyStoreReading, ElementRules)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.xml, c.typed), c.tree) << c.what;
+}
+
+TEST(PropertyStoreReading, OnlyARootThatSaysSoHasItsTextsUnescaped)
+{
+    const std::string body = "<String id=\"s\\x21\">a\\x01b\\\\c\\q</String><Node id=\"n\" v=\"\\x41\"/>";
+    EXPECT_EQ(parsed("<r escapes=\"\\xHH\">" + body + "</r>"), std::string("root:{ String:s!=a\x01"
+                                                                           "b\\c\\q Node:n{ :v=A}}"));
+    // Files without the escapes, another scheme, another root of the same file: texts as written,
+    // and the parser's character references decoded as they always were.
+    const std::string asWritten = "root:{ String:s\\x21=a\\x01b\\\\c\\q Node:n{ :v=\\x41}}";
+    EXPECT_EQ(parsed("<r>" + body + "</r>"), asWritten);
+    EXPECT_EQ(parsed("<r escapes=\"\\x\">" + body + "</r>"), asWritten);
+    EXPECT_EQ(parsed("<q escapes=\"\\xHH\"/><r>" + body + "</r>"), asWritten);
+    EXPECT_EQ(parsed("<r><String id=\"old\">a&#x01;b</String></r>"), std::string("root:{ String:old=a\x01"
+                                                                                 "b}"));
 }
 
 TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
@@ -447,6 +489,59 @@ TEST_F(PropertyStoreFiles, SaveAndLoadPlainAndEnciphered)
         EXPECT_EQ(describeTree(back), describeTree(store)) << mode;
         ::unlink("player.xml");
     }
+}
+
+TEST_F(PropertyStoreFiles, EveryTextIsReadBackAsSavedInAFileThatXmlCanCarry)
+{
+    // Texts that the parser's white-space handling would change or drop, characters that XML 1.0
+    // cannot carry even as references (the C0 controls but tab, line feed and carriage return;
+    // U+FFFE), and the backslash that escapes them.
+    const std::string texts[] = {"plain",
+                                 "trailing ",
+                                 " leading",
+                                 "two  spaces",
+                                 " ",
+                                 "\t",
+                                 "\r\n",
+                                 "\x0B",
+                                 "a\x01"
+                                 "b",
+                                 std::string(1, '\0'),
+                                 "\x1F"
+                                 "end",
+                                 "\xEF\xBF\xBE",
+                                 "back\\slash",
+                                 "\\x41"};
+    for (const bool condense : {true, false}) {
+        SCOPED_TRACE(condense);
+        PropertyStore store("texts.xml");
+        store.setMode(0);
+        store.setCondenseWhiteSpace(condense);
+        auto node = store.addNode("node", "Node");
+        auto list = store.addVector("list");
+        // As texts of typed values, of untyped ones in a node (attributes, read back first), in a
+        // vector, and as names.
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const std::string number = std::to_string(i);
+            store.addValue(new PropertyValue("typed" + number, texts[i]));
+            node->addValue(new PropertyValue("attribute" + number, texts[i], true));
+            list->addValue(new PropertyValue("", "String", texts[i]));
+        }
+        for (size_t i = 0; i < std::size(texts); ++i)
+            node->addValue(new PropertyValue(texts[i] + std::to_string(i), "Integer", std::to_string(i)));
+        ASSERT_TRUE(store.save());
+        const std::string file = readFileText("texts.xml");
+        EXPECT_TRUE(isXml10(file)) << file;
+        PropertyStore back("texts.xml");
+        back.setMode(0);
+        back.setCondenseWhiteSpace(condense);
+        ASSERT_TRUE(back.loadAll());
+        EXPECT_EQ(describeTree(back), describeTree(store)) << file;
+    }
+    // A file without such characters is written as it always was: its backslashes are themselves.
+    PropertyStore ordinary;
+    ordinary.addValue(new PropertyValue("path", std::string("a\\b")));
+    EXPECT_NE(ordinary.toXml().find("<root>\n    <String id=\"path\">a\\b</String>"), std::string::npos);
 }
 
 TEST_F(PropertyStoreFiles, SaveLeavesNoTemporaryFilesAndKeepsPermissions)

@@ -84,6 +84,56 @@ TEST(PropertyTree, NodeAddReplacesByNameAndKeepsOrder)
     EXPECT_FALSE(node->hasProperty("a"));
 }
 
+TEST(PropertyTree, ANodeOfManyEntriesFollowsTheSameRules)
+{
+    // A few entries are looked up one by one, many through an index: both keep every rule.
+    for (const int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        auto node = makeNode();
+        for (int i = 0; i < count; ++i)
+            node->addValue(new PropertyValue("k" + std::to_string(i), i));
+        for (int i = 0; i < 3; ++i)
+            node->addValue(new PropertyValue("", i));
+        ASSERT_EQ(node->size(), count + 1) << "entries without a name replace one another";
+        EXPECT_EQ(propertyToInt(node->getPropertyRef("")), 2);
+
+        // Adding a name again replaces its entry and puts the new one last.
+        auto again = node->addValue(new PropertyValue("k0", 100));
+        EXPECT_EQ(node->size(), count + 1);
+        EXPECT_EQ(node->getProperty("k0"), again);
+        EXPECT_EQ(node->children()[node->size() - 1], again);
+        EXPECT_EQ(node->children()[0]->getName(), "k1");
+
+        node->remove("k1");
+        node->remove("absent");
+        EXPECT_FALSE(node->hasProperty("k1"));
+        EXPECT_EQ(node->size(), count);
+        for (int i = 2; i < count; ++i)
+            EXPECT_EQ(propertyToInt(node->getPropertyRef("k" + std::to_string(i))), i) << i;
+        EXPECT_FALSE(node->hasProperty("K2")) << "names compare byte for byte";
+
+        // A node given another shares its entries; each goes on with its own names.
+        PropertyNode other("other", "Node");
+        other.assign(*node);
+        EXPECT_EQ(other.getProperty("k2"), node->getProperty("k2"));
+        other.addValue(new PropertyValue("k2", -2));
+        other.remove("k0");
+        EXPECT_EQ(propertyToInt(node->getPropertyRef("k2")), 2);
+        EXPECT_TRUE(node->hasProperty("k0"));
+        EXPECT_EQ(propertyToInt(other.getPropertyRef("k2")), -2);
+
+        auto copy = std::dynamic_pointer_cast<PropertyNode>(node->clone());
+        EXPECT_EQ(childNames(*copy), childNames(*node));
+        EXPECT_NE(copy->getProperty("k2"), node->getProperty("k2"));
+
+        node->clear();
+        EXPECT_EQ(node->size(), 0);
+        EXPECT_FALSE(node->hasProperty("k2"));
+        node->addValue(new PropertyValue("k2", 7));
+        EXPECT_EQ(childNames(*node), "k2=7;");
+    }
+}
+
 TEST(PropertyTree, TypedGetters)
 {
     auto node = makeNode();

@@ -1,7 +1,7 @@
 // The player store's files, both enciphered: the player list (players.plrs.!) and a player's
-// own file (<name>.plr.!). The first byte chooses which of the two the rest of the input is (it
-// is enciphered as the store keeps it); the other is a file of the store's own. What is read is
-// saved so that it reads back the same.
+// own file (<name>.plr.!). The first byte chooses which of the two the rest of the input is (even:
+// the list, odd: the player's file; it is enciphered as the store keeps it); the other is a file
+// of the store's own. What is read is saved so that it reads back the same.
 
 #include "FuzzApplication.h"
 #include "FuzzTarget.h"
@@ -21,6 +21,8 @@
 namespace {
 
 const char* const kVersion = "1.0";
+// The first byte of an input, by its lowest bit.
+constexpr char kList = 0, kPlayerFile = 1;
 
 // A profile as a game derives it: a level kept in the list and a diary in its own player file.
 class Player : public VQ2::AbstractPlayer {
@@ -120,17 +122,32 @@ Seen seen(const VQ2::PlayerManager& manager)
     return out;
 }
 
+// Reads the two files, saves what was read and reads it again.
+void readSaveAndReadBack()
+{
+    VQ2::PlayerManager first(kVersion);
+    first.load();
+    const Seen read = seen(first);
+    if (read.names.empty())
+        return;
+    first.save();
+    VQ2::PlayerManager second(kVersion);
+    second.load();
+    VQ2Fuzz::check(seen(second) == read, "the players saved read back as they were read");
+}
+
 } // namespace
 
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
     return {
-        {"list", "L" + writtenList()},
-        {"player-file", "P" + writtenPlayerFile()},
-        {"list-by-hand", "L<root><Players id='players'><String id='version'>1.0</String>"
-                         "<String id='currentplayer'>Bo</String><Vector id='playernames'>"
-                         "<Player><String id='name'>Ann</String><Integer id='level'>2</Integer></Player>"
-                         "<Player><String id='name'>Bo</String></Player><Other/></Vector></Players></root>"},
+        {"list", kList + writtenList()},
+        {"player-file", kPlayerFile + writtenPlayerFile()},
+        {"list-by-hand",
+         kList + std::string("<root><Players id='players'><String id='version'>1.0</String>"
+                             "<String id='currentplayer'>Bo</String><Vector id='playernames'>"
+                             "<Player><String id='name'>Ann</String><Integer id='level'>2</Integer></Player>"
+                             "<Player><String id='name'>Bo</String></Player><Other/></Vector></Players></root>")},
     };
 }
 
@@ -140,30 +157,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     VQ2Fuzz::FuzzApplication& application = VQ2Fuzz::FuzzApplication::get();
-    static const bool registered = [&application] {
+    static const std::string folder = [&application] {
         application.getObjectFactory()->registerSharedFactory("Player", std::make_shared<Player::_Factory>());
-        return true;
+        return getSavedDataDir() + "/players";
     }();
-    (void)registered;
     static const std::string list = writtenList(), playerFile = writtenPlayerFile();
 
     // Each input starts from an empty folder: no backups of earlier inputs.
-    const std::string folder = getSavedDataDir() + "/players";
     deleteDirectoryTree(folder);
     createDirectories(folder, 0700);
-    const bool isList = (data[0] & 1) == 0;
+    const bool isList = (data[0] & 1) == kList;
     const std::string input = VQ2Fuzz::text(data + 1, size - 1);
     writeEnciphered(folder + "/players.plrs.!", isList ? input : list);
     writeEnciphered(folder + "/Ann.plr.!", isList ? playerFile : input);
-
-    PlayerManager first(kVersion);
-    first.load();
-    const Seen read = seen(first);
-    if (read.names.empty())
-        return 0;
-    first.save();
-    PlayerManager second(kVersion);
-    second.load();
-    VQ2Fuzz::check(seen(second) == read, "the players saved read back as they were read");
+    readSaveAndReadBack();
+    // The players' Lua peers go now: an input that leaves memory behind costs a leak search.
+    application.getLuaState()->collectGarbage();
     return 0;
 }

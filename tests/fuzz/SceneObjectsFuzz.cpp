@@ -50,23 +50,9 @@ void probe(VQ2::GameNode& node)
         node.isInside(x, x);
 }
 
-} // namespace
-
-VQ2Fuzz::Seeds VQ2Fuzz::seeds()
+// Reads each node of the store as every kind of object.
+void readEachKind(const VQ2::PropertyStore& store)
 {
-    Seeds seeds;
-    int i = 0;
-    for (const char* text : kSeedText)
-        seeds.push_back({"objects" + std::to_string(i++), text});
-    return seeds;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    prepare();
-    VQ2::PropertyStore store;
-    if (!store.parse(VQ2Fuzz::text(data, size)))
-        return 0;
     for (const VQ2::PropertyPtr& entry : store.children()) {
         auto* node = dynamic_cast<VQ2::PropertyNode*>(entry.get());
         if (!node)
@@ -111,5 +97,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             probe(*monocle);
         }
     }
+}
+
+} // namespace
+
+VQ2Fuzz::Seeds VQ2Fuzz::seeds()
+{
+    Seeds seeds;
+    int i = 0;
+    for (const char* text : kSeedText)
+        seeds.push_back({"objects" + std::to_string(i++), text});
+    return seeds;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    prepare();
+    VQ2::PropertyStore store;
+    if (!store.parse(VQ2Fuzz::text(data, size)))
+        return 0;
+    readEachKind(store);
+    // The objects' Lua peers go now: an input that leaves memory behind costs a leak search.
+    if (VQ2::LuaState* lua = VQ2Fuzz::FuzzApplication::get().getLuaState())
+        lua->collectGarbage();
     return 0;
 }

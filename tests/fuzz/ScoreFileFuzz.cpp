@@ -80,16 +80,13 @@ VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace VQ2;
-    VQ2Fuzz::FuzzApplication& application = VQ2Fuzz::FuzzApplication::get();
-    static const bool registered = [&application] {
-        application.getObjectFactory()->registerSharedFactory("HighScoreEntry",
-                                                              HighScoreEntry::_Factory::make(nullptr));
-        return true;
+    static const std::string folder = [] {
+        VQ2Fuzz::FuzzApplication::get().getObjectFactory()->registerSharedFactory(
+            "HighScoreEntry", HighScoreEntry::_Factory::make(nullptr));
+        return getSavedDataDir() + "/players";
     }();
-    (void)registered;
 
     // Each input starts from an empty folder: no backups of earlier inputs.
-    const std::string folder = getSavedDataDir() + "/players";
     deleteDirectoryTree(folder);
     createDirectories(folder, 0700);
     std::string bytes = VQ2Fuzz::text(data, size);

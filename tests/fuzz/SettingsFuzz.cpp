@@ -17,6 +17,22 @@ VQ2::LuaState& lua()
     return state;
 }
 
+// What reaches the settings table is saved, read back and compared.
+void saveAndReadBack(const VQ2::Platform::SettingsValues& values)
+{
+    using namespace VQ2;
+    LuaVar table = lua().newTable();
+    readSettingValues(values, table);
+    Platform::SettingsValues saved;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        saved.emplace_back(it.key().toString(), settingToText(it.value()));
+    LuaVar again = lua().newTable();
+    readSettingValues(Platform::parseSettings(Platform::formatSettings(saved)), again);
+    for (const auto& entry : saved)
+        VQ2Fuzz::check(settingToText(again.getField(entry.first)) == entry.second,
+                       "a saved setting reads back as what was saved");
+}
+
 } // namespace
 
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
@@ -42,16 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Platform::SettingsValues values = Platform::parseSettings(VQ2Fuzz::text(data, size));
     VQ2Fuzz::check(Platform::parseSettings(Platform::formatSettings(values)) == values,
                    "the settings file written from what was read reads back the same");
-
-    LuaVar table = lua().newTable();
-    readSettingValues(values, table);
-    Platform::SettingsValues saved;
-    for (auto it = table.begin(); it != table.end(); ++it)
-        saved.emplace_back(it.key().toString(), settingToText(it.value()));
-    LuaVar again = lua().newTable();
-    readSettingValues(Platform::parseSettings(Platform::formatSettings(saved)), again);
-    for (const auto& entry : saved)
-        VQ2Fuzz::check(settingToText(again.getField(entry.first)) == entry.second,
-                       "a saved setting reads back as what was saved");
+    saveAndReadBack(values);
+    // The tables go now: an input that leaves memory behind costs libFuzzer a leak search.
+    lua().collectGarbage();
     return 0;
 }

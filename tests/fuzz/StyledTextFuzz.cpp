@@ -114,26 +114,10 @@ void checkLayout(VQ2::LabelStyle& label)
             VQ2Fuzz::check(finite(word->getX()) && finite(word->getY()), "every word has a finite place");
 }
 
-} // namespace
-
-VQ2Fuzz::Seeds VQ2Fuzz::seeds()
-{
-    // Wrap style byte, width byte (times four), then the text.
-    return {
-        {"tags", std::string("\x01\x40") + "Hello [color=#ff0000,1]red[/color] [font=big,r]big[/font] "
-                                           "[br][tabs=20,60][tab]a[tab=2]b[alignh=center]c[/alignh]\\nd"},
-        {"images", std::string("\x00\x30") + "[image=pic,r,left,multi]text around [image=wide,r,inline,single] "
-                                             "more [image=tall,r,right,none] words [width=50]x [wrapstyle=truncate]"
-                                             "a long word [/wrapstyle][alignv=baseline]y"},
-        {"escapes", std::string("\x02\x10") + "\\[not a tag] a\\ [unclosed=value \xE2\x80\xA8 end\r\n[font=flat,r]z"},
-    };
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Lays the input out as the target promises.
+void layOut(const uint8_t* data, size_t size)
 {
     using namespace VQ2;
-    if (size < 2)
-        return 0;
     Resources& made = resources();
     const int wrapStyle = data[0] % 3;
     const float width = static_cast<float>(data[1]) * 4.0f;
@@ -163,5 +147,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An empty text is the one a fresh label has already: it is not laid out.
     VQ2Fuzz::check(escaped.empty() || plain->getLines().size() == breaks + 1,
                    "escaped text lays out one line per line break");
+}
+
+} // namespace
+
+VQ2Fuzz::Seeds VQ2Fuzz::seeds()
+{
+    // Wrap style byte, width byte (times four), then the text.
+    return {
+        {"tags", std::string("\x01\x40") + "Hello [color=#ff0000,1]red[/color] [font=big,r]big[/font] "
+                                           "[br][tabs=20,60][tab]a[tab=2]b[alignh=center]c[/alignh]\\nd"},
+        {"images", std::string("\x00\x30", 2) + "[image=pic,r,left,multi]text around [image=wide,r,inline,single] "
+                                                "more [image=tall,r,right,none] words [width=50]x [wrapstyle=truncate]"
+                                                "a long word [/wrapstyle][alignv=baseline]y"},
+        {"escapes", std::string("\x02\x10") + "\\[not a tag] a\\ [unclosed=value \xE2\x80\xA8 end\r\n[font=flat,r]z"},
+    };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    layOut(data, size);
+    // The words' Lua peers go now: an input that leaves memory behind costs a leak search.
+    VQ2Fuzz::FuzzApplication::get().getLuaState()->collectGarbage();
     return 0;
 }

@@ -328,6 +328,38 @@ TEST_F(LabelStyleTest, WidthTagSetsTheLabelsWidth)
     EXPECT_EQ(wordsOf(*label), (WordLines{{"ab"}, {"cd"}}));
 }
 
+TEST_F(LabelStyleTest, HugeWidthsAndTabStopsStopAtTheLargestExactPixel)
+{
+    // Past 2^24 a float no longer holds every whole number; INT_MAX would become 2^31, which has
+    // no int to turn back into when the label sizes its image.
+    const float limit = 16777216.0f;
+    struct Case {
+        const char* text;
+        bool autoFit;
+        float width, x;
+    };
+    const Case cases[] = {
+        {"[width=2147483647]x", false, limit, 0.0f},
+        {"[width=2147483648]x", false, limit, 0.0f},
+        {"[width=99999999999999999999]x", false, limit, 0.0f},
+        {"[width=16777217]x", false, limit, 0.0f},
+        // Fitted to its line, the label is as wide as the pen went.
+        {"[tabs=2147483647][tab]x", true, limit + wordWidth("x"), limit},
+        {"[tabs=-2147483649][tab=1]x", true, 1.0f, -limit},
+    };
+    for (const Case& c : cases) {
+        lua->getGlobal("markup") = c.text;
+        lua->getGlobal("fit") = c.autoFit;
+        LabelStyle* label = fromLua("{class = 'LabelStyle', font = 'test', section = 'fonts', autoFitHeight = fit,"
+                                    " text = markup}");
+        ASSERT_NE(label, nullptr) << c.text;
+        EXPECT_FLOAT_EQ(label->getWidth(), c.width) << c.text;
+        ASSERT_NE(word(*label, "x"), nullptr) << c.text;
+        EXPECT_FLOAT_EQ(word(*label, "x")->getX(), c.x) << c.text;
+        EXPECT_EQ(label->getImageRef() != nullptr, c.width <= 1024.0f) << c.text << ": too wide for an image";
+    }
+}
+
 TEST_F(LabelStyleTest, WordWrapMovesWordsThatDoNotFitAndDropsThoseWiderThanTheLabel)
 {
     const float width = wordWidth("Hello") + space() + wordWidth("world") - 1.0f;

@@ -6,6 +6,7 @@
 #include "highscores/HighScoreManager.h"
 #include "highscores/OnlineHighscoreSubmit.h"
 #include "highscores/PlayerManager.h"
+#include "highscores/StoreNotice.h"
 #include "highscores/SubmitCheck.h"
 #include "resources/BasicProperties.h"
 
@@ -110,19 +111,19 @@ TEST_F(HighScoreManagerTest, AFileOfAnotherVersionIsKeptAsideAndReplacedAtOnce)
     EXPECT_EQ(decipheredText(scoresFile() + ".old-unreadable"), "<root><HighScoreTables");
 }
 
-TEST_F(HighScoreManagerTest, IncompleteOrUnknownEntriesAreLeftOut)
+TEST_F(HighScoreManagerTest, UnreadableEntriesAreLeftOutAndTheFileIsKeptAsItWasBeforeItIsReplaced)
 {
-    writeEnciphered(scoresFile(),
-                    "<root><HighScoreTables id=\"highscoretables\" version=\"2.0\" uid=\"77\">"
-                    "<Vector id=\"scoretables\"><ScoreTable id=\"0\" lastscore=\"4\"><Vector id=\"entries\">"
-                    "<HighScoreEntry scorevalue=\"5\" playername=\"Kept\"/>"
-                    "<HighScoreEntry scorevalue=\"4\"/>"
-                    "<HighScoreEntry playername=\"NoScore\"/>"
-                    "<HighScoreEntry uid=\"3\" name=\"NoOnlineScore\"/>"
-                    "<OtherEntry scorevalue=\"3\" playername=\"Unknown\"/>"
-                    "<String>5</String>"
-                    "<HighScoreEntry uid=\"3\" name=\"Online\" score=\"2\"/>"
-                    "</Vector></ScoreTable><Integer value=\"1\"/></Vector></HighScoreTables></root>");
+    const std::string stored = "<root><HighScoreTables id=\"highscoretables\" version=\"2.0\" uid=\"77\">"
+                               "<Vector id=\"scoretables\"><ScoreTable id=\"0\" lastscore=\"4\"><Vector id=\"entries\">"
+                               "<HighScoreEntry scorevalue=\"5\" playername=\"Kept\"/>"
+                               "<HighScoreEntry scorevalue=\"4\"/>"
+                               "<HighScoreEntry playername=\"NoScore\"/>"
+                               "<HighScoreEntry uid=\"3\" name=\"NoOnlineScore\"/>"
+                               "<OtherEntry scorevalue=\"3\" playername=\"Unknown\"/>"
+                               "<String>5</String>"
+                               "<HighScoreEntry uid=\"3\" name=\"Online\" score=\"2\"/>"
+                               "</Vector></ScoreTable><Integer value=\"1\"/></Vector></HighScoreTables></root>";
+    writeEnciphered(scoresFile(), stored);
     HighScoreManager scores("game", "2.0");
     scores.load();
     EXPECT_EQ(scores.getUid(), 77);
@@ -132,6 +133,16 @@ TEST_F(HighScoreManagerTest, IncompleteOrUnknownEntriesAreLeftOut)
     EXPECT_EQ(table->entries[0]->getName().bytes(), "Kept");
     EXPECT_EQ(table->entries[1]->getName().bytes(), "Online");
     EXPECT_EQ(table->maxEntries, -1) << "a missing limit means none";
+    // The load rewrites the file at once: what it left out stays in a copy, and the player hears of it.
+    EXPECT_EQ(decipheredText(scoresFile() + ".old-damaged"), stored);
+    EXPECT_EQ(decipheredText(scoresFile()).find("Unknown"), std::string::npos);
+    StoreNotice::Kind told;
+    ASSERT_TRUE(app->getStoreNotice().take(told));
+    EXPECT_EQ(told, StoreNotice::Kind::SetAside);
+
+    // A file read whole is copied nowhere.
+    HighScoreManager("game", "2.0").load();
+    EXPECT_FALSE(exists(scoresFile() + ".old-damaged-2"));
 }
 
 TEST_F(HighScoreManagerTest, ManifestCommandsLoadTheFilesAndShutdownSavesBoth)

@@ -225,10 +225,12 @@ TEST_F(PlayerManagerTest, AListOfAnotherVersionOrUnreadableIsKeptAsideAndReplace
 
 TEST_F(PlayerManagerTest, BrokenEntriesLoadWithoutEmptyPlayersOrAnUnlistedCurrentPlayer)
 {
-    writeEnciphered(userPath("players/players.plrs.!"),
-                    "<root><Players id=\"players\" version=\"1.0\" currentplayer=\"Gone\">"
-                    "<Vector id=\"playernames\"><TestPlayer name=\"Ann\"/><UnknownKind name=\"X\"/>"
-                    "<Integer value=\"5\"/><TestPlayer name=\"Bob\"/></Vector></Players></root>");
+    const std::string list = userPath("players/players.plrs.!");
+    const std::string stored = "<root><Players id=\"players\" version=\"1.0\" currentplayer=\"Gone\">"
+                               "<Vector id=\"playernames\"><TestPlayer name=\"Ann\"/><UnknownKind name=\"X\"/>"
+                               "<Integer value=\"5\"/><TestPlayer name=\"Bob\"/></Vector></Players></root>";
+    writeEnciphered(list, stored);
+    writeEnciphered(userPath("players/X.plr.!"), "the player file of X");
     PlayerManager store("1.0");
     store.load();
     EXPECT_EQ(names(store), (std::vector<std::string>{"Ann", "Bob"}));
@@ -237,6 +239,12 @@ TEST_F(PlayerManagerTest, BrokenEntriesLoadWithoutEmptyPlayersOrAnUnlistedCurren
     // An unknown name given to setCurrentPlayer leaves the current player as it was.
     store.setCurrentPlayer("Gone");
     EXPECT_EQ(store.getCurrentPlayer(), store.getPlayers()[0]);
+
+    // The next save writes the two it read; the list as it was, with X, stays beside it.
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(decipheredText(list).find("\"X\""), std::string::npos);
+    EXPECT_EQ(decipheredText(list + ".old-damaged"), stored);
+    EXPECT_TRUE(exists(userPath("players/X.plr.!")));
 }
 
 TEST_F(PlayerManagerTest, PlayerFilesAndTheirFolderAreTheOwnersAlone)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -84,32 +85,30 @@ protected:
     EnvironmentGuard environment;
 };
 
-// A copy of the game's data folder whose vignette script never lets the player go on.
+// A copy of the game's data folder in which one file (a path below the folder) is replaced by
+// an edited copy; everything else links to the original.
 class BrokenDataCopy {
 public:
-    BrokenDataCopy()
+    BrokenDataCopy(const std::string& file, const std::function<std::string(std::string)>& edit)
     {
+        namespace fs = std::filesystem;
         char pattern[] = "/tmp/vq2-broken-data-XXXXXX";
         m_Root = mkdtemp(pattern);
-        const std::filesystem::path source(VQ2_GAME_DATA_FOLDER);
-        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source))
-            if (entry.path().filename() != "script")
-                std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), m_Root / entry.path().filename());
-        std::filesystem::create_directory(m_Root / "script");
-        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(source / "script")) {
-            const std::filesystem::path target = m_Root / "script" / entry.path().filename();
-            if (entry.path().filename() != "FarwanderVignettes.lua") {
-                std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), target);
-                continue;
-            }
-            std::ifstream in(entry.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string script = text.str();
-            for (size_t at; (at = script.find("\"allowUserInput\"")) != std::string::npos;)
-                script.replace(at, 16, "\"neverSentByThisCopy\"");
-            std::ofstream(target) << script;
+        fs::path source(VQ2_GAME_DATA_FOLDER);
+        fs::path target = m_Root;
+        for (const fs::path& part : fs::path(file)) {
+            for (const fs::directory_entry& entry : fs::directory_iterator(source))
+                if (entry.path().filename() != part)
+                    fs::create_symlink(fs::canonical(entry.path()), target / entry.path().filename());
+            source /= part;
+            target /= part;
+            if (fs::is_directory(source))
+                fs::create_directory(target);
         }
+        std::ifstream in(source);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(target) << edit(text.str());
     }
     ~BrokenDataCopy() { std::filesystem::remove_all(m_Root); }
     std::string root() const { return m_Root.string(); }

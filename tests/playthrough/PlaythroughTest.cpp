@@ -10,6 +10,7 @@
 #include <limits>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace VQ2;
@@ -74,7 +75,12 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
 
 TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
 {
-    BrokenDataCopy broken;
+    // The vignette script never lets the player go on.
+    BrokenDataCopy broken("script/FarwanderVignettes.lua", [](std::string script) {
+        for (size_t at; (at = script.find("\"allowUserInput\"")) != std::string::npos;)
+            script.replace(at, 16, "\"neverSentByThisCopy\"");
+        return script;
+    });
     const ScriptedPlayer::Options options = runOptions("broken-vignette", kPlaythroughFrameMs, 10 * 60 * 1000);
     ScriptedPlayer player(options, onTheMap);
     addFrontEndTactics(player);
@@ -85,4 +91,65 @@ TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
     EXPECT_NE(player.failure().find("SCENE_VIGNETTE"), std::string::npos) << player.failure();
     EXPECT_TRUE(fs::exists(options.pictureFolder + "/failure.png"));
     EXPECT_TRUE(fs::exists(options.pictureFolder + "/failure-tree.txt"));
+}
+
+TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBox)
+{
+    if (kPlaythroughUnderSanitizers)
+        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
+    // The user-data folder would lie below a file: no save of the run can be written.
+    const std::string blocked = folders.path() + "/not-a-folder";
+    std::ofstream(blocked) << "a file";
+    environment.set("XDG_DATA_HOME", blocked + "/share");
+    const ScriptedPlayer::Options options = runOptions("unsaved", kPlaythroughFrameMs, 10 * 60 * 1000);
+    // What the box says, read while it is open.
+    std::set<std::string> said;
+    ScriptedPlayer player(options, onTheMap);
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        if (GameNode* box = view.find("CTEXT_SAVE_FAILED"))
+            for (const NodeView& node : view.describeTree(box))
+                if (node.visible && !node.text.empty())
+                    said.insert(node.text);
+        return std::string();
+    });
+    addFrontEndTactics(player);
+    play(player, VQ2_GAME_DATA_FOLDER);
+
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(player.reachedGoal()) << "the game plays on";
+    EXPECT_TRUE(met(player, "SCENE_SELECTION+CTEXT_SAVE_FAILED"));
+    EXPECT_EQ(player.log().lines("Dialog shown: CTEXT_SAVE_FAILED").size(), 1u) << "told once, saved never";
+    EXPECT_TRUE(said.count("Progress not saved"));
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& text) {
+        return text.find("could not be saved") != std::string::npos;
+    })) << "the message is the text, not its key";
+}
+
+TEST_F(PlaythroughTest, AScenesFileCutInHalfIsSaidAndTheGameEnds)
+{
+    BrokenDataCopy broken("properties/scenes.xml", [](std::string text) { return text.substr(0, text.size() / 2); });
+    ScriptedPlayer player(runOptions("broken-scenes", kPlaythroughFrameMs, 10 * 60 * 1000), onTheMap);
+    addFrontEndTactics(player);
+    testing::internal::CaptureStderr();
+    play(player, broken.root());
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    // The file's fault with its line and column, then the scene the game could not show, each
+    // once; and the game ends by itself at once, where it stood as a black window before.
+    auto count = [&said](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("properties/scenes.xml("), 1u) << said;
+    EXPECT_EQ(count(" : column "), 1u) << said;
+    EXPECT_EQ(count("Missing scene: The scene 'SCENE_LOAD' could not be made from the data files; the game "
+                    "ends."),
+              1u)
+        << said;
+    EXPECT_EQ(count("Missing scene"), 1u) << said;
+    EXPECT_FALSE(player.reachedGoal());
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_EQ(player.nowMs(), 0) << "no frame was played";
 }

@@ -474,3 +474,23 @@ TEST_F(GraphicsTest, ImagesOutsideTheDrawableAreaAreSkipped)
     EXPECT_EQ(g->getBatchCount(), 1u);
     g->end();
 }
+
+TEST_F(GraphicsTest, EveryDrawHoldsItsTextureWhileEntriesOfARunShareTheFirstOnesHold)
+{
+    g->begin();
+    for (int i = 0; i < 3; ++i)
+        sprite(textureA, float(40 * i), 0);
+    sprite(textureB, 0, 40);
+    sprite(textureA, 0, 80);
+    sprite(textureA, 40, 80, kBlendAdditive);
+    ASSERT_EQ(g->getBatchCount(), 6u);
+    const ImageData* a = textureA->imageData.get();
+    const ImageData* expected[6] = {a, a, a, textureB->imageData.get(), a, a};
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(g->getBatchEntry(i).texture.get(), expected[i]) << i;
+    EXPECT_TRUE(g->end());
+    ASSERT_EQ(renderer.draws.size(), 4u);
+    for (const auto& draw : renderer.draws)
+        EXPECT_GT(draw.texture.use_count(), 0) << "a texture the renderer may keep is held";
+    EXPECT_EQ(renderer.draws[0].vertices.size(), 12u);
+}

@@ -1,9 +1,17 @@
 #include "resources/FileArchive.h"
 #include "core/Decipher.h"
+#include "core/PropertyStore.h"
+#include "platform/audio/AudioDecoder.h"
+#include "render/particles/PyroFile.h"
+#include "resources/ImageLoader.h"
+#include "script/LuaState.h"
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
@@ -189,4 +197,55 @@ TEST_F(ArchiveFixture, AFolderIsNotAFile)
 {
     MemoryBuffer buffer;
     EXPECT_FALSE(FileArchive::readFile("plain", buffer, 0, nullptr));
+}
+
+TEST_F(ArchiveFixture, EveryReaderOfFilesRefusesANamedPipeWithoutWaiting)
+{
+    // A pipe that nobody writes to would hold a reader for ever: each must see that it is no file.
+    struct Case {
+        const char* reader;
+        const char* pipe;
+        std::function<bool()> read; // true when the reader took the pipe for data
+    };
+    const Case cases[] = {
+        {"data file", "pipe.txt",
+         [] {
+             MemoryBuffer buffer;
+             return FileArchive::readFile("pipe.txt", buffer, FileArchive::kModeFile, nullptr);
+         }},
+        {"zip archive", "pipe.zip",
+         [] {
+             FileArchive archive("pipe.zip", FileArchive::kModeZip);
+             MemoryBuffer buffer;
+             return FileArchive::readFile("member.txt", buffer, FileArchive::kModeZip, &archive);
+         }},
+        {"XML property file", "pipe.xml",
+         [] {
+             PropertyStore store;
+             store.setQuiet(true);
+             return store.loadFile("pipe.xml", FileArchive::kModeFile);
+         }},
+        {"image", "pipe.png", [] { return ImageLoader("pipe.png").load(); }},
+        {"particle effect", "pipe.pyro",
+         [] {
+             try {
+                 return PyroParticles::PyroFile::load(std::string("pipe.pyro"), nullptr) != nullptr;
+             } catch (const std::exception&) {
+                 return false;
+             }
+         }},
+        {"sound", "pipe.ogg", [] { return AudioDecoder::openFile("pipe.ogg") != nullptr; }},
+        {"script", "pipe.lua",
+         [] {
+             LuaState lua;
+             lua.doFile("pipe.lua");
+             return !lua.lastRunFailed();
+         }},
+    };
+    for (const Case& c : cases) {
+        bool tookIt = false;
+        EXPECT_TRUE(VQ2Test::returnsBesideAnIdlePipe(data.path() + "/" + c.pipe, [&] { tookIt = c.read(); }))
+            << "the " << c.reader << " reader waits on a named pipe";
+        EXPECT_FALSE(tookIt) << c.reader;
+    }
 }

@@ -34,14 +34,15 @@ protected:
         AnimTree::setCurrentSceneRootLookup([this] { return scene; });
         lua->doFile("scripts/animations.lua");
     }
+    // The example's end: the application's run tears it down, Lua state included, before the
+    // example lets go of its scene root, its sprites and their animations.
     void TearDown() override
     {
+        app->teardown();
         AnimTree::setCurrentSceneRootLookup(nullptr);
-        run("gameTree = nil");
-        GameNode::removeAllChildren(gameTree.get());
-        gameTree = SmartPtr<GameTree>();
-        scene.reset();
         ScriptAppFixture::TearDown();
+        scene.reset();
+        gameTree = SmartPtr<GameTree>();
     }
     Sprite* sprite(const std::string& name) const { return dynamic_cast<Sprite*>(gameTree->findChild(name, true)); }
     // The frame tasks' animation tick and purges, 20 ms a frame.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,4 +254,57 @@ TEST_F(TreeFileTest, OnTickIsAPropertyOfTheEngineClass)
     lua->doString("room:setOnTick(nil)");
     EXPECT_FALSE(node->isOnTickEnabled());
     EXPECT_TRUE(eval("rawget(room, 'onTick') == nil").toBoolean());
+}
+
+TEST_F(TreeFileTest, AQuietSubtreeIsTickedAgainOnceANodeInItGetsAHook)
+{
+    // Each way a plain node deep in a subtree of plain nodes gets a handler after the walk has
+    // found the whole subtree with nothing to tick.
+    struct Case {
+        const char* what;
+        std::function<void(GameNode& deep)> install;
+    };
+    const Case cases[] = {
+        {"property write", [&](GameNode&) { lua->doString("deep.onTick = function(self, ms) ticked = ms end"); }},
+        {"set", [&](GameNode& deep) { deep.set(eval("{ onTick = function(self, ms) ticked = ms end }")); }},
+        {"setOnTick", [&](GameNode&) { lua->doString("deep:setOnTick(function(self, ms) ticked = ms end)"); }},
+        {"class method found after reset",
+         [&](GameNode& deep) {
+             lua->doString("getClass('GameNode').onTick = function(self, ms) if self == deep then ticked = ms end end");
+             deep.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmartPtr<GameTree> tree(new GameTree(lua));
+        TaskTickUpdate ticks(nullptr, tree);
+        SmartPtr<GameNode> outer = registry->create("GameNode", eval("{ children = { { class = 'GameNode' } } }"));
+        ASSERT_TRUE(outer && outer->getFirstChild());
+        GameNode* deep = outer->getFirstChild();
+        GameNode::addChild(outer.get(), tree.get());
+        ticks.run(16);
+        EXPECT_EQ(tree->getTickerCount(), 0) << "plain nodes have nothing to tick once looked at";
+
+        lua->getGlobals()["deep"] = deep->getLuaVar();
+        lua->doString("ticked = nil");
+        c.install(*deep);
+        EXPECT_EQ(tree->getTickerCount(), 1);
+        ticks.run(12);
+        EXPECT_EQ(eval("ticked").toNumber(), 12.0);
+
+        // Taken out, the hook leaves the tree's count with it; put back, it ticks again. Linking
+        // takes a reference again: the one the unlink handed over goes back.
+        GameNode::unlinkFromParent(deep);
+        EXPECT_EQ(tree->getTickerCount(), 0);
+        GameNode::addChild(deep, outer.get());
+        deep->release();
+        EXPECT_EQ(tree->getTickerCount(), 1);
+        ticks.run(8);
+        EXPECT_EQ(eval("ticked").toNumber(), 8.0);
+
+        lua->doString("deep:setOnTick(nil) getClass('GameNode').onTick = nil deep = nil");
+        EXPECT_EQ(tree->getTickerCount(), 0);
+        GameNode::removeAllChildren(tree.get());
+    }
+    lua->doString("gameTree = nil");
 }

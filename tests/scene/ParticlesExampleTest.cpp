@@ -20,6 +20,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 using namespace VQ2;
 using namespace VQ2Test;
 
@@ -57,15 +59,16 @@ protected:
         AnimTree::setCurrentSceneRootLookup([this] { return scene; });
         ASSERT_TRUE(ParticlesScript::run(*lua, *gameTree));
     }
+    // The example's end: the application's run tears it down, Lua state included, before the
+    // example lets go of its scene root and its effects.
     void TearDown() override
     {
+        app->teardown();
         AnimTree::setCurrentSceneRootLookup(nullptr);
-        lua->doString("gameTree = nil");
-        GameNode::removeAllChildren(gameTree.get());
-        gameTree = SmartPtr<GameTree>();
-        scene.reset();
         app.reset();
         setApplication(nullptr);
+        scene.reset();
+        gameTree = SmartPtr<GameTree>();
     }
     ParticleEffect* effect(const std::string& name) const
     {
@@ -112,7 +115,8 @@ TEST_F(ParticlesExample, BurstsEndByThemselvesTheGlowFollowsAndTheFountainStarts
     EXPECT_TRUE(effect("fountain")->isRunning());
     EXPECT_GT(effect("fountain")->getEmitter()->getParticleCount(), 100u) << "pre-warmed";
 
-    // Drawn through the device: every effect's particles become quads.
+    // Drawn through the device: every effect's particles become quads, over a backdrop that
+    // covers the whole window first, so that nothing of an earlier frame stays.
     auto g = renderer.getWindowGraphics();
     renderer.clearRecords();
     g->begin();
@@ -122,4 +126,20 @@ TEST_F(ParticlesExample, BurstsEndByThemselvesTheGlowFollowsAndTheFountainStarts
     for (const auto& draw : renderer.draws)
         quads += draw.vertices.size() / 4;
     EXPECT_GT(quads, 150u);
+    ASSERT_FALSE(renderer.draws.empty());
+    const RecordingRenderer::Draw& first = renderer.draws.front();
+    ASSERT_GE(first.vertices.size(), 4u);
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (size_t i = 0; i < 4; ++i) {
+        left = std::min(left, first.vertices[i].x);
+        right = std::max(right, first.vertices[i].x);
+        top = std::min(top, first.vertices[i].y);
+        bottom = std::max(bottom, first.vertices[i].y);
+    }
+    EXPECT_TRUE(first.texture) << "the backdrop is an image";
+    // Within the half pixel by which quads are moved onto pixel centres.
+    EXPECT_NEAR(left, 0.0f, 0.5f);
+    EXPECT_NEAR(top, 0.0f, 0.5f);
+    EXPECT_NEAR(right, 800.0f, 0.5f);
+    EXPECT_NEAR(bottom, 600.0f, 0.5f);
 }

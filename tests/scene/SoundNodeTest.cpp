@@ -112,7 +112,8 @@ TEST_F(SoundNodeTest, DestroyingTheNodeStopsItsSound)
 TEST_F(SoundNodeTest, PansWithItsParentsScreenPosition)
 {
     app->makeWindow(800, 600);
-    // A parent placed on the screen; the node pans by its parent's screen x.
+    // A parent placed on the screen; the node pans by its parent's screen x, the window's left
+    // edge full left, its middle the centre and its right edge full right.
     SmartPtr<GameNode> parent(new GameNode("parent"));
     SmartPtr<SoundNode> child(new SoundNode(node->getSound()));
     GameNode::addChild(child.get(), parent.get());
@@ -124,11 +125,17 @@ TEST_F(SoundNodeTest, PansWithItsParentsScreenPosition)
         float x;
         int pan;
     };
-    for (const PanCase& c : {PanCase{600, 223}, PanCase{0, 128}, PanCase{800, 255}, PanCase{-400, 64}}) {
+    for (const PanCase& c : {PanCase{600, 191}, PanCase{0, 1}, PanCase{400, 128}, PanCase{800, 255}, PanCase{200, 64},
+                             PanCase{-400, 1}, PanCase{1200, 255}}) {
         parent->setX(c.x);
         child->tick(16);
         EXPECT_EQ(mixer->pan(channel), c.pan) << c.x;
     }
+    // Heard on the left at the left edge.
+    parent->setX(0);
+    child->tick(16);
+    std::vector<int16_t> left = render(50);
+    EXPECT_GT(AudioTest::mean(left, 0, 100, left.size() / 2), 1.5 * AudioTest::mean(left, 1, 100, left.size() / 2));
     child->m_PanMaxValue = 0.5f;
     parent->setX(800);
     child->tick(16);

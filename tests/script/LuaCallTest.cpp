@@ -73,6 +73,43 @@ TEST_F(LuaCallTest, CallsByNameWithArgumentsAndResults)
     EXPECT_EQ(lua.getGlobal("describe").callWithString("proxy").toString(), "string:proxy");
 }
 
+TEST_F(LuaCallTest, CallsByNameFindTheGlobalWhateverItsName)
+{
+    // Names kept in the slot itself and longer ones, a name with a zero byte, a global that only
+    // the globals' "__index" gives, and one that is not there at all.
+    run("setmetatable(_G, { __index = function(t, k) if k == 'inherited' then return add end end })");
+    const std::string names[] = {"f", std::string(23, 'n'), std::string(24, 'n'), std::string(60, 'n'),
+                                 std::string("zero\0byte", 9)};
+    for (const std::string& name : names) {
+        lua_pushlstring(L(), name.data(), name.size());
+        lua_getglobal(L(), "add");
+        lua_rawset(L(), LUA_GLOBALSINDEX);
+        EXPECT_EQ(lua.getGlobal(name).callWith(2, 3).toNumber(), 5) << name;
+        EXPECT_TRUE(lua.getGlobal(name).key() == LuaVar::fromString(&lua, name)) << name;
+    }
+    EXPECT_EQ(lua.getGlobal("inherited").callWith(1, 2).toNumber(), 3);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(lua.getGlobal("absent").callWith(1, 2).isNil());
+    testing::internal::GetCapturedStdout();
+    run("setmetatable(_G, nil)");
+}
+
+TEST_F(LuaCallTest, CallsWorkAtAnyStackHeight)
+{
+    // Below the height that Lua keeps free for every native frame, and far above it.
+    for (const int height : {1, 10, 11, 12, 13, 17, 19, 20, 21, 40, 500}) {
+        ASSERT_TRUE(lua_checkstack(L(), height));
+        for (int i = 0; i < height; ++i)
+            lua_pushinteger(L(), i);
+        EXPECT_EQ(lua.getGlobal("describe").callWith(1, 2, 3, 4, 5).toString(),
+                  "number:1,number:2,number:3,number:4,number:5")
+            << height;
+        EXPECT_EQ(lua_gettop(L()), height);
+        EXPECT_EQ(lua_tointeger(L(), height), height - 1);
+        lua_settop(L(), 0);
+    }
+}
+
 TEST_F(LuaCallTest, SeveralResultsComeAsATable)
 {
     const LuaVar results = lua.getGlobal("three").call0();

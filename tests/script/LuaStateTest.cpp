@@ -118,24 +118,57 @@ TEST_F(LuaStateTest, ExecuteLeavesACallersStackAlone)
     lua_settop(L(), 0);
 }
 
-TEST_F(LuaStateTest, DoFileRunsEachTimeAndFallsBackToPrecompiled)
+TEST_F(LuaStateTest, DoFileRunsEachTimeAndFallsBackToTheNameWithAC)
 {
     TempDir dir;
     const std::string counter = dir.write("counter.lua", "runs = (runs or 0) + 1\nreturn runs\n");
     EXPECT_EQ(lua.doFile(counter).toNumber(), 1);
     EXPECT_EQ(lua.doFile(counter).toNumber(), 2);
 
-    // A precompiled chunk, made by the interpreter itself, only under the name with a "c".
-    const std::string compiled = dir.path() + "/only.luac";
-    lua.getGlobals()["target"] = compiled;
-    run("local f = io.open(target, 'wb'); f:write(string.dump(loadstring('return 42'))); f:close()");
+    // The name with a "c", tried when the ".lua" file is missing.
+    dir.write("only.luac", "return 42");
     EXPECT_EQ(lua.doFile(dir.path() + "/only.lua").toNumber(), 42);
+
+    // A "#" first line is passed over, and still counts in the line numbers of messages.
+    const std::string hashed = dir.write("hashed.lua", "#!/usr/bin/lua\nerror('on the second line')");
+    EXPECT_TRUE(lua.doFile(hashed).isNil());
+    EXPECT_NE(lua.lastErrorText().find("hashed.lua(2)"), std::string::npos) << lua.lastErrorText();
+    reports.clear();
 
     // Only ".lua" names get the second try.
     dir.write("plain.txtc", "return 1");
     EXPECT_TRUE(lua.doFile(dir.path() + "/plain.txt").isNil());
     EXPECT_TRUE(lua.doFile(dir.path() + "/missing.lua").isNil());
+    EXPECT_NE(lua.lastErrorText().find("cannot open"), std::string::npos) << lua.lastErrorText();
     EXPECT_TRUE(reports.empty()) << "load failures are not reported";
+}
+
+TEST_F(LuaStateTest, PrecompiledScriptFilesAreRefused)
+{
+    // Lua 5.1 trusts a precompiled chunk: a damaged one could break the interpreter.
+    const std::string compiled = lua.doString("return string.dump(loadstring('ran = true return 42'))").toString();
+    ASSERT_FALSE(compiled.empty());
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* asked;
+    } cases[] = {
+        {"compiled.lua", compiled, "compiled.lua"},
+        {"after-a-hash-line.lua", "#!/usr/bin/lua\n" + compiled, "after-a-hash-line.lua"},
+        {"fallback.luac", compiled, "fallback.lua"},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, c.bytes);
+        VQ2Test::LogCapture log;
+        EXPECT_TRUE(lua.doFile(dir.path() + "/" + c.asked).isNil()) << c.name;
+        EXPECT_TRUE(lua.lastRunFailed()) << c.name;
+        EXPECT_NE(lua.lastErrorText().find("precompiled chunks are not loaded"), std::string::npos)
+            << lua.lastErrorText();
+        EXPECT_TRUE(log.contains("precompiled chunks are not loaded")) << c.name;
+        EXPECT_TRUE(lua.getGlobal("ran").get().isNil()) << c.name;
+        EXPECT_EQ(lua_gettop(L()), 0) << c.name;
+    }
 }
 
 TEST_F(LuaStateTest, RunTimeErrorComposesReportAndPrintsTraceback)

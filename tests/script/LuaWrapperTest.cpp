@@ -286,6 +286,10 @@ TEST_F(LuaWrapperTest, ObjectParametersAndResults)
     run("g:setPartner(o)");
     run("g:setPartner({ __cpp = 'x' })");
     EXPECT_EQ(gadget->partner, nullptr);
+    run("g:setPartner(setmetatable({}, { __index = o }))");
+    EXPECT_EQ(gadget->partner, &other) << "an object found through \"__index\"";
+    run("g:setPartner(setmetatable({}, { __index = function() error('no') end }))");
+    EXPECT_EQ(gadget->partner, nullptr) << "a failing \"__index\" gives no object";
     reports.clear();
     run("s.setPartner = g.setPartner; s:setPartner(o)");
     EXPECT_EQ(reports.size(), 1u) << "a method called on an object of another class reports";

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ private:
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFileText(const std::string& path);
+
+// Makes a named pipe at the path (its folder must exist) that nobody writes to, runs the reader
+// on a thread and tells whether it came back by itself within a few seconds. A reader that waits
+// on the pipe is then let go, by writers that come and go, so the test ends either way.
+bool returnsBesideAnIdlePipe(const std::string& path, const std::function<void()>& reader);
 
 // Restores the process's current directory when it goes.
 class CurrentDirGuard {

@@ -1,6 +1,7 @@
 #include "DataCheck.h"
 #include "GameNames.h"
 #include "Generator.h"
+#include "ScenePlan.h"
 #include "World.h"
 
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <lua.hpp>
 #include <tinyxml.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,6 +98,35 @@ TEST(GameDataTest, TheSameWorldGivesTheSameBytesAndAnUnchangedFileIsNotRewritten
     EXPECT_EQ(VQ2Test::readFileText(manifest), first.at("properties/application.xml"));
     ASSERT_TRUE(writeFiles(first, dir.path(), error)) << error;
     EXPECT_EQ(VQ2Test::readFileText(manifest), first.at("properties/application.xml"));
+}
+
+TEST(GameDataTest, EveryLocationPlacesItsItemsInThePlayFieldApartAndOffTheHudAndThePortals)
+{
+    for (size_t location = 0; location < world().locations.size(); ++location)
+        for (bool alternate : {false, true}) {
+            const ScenePlan plan = planLocation(world(), location, alternate);
+            SCOPED_TRACE(world().locations[location].name + (alternate ? "ALT" : ""));
+            EXPECT_EQ(plan.items.size(), itemRequests(world(), location, alternate).size());
+            std::vector<Box> cores;
+            for (const PlannedItem& item : plan.items) {
+                SCOPED_TRACE(item.name);
+                const Box box{double(item.x), double(item.y), double(item.side), double(item.side)};
+                EXPECT_GE(box.x, 0);
+                EXPECT_GE(box.y, 0);
+                EXPECT_LE(box.right(), 1024);
+                EXPECT_LE(box.bottom(), kHudTop);
+                // The middle of the picture, where the item is solid.
+                const Box core{box.x + box.w * 0.3, box.y + box.h * 0.3, box.w * 0.4, box.h * 0.4};
+                for (const Box& hud : hudAreas())
+                    EXPECT_FALSE(core.intersects(hud));
+                for (const Box& portal : plan.portals)
+                    EXPECT_FALSE(core.intersects(portal));
+                for (const Box& other : cores)
+                    EXPECT_FALSE(core.intersects(other));
+                cores.push_back(core);
+                EXPECT_LE(item.cover, 0.3);
+            }
+        }
 }
 
 TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)
@@ -234,13 +265,19 @@ TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePla
     EXPECT_EQ(centres["Candy/CUP"], std::make_pair(500, 300));
     EXPECT_EQ(centres["CandyALT/CUP"], std::make_pair(500, 300));
     EXPECT_EQ(centres["CandyALT/KEEPSAKE_LETTER"], std::make_pair(200, 180));
-    // Everything else keeps the place the generator gives it.
-    for (const char* moved : {"Candy/CUP", "CandyALT/CUP", "CandyALT/KEEPSAKE_LETTER"})
-        centres.erase(moved);
-    std::map<std::string, std::pair<int, int>> plain = itemCentres(generateFiles(world()));
-    for (const char* moved : {"Candy/CUP", "CandyALT/CUP", "CandyALT/KEEPSAKE_LETTER"})
-        plain.erase(moved);
-    EXPECT_EQ(centres, plain);
+    // The other locations keep the places the generator gives them; in Candy the other items make
+    // room for the ones placed.
+    const std::map<std::string, std::pair<int, int>> plain = itemCentres(generateFiles(world()));
+    for (const auto& centre : centres) {
+        if (centre.first.compare(0, 6, "Candy/") != 0 && centre.first.compare(0, 9, "CandyALT/") != 0) {
+            EXPECT_EQ(centre.second, plain.at(centre.first)) << centre.first;
+        } else if (centre.first.find("COVER_") == std::string::npos && centre.first != "Candy/CUP" &&
+                   centre.first != "CandyALT/CUP" && centre.first != "CandyALT/KEEPSAKE_LETTER") {
+            const std::pair<int, int> cup = centre.first[5] == '/' ? centres["Candy/CUP"] : centres["CandyALT/CUP"];
+            EXPECT_GT(std::hypot(centre.second.first - cup.first, centre.second.second - cup.second), 20)
+                << centre.first;
+        }
+    }
 
     for (const Position& off : {Position{-1, 300}, Position{1025, 300}, Position{500, 660}}) {
         World wrong = placed;

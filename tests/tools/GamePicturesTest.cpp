@@ -1,9 +1,10 @@
 // The game's pictures, fonts and particle libraries as the build makes them into the data folder:
-// everything the data names loads through the engine's readers, every item's hit mask covers
-// what is drawn of it and no more, every item stands out from the ground it lies on, and the
-// picture maker draws the same pixels every time.
+// everything the data names loads through the engine's readers, every item's hit mask takes the
+// clicks on what is seen of it and no others, every level's pictures keep to their figures, and
+// the picture maker draws the same pixels every time.
 
 #include "Art.h"
+#include "LevelCheck.h"
 #include "MediaCheck.h"
 #include "World.h"
 
@@ -37,10 +38,6 @@ std::string relativeToHere(const std::string& path)
 {
     return std::filesystem::relative(path).generic_string();
 }
-// How far (of 441, the RGB cube's diagonal) an item's mean colour must lie from the mean colour
-// of the ground under it.
-constexpr double kMinimumStandOut = 60.0;
-
 const FarwanderData::World& pictureWorld()
 {
     static const FarwanderData::World loaded = [] {
@@ -63,7 +60,7 @@ Pixels decode(const std::string& file)
 }
 
 struct PlacedItem {
-    std::string blueprint, image, section, type;
+    std::string blueprint, image, section, type, hitmask;
     int x = 0, y = 0;
 };
 
@@ -81,7 +78,7 @@ std::vector<PlacedItem> placedItems()
                 const char* type = child->Attribute("findableItemType");
                 if (type && (std::string(type) == "normal" || std::string(type) == "terror")) {
                     PlacedItem item{blueprint->Attribute("id"), child->Attribute("image"), child->Attribute("section"),
-                                    type};
+                                    type, child->Attribute("hitmask") ? child->Attribute("hitmask") : ""};
                     child->QueryIntAttribute("x", &item.x);
                     child->QueryIntAttribute("y", &item.y);
                     items.push_back(item);
@@ -136,67 +133,120 @@ TEST(GamePicturesTest, TheCheckNamesAMissingABrokenAndAWronglyFramedPicture)
     EXPECT_NE(faults.find("s/P: the particle library"), std::string::npos) << faults;
 }
 
-TEST(GamePicturesTest, EachItemsHitMaskCoversItsDrawnShapeAndNotItsBox)
+TEST(GamePicturesTest, EachItemsHitMaskTakesClicksOnWhatIsSeenOfItAndNoOthers)
 {
     VQ2::RecordingRenderer renderer;
-    std::map<std::string, bool> seen;
+    std::map<std::string, Pixels> fronts;
+    int items = 0;
     for (const PlacedItem& item : placedItems()) {
         const std::string file = "images/" + item.section + "/" + item.image + ".png";
-        if (seen[file])
-            continue;
-        seen[file] = true;
         SCOPED_TRACE(file);
+        ASSERT_FALSE(item.hitmask.empty());
         const Pixels pixels = decode(file);
         ASSERT_GT(pixels.width, 0);
-        // The mask the play scene hit-tests with: the bit mask of the loaded frame's alpha.
-        VQ2::ResourceImage resource(&renderer, relativeToHere(kData + "/" + file), "", 1, 0);
+        Pixels& front = fronts[item.blueprint];
+        if (front.width == 0) {
+            const std::string place = item.blueprint.substr(
+                0,
+                item.blueprint.size() -
+                    (item.section.size() > 3 && item.section.compare(item.section.size() - 3, 3, "ALT") == 0 ? 3 : 0));
+            front = decode("images/" + item.section + "/" + place + "_FRONT.png");
+            ASSERT_EQ(front.width, 1024);
+        }
+        // The mask the play scene hit-tests with: the item's mask resource as a bit mask at the
+        // item's threshold.
+        VQ2::Mask resource;
+        resource.setFile(relativeToHere(kData + "/images/" + item.section + "/" + item.hitmask + ".png"));
+        resource.setKind(VQ2::Mask::kAlphaMask);
         resource.setArchiveMode(VQ2::FileArchive::kModeFile);
         resource.load(nullptr);
-        ASSERT_TRUE(resource.getImage());
-        VQ2::Mask mask(*resource.getImage()->getFirstFrame(), VQ2::Mask::kBitMask, 0.5f);
-        ASSERT_TRUE(mask.isLoaded());
-        int solid = 0, uncovered = 0;
+        const std::shared_ptr<VQ2::Mask> mask = resource.bitMaskCopy(0.01f);
+        ASSERT_TRUE(mask);
+        auto hidden = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
+        };
+        int refused = 0, stray = 0, seen = 0;
         for (int y = 0; y < pixels.height; ++y)
             for (int x = 0; x < pixels.width; ++x) {
-                const bool drawn = (pixels.at(x, y) >> 24) >= 160;
-                if (mask.isSolidAt(x, y))
-                    ++solid;
-                else if (drawn)
-                    ++uncovered;
+                const bool solid = mask->isSolidAt(x, y);
+                const uint32_t alpha = pixels.at(x, y) >> 24;
+                const bool visible = alpha >= 160 && !hidden(item.x + x, item.y + y);
+                seen += visible;
+                refused += visible && !solid;
+                // Beyond the drawn item, or well under the front layer, a click finds nothing.
+                stray +=
+                    solid && (alpha < 64 || (hidden(item.x + x - 5, item.y + y) && hidden(item.x + x + 5, item.y + y) &&
+                                             hidden(item.x + x, item.y + y - 5) && hidden(item.x + x, item.y + y + 5)));
             }
-        const int area = pixels.width * pixels.height;
-        EXPECT_EQ(uncovered, 0);
-        // A shape, not an empty picture nor a filled box.
-        EXPECT_GT(solid, area / 6);
-        EXPECT_LT(solid, area * 9 / 10);
+        EXPECT_LE(refused, seen / 100);
+        EXPECT_LE(stray, seen / 100);
+        EXPECT_GT(seen, pixels.width * pixels.height / 20);
         for (int corner = 0; corner < 4; ++corner)
-            EXPECT_FALSE(mask.isSolidAt(corner % 2 ? pixels.width - 1 : 0, corner / 2 ? pixels.height - 1 : 0));
+            EXPECT_FALSE(mask->isSolidAt(corner % 2 ? pixels.width - 1 : 0, corner / 2 ? pixels.height - 1 : 0));
+        ++items;
     }
-    EXPECT_GT(seen.size(), 500u);
+    EXPECT_GT(items, 500);
 }
 
-TEST(GamePicturesTest, EachItemStandsOutFromTheGroundUnderIt)
+TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByItsMask)
 {
-    std::map<std::string, Pixels> grounds;
-    double worst = 1e9;
-    std::string worstItem;
-    for (const PlacedItem& item : placedItems()) {
-        Pixels& ground = grounds[item.blueprint];
-        if (ground.width == 0) {
-            // The item lies on the middle layer, over the back one.
-            const std::string place = item.blueprint.substr(0, item.blueprint.size() - (item.section.size() > 3 &&
-                item.section.compare(item.section.size() - 3, 3, "ALT") == 0 ? 3 : 0));
-            ground = decode("images/" + item.section + "/" + place + "_BACK.png");
-            ASSERT_EQ(ground.width, 1024) << item.blueprint;
-            composite(ground, decode("images/" + item.section + "/" + place + "_MIDDLE.png"), 0, 0);
-        }
-        const double d = standOut(decode("images/" + item.section + "/" + item.image + ".png"), ground, item.x, item.y);
-        if (d < worst) {
-            worst = d;
-            worstItem = item.blueprint + "/" + item.image;
-        }
-    }
-    EXPECT_GE(worst, kMinimumStandOut) << "the item that stands out least: " << worstItem;
+    // A level of three items on a blue ground under a HUD button: one under the button, two on
+    // one another, the second with a mask that takes no click at all.
+    VQ2Test::TempDir dir;
+    const std::string images = dir.mkdir("images/s");
+    auto picture = [](int side, const std::function<uint32_t(int, int)>& at) {
+        Pixels p;
+        p.width = p.height = side;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                p.argb.push_back(at(x, y));
+        return p;
+    };
+    auto disc = [](uint32_t colour) {
+        return [colour](int x, int y) { return (x - 20) * (x - 20) + (y - 20) * (y - 20) < 324 ? colour : 0u; };
+    };
+    ASSERT_TRUE(writePicture(images + "/BACK.png", picture(200, [](int, int) { return 0xFF3060C0u; })));
+    ASSERT_TRUE(writePicture(images + "/CLEAR.png", picture(200, [](int, int) { return 0u; })));
+    ASSERT_TRUE(writePicture(images + "/ITEM.png", picture(40, disc(0xFF80A0F0u))));
+    ASSERT_TRUE(writePicture(images + "/FULL.png", picture(40, disc(0xFFFFFFFFu))));
+    ASSERT_TRUE(writePicture(images + "/NONE.png", picture(40, [](int, int) { return 0u; })));
+    ASSERT_TRUE(writePicture(images + "/HUD.png", picture(30, [](int, int) { return 0xFF602060u; })));
+    std::string resources = "<Resources><Vector id=\"Sections\"><Section name=\"s\">";
+    for (const char* name : {"BACK", "CLEAR", "ITEM", "HUD"})
+        resources += std::string("<Image id=\"") + name + "\" file=\"images/s/" + name + ".png\"/>";
+    for (const char* name : {"FULL", "NONE"})
+        resources += std::string("<Mask id=\"") + name + "\" alphamask=\"images/s/" + name + ".png\"/>";
+    dir.write("properties/resources.xml", resources + "</Section></Vector></Resources>");
+    dir.write("properties/strings.xml", "<root><String id=\"A\">A</String><String id=\"B\">B</String>"
+                                        "<String id=\"C\">C</String></root>");
+    dir.write("properties/scenes.xml",
+              "<root><Node id=\"scenes\"><SceneGame id=\"SCENE_GAME\"><Vector id=\"components\">"
+              "<Sprite name=\"GAME_UI_BLUEPRINT\" x=\"0\" y=\"0\"><Vector id=\"children\">"
+              "<Button name=\"BUTTON_MENU\" image=\"HUD\" section=\"s\" x=\"150\" y=\"0\"/>"
+              "</Vector></Sprite></Vector></SceneGame></Node></root>");
+    auto item = [](const char* name, int x, int y, const char* text, const char* mask) {
+        return std::string("<FindableItem name=\"") + name +
+               "\" findableItemType=\"normal\" image=\"ITEM\" "
+               "section=\"s\" x=\"" +
+               std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" nameID=\"" + text + "\" hitmask=\"" + mask +
+               "\"/>";
+    };
+    dir.write("properties/locations.xml",
+              "<root><Node id=\"blueprints\"><Sprite id=\"L\"><Vector id=\"children\">"
+              "<Parallax image=\"BACK\" section=\"s\"/><Parallax image=\"CLEAR\" section=\"s\" data1=\"60\">"
+              "<Vector id=\"children\">" +
+                  item("UNDER", 150, 5, "A", "FULL") + item("FIRST", 20, 100, "B", "FULL") +
+                  item("SECOND", 26, 104, "C", "NONE") +
+                  "</Vector></Parallax>"
+                  "<Parallax image=\"CLEAR\" section=\"s\" data1=\"120\"/></Vector></Sprite></Node></root>");
+    const FarwanderData::LevelReport report = FarwanderData::checkLevels(dir.path(), nullptr);
+    const std::string faults = joinedLines(report.faults);
+    ASSERT_EQ(report.figures.size(), 1u);
+    for (const char* fault :
+         {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU",
+          "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses"})
+        EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
+    EXPECT_EQ(faults.find("\"FIRST\" refuses"), std::string::npos) << faults;
 }
 
 TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
@@ -205,10 +255,13 @@ TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
     std::string error;
     ASSERT_TRUE(readPictureJobs(kData, jobs, error)) << error;
     const Placements placements = readPlacements(kData);
-    // A layer, a night item, a cover, a button in its frames and a portrait.
+    // A layer, a night item and its hit mask, a cover, a button in its frames, a portrait and a
+    // vignette's page.
     const std::vector<std::pair<std::string, std::string>> picks = {
-        {"scenegame_Snow", "Snow_MIDDLE"}, {"scenegame_CandyALT", "TERROR_STORM"}, {"scenegame_Aquatic", "COVER_2"},
-        {"dialog_backgrounds", "BUTTON_OK"}, {"scenemap", "3_CHAR"}};
+        {"scenegame_Snow", "Snow_MIDDLE"},          {"scenegame_CandyALT", "TERROR_STORM"},
+        {"scenegame_CandyALT", "TERROR_STORM_HIT"}, {"scenegame_Aquatic", "COVER_2"},
+        {"dialog_backgrounds", "BUTTON_OK"},        {"scenemap", "3_CHAR"},
+        {"vignette_2", "VIGNETTE_2_2"}};
     for (const auto& pick : picks) {
         SCOPED_TRACE(pick.first + "/" + pick.second);
         const PictureJob* job = nullptr;

@@ -231,6 +231,10 @@ private:
                     if (!image.empty() && !hasResource("Image", image, attr(node, "section")))
                         fault(entry.first + ": the picture \"" + image + "\" of \"" + attr(node, "name") +
                               "\" is not in the section \"" + attr(node, "section") + "\"");
+                    const std::string mask = attr(node, "hitmask");
+                    if (!mask.empty() && !hasResource("Mask", mask, attr(node, "section")))
+                        fault(entry.first + ": the hit mask \"" + mask + "\" of \"" + attr(node, "name") +
+                              "\" is not in the section \"" + attr(node, "section") + "\"");
                     const std::string font = attr(node, "font");
                     if (!font.empty() && !hasResource("Font", font, attr(node, "section")))
                         fault(entry.first + ": the font \"" + font + "\" is not in the section \"" +

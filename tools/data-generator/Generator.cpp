@@ -1,6 +1,7 @@
 #include "Generator.h"
 
 #include "GameNames.h"
+#include "ScenePlan.h"
 #include "Xml.h"
 
 #include <algorithm>
@@ -20,21 +21,6 @@ const char* const kGeneratedNote = "Made by tools/data-generator from tools/worl
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
 // The blinking caret of the text entries.
 const char* const kInputCaret = "INPUT_CARET";
-
-struct Rect {
-    int x, y, w, h;
-};
-
-// A small deterministic mixer for the placement jitter: the same location always looks the same.
-unsigned mix(unsigned value)
-{
-    value ^= value >> 16;
-    value *= 0x7feb352dU;
-    value ^= value >> 15;
-    value *= 0x846ca68bU;
-    value ^= value >> 16;
-    return value;
-}
 
 std::string number(double value)
 {
@@ -104,13 +90,14 @@ public:
                     }
                 }
                 XmlElement& entry = section.add(resource.type).attr("id", resource.name);
-                if (resource.type == "Image") {
+                if (resource.type == "Mask") {
+                    entry.attr("alphamask", imageFile(name, resource.name));
+                } else if (resource.type == "Image") {
                     entry.attr("file", imageFile(name, resource.name));
                     auto frames = m_Frames.find(name + "\n" + resource.name);
                     if (frames != m_Frames.end())
                         entry.attr("framecount", frames->second);
-                }
-                else if (resource.type == "Font")
+                } else if (resource.type == "Font")
                     entry.attr("file", "fonts/" + resource.name + ".xml");
                 else if (resource.type == "Sound")
                     entry.attr("file", "sounds/" + name + "/" + resource.name + ".ogg");
@@ -218,101 +205,55 @@ void writeScreen(XmlElement& index, const Screen& screen, Resources& resources, 
     writeNodes(element, screen, resources, listName);
 }
 
-// Where the four portals of a location stand (all on layers of some depth), and the cells that
-// the findable items take: a grid of 6 x 4 over the play field, less the portals' corners.
-const Rect kPortalSlots[kPortalsPerLocation] = {{60, 60, 160, 120}, {804, 60, 160, 120},
-                                               {60, 360, 160, 120}, {804, 360, 160, 120}};
-
-std::vector<Rect> itemCells(unsigned seed)
-{
-    std::vector<Rect> cells;
-    const int cellW = 157, cellH = 150, size = 72;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 6; ++col) {
-            if ((col == 0 || col == 5) && (row == 0 || row == 2))
-                continue; // a portal stands there
-            const unsigned jitter = mix(seed * 131u + static_cast<unsigned>(row * 6 + col));
-            const int dx = static_cast<int>(jitter % 41) - 20;
-            const int dy = static_cast<int>((jitter >> 8) % 41) - 20;
-            cells.push_back({40 + col * cellW + (cellW - size) / 2 + dx, 30 + row * cellH + (cellH - size) / 2 + dy,
-                             size, size});
-        }
-    // A fixed shuffle per location, so that the same item does not stand in the same corner
-    // everywhere.
-    for (size_t i = cells.size() - 1; i > 0; --i) {
-        const size_t j = mix(seed * 977u + static_cast<unsigned>(i)) % (i + 1);
-        std::swap(cells[i], cells[j]);
-    }
-    return cells;
-}
-
 std::string destination(const World& world, size_t from, int step)
 {
     return world.locations[(from + static_cast<size_t>(step)) % world.locations.size()].name;
 }
 
-const Sleeper* sleeperStartingAt(const World& world, const std::string& location)
+// An item of the location where the plan puts it. Its hit mask is the part of its picture that
+// the front layer leaves to be seen.
+void addItem(XmlElement& list, const PlannedItem& item, const std::string& section, Resources& resources)
 {
-    for (const Sleeper& sleeper : world.sleepers)
-        if (sleeper.startLevel == location)
-            return &sleeper;
-    return nullptr;
-}
-
-// An item's box: the computed cell, or the same box centred on the place the world gives the item.
-Rect placed(Rect cell, const std::map<std::string, Position>& positions, const std::string& key)
-{
-    const auto at = positions.find(key);
-    if (at != positions.end()) {
-        cell.x = at->second.x - cell.w / 2;
-        cell.y = at->second.y - cell.h / 2;
-    }
-    return cell;
-}
-
-void addItem(XmlElement& list, const std::string& name, const std::string& type, const Item& item,
-             const Rect& cell, const std::string& section, const std::string& data1, Resources& resources)
-{
-    XmlElement& element = list.add("FindableItem").attr("name", name).attr("findableItemType", type);
-    element.attr("image", item.key).attr("section", section);
-    element.attr("x", cell.x).attr("y", cell.y).attr("width", cell.w).attr("height", cell.h);
-    element.attr("nameID", itemNameKey(item.key));
+    XmlElement& element = list.add("FindableItem").attr("name", item.name).attr("findableItemType", item.type);
+    element.attr("image", item.image).attr("section", section);
+    element.attr("x", item.x).attr("y", item.y).attr("width", item.side).attr("height", item.side);
+    element.attr("nameID", itemNameKey(item.image));
     // A plural name makes a start level list its items as one counted group.
-    if (type == "grouped")
-        element.attr("pluralID", itemPluralKey(item.key));
-    if (!data1.empty())
-        element.attr("data1", data1);
-    resources.add("Image", item.key, section);
+    if (item.type == "grouped")
+        element.attr("pluralID", itemPluralKey(item.image));
+    if (!item.data1.empty())
+        element.attr("data1", item.data1);
+    element.attr("hitmask", hitMaskName(item.image));
+    resources.add("Image", item.image, section);
+    resources.add("Mask", hitMaskName(item.image), section);
 }
 
 // One location blueprint: its layers back to front, the portals with their covers on the deeper
-// layers, and the items to find.
+// layers, and the items to find, all where the location's plan puts them.
 void writeLocation(XmlElement& blueprints, const World& world, size_t index, bool alternate, Resources& resources)
 {
     const Location& location = world.locations[index];
+    const ScenePlan plan = planLocation(world, index, alternate);
     const std::string id = location.name + (alternate ? "ALT" : "");
     const std::string section = "scenegame_" + id;
     XmlElement& root = blueprints.add("Sprite").attr("id", id).attr("name", id).attr("x", 0).attr("y", 0);
     XmlElement& layers = root.vector("children");
     std::vector<XmlElement*> deepLayers;
-    std::vector<std::string> deepNames;
     for (const Layer& layer : location.layers) {
         const std::string image = location.name + "_" + layer.name;
         XmlElement& element = layers.add("Parallax").attr("name", image).attr("image", image).attr("section", section);
         element.attr("x", 0).attr("y", 0).attr("width", 1024).attr("height", 768).attr("data1", layer.depth);
         resources.add("Image", image, section);
-        if (layer.depth > 0) {
+        if (layer.depth > 0)
             deepLayers.push_back(&element.vector("children"));
-            deepNames.push_back(image);
-        }
     }
     if (deepLayers.empty())
         return;
-    // Portals alternate between the deeper layers; each cover lies right beside its portal.
+    // Portals alternate between the deeper layers; each cover lies right over its portal.
     for (int k = 0; k < kPortalsPerLocation; ++k) {
         XmlElement& layer = *deepLayers[static_cast<size_t>(k) % deepLayers.size()];
         const std::string to = destination(world, index, k + 1);
-        const Rect& slot = kPortalSlots[k];
+        const Box& slot = plan.portals[k];
         const std::string portalImage = "PORTAL_" + std::to_string(k + 1);
         layer.add("Portal").attr("name", "PORTAL_" + to).attr("data1", to).attr("image", portalImage)
             .attr("section", section).attr("x", slot.x).attr("y", slot.y).attr("width", slot.w).attr("height", slot.h);
@@ -324,30 +265,16 @@ void writeLocation(XmlElement& blueprints, const World& world, size_t index, boo
         resources.add("Image", coverImage, section);
     }
     XmlElement& items = *deepLayers.front();
-    const std::vector<Rect> cells = itemCells(static_cast<unsigned>(index) + (alternate ? 101u : 1u));
-    size_t cell = 0;
-    const Sleeper* sleeper = alternate ? sleeperStartingAt(world, location.name) : nullptr;
-    if (sleeper) {
-        for (const std::string& key : sleeper->keepsakes)
-            if (const Item* item = world.findItem(key))
-                if (cell < cells.size())
-                    addItem(items, key, "normal", *item, placed(cells[cell++], sleeper->positions, key), section,
-                            sleeper->internalName, resources);
-        for (const std::string& key : sleeper->terrors)
-            if (const Item* item = world.findItem(key))
-                if (cell < cells.size())
-                    addItem(items, key, "terror", *item, placed(cells[cell++], sleeper->positions, key), section,
-                            sleeper->internalName, resources);
-    }
-    const size_t normalCount = alternate ? static_cast<size_t>(kMinAltItems + 2) : location.items.size();
-    for (size_t i = 0; i < location.items.size() && i < normalCount && cell < cells.size(); ++i)
-        if (const Item* item = world.findItem(location.items[i]))
-            addItem(items, item->key, "normal", *item, placed(cells[cell++], location.positions, item->key), section,
-                    "", resources);
+    for (const PlannedItem& item : plan.items)
+        addItem(items, item, section, resources);
     if (!alternate) {
         XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
-        sheep.attr("image", "SHEEP").attr("section", "scenegame").attr("x", 470).attr("y", 560)
-            .attr("width", 64).attr("height", 48);
+        sheep.attr("image", "SHEEP")
+            .attr("section", "scenegame")
+            .attr("x", plan.sheep.x)
+            .attr("y", plan.sheep.y)
+            .attr("width", plan.sheep.w)
+            .attr("height", plan.sheep.h);
         resources.add("Image", "SHEEP", "scenegame");
     }
     if (location.name == "Stage") {
@@ -622,7 +549,7 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
             const size_t from = (static_cast<size_t>(start) + static_cast<size_t>(step)) % world.locations.size();
             const Location& here = world.locations[from];
             const std::string to = destination(world, from, 1);
-            const Rect& slot = kPortalSlots[0];
+            const Box slot = planLocation(world, from, step == 0).portals[0];
             portals << "    [" << level << "] = { location = " << luaString(here.name + "To" + to)
                     << ", x = " << slot.x + slot.w / 2 << ", y = " << slot.y + slot.h / 2 << ", width = " << slot.w
                     << ", height = " << slot.h << ", moveInFrontOf = " << luaString("PORTAL_" + to) << " },\n";

@@ -7,6 +7,7 @@
 #include "render/recording/RecordingRenderer.h"
 #include "resources/FileArchive.h"
 #include "resources/ImageLoader.h"
+#include "resources/Mask.h"
 #include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
 
@@ -72,7 +73,7 @@ private:
     {
         const std::string type = entry->ValueStr();
         const std::string id = attr(entry, "id");
-        const std::string file = attr(entry, "file");
+        const std::string file = attr(entry, type == "Mask" ? "alphamask" : "file");
         const std::string where = section + "/" + id;
         if (file.empty()) {
             fault(where + ": the " + type + " names no file");
@@ -86,6 +87,8 @@ private:
             int frames = 1;
             entry->QueryIntAttribute("framecount", &frames);
             checkImage(section, id, file, frames);
+        } else if (type == "Mask") {
+            checkMask(where, file);
         } else if (type == "Font") {
             checkFont(where, file);
         } else if (type == "Particle") {
@@ -114,6 +117,17 @@ private:
         else if (image->getImage()->getFrameCount() != std::max(1, frames))
             fault(where + ": the picture " + file + " holds " + std::to_string(image->getImage()->getFrameCount()) +
                   " frames, not " + std::to_string(frames));
+    }
+
+    void checkMask(const std::string& where, const std::string& file)
+    {
+        VQ2::Mask mask;
+        mask.setFile(m_Folder + "/" + file);
+        mask.setKind(VQ2::Mask::kAlphaMask);
+        mask.setArchiveMode(VQ2::FileArchive::kModeFile);
+        mask.load(nullptr);
+        if (mask.getError() != VQ2::ResourceObject::kErrorNone || !mask.getMaskData())
+            fault(where + ": the hit mask " + file + " does not load (error " + std::to_string(mask.getError()) + ")");
     }
 
     void checkFont(const std::string& where, const std::string& file)

@@ -2,10 +2,12 @@
 
 #include "GameNames.h"
 #include "LuaReader.h"
+#include "ScenePlan.h"
 
 #include <lua.hpp>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -24,6 +26,9 @@ Item readItem(TableReader& in, const std::string& where, bool withHints)
         item.picture.shape = in.text("shape", where + " " + item.key + " picture");
         item.picture.colour = static_cast<unsigned>(in.number("colour", where + " " + item.key + " picture"));
         item.picture.accent = static_cast<unsigned>(in.number("accent", where + " " + item.key + " picture"));
+        lua_getfield(in.state(), -1, "flies");
+        item.picture.flies = lua_toboolean(in.state(), -1) != 0;
+        lua_pop(in.state(), 1);
     } else {
         in.fail(where + " " + item.key + ": no picture recipe");
     }
@@ -162,14 +167,24 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         Location location;
         location.name = in.text("name", where);
         location.title = in.text("title", where + " " + location.name);
+        location.setting = in.text("setting", where + " " + location.name);
         location.motif = in.text("motif", where + " " + location.name);
+        location.horizon = in.number("horizon", where + " " + location.name);
         for (double colour : in.numbers("palette", where + " " + location.name))
             location.palette.push_back(static_cast<unsigned>(colour));
+        lua_getfield(state, -1, "light");
+        if (in.isTable()) {
+            location.lightX = in.number("x", where + " " + location.name + " light");
+            location.lightY = in.number("y", where + " " + location.name + " light");
+        } else {
+            in.fail(where + " " + location.name + ": no light");
+        }
+        lua_pop(state, 1);
         in.sequence("layers", where + " " + location.name, [&](int) {
             Layer layer;
             layer.name = in.text("name", where + " layer");
             layer.depth = static_cast<int>(in.number("depth", where + " layer " + layer.name));
-            layer.picture = in.text("picture", where + " layer " + layer.name);
+            layer.props = in.texts("props", where + " layer " + layer.name);
             location.layers.push_back(layer);
         });
         location.items = readPlacedItems(in, "items", where + " " + location.name, location.positions);
@@ -264,6 +279,13 @@ std::vector<std::string> checkWorld(const World& world)
         for (const Item& item : *pool)
             if (!keys.insert(item.key).second)
                 faults.push_back("the item key " + item.key + " is used twice");
+    // Every name has a look of its own: two names drawn alike cannot be told apart.
+    std::map<std::string, std::string> shapes;
+    for (const std::vector<Item>* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const Item& item : *pool)
+            if (!shapes.emplace(item.picture.shape, item.key).second)
+                faults.push_back("the items " + shapes[item.picture.shape] + " and " + item.key + " share the shape " +
+                                 item.picture.shape);
     for (const Item& item : world.items)
         if (item.hints.size() != 3)
             faults.push_back("the item " + item.key + " has " + std::to_string(item.hints.size()) + " hints, not 3");
@@ -277,8 +299,18 @@ std::vector<std::string> checkWorld(const World& world)
         }
         checkPositions(location.name, location.positions);
         bool deepLayer = false;
-        for (const Layer& layer : location.layers)
+        for (const Layer& layer : location.layers) {
             deepLayer = deepLayer || layer.depth > 0;
+            for (const std::string& kind : layer.props)
+                if (!isPropKind(kind))
+                    faults.push_back(location.name + " has the unknown prop \"" + kind + "\"");
+        }
+        if (location.palette.size() != 6)
+            faults.push_back(location.name + " has " + std::to_string(location.palette.size()) +
+                             " colours in its palette, not 6");
+        if (location.setting != "sky" && location.setting != "wall" && location.setting != "cave" &&
+            location.setting != "water")
+            faults.push_back(location.name + " has the unknown setting \"" + location.setting + "\"");
         if (!deepLayer)
             faults.push_back(location.name + " has no layer of depth above 0 to hold its portals");
     }

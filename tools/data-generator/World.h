@@ -10,10 +10,13 @@
 // read into plain structures.
 namespace FarwanderData {
 
+// How an item looks: its own shape (no two names share one), its colour and an accent colour, and
+// whether it flies (and so may be found in the air as well as resting on something).
 struct Picture {
     std::string shape;
     unsigned colour = 0;
     unsigned accent = 0;
+    bool flies = false;
 };
 
 struct Item {
@@ -30,17 +33,24 @@ struct Position {
     int y = 0;
 };
 
+// A depth layer of a location and the props that stand in it.
 struct Layer {
     std::string name;
     int depth = 0;
-    std::string picture;
+    std::vector<std::string> props;
 };
 
+// A location and its look: the setting behind everything ("sky", "wall", "cave" or "water"), a
+// palette of six colours (its sky or far wall, its ground, its light, and three of its things),
+// the pattern of its surfaces (motif), where its horizon lies and where its light comes from.
 struct Location {
     std::string name;
     std::string title;
+    std::string setting;
     std::vector<unsigned> palette;
     std::string motif;
+    double horizon = 440;
+    double lightX = 170, lightY = 100;
     std::vector<Layer> layers;
     std::vector<std::string> items;
     std::map<std::string, Position> positions; // items given a place of their own

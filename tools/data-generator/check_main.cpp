@@ -1,18 +1,33 @@
 #include "DataCheck.h"
+#include "LevelCheck.h"
 #include "MediaCheck.h"
+#include "World.h"
 
 #include <cstdio>
 
-// data-check FOLDER: names every fault of the game data in FOLDER, the made pictures, fonts,
-// effects and sounds among them; exit code 1 when there is one.
+// data-check FOLDER [WORLD]: names every fault of the game data in FOLDER, the made pictures,
+// fonts, effects and sounds among them, and prints the figures of every level's pictures (with
+// the world description, an item whose own colour is grey is not held to the colour bound); exit
+// code 1 when there is a fault.
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: data-check DATA-FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: data-check DATA-FOLDER [WORLD]\n");
         return 2;
+    }
+    FarwanderData::World world;
+    std::string error;
+    if (argc == 3 && !FarwanderData::loadWorld(argv[2], world, error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], error.c_str());
+        return 1;
     }
     std::vector<std::string> faults = FarwanderData::checkData(argv[1]);
     for (const std::string& fault : FarwanderData::checkMedia(argv[1]))
+        faults.push_back(fault);
+    const FarwanderData::LevelReport levels = FarwanderData::checkLevels(argv[1], argc == 3 ? &world : nullptr);
+    for (const std::string& line : levels.figures)
+        std::printf("%s\n", line.c_str());
+    for (const std::string& fault : levels.faults)
         faults.push_back(fault);
     for (const std::string& fault : faults)
         std::printf("%s\n", fault.c_str());

@@ -1,6 +1,9 @@
 #include "Art.h"
 
+#include "Paint.h"
 #include "PngWriter.h"
+#include "Scenes.h"
+#include "Story.h"
 
 #include <cairo.h>
 #include <tinyxml.h>
@@ -20,883 +23,8 @@ using FarwanderData::World;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kScreenW = 1024;
-constexpr int kScreenH = 768;
-constexpr int kItemSize = 72;
-
-// ---------------------------------------------------------------------------------------------
-// Colours
-
-struct Colour {
-    double r = 0, g = 0, b = 0;
-};
-
-Colour hex(unsigned value)
-{
-    return {((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
-}
-
-Colour mix(const Colour& a, const Colour& b, double t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Colour lighten(const Colour& c, double t)
-{
-    return mix(c, {1, 1, 1}, t);
-}
-
-Colour darken(const Colour& c, double t)
-{
-    return mix(c, {0, 0, 0}, t);
-}
-
-double luma(const Colour& c)
-{
-    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
-}
-
-// Takes the edge off pure colours: every channel is pulled a little towards the colour's grey.
-Colour soften(const Colour& c)
-{
-    const double l = luma(c);
-    Colour out = mix(c, {l, l, l}, 0.12);
-    out.r = 0.04 + out.r * 0.92;
-    out.g = 0.04 + out.g * 0.92;
-    out.b = 0.04 + out.b * 0.92;
-    return out;
-}
-
-// The night form of a colour: darker, cooler, with a violet cast.
-Colour nightOf(const Colour& c)
-{
-    const Colour cool = mix(darken(c, 0.55), Colour{0.10, 0.11, 0.30}, 0.35);
-    const double l = luma(cool);
-    return mix(cool, {l * 0.9, l * 0.95, l * 1.3}, 0.3);
-}
-
-void source(cairo_t* cr, const Colour& c, double alpha = 1.0)
-{
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
-
-void stop(cairo_pattern_t* pattern, double at, const Colour& c, double alpha = 1.0)
-{
-    cairo_pattern_add_color_stop_rgba(pattern, at, c.r, c.g, c.b, alpha);
-}
-
-// A deterministic source of numbers, seeded from a name.
-class Dice {
-public:
-    explicit Dice(const std::string& seed)
-    {
-        uint32_t h = 2166136261u;
-        for (char c : seed)
-            h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-        m_State = h ? h : 1u;
-    }
-    uint32_t next()
-    {
-        m_State ^= m_State << 13;
-        m_State ^= m_State >> 17;
-        m_State ^= m_State << 5;
-        return m_State;
-    }
-    double unit() { return (next() & 0xFFFFFF) / double(0x1000000); }
-    double range(double a, double b) { return a + (b - a) * unit(); }
-
-private:
-    uint32_t m_State;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Canvas
-
-struct Canvas {
-    cairo_surface_t* surface;
-    cairo_t* cr;
-    Canvas(int w, int h)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), cr(cairo_create(surface))
-    {
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    }
-    ~Canvas()
-    {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    Pixels pixels()
-    {
-        cairo_surface_flush(surface);
-        Pixels out;
-        out.width = cairo_image_surface_get_width(surface);
-        out.height = cairo_image_surface_get_height(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        out.argb.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
-        for (int y = 0; y < out.height; ++y) {
-            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-            for (int x = 0; x < out.width; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t a = p >> 24;
-                uint32_t value = 0;
-                if (a == 255) {
-                    value = p;
-                } else if (a > 0) {
-                    auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-                    value = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
-                }
-                out.argb[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] = value;
-            }
-        }
-        return out;
-    }
-};
-
-// Paints a picture into a canvas, scaled into the box.
-void paintPixels(cairo_t* cr, const Pixels& pixels, double x, double y, double w, double h, double alpha = 1.0)
-{
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
-    const int stride = cairo_image_surface_get_stride(image);
-    unsigned char* data = cairo_image_surface_get_data(image);
-    for (int row = 0; row < pixels.height; ++row) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);
-        for (int col = 0; col < pixels.width; ++col) {
-            const uint32_t p = pixels.at(col, row);
-            const uint32_t a = p >> 24;
-            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-            out[col] = (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
-        }
-    }
-    cairo_surface_mark_dirty(image);
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, w / pixels.width, h / pixels.height);
-    cairo_set_source_surface(cr, image, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-    cairo_surface_destroy(image);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    r = std::min({r, w / 2, h / 2});
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 1.5 * kPi);
-    cairo_close_path(cr);
-}
-
-void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry)
-{
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-    cairo_restore(cr);
-}
-
-void polygon(cairo_t* cr, std::initializer_list<double> points)
-{
-    auto it = points.begin();
-    cairo_new_sub_path(cr);
-    cairo_move_to(cr, it[0], it[1]);
-    for (size_t i = 2; i + 1 < points.size(); i += 2)
-        cairo_line_to(cr, it[i], it[i + 1]);
-    cairo_close_path(cr);
-}
-
-void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = -kPi / 2)
-{
-    cairo_new_sub_path(cr);
-    for (int i = 0; i < points * 2; ++i) {
-        const double r = i % 2 ? inner : outer;
-        const double a = turn + i * kPi / points;
-        if (i == 0)
-            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-        else
-            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    cairo_close_path(cr);
-}
-
-// Fills the current path lit from the upper left over the box, with a darker outline, and
-// keeps the path.
-void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h, double outline = 2.0,
-           double alpha = 1.0)
-{
-    cairo_pattern_t* light = cairo_pattern_create_radial(x + w * 0.3, y + h * 0.25, 0, x + w * 0.3, y + h * 0.25,
-                                                         std::max(w, h) * 1.1);
-    stop(light, 0, lighten(c, 0.35), alpha);
-    stop(light, 0.45, c, alpha);
-    stop(light, 1, darken(c, 0.35), alpha);
-    cairo_set_source(cr, light);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(light);
-    if (outline > 0) {
-        source(cr, darken(c, 0.55), alpha);
-        cairo_set_line_width(cr, outline);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke_preserve(cr);
-    }
-}
-
-// A soft shadow of a path made by build, falling to the lower right.
-void softShadow(cairo_t* cr, const std::function<void()>& build, double distance, double strength)
-{
-    for (int i = 4; i >= 1; --i) {
-        cairo_save(cr);
-        cairo_translate(cr, distance * i / 4.0, distance * i / 3.0);
-        cairo_new_path(cr);
-        build();
-        cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, strength / 4.0);
-        cairo_fill(cr);
-        cairo_restore(cr);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Locations
-
-// The motif's shape standing in the box (x, y, w, h) on its bottom edge.
-void motifPath(cairo_t* cr, const std::string& motif, double x, double y, double w, double h, Dice& dice)
-{
-    const double cx = x + w / 2, base = y + h;
-    if (motif == "striped") { // lollipops and sugar domes
-        if (dice.unit() < 0.5) {
-            const double r = w * 0.4;
-            ellipse(cr, cx, y + r, r, r);
-            cairo_rectangle(cr, cx - w * 0.05, y + r * 1.8, w * 0.1, h - r * 1.8);
-        } else {
-            cairo_new_sub_path(cr);
-            cairo_move_to(cr, x, base);
-            cairo_curve_to(cr, x, y + h * 0.1, x + w, y + h * 0.1, x + w, base);
-            cairo_close_path(cr);
-        }
-    } else if (motif == "flakes") { // pines and drifts
-        for (int tier = 0; tier < 3; ++tier) {
-            const double top = y + h * tier * 0.22, bottom = y + h * (0.42 + tier * 0.2);
-            const double half = w * (0.22 + tier * 0.14);
-            polygon(cr, {cx, top, cx + half, bottom, cx - half, bottom});
-        }
-        cairo_rectangle(cr, cx - w * 0.06, y + h * 0.8, w * 0.12, h * 0.2);
-    } else if (motif == "timber" || motif == "bricks") { // houses and shop fronts
-        const double roof = motif == "timber" ? h * 0.4 : h * 0.15;
-        cairo_rectangle(cr, x + w * 0.08, y + roof, w * 0.84, h - roof);
-        if (motif == "timber")
-            polygon(cr, {x, y + roof + 2, cx, y, x + w, y + roof + 2});
-        else
-            cairo_rectangle(cr, x + w * 0.7, y, w * 0.1, roof + 2);
-    } else if (motif == "leaves") { // blades and great leaves
-        const double lean = dice.range(-0.3, 0.3) * w;
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, cx - w * 0.12, base);
-        cairo_curve_to(cr, x - w * 0.2, y + h * 0.5, cx + lean, y + h * 0.1, cx + lean, y);
-        cairo_curve_to(cr, cx + lean, y + h * 0.1, x + w * 1.2, y + h * 0.5, cx + w * 0.12, base);
-        cairo_close_path(cr);
-    } else if (motif == "waves") { // coral branches and kelp
-        for (int b = 0; b < 3; ++b) {
-            const double bx = x + w * (0.2 + b * 0.3), top = y + h * (b == 1 ? 0 : 0.25);
-            roundedRect(cr, bx - w * 0.08, top, w * 0.16, base - top, w * 0.08);
-            ellipse(cr, bx, top + w * 0.05, w * 0.13, w * 0.13);
-        }
-    } else if (motif == "coins") { // heaps of coins and chests
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, x, base);
-        cairo_curve_to(cr, x + w * 0.2, y + h * 0.2, x + w * 0.8, y + h * 0.2, x + w, base);
-        cairo_close_path(cr);
-        for (int k = 0; k < 4; ++k)
-            ellipse(cr, x + w * dice.range(0.25, 0.75), y + h * dice.range(0.4, 0.8), w * 0.08, w * 0.05);
-    } else if (motif == "rust") { // a scrap heap with a jagged top
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, x, base);
-        const int teeth = 7;
-        for (int t = 0; t <= teeth; ++t) {
-            const double px = x + w * t / teeth;
-            const double hump = std::sin(kPi * t / teeth);
-            cairo_line_to(cr, px, base - h * hump * dice.range(0.6, 1.0));
-        }
-        cairo_line_to(cr, x + w, base);
-        cairo_close_path(cr);
-    } else if (motif == "gears") { // a cog on a post
-        const double r = std::min(w, h) * 0.42;
-        const double gy = y + r;
-        cairo_new_sub_path(cr);
-        for (int i = 0; i < 24; ++i) {
-            const double a = i * kPi / 12;
-            const double rr = (i / 2) % 2 ? r * 0.8 : r;
-            if (i == 0)
-                cairo_move_to(cr, cx + rr * std::cos(a), gy + rr * std::sin(a));
-            else
-                cairo_line_to(cr, cx + rr * std::cos(a), gy + rr * std::sin(a));
-        }
-        cairo_close_path(cr);
-        ellipse(cr, cx, gy, r * 0.3, r * 0.3);
-        cairo_rectangle(cr, cx - w * 0.04, gy, w * 0.08, base - gy);
-    } else if (motif == "boxes") { // stacked boxes
-        double top = base;
-        for (int b = 0; b < 3; ++b) {
-            const double bw = w * (0.9 - b * 0.2), bh = h * 0.3;
-            top -= bh;
-            cairo_rectangle(cr, cx - bw / 2 + dice.range(-8, 8), top, bw, bh);
-        }
-    } else if (motif == "curtains") { // a drape with a scalloped hem
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_line_to(cr, x + w, y);
-        cairo_line_to(cr, x + w, base - h * 0.1);
-        for (int s = 4; s >= 1; --s)
-            cairo_curve_to(cr, x + w * (s - 0.25) / 4, base, x + w * (s - 0.75) / 4, base, x + w * (s - 1) / 4,
-                           base - h * 0.1);
-        cairo_close_path(cr);
-    } else if (motif == "chalk") { // desks
-        cairo_rectangle(cr, x, y + h * 0.45, w, h * 0.12);
-        cairo_rectangle(cr, x + w * 0.06, y + h * 0.55, w * 0.08, h * 0.45);
-        cairo_rectangle(cr, x + w * 0.86, y + h * 0.55, w * 0.08, h * 0.45);
-        cairo_rectangle(cr, x + w * 0.15, y, w * 0.7, h * 0.4);
-    } else if (motif == "books") { // a row of books
-        double bx = x;
-        while (bx < x + w - 6) {
-            const double bw = dice.range(w * 0.08, w * 0.16);
-            const double bh = h * dice.range(0.6, 1.0);
-            cairo_rectangle(cr, bx, base - bh, std::min(bw, x + w - bx), bh);
-            bx += bw + 2;
-        }
-    } else if (motif == "skyline") { // towers
-        const double bw = w * dice.range(0.4, 0.7);
-        cairo_rectangle(cr, cx - bw / 2, y + h * 0.1, bw, h * 0.9);
-        cairo_rectangle(cr, cx - w * 0.02, y, w * 0.04, h * 0.12);
-    } else if (motif == "chandeliers") { // columns with capitals
-        cairo_rectangle(cr, cx - w * 0.18, y + h * 0.08, w * 0.36, h * 0.84);
-        cairo_rectangle(cr, cx - w * 0.3, y, w * 0.6, h * 0.08);
-        cairo_rectangle(cr, cx - w * 0.3, base - h * 0.08, w * 0.6, h * 0.08);
-    } else if (motif == "banners") { // banners on poles
-        cairo_rectangle(cr, cx - w * 0.03, y, w * 0.06, h);
-        polygon(cr, {cx + w * 0.03, y + h * 0.05, x + w, y + h * 0.05, x + w, y + h * 0.55, cx + w * 0.5, y + h * 0.45,
-                     cx + w * 0.03, y + h * 0.55});
-    } else { // rolling hills
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, x, base);
-        cairo_curve_to(cr, x + w * 0.2, y, x + w * 0.8, y, x + w, base);
-        cairo_close_path(cr);
-    }
-}
-
-struct LocationColours {
-    Colour sky, ground, light, prop, deep;
-};
-
-LocationColours coloursOf(const Location& location, bool night)
-{
-    auto pick = [&](size_t i) { return soften(hex(location.palette.at(i))); };
-    LocationColours c{pick(0), pick(1), pick(2), {}, {}};
-    c.prop = mix(c.ground, c.light, 0.3);
-    c.deep = darken(mix(c.ground, c.sky, 0.3), 0.35);
-    if (night) {
-        c.sky = nightOf(c.sky);
-        c.ground = nightOf(c.ground);
-        c.light = mix(nightOf(c.light), Colour{0.75, 0.85, 1.0}, 0.35);
-        c.prop = nightOf(c.prop);
-        c.deep = nightOf(c.deep);
-    }
-    return c;
-}
-
-void drawBack(cairo_t* cr, const Location& location, bool night, Dice& dice)
-{
-    const LocationColours c = coloursOf(location, night);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kScreenH);
-    stop(sky, 0, night ? darken(c.sky, 0.3) : lighten(c.sky, 0.3));
-    stop(sky, 0.55, c.sky);
-    stop(sky, 1, mix(c.sky, c.ground, 0.5));
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
-
-    // The light of the place, from the upper left: a sun's glow by day, a pale moon by night.
-    cairo_pattern_t* glow = cairo_pattern_create_radial(170, 110, 0, 170, 110, 420);
-    stop(glow, 0, night ? Colour{0.85, 0.9, 1.0} : lighten(c.light, 0.5), night ? 0.35 : 0.6);
-    stop(glow, 1, c.light, 0);
-    cairo_set_source(cr, glow);
-    cairo_paint(cr);
-    cairo_pattern_destroy(glow);
-    if (night) {
-        for (int s = 0; s < 70; ++s) {
-            const double sx = dice.range(0, kScreenW), sy = dice.range(0, 380), r = dice.range(0.6, 1.8);
-            ellipse(cr, sx, sy, r, r);
-            cairo_set_source_rgba(cr, 0.9, 0.92, 1.0, dice.range(0.3, 0.8));
-            cairo_fill(cr);
-        }
-        // A moon with a face turned a little too far towards the player.
-        ellipse(cr, 170, 110, 46, 46);
-        cairo_set_source_rgba(cr, 0.92, 0.94, 0.86, 0.95);
-        cairo_fill(cr);
-        ellipse(cr, 190, 100, 42, 42);
-        source(cr, c.sky, 0.9);
-        cairo_fill(cr);
-    }
-
-    // Far shapes of the motif along the horizon, paled by the distance.
-    const Colour far = mix(c.sky, c.deep, night ? 0.5 : 0.38);
-    for (int i = 0; i < 9; ++i) {
-        const double w = dice.range(120, 210), h = dice.range(130, 240);
-        const double x = i * 118.0 - 40 + dice.range(-20, 20);
-        cairo_new_path(cr);
-        motifPath(cr, location.motif, x, 470 - h, w, h, dice);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        source(cr, far, 0.85);
-        cairo_fill(cr);
-    }
-    // The ground, falling off into shadow towards the front.
-    cairo_pattern_t* ground = cairo_pattern_create_linear(0, 440, 0, kScreenH);
-    stop(ground, 0, mix(c.ground, c.sky, 0.3));
-    stop(ground, 1, darken(c.ground, 0.3));
-    cairo_set_source(cr, ground);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0, 470);
-    cairo_curve_to(cr, 300, 430, 700, 500, kScreenW, 455);
-    cairo_line_to(cr, kScreenW, kScreenH);
-    cairo_line_to(cr, 0, kScreenH);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_pattern_destroy(ground);
-    if (night) {
-        // Eyes in the dark between the far shapes: the night form is not quite to be trusted.
-        for (int e = 0; e < 5; ++e) {
-            const double ex = dice.range(60, 960), ey = dice.range(400, 470);
-            for (int side = 0; side < 2; ++side) {
-                ellipse(cr, ex + side * 12, ey, 3.2, 2.0);
-                cairo_set_source_rgba(cr, 0.75, 1.0, 0.6, 0.75);
-                cairo_fill(cr);
-            }
-        }
-        cairo_pattern_t* fog = cairo_pattern_create_linear(0, 380, 0, 620);
-        cairo_pattern_add_color_stop_rgba(fog, 0, 0.45, 0.35, 0.7, 0);
-        cairo_pattern_add_color_stop_rgba(fog, 0.5, 0.45, 0.35, 0.7, 0.22);
-        cairo_pattern_add_color_stop_rgba(fog, 1, 0.45, 0.35, 0.7, 0);
-        cairo_set_source(cr, fog);
-        cairo_paint(cr);
-        cairo_pattern_destroy(fog);
-    }
-}
-
-void drawMiddle(cairo_t* cr, const Location& location, bool night, Dice& dice)
-{
-    const LocationColours c = coloursOf(location, night);
-    // A floor under the props.
-    cairo_pattern_t* floor = cairo_pattern_create_linear(0, 590, 0, kScreenH);
-    stop(floor, 0, c.ground, 0);
-    stop(floor, 0.25, c.ground, 0.85);
-    stop(floor, 1, darken(c.ground, 0.25), 0.95);
-    cairo_set_source(cr, floor);
-    cairo_rectangle(cr, 0, 590, kScreenW, kScreenH - 590);
-    cairo_fill(cr);
-    cairo_pattern_destroy(floor);
-    for (int i = 0; i < 6; ++i) {
-        const double w = dice.range(150, 240), h = dice.range(170, 300);
-        const double x = 40 + i * 165 + dice.range(-25, 25);
-        const double y = 640 - h;
-        const unsigned seed = dice.next();
-        auto build = [&] {
-            Dice again(std::to_string(seed));
-            motifPath(cr, location.motif, x, y, w, h, again);
-        };
-        softShadow(cr, build, 12, 0.25);
-        cairo_new_path(cr);
-        build();
-        const Colour prop = i % 2 ? c.prop : mix(c.prop, c.sky, 0.25);
-        shade(cr, prop, x, y, w, h, 2.5, 0.92);
-        cairo_new_path(cr);
-    }
-}
-
-void drawFront(cairo_t* cr, const Location& location, bool night, Dice& dice)
-{
-    const LocationColours c = coloursOf(location, night);
-    // A valance of the motif along the top edge, hanging no lower than the field's first row.
-    for (int i = 0; i < 10; ++i) {
-        const double w = dice.range(90, 140), h = dice.range(36, 48);
-        const double x = i * 105.0 - 20;
-        cairo_save(cr);
-        cairo_translate(cr, 0, h);
-        cairo_scale(cr, 1, -1);
-        cairo_new_path(cr);
-        motifPath(cr, location.motif, x, 0, w, h, dice);
-        cairo_restore(cr);
-        shade(cr, mix(c.deep, c.light, 0.15), x, 0, w, h, 1.5);
-        cairo_new_path(cr);
-    }
-    // Side posts, narrow enough to hide nothing.
-    for (int side = 0; side < 2; ++side) {
-        const double x = side ? kScreenW - 44 : 0;
-        roundedRect(cr, x, 30, 44, kScreenH, 10);
-        shade(cr, darken(c.deep, 0.1), x, 30, 44, kScreenH, 2);
-        cairo_new_path(cr);
-    }
-    // A foreground ledge under the field, where the item list lies.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0, 648);
-    cairo_curve_to(cr, 320, 634, 700, 660, kScreenW, 640);
-    cairo_line_to(cr, kScreenW, kScreenH);
-    cairo_line_to(cr, 0, kScreenH);
-    cairo_close_path(cr);
-    shade(cr, darken(c.ground, 0.2), 0, 634, kScreenW, 134, 2.5);
-    cairo_new_path(cr);
-    // A soft darkening of the corners.
-    cairo_pattern_t* vignette = cairo_pattern_create_radial(512, 360, 300, 512, 360, 760);
-    cairo_pattern_add_color_stop_rgba(vignette, 0, 0, 0, 0.05, 0);
-    cairo_pattern_add_color_stop_rgba(vignette, 1, 0, 0, 0.05, night ? 0.45 : 0.22);
-    cairo_set_source(cr, vignette);
-    cairo_paint(cr);
-    cairo_pattern_destroy(vignette);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Items: each recipe draws in a box of 100 x 100 units.
-
-void itemPath(cairo_t* cr, const std::string& shape)
-{
-    if (shape == "egg") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 50, 8);
-        cairo_curve_to(cr, 80, 8, 88, 60, 82, 74);
-        cairo_curve_to(cr, 74, 96, 26, 96, 18, 74);
-        cairo_curve_to(cr, 12, 60, 20, 8, 50, 8);
-        cairo_close_path(cr);
-    } else if (shape == "ball" || shape == "disc") {
-        ellipse(cr, 50, 52, 40, 40);
-    } else if (shape == "anchor") {
-        ellipse(cr, 50, 16, 10, 10);
-        cairo_rectangle(cr, 45, 24, 10, 60);
-        cairo_rectangle(cr, 28, 32, 44, 8);
-        cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, 50, 60, 36, kPi, 0);
-        cairo_arc(cr, 50, 60, 27, 0, kPi);
-        cairo_close_path(cr);
-    } else if (shape == "bell") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 50, 10);
-        cairo_curve_to(cr, 74, 10, 76, 40, 78, 62);
-        cairo_line_to(cr, 90, 78);
-        cairo_line_to(cr, 10, 78);
-        cairo_line_to(cr, 22, 62);
-        cairo_curve_to(cr, 24, 40, 26, 10, 50, 10);
-        cairo_close_path(cr);
-        ellipse(cr, 50, 86, 9, 9);
-    } else if (shape == "boot") {
-        polygon(cr, {30, 8, 62, 8, 62, 60, 90, 70, 92, 90, 22, 90, 24, 60});
-    } else if (shape == "bottle") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 42, 6);
-        cairo_line_to(cr, 58, 6);
-        cairo_line_to(cr, 58, 30);
-        cairo_curve_to(cr, 80, 38, 80, 50, 80, 60);
-        cairo_line_to(cr, 80, 86);
-        cairo_curve_to(cr, 80, 94, 20, 94, 20, 86);
-        cairo_line_to(cr, 20, 60);
-        cairo_curve_to(cr, 20, 50, 20, 38, 42, 30);
-        cairo_close_path(cr);
-    } else if (shape == "stick") {
-        cairo_save(cr);
-        cairo_translate(cr, 50, 50);
-        cairo_rotate(cr, kPi / 4);
-        roundedRect(cr, -9, -46, 18, 92, 8);
-        cairo_restore(cr);
-    } else if (shape == "cup") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 12, 28);
-        cairo_line_to(cr, 76, 28);
-        cairo_curve_to(cr, 76, 70, 66, 86, 44, 86);
-        cairo_curve_to(cr, 22, 86, 12, 70, 12, 28);
-        cairo_close_path(cr);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 78, 50, 14, -kPi / 2, kPi / 2);
-        cairo_arc_negative(cr, 78, 50, 7, kPi / 2, -kPi / 2);
-        cairo_close_path(cr);
-    } else if (shape == "wings") {
-        ellipse(cr, 30, 36, 24, 22);
-        ellipse(cr, 70, 36, 24, 22);
-        ellipse(cr, 34, 70, 18, 16);
-        ellipse(cr, 66, 70, 18, 16);
-        roundedRect(cr, 46, 18, 8, 70, 4);
-    } else if (shape == "wedge") {
-        polygon(cr, {8, 78, 92, 78, 92, 40, 20, 30});
-    } else if (shape == "crown") {
-        polygon(cr, {10, 84, 10, 30, 30, 54, 50, 16, 70, 54, 90, 30, 90, 84});
-    } else if (shape == "box") {
-        roundedRect(cr, 14, 14, 72, 72, 12);
-    } else if (shape == "leaf") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 14, 90);
-        cairo_curve_to(cr, 10, 40, 50, 8, 90, 8);
-        cairo_curve_to(cr, 90, 50, 60, 90, 14, 90);
-        cairo_close_path(cr);
-    } else if (shape == "fish") {
-        ellipse(cr, 44, 50, 34, 22);
-        polygon(cr, {70, 50, 94, 28, 94, 72});
-    } else if (shape == "star") {
-        star(cr, 50, 52, 44, 19, 5);
-    } else if (shape == "hand") {
-        roundedRect(cr, 22, 40, 56, 52, 14);
-        for (int f = 0; f < 4; ++f)
-            roundedRect(cr, 22 + f * 14, 10 + (f == 0 || f == 3 ? 8 : 0), 12, 44, 6);
-        cairo_save(cr);
-        cairo_translate(cr, 80, 60);
-        cairo_rotate(cr, -0.6);
-        roundedRect(cr, -6, -24, 12, 30, 6);
-        cairo_restore(cr);
-    } else if (shape == "hammer") {
-        roundedRect(cr, 44, 28, 12, 66, 5);
-        roundedRect(cr, 16, 10, 68, 24, 5);
-    } else if (shape == "hat") {
-        ellipse(cr, 50, 80, 44, 10);
-        roundedRect(cr, 26, 12, 48, 70, 4);
-    } else if (shape == "arc") {
-        cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, 50, 48, 40, kPi * 0.95, kPi * 0.05);
-        cairo_line_to(cr, 74, 82);
-        cairo_arc(cr, 50, 48, 26, kPi * 0.05 + 0.3, kPi * 0.95 - 0.3);
-        cairo_close_path(cr);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 50, 48, 40, -kPi, 0);
-        cairo_arc_negative(cr, 50, 48, 26, 0, -kPi);
-        cairo_close_path(cr);
-    } else if (shape == "pot") {
-        ellipse(cr, 48, 58, 34, 30);
-        polygon(cr, {76, 50, 96, 30, 98, 36, 82, 64});
-        roundedRect(cr, 36, 18, 24, 14, 5);
-    } else if (shape == "key") {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 26, 50, 18, 0, 2 * kPi);
-        cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, 26, 50, 8, 2 * kPi, 0);
-        cairo_rectangle(cr, 42, 45, 50, 10);
-        cairo_rectangle(cr, 76, 55, 8, 14);
-        cairo_rectangle(cr, 62, 55, 7, 10);
-    } else if (shape == "diamond") {
-        polygon(cr, {50, 6, 88, 46, 50, 94, 12, 46});
-    } else if (shape == "ladder") {
-        cairo_rectangle(cr, 20, 6, 10, 88);
-        cairo_rectangle(cr, 70, 6, 10, 88);
-        for (int r = 0; r < 5; ++r)
-            cairo_rectangle(cr, 28, 14 + r * 17, 44, 7);
-    } else if (shape == "heart") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 50, 90);
-        cairo_curve_to(cr, 10, 62, 4, 40, 14, 24);
-        cairo_curve_to(cr, 26, 8, 46, 12, 50, 28);
-        cairo_curve_to(cr, 54, 12, 74, 8, 86, 24);
-        cairo_curve_to(cr, 96, 40, 90, 62, 50, 90);
-        cairo_close_path(cr);
-    } else if (shape == "ring") {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 50, 52, 40, 0, 2 * kPi);
-        cairo_new_sub_path(cr);
-        cairo_arc_negative(cr, 50, 52, 26, 2 * kPi, 0);
-    } else if (shape == "face") {
-        ellipse(cr, 50, 52, 40, 38);
-        ellipse(cr, 22, 20, 12, 12);
-        ellipse(cr, 78, 20, 12, 12);
-    } else if (shape == "crescent") {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 50, 50, 42, kPi * 0.35, kPi * 1.65);
-        cairo_arc_negative(cr, 66, 50, 34, kPi * 1.45, kPi * 0.55);
-        cairo_close_path(cr);
-    } else if (shape == "umbrella") {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 50, 50, 44, kPi, 2 * kPi);
-        cairo_curve_to(cr, 80, 42, 66, 42, 50, 50);
-        cairo_curve_to(cr, 34, 42, 20, 42, 6, 50);
-        cairo_close_path(cr);
-        cairo_rectangle(cr, 46, 46, 8, 42);
-    } else if (shape == "hook") {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 34, 58, 26, kPi * 0.1, kPi * 1.15);
-        cairo_line_to(cr, 60, 14);
-        cairo_line_to(cr, 88, 14);
-        cairo_line_to(cr, 88, 26);
-        cairo_line_to(cr, 66, 26);
-        cairo_close_path(cr);
-    } else if (shape == "bow") {
-        polygon(cr, {50, 50, 10, 22, 10, 78});
-        polygon(cr, {50, 50, 90, 22, 90, 78});
-        ellipse(cr, 50, 50, 11, 11);
-    } else if (shape == "cross") {
-        cairo_save(cr);
-        cairo_translate(cr, 50, 50);
-        for (double turn : {kPi / 4, -kPi / 4}) {
-            cairo_save(cr);
-            cairo_rotate(cr, turn);
-            roundedRect(cr, -6, -44, 12, 60, 5);
-            ellipse(cr, 0, 30, 13, 13);
-            cairo_restore(cr);
-        }
-        cairo_restore(cr);
-    } else if (shape == "fan") {
-        cairo_new_sub_path(cr);
-        cairo_move_to(cr, 50, 92);
-        cairo_arc(cr, 50, 92, 84, -kPi * 0.82, -kPi * 0.18);
-        cairo_close_path(cr);
-    } else if (shape == "horn") {
-        polygon(cr, {8, 44, 60, 44, 92, 20, 92, 80, 60, 56, 8, 56});
-        ellipse(cr, 10, 50, 6, 10);
-    } else if (shape == "cloud") {
-        ellipse(cr, 30, 56, 22, 18);
-        ellipse(cr, 52, 42, 26, 24);
-        ellipse(cr, 74, 56, 20, 18);
-        cairo_rectangle(cr, 30, 56, 44, 18);
-    } else {
-        roundedRect(cr, 12, 12, 76, 76, 20);
-    }
-}
-
-// A detail in the accent colour over the shaded shape.
-void itemAccent(cairo_t* cr, const std::string& shape, const Colour& accent)
-{
-    source(cr, accent, 0.95);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    if (shape == "ball" || shape == "egg") {
-        cairo_move_to(cr, 50, 14);
-        cairo_curve_to(cr, 54, 6, 60, 4, 66, 6);
-        cairo_stroke(cr);
-    } else if (shape == "disc") {
-        ellipse(cr, 50, 52, 30, 30);
-        cairo_stroke(cr);
-        cairo_move_to(cr, 50, 52);
-        cairo_line_to(cr, 50, 30);
-        cairo_move_to(cr, 50, 52);
-        cairo_line_to(cr, 66, 60);
-        cairo_stroke(cr);
-    } else if (shape == "box") {
-        for (int d = 0; d < 3; ++d) {
-            ellipse(cr, 32 + d * 18, 32 + d * 18, 6, 6);
-            cairo_fill(cr);
-        }
-    } else if (shape == "bottle" || shape == "cup" || shape == "pot") {
-        cairo_rectangle(cr, 22, 60, 56, 8);
-        cairo_fill(cr);
-    } else if (shape == "crown" || shape == "bell") {
-        ellipse(cr, 50, 64, 7, 7);
-        cairo_fill(cr);
-    } else if (shape == "face") {
-        ellipse(cr, 36, 46, 7, 5);
-        ellipse(cr, 64, 46, 7, 5);
-        cairo_fill(cr);
-        cairo_arc(cr, 50, 58, 14, 0.3, kPi - 0.3);
-        cairo_stroke(cr);
-    } else if (shape == "star" || shape == "heart" || shape == "diamond") {
-        ellipse(cr, 50, 50, 9, 9);
-        cairo_fill(cr);
-    } else if (shape == "stick" || shape == "hammer" || shape == "umbrella") {
-        cairo_move_to(cr, 24, 76);
-        cairo_line_to(cr, 34, 66);
-        cairo_stroke(cr);
-    } else if (shape == "leaf" || shape == "fish" || shape == "wings") {
-        cairo_move_to(cr, 20, 84);
-        cairo_curve_to(cr, 40, 60, 60, 40, 80, 16);
-        cairo_stroke(cr);
-    } else if (shape == "hat") {
-        cairo_rectangle(cr, 26, 62, 48, 10);
-        cairo_fill(cr);
-    }
-}
-
-Colour itemColour(unsigned colour, const Location* location, bool night)
-{
-    Colour c = soften(hex(colour));
-    if (location)
-        c = mix(c, soften(hex(location->palette.at(2))), 0.12);
-    if (night)
-        c = mix(c, Colour{0.55, 0.6, 0.85}, 0.18);
-    return c;
-}
-
-double distance(const Colour& a, const Colour& b)
-{
-    const double dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-    return std::sqrt(dr * dr + dg * dg + db * db) * 255.0;
-}
-
-// Moves an item's colour away from the colours of the place it lies in, lighter on dark ground
-// and darker on light ground, until it stands apart from all of them.
-Colour standApart(Colour colour, const Location& location, bool night)
-{
-    const LocationColours c = coloursOf(location, night);
-    const Colour grounds[] = {c.sky, c.ground, c.prop, mix(c.prop, c.sky, 0.25), mix(c.sky, c.deep, night ? 0.5 : 0.38)};
-    for (int step = 0; step < 6; ++step) {
-        const Colour* nearest = &grounds[0];
-        for (const Colour& ground : grounds)
-            if (distance(colour, ground) < distance(colour, *nearest))
-                nearest = &ground;
-        if (distance(colour, *nearest) >= 120)
-            break;
-        colour = luma(*nearest) > 0.45 ? darken(colour, 0.3) : lighten(colour, 0.3);
-    }
-    return colour;
-}
-
-Pixels renderItem(const Item& item, const Location* location, bool night, int size, const Colour* chosen = nullptr)
-{
-    Canvas canvas(size, size);
-    cairo_t* cr = canvas.cr;
-    cairo_scale(cr, size / 100.0, size / 100.0);
-    cairo_translate(cr, 50, 50);
-    cairo_scale(cr, 0.86, 0.86);
-    cairo_translate(cr, -50, -50);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    const std::string& shape = item.picture.shape;
-    // A pale halo outside the dark outline keeps the item readable on dark and light ground.
-    cairo_new_path(cr);
-    itemPath(cr, shape);
-    cairo_set_source_rgba(cr, 1, 0.98, 0.9, 0.75);
-    cairo_set_line_width(cr, 9);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_new_path(cr);
-    itemPath(cr, shape);
-    Colour colour = chosen ? *chosen : itemColour(item.picture.colour, location, night);
-    if (location && !chosen)
-        colour = standApart(colour, *location, night);
-    shade(cr, colour, 0, 0, 100, 100, 4.0);
-    cairo_save(cr);
-    cairo_clip(cr);
-    itemAccent(cr, shape, itemColour(item.picture.accent, location, night));
-    // A glint where the light strikes.
-    ellipse(cr, 34, 28, 9, 5);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    return canvas.pixels();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The front end, the HUD and the dialogs
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// The storybook palette of the front end: dusk blue, plum, cream and a warm gold.
-const Colour kDusk = hex(0x2E3A6E);
-const Colour kPlum = hex(0x6A3A6E);
-const Colour kCream = hex(0xF4E8CC);
-const Colour kGold = hex(0xD9A83E);
-const Colour kRose = hex(0xD98AA0);
 
 // A gold rim round a rounded rectangle, with a fine light line inset inside it (its inset, its
 // corner radius and its alpha).
@@ -911,50 +39,6 @@ void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, do
     source(cr, lighten(kGold, 0.4), innerAlpha);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-}
-
-void skyScene(cairo_t* cr, int w, int h, const Colour& top, const Colour& bottom, Dice& dice, bool stars)
-{
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
-    stop(sky, 0, top);
-    stop(sky, 1, bottom);
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
-    if (stars)
-        for (int s = 0; s < w * h / 9000; ++s) {
-            ellipse(cr, dice.range(0, w), dice.range(0, h * 0.6), 1.2, 1.2);
-            cairo_set_source_rgba(cr, 1, 0.97, 0.85, dice.range(0.3, 0.9));
-            cairo_fill(cr);
-        }
-    for (int c = 0; c < 5; ++c) {
-        const double cx = dice.range(0, w), cy = dice.range(h * 0.15, h * 0.5), s = dice.range(0.5, 1.2) * w / 10;
-        for (int p = 0; p < 4; ++p)
-            ellipse(cr, cx + (p - 1.5) * s * 0.7, cy - (p % 2) * s * 0.3, s * 0.6, s * 0.45);
-        cairo_set_source_rgba(cr, 1, 0.95, 0.95, 0.18);
-        cairo_fill(cr);
-    }
-}
-
-// Roofs of a little town along the bottom of a picture.
-void town(cairo_t* cr, int w, int h, const Colour& colour, Dice& dice, bool litWindows)
-{
-    double x = -10;
-    while (x < w) {
-        const double bw = dice.range(50, 110), bh = dice.range(h * 0.12, h * 0.3);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x, h - bh, bw, bh);
-        polygon(cr, {x - 4, h - bh + 1, x + bw / 2, h - bh - bw * 0.45, x + bw + 4, h - bh + 1});
-        source(cr, colour);
-        cairo_fill(cr);
-        if (litWindows)
-            for (int k = 0; k < 3; ++k) {
-                cairo_rectangle(cr, x + dice.range(8, bw - 18), h - bh + dice.range(10, bh - 20), 9, 11);
-                cairo_set_source_rgba(cr, 1, 0.85, 0.45, dice.unit() < 0.6 ? 0.85 : 0.0);
-                cairo_fill(cr);
-            }
-        x += bw + dice.range(-4, 8);
-    }
 }
 
 void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius)
@@ -1120,60 +204,6 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
     }
 }
 
-void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, const World& world,
-              bool awakeFirst = false)
-{
-    Dice dice(seed);
-    // The sleeper's colours follow the place its story starts in.
-    int number = std::atoi(seed.c_str());
-    const Location* home = nullptr;
-    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size())
-        for (const Location& location : world.locations)
-            if (location.name == world.sleepers[static_cast<size_t>(number - 1)].startLevel)
-                home = &location;
-    const Colour back = home ? soften(hex(home->palette.at(0))) : kDusk;
-    const Colour coat = home ? soften(hex(home->palette.at(1))) : kPlum;
-    const Colour skin = mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
-    const Colour hair = mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
-    for (int f = 0; f < frames; ++f) {
-        const bool awake = (f % 2 == 1) != awakeFirst;
-        cairo_save(cr);
-        cairo_translate(cr, 0, f * h);
-        roundedRect(cr, 3, 3, w - 6, h - 6, 14);
-        shade(cr, awake ? lighten(back, 0.15) : darken(back, 0.25), 0, 0, w, h, 3);
-        cairo_new_path(cr);
-        const double cx = w / 2.0, cy = h * 0.42, r = w * 0.26;
-        ellipse(cr, cx, h * 0.95, w * 0.42, h * 0.3);
-        shade(cr, coat, 0, h * 0.65, w, h * 0.5, 2);
-        cairo_new_path(cr);
-        ellipse(cr, cx, cy - r * 0.25, r * 1.12, r * 1.0);
-        source(cr, hair);
-        cairo_fill(cr);
-        ellipse(cr, cx, cy, r, r * 1.1);
-        shade(cr, skin, cx - r, cy - r, 2 * r, 2 * r, 2);
-        cairo_new_path(cr);
-        source(cr, darken(skin, 0.6));
-        cairo_set_line_width(cr, 2.5);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (int side = -1; side <= 1; side += 2) {
-            const double ex = cx + side * r * 0.4, ey = cy - r * 0.05;
-            if (awake) {
-                ellipse(cr, ex, ey, r * 0.12, r * 0.15);
-                cairo_fill(cr);
-            } else {
-                cairo_arc(cr, ex, ey - r * 0.05, r * 0.14, 0.2, kPi - 0.2);
-                cairo_stroke(cr);
-            }
-        }
-        if (awake)
-            cairo_arc(cr, cx, cy + r * 0.35, r * 0.3, 0.3, kPi - 0.3);
-        else
-            ellipse(cr, cx, cy + r * 0.45, r * 0.08, r * 0.06);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    }
-}
-
 struct UiSize {
     int w, h;
 };
@@ -1272,17 +302,7 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_paint(cr);
         cairo_pattern_destroy(flash);
     } else if (name == "Room") {
-        skyScene(cr, w, h, hex(0x5A3E5E), hex(0x3A2838), dice, false);
-        cairo_rectangle(cr, 0, h * 0.72, w, h * 0.28);
-        source(cr, hex(0x6B4A3A));
-        cairo_fill(cr);
-        panel(cr, w * 0.25, h * 0.12, w * 0.5, h * 0.52, hex(0x3A4A7A), 8);
-        // The window is an opening: the sky and the town behind the room show through it.
-        cairo_save(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_rectangle(cr, w * 0.25 + 8, h * 0.12 + 8, w * 0.5 - 16, h * 0.52 - 16);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        drawRoom(cr, w, h);
     } else if (name == "Town" || name == "TownCut" || name == "SelectionTownSkyCover") {
         if (name == "SelectionTownSkyCover")
             skyScene(cr, w, h, hex(0x1E2450), hex(0x6A5A9A), dice, true);
@@ -1760,98 +780,6 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
     }
 }
 
-void drawPortal(cairo_t* cr, int w, int h, const Colour& light, bool night, Dice& dice)
-{
-    // Drawn in a square and squeezed to the portal's height.
-    cairo_save(cr);
-    cairo_translate(cr, w / 2.0, h / 2.0);
-    cairo_scale(cr, 1, double(h) / w);
-    cairo_translate(cr, -w / 2.0, -w / 2.0);
-    cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, w / 2.0, 0, w / 2.0, w / 2.0, w / 2.0);
-    stop(glow, 0, Colour{1, 1, 1}, 0.95);
-    stop(glow, 0.35, mix(light, Colour{0.7, 0.6, 1.0}, 0.5), 0.85);
-    stop(glow, 0.8, night ? Colour{0.3, 0.2, 0.6} : Colour{0.5, 0.4, 0.85}, 0.6);
-    stop(glow, 1, Colour{0.3, 0.2, 0.6}, 0);
-    cairo_set_source(cr, glow);
-    cairo_paint(cr);
-    cairo_pattern_destroy(glow);
-    cairo_set_line_width(cr, 3);
-    const double turn = dice.range(0, kPi);
-    for (int arm = 0; arm < 4; ++arm) {
-        cairo_new_path(cr);
-        for (int s = 0; s <= 40; ++s) {
-            const double t = s / 40.0;
-            const double a = turn + arm * kPi / 2 + t * 2.6 * kPi;
-            const double r = w * 0.05 + t * w * 0.4;
-            cairo_line_to(cr, w / 2.0 + r * std::cos(a), w / 2.0 + r * std::sin(a));
-        }
-        cairo_set_source_rgba(cr, 1, 0.96, 1, 0.45);
-        cairo_stroke(cr);
-    }
-    cairo_restore(cr);
-}
-
-Pixels groundOf(const World& world, size_t location, bool night);
-
-// An item drawn where it lies: its colour is moved, lighter or darker, until the item stands out
-// from the ground under it by a clear margin.
-Pixels renderPlacedItem(const World& world, const Item& item, size_t location, bool night, int x, int y)
-{
-    const Location& place = world.locations[location];
-    const Pixels& ground = groundOf(world, location, night);
-    Colour colour = standApart(itemColour(item.picture.colour, &place, night), place, night);
-    Pixels best = renderItem(item, &place, night, kItemSize, &colour);
-    double bestScore = standOut(best, ground, x, y);
-    // The ground's mean colour under the item's box tells which way to go.
-    double sum = 0;
-    int count = 0;
-    for (int row = 0; row < kItemSize; ++row)
-        for (int col = 0; col < kItemSize; ++col)
-            if (x + col >= 0 && y + row >= 0 && x + col < ground.width && y + row < ground.height) {
-                const uint32_t p = ground.at(x + col, y + row);
-                sum += 0.3 * ((p >> 16) & 0xFF) + 0.59 * ((p >> 8) & 0xFF) + 0.11 * (p & 0xFF);
-                ++count;
-            }
-    const bool lightGround = count > 0 && sum / count > 120;
-    for (int step = 0; step < 6 && bestScore < 100; ++step) {
-        colour = lightGround ? darken(colour, 0.28) : lighten(colour, 0.3);
-        Pixels next = renderItem(item, &place, night, kItemSize, &colour);
-        const double score = standOut(next, ground, x, y);
-        if (score > bestScore) {
-            best = std::move(next);
-            bestScore = score;
-        }
-    }
-    return best;
-}
-
-std::map<std::pair<size_t, bool>, Pixels>& backCache()
-{
-    static std::map<std::pair<size_t, bool>, Pixels> cache;
-    return cache;
-}
-
-const Pixels& backOf(const World& world, size_t location, bool night)
-{
-    auto& cache = backCache();
-    auto found = cache.find({location, night});
-    if (found == cache.end())
-        found = cache.emplace(std::make_pair(location, night), drawLocationLayer(world, location, 0, night)).first;
-    return found->second;
-}
-
-Pixels groundOf(const World& world, size_t location, bool night)
-{
-    static std::map<std::pair<size_t, bool>, Pixels> cache;
-    auto found = cache.find({location, night});
-    if (found == cache.end()) {
-        Pixels ground = backOf(world, location, night);
-        composite(ground, drawLocationLayer(world, location, 1, night), 0, 0);
-        found = cache.emplace(std::make_pair(location, night), std::move(ground)).first;
-    }
-    return found->second;
-}
-
 // A cover: a framed view of the place behind the portal.
 void drawCover(cairo_t* cr, int w, int h, const World& world, size_t destination, const Colour& frame)
 {
@@ -1860,7 +788,7 @@ void drawCover(cairo_t* cr, int w, int h, const World& world, size_t destination
     cairo_save(cr);
     cairo_clip(cr);
     if (destination < world.locations.size())
-        paintPixels(cr, backOf(world, destination, false), 10, 8, w - 20, h - 16);
+        paintPixels(cr, groundOf(world, destination, false), 10, 8, w - 20, h - 16);
     cairo_restore(cr);
     cairo_new_path(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -1886,43 +814,24 @@ int locationOfSection(const World& world, const std::string& section, bool& nigh
 
 } // namespace
 
-Pixels drawLocationLayer(const World& world, size_t location, size_t layer, bool night)
-{
-    const Location& place = world.locations.at(location);
-    Canvas canvas(kScreenW, kScreenH);
-    Dice dice(place.name + "/" + std::to_string(layer));
-    if (layer == 0)
-        drawBack(canvas.cr, place, night, dice);
-    else if (layer == 1)
-        drawMiddle(canvas.cr, place, night, dice);
-    else
-        drawFront(canvas.cr, place, night, dice);
-    return canvas.pixels();
-}
-
-Pixels drawItem(const World& world, const Item& item, size_t location, bool night)
-{
-    return renderItem(item, location < world.locations.size() ? &world.locations[location] : nullptr, night, kItemSize);
-}
-
 Pixels drawPicture(const World& world, const Placements& placements, const PictureJob& job)
 {
     const int frames = std::max(1, job.frames);
     bool night = false;
     const int location = locationOfSection(world, job.section, night);
     if (location >= 0) {
-        const Location& place = world.locations[static_cast<size_t>(location)];
+        const size_t at = static_cast<size_t>(location);
+        const Location& place = world.locations[at];
         for (size_t layer = 0; layer < place.layers.size(); ++layer)
             if (job.name == place.name + "_" + place.layers[layer].name)
-                return drawLocationLayer(world, static_cast<size_t>(location), std::min<size_t>(layer, 2), night);
-        if (const Item* item = world.findItem(job.name)) {
-            auto place = placements.itemPlaces.find(job.section + "/" + job.name);
-            if (place != placements.itemPlaces.end())
-                return renderPlacedItem(world, *item, static_cast<size_t>(location), night, place->second.first,
-                                        place->second.second);
-            return drawItem(world, *item, static_cast<size_t>(location), night);
-        }
-        const LocationColours colours = coloursOf(place, night);
+                return layerOf(world, at, night, static_cast<int>(std::min<size_t>(layer, 2)));
+        const std::string hitSuffix = FarwanderData::hitMaskName("");
+        if (job.name.size() > hitSuffix.size() &&
+            job.name.compare(job.name.size() - hitSuffix.size(), hitSuffix.size(), hitSuffix) == 0)
+            return drawPlacedItem(world, at, night, job.name.substr(0, job.name.size() - hitSuffix.size()), true);
+        if (world.findItem(job.name))
+            return drawPlacedItem(world, at, night, job.name, false);
+        const PlaceColours colours = placeColours(place, planOf(world, at, night), night);
         if (startsWith(job.name, "PORTAL_")) {
             Canvas canvas(160, 120);
             Dice dice(job.section + job.name);
@@ -1937,16 +846,27 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
             return canvas.pixels();
         }
         if (contains(job.name, "curtain")) {
+            // The theatre's curtain, which the level opens: deep folds and a scalloped hem.
             Canvas canvas(512, 660);
-            Dice dice(job.name);
-            cairo_new_path(canvas.cr);
-            motifPath(canvas.cr, "curtains", 0, 0, 512, 660, dice);
-            shade(canvas.cr, mix(colours.sky, Colour{0.6, 0.1, 0.15}, 0.5), 0, 0, 512, 660, 3);
+            cairo_t* cr = canvas.cr;
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, 512, 0);
+            cairo_line_to(cr, 512, 620);
+            for (int s = 6; s >= 1; --s)
+                cairo_curve_to(cr, 512.0 * (s - 0.25) / 6, 664, 512.0 * (s - 0.75) / 6, 664, 512.0 * (s - 1) / 6, 620);
+            cairo_close_path(cr);
+            shade(cr, mix(colours.sky, Colour{0.6, 0.1, 0.15}, 0.5), 0, 0, 512, 660, 3);
+            cairo_new_path(cr);
+            for (double x = 20; x < 512; x += 42) {
+                cairo_move_to(cr, x, 0);
+                cairo_line_to(cr, x, 630);
+            }
+            cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+            cairo_set_line_width(cr, 10);
+            cairo_stroke(cr);
             return canvas.pixels();
         }
     }
-    if (const Item* item = world.findItem(job.name))
-        return renderItem(*item, nullptr, false, kItemSize);
     if (startsWith(job.name, "splash/")) {
         // The splash pictures: the maker's mark, then the title.
         Canvas canvas(640, 400);
@@ -1986,21 +906,11 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
         drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(std::max(number, 1) - 1), kGold);
         return canvas.pixels();
     }
-    // A vignette page, until it has a picture of its own: the place it is set in, or the town.
+    // A page of a story vignette, as the world describes it.
     for (const FarwanderData::Vignette& vignette : world.vignettes)
         for (const FarwanderData::VignettePage& page : vignette.pages)
-            if (page.picture == job.name) {
-                const int location = page.place.empty() ? -1 : world.locationIndex(page.place);
-                if (location < 0) {
-                    Canvas canvas(1024, 768);
-                    drawUi(canvas.cr, world, job.name + (page.night ? "_ALT" : ""), job.section, 1024, 768, 1);
-                    return canvas.pixels();
-                }
-                Pixels scene = drawLocationLayer(world, static_cast<size_t>(location), 0, page.night);
-                for (size_t layer = 1; layer < 3; ++layer)
-                    composite(scene, drawLocationLayer(world, static_cast<size_t>(location), layer, page.night), 0, 0);
-                return scene;
-            }
+            if (page.picture == job.name)
+                return drawVignettePage(world, page);
     const UiSize size = uiSize(job.name, frames);
     Canvas canvas(size.w, size.h * frames);
     drawUi(canvas.cr, world, job.name, job.section, size.w, size.h * frames, frames);
@@ -2019,12 +929,15 @@ bool readPictureJobs(const std::string& dataFolder, std::vector<PictureJob>& job
          vector = vector->NextSiblingElement("Vector"))
         for (const TiXmlElement* section = vector->FirstChildElement("Section"); section;
              section = section->NextSiblingElement("Section"))
-            for (const TiXmlElement* image = section->FirstChildElement("Image"); image;
-                 image = image->NextSiblingElement("Image")) {
+            for (const TiXmlElement* image = section->FirstChildElement(); image; image = image->NextSiblingElement()) {
+                const bool mask = image->ValueStr() == "Mask";
+                if (!mask && image->ValueStr() != "Image")
+                    continue;
                 PictureJob job;
                 job.section = section->Attribute("name") ? section->Attribute("name") : "";
                 job.name = image->Attribute("id") ? image->Attribute("id") : "";
-                job.file = image->Attribute("file") ? image->Attribute("file") : "";
+                const char* file = image->Attribute(mask ? "alphamask" : "file");
+                job.file = file ? file : "";
                 int frames = 1;
                 if (image->QueryIntAttribute("framecount", &frames) == TIXML_SUCCESS)
                     job.frames = std::max(1, std::min(frames, 64));
@@ -2050,12 +963,6 @@ Placements readPlacements(const std::string& dataFolder)
             const char* section = child->Attribute("section");
             if (type && name && image && section && std::string(type) == "cover" && startsWith(name, "COVER_"))
                 placements.coverDestinations[std::string(section) + "/" + image] = std::string(name).substr(6);
-            if (type && image && section && (std::string(type) == "normal" || std::string(type) == "terror")) {
-                std::pair<int, int> at{0, 0};
-                child->QueryIntAttribute("x", &at.first);
-                child->QueryIntAttribute("y", &at.second);
-                placements.itemPlaces[std::string(section) + "/" + image] = at;
-            }
             walk(child);
         }
     };
@@ -2074,39 +981,6 @@ bool writePicture(const std::string& path, const Pixels& pixels)
             row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
         }
     });
-}
-
-double colourDistance(uint32_t a, uint32_t b)
-{
-    const double dr = double((a >> 16) & 0xFF) - double((b >> 16) & 0xFF);
-    const double dg = double((a >> 8) & 0xFF) - double((b >> 8) & 0xFF);
-    const double db = double(a & 0xFF) - double(b & 0xFF);
-    return std::sqrt(dr * dr + dg * dg + db * db);
-}
-
-double standOut(const Pixels& top, const Pixels& bottom, int x, int y)
-{
-    double sum[2][3] = {};
-    int count = 0;
-    for (int row = 0; row < top.height; ++row)
-        for (int col = 0; col < top.width; ++col) {
-            const int bx = x + col, by = y + row;
-            if (bx < 0 || by < 0 || bx >= bottom.width || by >= bottom.height || (top.at(col, row) >> 24) < 128)
-                continue;
-            const uint32_t pixels[2] = {top.at(col, row), bottom.at(bx, by)};
-            for (int k = 0; k < 2; ++k) {
-                sum[k][0] += (pixels[k] >> 16) & 0xFF;
-                sum[k][1] += (pixels[k] >> 8) & 0xFF;
-                sum[k][2] += pixels[k] & 0xFF;
-            }
-            ++count;
-        }
-    if (count == 0)
-        return 0;
-    uint32_t mean[2];
-    for (int k = 0; k < 2; ++k)
-        mean[k] = (uint32_t(sum[k][0] / count) << 16) | (uint32_t(sum[k][1] / count) << 8) | uint32_t(sum[k][2] / count);
-    return colourDistance(mean[0], mean[1]);
 }
 
 void composite(Pixels& bottom, const Pixels& top, int x, int y)

@@ -3,13 +3,14 @@
 //       draws every image that DATA-FOLDER/properties/resources.xml names, and the splash
 //       pictures, into the data folder; with SHARD and COUNT only every COUNT-th picture from
 //       the SHARD-th on, so that the build can draw on several cores at once.
-//   picture-maker --sheets WORLD DATA-FOLDER OUT-FOLDER [MINIMUM]
+//   picture-maker --sheets WORLD DATA-FOLDER OUT-FOLDER
 //       writes contact sheets of the pictures in the data folder (each location in both forms
-//       with its items outlined, the front end, the dialogs, the HUD, the sleepers) and prints
-//       how far each item stands out from the ground under it; exit code 1 when an item stands
-//       out by less than MINIMUM (default 60 of 441).
+//       with its items outlined, every item, the vignettes, the front end, the dialogs, the HUD,
+//       the sleepers) and prints the figures of every level (contrast, colour, likeness, grid,
+//       cover); exit code 1 when a level leaves their bounds.
 
 #include "Art.h"
+#include "Items.h"
 #include "World.h"
 
 #include <tinyxml.h>
@@ -41,6 +42,14 @@ bool makeFolders(const std::string& path)
 
 int drawAll(const FarwanderData::World& world, const std::string& data, int shard, int count)
 {
+    // Every item is drawn by a recipe of its own shape.
+    for (const auto* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const FarwanderData::Item& item : *pool)
+            if (!knowsItemShape(item.picture.shape)) {
+                std::fprintf(stderr, "picture-maker: the item %s has the shape \"%s\", which has no recipe\n",
+                             item.key.c_str(), item.picture.shape.c_str());
+                return 1;
+            }
     std::vector<PictureJob> jobs;
     std::string error;
     if (!readPictureJobs(data, jobs, error)) {
@@ -48,8 +57,17 @@ int drawAll(const FarwanderData::World& world, const std::string& data, int shar
         return 1;
     }
     const Placements placements = readPlacements(data);
+    // A location's pictures all need its layers: they go to one part together, so that each part
+    // draws the layers of its own locations only. The other pictures are dealt out in turn.
+    std::map<std::string, size_t> sections;
+    size_t dealt = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (static_cast<int>(i % static_cast<size_t>(count)) != shard)
+        size_t turn = dealt;
+        if (jobs[i].section.compare(0, 10, "scenegame_") == 0)
+            turn = sections.emplace(jobs[i].section, sections.size()).first->second;
+        else
+            ++dealt;
+        if (static_cast<int>(turn % static_cast<size_t>(count)) != shard)
             continue;
         const std::string path = data + "/" + jobs[i].file;
         const std::string temporary = path + ".part";
@@ -160,7 +178,40 @@ Pixels tile(const std::vector<Pixels>& pictures, int cell, int columns)
     return sheet;
 }
 
-int writeSheets(const FarwanderData::World& world, const std::string& data, const std::string& out, double minimum)
+// Every item of the world at a size to look at, its name under it, on a neutral ground.
+Pixels itemSheet(const FarwanderData::World& world)
+{
+    std::vector<const FarwanderData::Item*> items;
+    for (const auto* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const FarwanderData::Item& item : *pool)
+            items.push_back(&item);
+    const int cell = 120, columns = 10, rows = static_cast<int>((items.size() + columns - 1) / columns);
+    Canvas canvas(columns * cell, rows * cell);
+    cairo_t* cr = canvas.cr;
+    cairo_set_source_rgb(cr, 0.55, 0.6, 0.58);
+    cairo_paint(cr);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double x = (i % columns) * cell, y = (i / columns) * cell;
+        cairo_save(cr);
+        cairo_translate(cr, x + 16, y + 4);
+        cairo_scale(cr, 0.88, 0.88);
+        ItemInk ink;
+        ink.main = hex(items[i]->picture.colour);
+        ink.accent = hex(items[i]->picture.accent);
+        drawItemShape(cr, items[i]->picture.shape, ink);
+        cairo_restore(cr);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 11);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, items[i]->name.c_str(), &extents);
+        cairo_move_to(cr, x + (cell - extents.width) / 2, y + cell - 6);
+        cairo_set_source_rgb(cr, 0.05, 0.05, 0.08);
+        cairo_show_text(cr, items[i]->name.c_str());
+    }
+    return canvas.pixels();
+}
+
+int writeSheets(const FarwanderData::World& world, const std::string& data, const std::string& out)
 {
     std::vector<PictureJob> jobs;
     std::string error;
@@ -184,46 +235,48 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
         return found->second;
     };
     makeFolders(out + "/x");
-    double worst = 1e9;
-    std::string worstWhere;
+    std::vector<std::string> faults;
     for (const FarwanderData::Location& location : world.locations) {
         std::vector<Pixels> forms;
         for (bool night : {false, true}) {
             const std::string id = location.name + (night ? "ALT" : "");
             const std::string section = "scenegame_" + id;
-            Pixels scene = blank(1024, 768, 0xFF000000u);
-            std::vector<Placed> items;
             std::vector<Pixels> layers;
             for (const auto& layer : location.layers)
                 layers.push_back(picture(section, location.name + "_" + layer.name));
-            Pixels ground = layers.empty() ? scene : layers.front();
+            Pixels ground = layers.empty() ? blank(1024, 768, 0xFF000000u) : layers.front();
             if (layers.size() > 1)
                 composite(ground, layers[1], 0, 0);
-            scene = ground;
+            const Pixels front = layers.size() > 2 ? layers.back() : blank(1024, 768, 0);
+            Pixels scene = ground;
+            std::vector<Placed> outlined;
+            std::vector<FarwanderData::LevelItem> items;
             auto found = nodes.find(id);
             if (found != nodes.end())
                 for (const Placed& placed : found->second) {
-                    if (placed.kind == "Parallax")
+                    // The theatre's closed curtains open when the level starts.
+                    if (placed.kind == "Parallax" || placed.image.find("curtain") != std::string::npos)
                         continue;
                     const Pixels& p = picture(placed.section, placed.image);
                     composite(scene, p, placed.x, placed.y);
-                    if (placed.kind == "normal" || placed.kind == "terror" || placed.kind == "sheep") {
-                        items.push_back(placed);
-                        const double d = standOut(p, ground, placed.x, placed.y);
-                        std::printf("%-14s %-22s stands out by %5.1f\n", id.c_str(), placed.image.c_str(), d);
-                        // The sheep is one picture for every place; it is reported, not held to the minimum.
-                        if (d < worst && placed.kind != "sheep") {
-                            worst = d;
-                            worstWhere = id + "/" + placed.image;
-                        }
+                    const FarwanderData::Item* item = world.findItem(placed.image);
+                    if ((placed.kind == "normal" || placed.kind == "terror") && item) {
+                        outlined.push_back(placed);
+                        items.push_back(
+                            {placed.image, item->name, placed.x, placed.y, p,
+                             FarwanderData::hslSaturation(item->picture.colour) < FarwanderData::kGreyColour});
                     }
                 }
             for (size_t l = 2; l < layers.size(); ++l)
                 composite(scene, layers[l], 0, 0);
-            for (const Placed& placed : items)
+            const FarwanderData::LevelFigures figures = FarwanderData::levelFigures(ground, front, items);
+            std::printf("%s\n", FarwanderData::describeFigures(id, figures).c_str());
+            for (const std::string& fault : FarwanderData::levelFaults(id, figures))
+                faults.push_back(fault);
+            writePicture(out + "/location-" + id + ".png", scene);
+            for (const Placed& placed : outlined)
                 outline(scene, placed.x - 1, placed.y - 1, placed.w + 2, placed.h + 2,
                         placed.kind == "terror" ? 0xFFFF4060u : 0xFFFFFF60u);
-            writePicture(out + "/location-" + id + ".png", scene);
             forms.push_back(shrink(scene, 2));
         }
         Pixels pair = blank(1024, 384, 0xFF000000u);
@@ -231,6 +284,7 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
         composite(pair, forms[1], 512, 0);
         writePicture(out + "/sheet-" + location.name + ".png", pair);
     }
+    writePicture(out + "/sheet-items.png", itemSheet(world));
     // The other pictures by group.
     std::map<std::string, std::vector<Pixels>> groups;
     for (const PictureJob& job : jobs) {
@@ -241,14 +295,18 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
             group = "hud";
         else if (job.section == "dialog_backgrounds")
             group = "dialogs";
+        else if (job.name.compare(0, 9, "VIGNETTE_") == 0)
+            group = "vignettes";
         if (job.name.find("CHAR") != std::string::npos || job.name.find("PORTRAIT") != std::string::npos)
             group = "sleepers";
         groups[group].push_back(picture(job.section, job.name));
     }
     for (const auto& group : groups)
-        writePicture(out + "/sheet-" + group.first + ".png", tile(group.second, 160, 8));
-    std::printf("the item that stands out least: %s, by %.1f (minimum %.1f)\n", worstWhere.c_str(), worst, minimum);
-    return worst < minimum ? 1 : 0;
+        writePicture(out + "/sheet-" + group.first + ".png",
+                     tile(group.second, group.first == "vignettes" ? 360 : 160, group.first == "vignettes" ? 3 : 8));
+    for (const std::string& fault : faults)
+        std::printf("%s\n", fault.c_str());
+    return faults.empty() ? 0 : 1;
 }
 
 } // namespace
@@ -257,9 +315,9 @@ int main(int argc, char** argv)
 {
     const bool sheets = argc >= 2 && std::strcmp(argv[1], "--sheets") == 0;
     const int first = sheets ? 2 : 1;
-    if ((sheets && argc != 5 && argc != 6) || (!sheets && argc != 3 && argc != 5)) {
+    if ((sheets && argc != 5) || (!sheets && argc != 3 && argc != 5)) {
         std::fprintf(stderr, "usage: picture-maker WORLD DATA-FOLDER [SHARD COUNT]\n"
-                             "       picture-maker --sheets WORLD DATA-FOLDER OUT-FOLDER [MINIMUM]\n");
+                             "       picture-maker --sheets WORLD DATA-FOLDER OUT-FOLDER\n");
         return 2;
     }
     FarwanderData::World world;
@@ -269,7 +327,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (sheets)
-        return writeSheets(world, argv[3], argv[4], argc == 6 ? std::atof(argv[5]) : 60.0);
+        return writeSheets(world, argv[3], argv[4]);
     int shard = 0, count = 1;
     if (argc == 5) {
         shard = std::atoi(argv[3]);

@@ -247,7 +247,10 @@ bool writeStore(const std::vector<Request>& requests, std::string& error)
         }
         store.addPlayer(player);
     }
-    store.save();
+    if (!store.save()) {
+        error = "the store could not be written to " + store.getListFilePath();
+        return false;
+    }
     // The store must read back as the game reads it at start-up.
     VQ2::PlayerManager check(store.getVersion());
     check.load();

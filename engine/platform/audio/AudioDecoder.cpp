@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDecoder.h"
 
+#include "core/Files.h"
+
 #include "platform/audio/VorbisDecoder.h"
 #include "platform/audio/WavDecoder.h"
 
@@ -194,12 +196,23 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openMemory(std::vector<uint8_t> byte
 
 std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string& path, AudioError* error)
 {
-    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* source = openAudioFile(path);
     if (!source) {
         setError(error, AudioError::FileNotFound);
         return nullptr;
     }
     return openSource(source, {}, error);
+}
+
+SDL_RWops* openAudioFile(const std::string& path)
+{
+    std::FILE* file = openFile(path, "rb");
+    if (!file)
+        return nullptr;
+    SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+    if (!source)
+        std::fclose(file);
+    return source;
 }
 
 std::unique_ptr<AudioSampleData> decodeSample(const void* data, size_t size, AudioError* error)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_RWops;
+
 namespace VQ2 {
 
 class AudioDecoder {
@@ -53,5 +55,9 @@ struct AudioSampleData {
 // Decodes WAV (through SDL, converted to float) or Ogg Vorbis held in memory. Null on failure,
 // also when memory runs out.
 std::unique_ptr<AudioSampleData> decodeSample(const void* data, size_t size, AudioError* error = nullptr);
+
+// The file for SDL's readers, opened as every data file is (a named pipe or a device in its place
+// is refused, see openFile); null when it cannot be opened.
+SDL_RWops* openAudioFile(const std::string& path);
 
 } // namespace VQ2

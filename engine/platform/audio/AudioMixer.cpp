@@ -359,7 +359,7 @@ AudioSampleId AudioMixer::loadSampleFile(const std::string& path)
         fail(AudioError::NotOpen);
         return kNoAudioSample;
     }
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = openAudioFile(path);
     if (!file) {
         fail(AudioError::FileNotFound);
         return kNoAudioSample;

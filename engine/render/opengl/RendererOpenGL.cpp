@@ -82,8 +82,13 @@ int RendererOpenGL::createDevice()
         indexBuffer = std::make_shared<IndexBufferOpenGL>(vertexCount * 3 / 2);
         delete[] m_ClientVertices;
         m_ClientVertices = nullptr;
-        m_ClientVertices = new GLVertex[static_cast<size_t>(vertexCount)]();
-        m_ClientCapacity = vertexCount;
+        m_ClientCapacity = 0;
+        m_DirectVertices = Platform::GLContext::isExtensionSupported("GL_ARB_vertex_array_bgra") ||
+                           Platform::GLContext::isExtensionSupported("GL_EXT_vertex_array_bgra");
+        if (!m_DirectVertices) {
+            m_ClientVertices = new GLVertex[static_cast<size_t>(vertexCount)]();
+            m_ClientCapacity = vertexCount;
+        }
     } catch (const std::bad_alloc&) {
         logMessage("Renderer", "Out of memory for the vertex buffers.\n");
         return 1;
@@ -155,6 +160,8 @@ void RendererOpenGL::beginFrame()
         glTranslatef(0.5f, 0.5f - m_ViewHeight, 0.0f);
     }
     clear(Color(1.0f, 0.0f, 0.0f, 0.0f), 2);
+    // The texture matrix is set again by the first textured draw.
+    m_TexelScaleX = m_TexelScaleY = 0.0f;
 }
 
 bool RendererOpenGL::endFrame()
@@ -364,6 +371,19 @@ void RendererOpenGL::commitVertices(const BatchEntry& entry)
     }
 }
 
+void RendererOpenGL::setTexelScale(float x, float y)
+{
+    // Rectangle textures are addressed in texels.
+    if (x == m_TexelScaleX && y == m_TexelScaleY)
+        return;
+    m_TexelScaleX = x;
+    m_TexelScaleY = y;
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glScalef(x, y, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void RendererOpenGL::drawBatch(const BatchEntry& entry)
 {
     if (!m_Context)
@@ -378,17 +398,35 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
 
     if (entry.kind == kBatchTriangles) {
         setTexture(entry.texture);
-        glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &m_ClientVertices[0].r);
-        if (m_TextureBound)
-            glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].u);
-        else
+        if (m_DirectVertices) {
+            const auto* buffer = dynamic_cast<VertexBufferOpenGL*>(entry.vertexBuffer);
+            if (!buffer || !buffer->memory())
+                return;
+            const Vertex* vertices = buffer->memory();
+            glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+            glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].color);
+            if (m_TextureBound) {
+                glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
+                setTexelScale(static_cast<float>(entry.texture->textureWidth),
+                              static_cast<float>(entry.texture->textureHeight));
+            }
+        } else {
+            glVertexPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GLVertex), &m_ClientVertices[0].r);
+            if (m_TextureBound)
+                glTexCoordPointer(2, GL_FLOAT, sizeof(GLVertex), &m_ClientVertices[0].u);
+        }
+        if (!m_TextureBound)
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         switch (entry.primitive) {
         case kPrimitiveList: {
             auto* indices = dynamic_cast<IndexBufferOpenGL*>(entry.indexBuffer);
             if (indices && indices->memory() && entry.indexCount > 0) {
-                glDrawElements(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_SHORT, indices->memory() + entry.indexStart);
+                // The entry's indices name its own vertices only: with their range given, the
+                // driver need not read every index to learn which vertices to take.
+                glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(entry.vertexStart),
+                                    static_cast<GLuint>(entry.vertexStart + entry.vertexCount - 1), entry.indexCount,
+                                    GL_UNSIGNED_SHORT, indices->memory() + entry.indexStart);
                 ++m_DrawCalls;
             }
             break;

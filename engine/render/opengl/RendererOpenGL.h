@@ -65,6 +65,7 @@ private:
     };
 
     void bindTexture(const std::shared_ptr<ImageData>& imageData);
+    void setTexelScale(float x, float y);
     void windowDrawableSize(float& width, float& height) const;
 
     float m_ViewWidth = 0.0f;
@@ -76,8 +77,14 @@ private:
     bool m_Blending = false;
     bool m_TextureBound = false;
     bool m_RenderTargets = false;
+    // Without colour arrays in the order blue, green, red, alpha, the vertices are copied into
+    // client arrays of their own; with them, OpenGL reads the vertex buffer itself, and the
+    // texture matrix turns the coordinates into texels.
+    bool m_DirectVertices = false;
     GLVertex* m_ClientVertices = nullptr;
     int m_ClientCapacity = 0;
+    float m_TexelScaleX = 0.0f;
+    float m_TexelScaleY = 0.0f;
     std::unique_ptr<Platform::GLContext> m_Context;
     int m_DrawCalls = 0;
 };

@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
 
 using namespace VQ2;
 using namespace VQ2Test;
@@ -271,4 +275,32 @@ TEST_F(FarwanderAppTest, TeardownMayRunAgainAfterTheRun)
     app.reset();
     setApplication(nullptr);
     EXPECT_EQ(driver.frames, 2);
+}
+
+TEST(FarwanderAppStart, WithoutADataFolderTheErrorIsNearlyAllThatIsSaid)
+{
+    // The program in a folder of its own, deep enough that ../../data stays inside the
+    // temporary folder.
+    class HomelessApp : public FarwanderApp {
+    public:
+        explicit HomelessApp(std::string dir) : m_Dir(std::move(dir)) {}
+        std::string executableDir() const override { return m_Dir; }
+
+    private:
+        std::string m_Dir;
+    };
+    TempDir root;
+    CurrentDirGuard guard;
+    const std::string bin = root.mkdir("a/b/bin");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = runApplication([&bin] { return std::unique_ptr<Application>(new HomelessApp(bin)); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "");
+    const std::string error =
+        "Error: Couldn't find or failed to parse application manifest file properties/application.xml\n";
+    ASSERT_EQ(err.compare(0, error.size(), error), 0) << err.substr(0, 2000);
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err.substr(0, 2000);
 }

@@ -3,6 +3,11 @@
 
 local stage = gameTree:newChild({ class = "GameNode", name = "stage" })
 
+-- A backdrop over the whole window, drawn first: every frame starts from it, so that moving
+-- effects leave no trail and bursts do not pile up.
+local backdrop = stage:newChild({ class = "Sprite", name = "backdrop", image = "backdrop:particles" })
+backdrop.scale = 4
+
 local function effect(name, emitter, x, y, fields)
     local description = {
         class = "ParticleEffect", name = name, library = "effects", section = "particles",

@@ -1,0 +1,137 @@
+// The figures a level's pictures are held to: the likeness of two outlines, whether items stand
+// on a grid, and the faults of a level whose items melt into their ground, are greyed or hidden.
+
+#include "PixelFigures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace FarwanderData;
+
+namespace PixelFiguresTest {
+namespace {
+
+// A square picture, solid where inside answers true, in the colour.
+Raster shapeOf(int side, uint32_t colour, const std::function<bool(double x, double y)>& inside)
+{
+    Raster out;
+    out.width = out.height = side;
+    out.argb.resize(static_cast<size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            out.argb[static_cast<size_t>(y) * side + x] = inside(x + 0.5, y + 0.5) ? (0xFF000000u | colour) : 0;
+    return out;
+}
+
+Silhouette outlineOf(const Raster& picture)
+{
+    std::vector<uint8_t> solid(picture.argb.size());
+    for (size_t i = 0; i < solid.size(); ++i)
+        solid[i] = (picture.argb[i] >> 24) >= 128;
+    return silhouetteOf(solid, picture.width, picture.height);
+}
+
+// An L: a long arm and a short one, the corner at (cx, cy), turned by turn radians and scaled.
+std::function<bool(double, double)> letterL(double cx, double cy, double scale, double turn)
+{
+    return [=](double x, double y) {
+        const double c = std::cos(-turn), s = std::sin(-turn);
+        const double u = ((x - cx) * c - (y - cy) * s) / scale, v = ((x - cx) * s + (y - cy) * c) / scale;
+        return (u >= 0 && u < 40 && v >= 0 && v < 9) || (u >= 0 && u < 9 && v >= 0 && v < 24);
+    };
+}
+
+auto disc(double r)
+{
+    return [r](double x, double y) { return std::hypot(x - 50, y - 50) <= r; };
+}
+
+TEST(PixelFiguresTest, LikenessTellsOneOutlineFromAnother)
+{
+    const struct {
+        const char* name;
+        Raster a, b;
+        double low, high;
+    } cases[] = {
+        {"an outline and itself turned, larger", shapeOf(100, 0xFF0000, letterL(30, 30, 1.0, 0)),
+         shapeOf(100, 0x00FF00, letterL(70, 25, 1.5, 1.5708)), 0.94, 1.0},
+        {"an outline and its mirror image", shapeOf(100, 0xFF0000, letterL(30, 30, 1.0, 0)),
+         shapeOf(100, 0xFF0000, [](double x, double y) { return letterL(30, 30, 1.0, 0)(100 - x, y); }), 0.94, 1.0},
+        {"a disc and a long bar", shapeOf(100, 0xFF0000, disc(30)),
+         shapeOf(100, 0xFF0000, [](double x, double y) { return x > 10 && x < 90 && y > 45 && y < 55; }), 0.0, 0.4},
+        {"a disc and a ring", shapeOf(100, 0xFF0000, disc(30)),
+         shapeOf(100, 0xFF0000, [](double x, double y) { return disc(30)(x, y) && !disc(20)(x, y); }), 0.0, 0.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double like = likeness(outlineOf(c.a), outlineOf(c.b));
+        EXPECT_GE(like, c.low);
+        EXPECT_LE(like, c.high);
+    }
+    // One outline twice is past the bound; a disc and a ring are well within it.
+    EXPECT_GE(likeness(outlineOf(cases[0].a), outlineOf(cases[0].b)), kMaxLikeness);
+}
+
+TEST(PixelFiguresTest, ItemsInRowsAndColumnsScoreAsAGridAndAScatterDoesNot)
+{
+    std::vector<std::pair<double, double>> grid, jittered, scatter;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 1000 / 1000.0;
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 6; ++col) {
+            grid.push_back({100 + col * 157.0, 100 + row * 150.0});
+            jittered.push_back({100 + col * 157.0 + next() * 14 - 7, 100 + row * 150.0 + next() * 14 - 7});
+        }
+    for (int i = 0; i < 18; ++i)
+        scatter.push_back({40 + next() * 940, 60 + next() * 560});
+    EXPECT_GT(gridScore(grid), 0.9);
+    EXPECT_GT(gridScore(jittered), kMaxGridScore);
+    EXPECT_LT(gridScore(scatter), kMaxGridScore);
+}
+
+TEST(PixelFiguresTest, ALevelNamesItsItemsThatMeltInAreGreyedOrHidden)
+{
+    Raster ground;
+    ground.width = 400;
+    ground.height = 200;
+    ground.argb.assign(static_cast<size_t>(400) * 200, 0xFF3060C0u);
+    // The front layer hides the right half of the screen.
+    Raster front = shapeOf(400, 0x202020, [](double x, double) { return x >= 300; });
+    front.height = 200;
+    front.argb.resize(static_cast<size_t>(400) * 200);
+    const auto item = [](const char* name, int x, uint32_t colour, bool grey) {
+        return LevelItem{name, name, x, 20, shapeOf(100, colour, disc(40)), grey};
+    };
+    const struct {
+        const char* name;
+        LevelItem item;
+        const char* fault; // empty: none
+    } cases[] = {
+        {"a light blue item on blue ground", item("LIGHT", 20, 0x80A0F0, false), ""},
+        {"an item the colour of its ground", item("SAME", 20, 0x3062C0, false), "SAME\" stands"},
+        {"an item that glares out of its ground", item("GLARE", 20, 0xFFFF40, false), "GLARE\" stands"},
+        {"a grey item that should have colour", item("GREY", 20, 0x909090, false), "GREY\" is greyed"},
+        {"a grey item grey by design", item("FORK", 20, 0x909090, true), ""},
+        {"an item half behind the front layer", item("HALF", 250, 0x80A0F0, false), "HALF\" is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faults;
+        for (const std::string& line : levelFaults("Level", levelFigures(ground, front, {c.item})))
+            faults += line + "\n";
+        if (*c.fault)
+            EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+        else
+            EXPECT_EQ(faults, "");
+    }
+}
+
+} // namespace
+} // namespace PixelFiguresTest

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Figures of how a level reads to the eye, taken from its pixels: how far an item's colours lie
+// from the ground under it, how colourful it is, how alike two items' outlines are, and whether
+// the items of a level stand in rows and columns. The picture maker aims at them and the data
+// check holds the made pictures to them.
+namespace FarwanderData {
+
+// The bounds a level's items are held to.
+// - Contrast: the mean Lab distance of an item's seen pixels from the ground under them, between
+//   these two: below, it melts into its ground; above, it glares out of it.
+constexpr double kContrastLow = 20;
+constexpr double kContrastHigh = 72;
+// - Colour: the mean HSL saturation of an item's pixels, unless its own colour is grey.
+constexpr double kMinSaturation = 0.25;
+// - Its own colour counts as grey below this saturation.
+constexpr double kGreyColour = 0.25;
+// - Outlines: the likeness of two different names' silhouettes stays below this. Two compact
+//   outlines of different things (an apple, a die) overlap by about 0.85; one outline twice by
+//   0.95 or more.
+constexpr double kMaxLikeness = 0.92;
+// - Placement: the part of the items standing in rows and columns stays below this.
+constexpr double kMaxGridScore = 0.25;
+// - Cover: the part of an item the front layer hides, and the least its seen part measures
+//   across (pixels).
+constexpr double kMaxCover = 0.4;
+constexpr double kMinSeenAcross = 30;
+
+// The distance of two 0xRRGGBB colours in the CIE Lab space (1976): about 2 is the least a
+// careful eye tells apart, 100 lies between black and white.
+double labDistance(uint32_t a, uint32_t b);
+
+// The HSL saturation of a 0xRRGGBB colour, 0 (grey) to 1.
+double hslSaturation(uint32_t rgb);
+
+// An item's outline, made comparable with another's: moved to its centre of mass and scaled so
+// that its farthest solid point lies on the rim of a small square grid, in sixteen turns and
+// their mirror images.
+struct Silhouette {
+    static constexpr int kSide = 40;
+    static constexpr int kTurns = 16;
+    static constexpr int kWords = kSide * kSide / 64;
+    // 2 x kTurns grids of kSide x kSide cells, row by row, a bit set where solid.
+    std::vector<std::vector<uint64_t>> views;
+};
+
+// solid: width x height flags, row by row. An empty outline gives an empty silhouette.
+Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height);
+
+// How alike two outlines are: the overlap of their silhouettes (the cells solid in both over the
+// cells solid in either), at the best of the ways one can be turned or mirrored over the other.
+// 1 is one outline twice.
+double likeness(const Silhouette& a, const Silhouette& b);
+
+// The part of the items (by their middles) that stand both in a row and in a column of others:
+// an item shares a row with two others whose middles lie within 18 pixels of its height, and a
+// column with one other within 18 pixels of its middle's x. A grid of items gives about 1, a
+// scatter little.
+double gridScore(const std::vector<std::pair<double, double>>& middles);
+
+// A picture as 0xAARRGGBB pixels, not premultiplied, row by row.
+struct Raster {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb;
+    uint32_t at(int x, int y) const
+    {
+        return argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// An item of a level as the player sees it: its node name, the name the list shows, where its
+// picture lies and the picture, and whether its own colour is grey.
+struct LevelItem {
+    std::string name;
+    std::string label;
+    int x = 0, y = 0;
+    Raster picture;
+    bool grey = false;
+};
+
+struct ItemFigures {
+    std::string name;
+    double contrast = 0;   // mean Lab distance of its seen pixels from the ground under them
+    double saturation = 0; // mean HSL saturation of its pixels
+    double cover = 0;      // the part of it the front layer hides
+    double seenAcross = 0; // the larger side of the box round its seen pixels
+    bool grey = false;
+};
+
+struct LevelFigures {
+    std::vector<ItemFigures> items;
+    double likeness = 0; // of the most alike pair of different names
+    std::string likePair;
+    double grid = 0;
+};
+
+// The figures of a level: ground is what the items lie on (the back and middle layers together),
+// front the layer before them.
+LevelFigures levelFigures(const Raster& ground, const Raster& front, const std::vector<LevelItem>& items);
+
+// Where the level's figures leave the bounds above, one line each.
+std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures);
+
+// One line of the level's figures: the range of the contrasts, the least saturation of a colourful
+// item, the most alike pair, the grid score and the most hidden item.
+std::string describeFigures(const std::string& level, const LevelFigures& figures);
+
+} // namespace FarwanderData

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Paint.h"
+
+#include <string>
+
+// The items' own drawings: every shape name of the world description is drawn by a recipe of its
+// own, in a box of 100 x 100 units, lit from one side, outlined a shade darker than its fill, with
+// its details in its accent colour.
+namespace FarwanderArt {
+
+struct ItemInk {
+    Colour main;
+    Colour accent;
+    double light = 0.8; // the way the light travels, radians, in the item's own turn
+};
+
+// Whether the picture maker knows how to draw an item of that shape.
+bool knowsItemShape(const std::string& shape);
+
+// Draws the item; a shape it does not know comes out a plain rounded square.
+void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink);
+
+} // namespace FarwanderArt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Paint.h"
+#include "ScenePlan.h"
+
+// The locations' pictures: the setting behind everything, the props of each layer where the
+// location's plan puts them, all in the location's palette and light, by day or by night.
+namespace FarwanderArt {
+
+// The colours of a location in one of its forms.
+struct PlaceColours {
+    Colour sky, ground, light, thing1, thing2, thing3;
+    Colour deep; // the darkest shade of the place, for outlines and shadows
+    bool night = false;
+    double lightAngle = 0.8; // the way the light travels, radians
+};
+
+PlaceColours placeColours(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, bool night);
+
+// A layer (0 back, 1 middle, 2 front) of the location as its plan places it.
+Pixels drawPlaceLayer(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, int layer,
+                      bool night);
+
+} // namespace FarwanderArt
