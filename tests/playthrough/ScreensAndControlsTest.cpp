@@ -4,7 +4,6 @@
 // a picture of each screen to build/playthrough/screens-and-controls/.
 #include "SeededRunSupport.h"
 
-#include "app/FrameTasks.h"
 #include "geometry/Color.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
@@ -16,12 +15,8 @@
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
 #include "profile/FarwanderScoreEntry.h"
-#include "render/Graphics.h"
-#include "render/ImageData.h"
-#include "render/Renderer.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
-#include "scene/GameTree.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 #include "scenes/SceneFlashbackHighScores.h"
@@ -219,35 +214,14 @@ std::vector<std::string> shownOf(GameView& view, const std::string& dialog, cons
     return out;
 }
 
-// The scene tree drawn once into the back buffer and read back.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-
-Picture drawn(GameView& view)
+// Two pixels that a player tells apart: a channel differs by more than the rounding of a blend,
+// which may vary by one from one drawing to the next.
+bool visiblyApart(uint32_t a, uint32_t b)
 {
-    Picture picture;
-    Renderer* renderer = view.application().getRenderer();
-    const std::shared_ptr<Graphics> graphics = renderer ? renderer->getWindowGraphics() : nullptr;
-    if (graphics && graphics->begin()) {
-        TaskRender::drawNode(*graphics, view.application().getGameTree().get());
-        graphics->end();
-    }
-    const std::shared_ptr<ImageData> back = renderer ? renderer->getBackBuffer() : nullptr;
-    if (!back || !back->lock(kLockRead))
-        return picture;
-    if (back->getPixels()) {
-        picture.width = back->getWidth();
-        picture.height = back->getHeight();
-        for (int y = 0; y < picture.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(back->getPixels()) +
-                                                                size_t(y) * size_t(back->getPitch()));
-            picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-        }
-    }
-    back->unlock();
-    return picture;
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 4)
+            return true;
+    return false;
 }
 
 // Where the nodes show on the screen: the box, in game coordinates, of the pixels that change when
@@ -258,20 +232,41 @@ struct ScreenBox {
 
 ScreenBox whereShown(GameView& view, const std::vector<GameNode*>& nodes)
 {
-    const Picture with = drawn(view);
+    const DrawnFrame with = drawFrame(view);
     for (GameNode* node : nodes)
         node->setVisible(false);
-    const Picture without = drawn(view);
+    const DrawnFrame without = drawFrame(view);
     for (GameNode* node : nodes)
         node->setVisible(true);
     ScreenBox box;
     if (with.pixels.empty() || with.pixels.size() != without.pixels.size())
         return box;
+    // The back buffer holds the game's 1024 x 768 screen scaled to the window.
+    // Only where the nodes stand is looked at: the dialog that holds them, or their own box with
+    // a margin. Elsewhere a sprite may round its blend differently once the draw before it changes.
+    const float sx = 1024.0f / float(with.width), sy = 768.0f / float(with.height);
+    float left = 1024, top = 768, right = 0, bottom = 0;
+    for (GameNode* node : nodes) {
+        GameNode* frame = node;
+        for (GameNode* up = node; up; up = up->getParent())
+            if (dynamic_cast<Dialog*>(up)) {
+                frame = up;
+                break;
+            }
+        const NodeView seen = view.describe(frame);
+        const float margin = frame == node ? 16.0f : 0.0f;
+        left = std::min(left, seen.x - margin);
+        top = std::min(top, seen.y - margin);
+        right = std::max(right, seen.x + seen.width + margin);
+        bottom = std::max(bottom, seen.y + seen.height + margin);
+    }
+    const int fromX = std::max(0, int(left / sx)), toX = std::min(with.width, int(std::ceil(right / sx)));
+    const int fromY = std::max(0, int(top / sy)), toY = std::min(with.height, int(std::ceil(bottom / sy)));
     int minX = with.width, minY = with.height, maxX = -1, maxY = -1;
-    for (int y = 0; y < with.height; ++y)
-        for (int x = 0; x < with.width; ++x)
-            if (with.pixels[size_t(y) * size_t(with.width) + size_t(x)] !=
-                without.pixels[size_t(y) * size_t(without.width) + size_t(x)]) {
+    for (int y = fromY; y < toY; ++y)
+        for (int x = fromX; x < toX; ++x)
+            if (visiblyApart(with.pixels[size_t(y) * size_t(with.width) + size_t(x)],
+                             without.pixels[size_t(y) * size_t(without.width) + size_t(x)])) {
                 minX = std::min(minX, x);
                 minY = std::min(minY, y);
                 maxX = std::max(maxX, x);
@@ -279,8 +274,6 @@ ScreenBox whereShown(GameView& view, const std::vector<GameNode*>& nodes)
             }
     if (maxX < 0)
         return box;
-    // The back buffer holds the game's 1024 x 768 screen scaled to the window.
-    const float sx = 1024.0f / float(with.width), sy = 768.0f / float(with.height);
     return {minX * sx, minY * sy, (maxX - minX + 1) * sx, (maxY - minY + 1) * sy};
 }
 
@@ -486,10 +479,15 @@ TEST_F(ScreensAndControlsTest, ALevelHasDriftingCloudsAndASheepThatBursts)
     seedPlayer("completed:1");
     const auto level = levelStands("Snow", SceneGame::kModeStory);
     auto cloudsAt = std::make_shared<std::vector<float>>();
+    auto sheepAt = std::make_shared<NodeView>();
+    // The HUD fades in as the level opens: the clouds under it are looked at once it is whole.
+    const auto hudShown = [=](GameView& v) {
+        return level(v) && v.describe(nodeIn(v, "", "GAME_UI_BLUEPRINT")).alpha > 0.99f;
+    };
     std::vector<Step> steps = {
         {"the main menu", [](GameView& v) { return sceneStands(v, "SCENE_SELECTION"); },
          startLevel(environment, "level:Snow:story")},
-        {"the level", level,
+        {"the level", hudShown,
          [=](GameView& v) {
              GameNode* hud = nodeIn(v, "", "GAME_UI_BLUEPRINT");
              for (int k = 1; k <= 3; ++k) {
@@ -526,14 +524,17 @@ TEST_F(ScreensAndControlsTest, ALevelHasDriftingCloudsAndASheepThatBursts)
              GameNode* sheep = v.find("SHEEP");
              return level(v) && shown(v, sheep) && v.describe(sheep).alpha > 0.99f;
          },
-         [](GameView& v) { v.clickNode("SHEEP"); }},
+         [=](GameView& v) {
+             *sheepAt = v.describe(v.find("SHEEP"));
+             v.clickNode("SHEEP");
+         }},
         {"the sheep bursting", [](GameView& v) { return v.find("SHEEP_BURST") != nullptr; },
-         [this](GameView& v) {
+         [this, sheepAt](GameView& v) {
              GameNode* burst = v.find("SHEEP_BURST");
              EXPECT_EQ(v.describe(burst).kind, "ParticleEffect");
-             // Where the sheep was (its picture stands at 470, 560 and is 64 x 48), under the HUD.
-             EXPECT_NEAR(burst->getX(), 502.0f, 40.0f);
-             EXPECT_NEAR(burst->getY(), 584.0f, 40.0f);
+             // Where the sheep was, under the HUD.
+             EXPECT_NEAR(burst->getX(), sheepAt->x + sheepAt->width / 2, 40.0f);
+             EXPECT_NEAR(burst->getY(), sheepAt->y + sheepAt->height / 2, 40.0f);
              EXPECT_EQ(burst->getSibling(), nodeIn(v, "", "GAME_UI_BLUEPRINT"));
              picture("sheep-burst")(v);
          }},

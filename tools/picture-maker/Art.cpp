@@ -95,6 +95,19 @@ const char* switchCaption(const std::string& name)
     return found == captions.end() ? "" : found->second;
 }
 
+// Words in the current font with their baseline's start at x, y, on a soft shadow.
+void shadowedWords(cairo_t* cr, const char* words, double x, double y, const Colour& colour)
+{
+    cairo_move_to(cr, x + 1, y + 1.5);
+    cairo_text_path(cr, words);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_fill(cr);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, words);
+    source(cr, colour, 1.0);
+    cairo_fill(cr);
+}
+
 // A switch in its frames: a box with its caption, unchecked (normal, hover, pressed, disabled),
 // then the same four checked.
 void switchBox(cairo_t* cr, int h, int frames, const std::string& name)
@@ -128,15 +141,10 @@ void switchBox(cairo_t* cr, int h, int frames, const std::string& name)
             cairo_set_font_size(cr, h * 0.45);
             cairo_text_extents_t extents;
             cairo_text_extents(cr, caption, &extents);
-            const double tx = box + 18, ty = (h - extents.height) / 2.0 - extents.y_bearing;
-            cairo_move_to(cr, tx + 1, ty + 1.5);
-            cairo_text_path(cr, caption);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-            cairo_fill(cr);
-            cairo_move_to(cr, tx, ty);
-            cairo_text_path(cr, caption);
-            source(cr, state == 3 ? Colour{0.72, 0.72, 0.74} : state == 1 ? lighten(kGold, 0.5) : kCream);
-            cairo_fill(cr);
+            shadowedWords(cr, caption, box + 18, (h - extents.height) / 2.0 - extents.y_bearing,
+                          state == 3   ? Colour{0.72, 0.72, 0.74}
+                          : state == 1 ? lighten(kGold, 0.5)
+                                       : kCream);
         }
         cairo_restore(cr);
     }
@@ -155,16 +163,8 @@ void centredWords(cairo_t* cr, const char* words, double w, double h, double siz
         if (extents.width <= room || size <= 8)
             break;
     }
-    const double tx = (w - extents.width) / 2.0 - extents.x_bearing;
-    const double ty = (h - extents.height) / 2.0 - extents.y_bearing + dy;
-    cairo_move_to(cr, tx + 1, ty + 1.5);
-    cairo_text_path(cr, words);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_fill(cr);
-    cairo_move_to(cr, tx, ty);
-    cairo_text_path(cr, words);
-    source(cr, colour, 1.0);
-    cairo_fill(cr);
+    shadowedWords(cr, words, (w - extents.width) / 2.0 - extents.x_bearing,
+                  (h - extents.height) / 2.0 - extents.y_bearing + dy, colour);
 }
 
 // A button in its frames, one under the other: normal, hover, pressed, disabled.
