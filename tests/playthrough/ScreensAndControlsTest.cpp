@@ -214,16 +214,6 @@ std::vector<std::string> shownOf(GameView& view, const std::string& dialog, cons
     return out;
 }
 
-// Two pixels that a player tells apart: a channel differs by more than the rounding of a blend,
-// which may vary by one from one drawing to the next.
-bool visiblyApart(uint32_t a, uint32_t b)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 4)
-            return true;
-    return false;
-}
-
 // Where the nodes show on the screen: the box, in game coordinates, of the pixels that change when
 // they are hidden; empty (width 0) when nothing changes.
 struct ScreenBox {
@@ -249,7 +239,7 @@ ScreenBox whereShown(GameView& view, const std::vector<GameNode*>& nodes)
     for (GameNode* node : nodes) {
         GameNode* frame = node;
         for (GameNode* up = node; up; up = up->getParent())
-            if (dynamic_cast<Dialog*>(up)) {
+            if (dynamic_cast<Dialog*>(up) && view.describe(up).width > 0 && view.describe(up).height > 0) {
                 frame = up;
                 break;
             }
@@ -265,8 +255,8 @@ ScreenBox whereShown(GameView& view, const std::vector<GameNode*>& nodes)
     int minX = with.width, minY = with.height, maxX = -1, maxY = -1;
     for (int y = fromY; y < toY; ++y)
         for (int x = fromX; x < toX; ++x)
-            if (visiblyApart(with.pixels[size_t(y) * size_t(with.width) + size_t(x)],
-                             without.pixels[size_t(y) * size_t(without.width) + size_t(x)])) {
+            if (with.pixels[size_t(y) * size_t(with.width) + size_t(x)] !=
+                without.pixels[size_t(y) * size_t(without.width) + size_t(x)]) {
                 minX = std::min(minX, x);
                 minY = std::min(minY, y);
                 maxX = std::max(maxX, x);
