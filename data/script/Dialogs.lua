@@ -95,6 +95,34 @@ function fadeAndReappearTitle(title)
     })
 end
 
--- Trophies are not kept by this game: nothing more to show.
+-- Trophies won and not shown yet, oldest first, each with the scene it was won in and the text
+-- key of its words. Their notices ("DIALOG_TROPHY") show one at a time: closing one shows the next.
+trophiesToShow = trophiesToShow or {}
+local trophyNoticeOpen = false
+
+-- A trophy is won: its notice shows at once, or after the notices before it.
+function gainTrophy(scene, textKey)
+    table.insert(trophiesToShow, { scene = scene, text = textKey })
+    if not trophyNoticeOpen then
+        checkForMoreGottenButNotSeenTrophies()
+    end
+end
+
+-- A trophy's notice has closed: the next trophy won and not shown yet gets its notice, in the
+-- scene it was won in while that scene lives.
 function checkForMoreGottenButNotSeenTrophies()
+    trophyNoticeOpen = false
+    while #trophiesToShow > 0 do
+        local trophy = table.remove(trophiesToShow, 1)
+        local notice = not isDeleted(trophy.scene) and trophy.scene:createDialog("DIALOG_TROPHY")
+        if notice then
+            local words = childOf(notice, "MESSAGE")
+            if words then
+                words.textID = trophy.text
+            end
+            trophy.scene:openDialog(notice)
+            trophyNoticeOpen = true
+            return
+        end
+    end
 end

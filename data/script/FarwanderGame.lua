@@ -135,6 +135,19 @@ function fadeInSheep(sheep)
 end
 
 function animateExplodingSheep(x, y)
+    local scene = playScene()
+    if scene == nil or type(x) ~= "number" or type(y) ~= "number" then
+        return
+    end
+    local burst = scene:newChild({
+        class = "ParticleEffect", name = "SHEEP_BURST", library = "PARTICLE_SHEEP_BURST", section = "scenegame",
+        x = x, y = y, removeWhenFinished = true, play = true,
+    })
+    -- Over the place, under the HUD.
+    local hud = childOf(scene, "GAME_UI_BLUEPRINT")
+    if burst and hud then
+        burst:moveBehind(hud)
+    end
 end
 
 function showTutorialArrowPointingAtStartButton(scene)

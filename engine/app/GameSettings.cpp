@@ -116,23 +116,24 @@ GameSettings::GameSettings(LuaState* state) : m_Table(state)
     volatileTable.setNewTable();
     m_Table["volatile"] = volatileTable;
     volatileTable["volatile"] = true;
-    defineBool("fullscreen", true);
-    defineBool("usehints", true);
-    defineBool("customcursors", true);
+    defineBool("fullscreen", true, true);
+    defineBool("usehints", true, true);
+    defineBool("customcursors", true, true);
     defineNumber("soundvolume", 1.0);
     defineNumber("musicvolume", 1.0);
-    defineBool("onlinescores", true);
-    defineBool("showmoregames", false);
-    defineBool("showpromos", false);
+    defineBool("onlinescores", true, true);
+    // Nothing to offer beyond the game itself unless a distribution switches these on.
+    defineBool("showmoregames", false, false);
+    defineBool("showpromos", false, false);
     defineString("moregamesurl", std::string());
-    defineBool("shutdowncorrect", true);
+    defineBool("shutdowncorrect", true, true);
 }
 
 GameSettings::~GameSettings() = default;
 
-void GameSettings::defineBool(const std::string& name, bool saved)
+void GameSettings::defineBool(const std::string& name, bool value, bool saved)
 {
-    m_Table[name] = true;
+    m_Table[name] = value;
     m_Table.getField("volatile")[name] = !saved;
 }
 

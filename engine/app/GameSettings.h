@@ -41,7 +41,8 @@ public:
     const LuaVar& getTable() const { return m_Table; }
 
 protected:
-    void defineBool(const std::string& name, bool saved);
+    // A Boolean setting with its default; one that is not saved lives only for the run.
+    void defineBool(const std::string& name, bool value, bool saved);
     void defineNumber(const std::string& name, double value);
     void defineString(const std::string& name, const std::string& text);
 

@@ -175,6 +175,12 @@ bool GameView::key(const std::string& keyName, bool down)
     return VQ2::Platform::pushKey(windowId(), keyName, down);
 }
 
+bool GameView::pressKeyWith(const std::string& heldKeyName, const std::string& keyName)
+{
+    return VQ2::Platform::pushKey(windowId(), heldKeyName, true) && pressKey(keyName) &&
+           VQ2::Platform::pushKey(windowId(), heldKeyName, false);
+}
+
 bool GameView::typeText(const std::string& utf8)
 {
     return VQ2::Platform::pushText(windowId(), utf8);

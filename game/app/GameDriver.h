@@ -63,6 +63,8 @@ public:
     bool pressKey(const std::string& keyName);
     // A key pressed or released alone (a modifier held over another key).
     bool key(const std::string& keyName, bool down);
+    // A key pressed and released while another is held ("Left Ctrl" and "P").
+    bool pressKeyWith(const std::string& heldKeyName, const std::string& keyName);
     bool typeText(const std::string& utf8);
     // The window's close box.
     bool closeWindow();

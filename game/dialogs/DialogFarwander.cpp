@@ -393,6 +393,14 @@ void DialogFarwander::unloadBackgrounds()
         resources->unloadSection("dialog_backgrounds");
 }
 
+void DialogFarwander::centreLoneButton(VQ2::GameNode* button)
+{
+    if (auto* sprite = dynamic_cast<VQ2::Sprite*>(button)) {
+        sprite->setAnchorKind(1);
+        sprite->setX(getWidth() * 0.5f);
+    }
+}
+
 namespace {
 
 VQ2::SoundManager* dialogRunningSound()

@@ -68,6 +68,9 @@ public:
     Callback closeCallback();
     // Unloads the resource section "dialog_backgrounds".
     void unloadBackgrounds();
+    // Stands a button alone in the middle of the dialog's card: its top centre on the card's
+    // middle (a message box's OK, the name entry's OK without Cancel).
+    void centreLoneButton(VQ2::GameNode* button);
     // One star (drawn from all fifteen places) twinkles when it exists; the next twinkle is
     // scheduled in every case.
     void twinkleStar();

@@ -1,6 +1,8 @@
 #include "dialogs/DialogMenu.h"
 
 #include "app/Application.h"
+#include "core/KeyCodes.h"
+#include "core/Message.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/DialogYesNo.h"
 #include "dialogs/GameScript.h"
@@ -139,6 +141,15 @@ void DialogMenu::confirmExit()
         }
     }
     scene->showDialog(question);
+}
+
+bool DialogMenu::onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key)
+{
+    if (!key || key->keyCode != VQ2::KEY_ESCAPE)
+        return false;
+    if (selfInputActive)
+        resume();
+    return true;
 }
 
 void DialogMenu::resume()

@@ -15,6 +15,8 @@ public:
     // Fades in and binds the buttons.
     void onShow() override;
     void onHide() override { unloadBackgrounds(); }
+    // Escape, which opened the menu, closes it again as its resume button does.
+    bool onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key) override;
 
     // Story: the save-and-exit button in place of the main-menu button; bonus: exit-level.
     void showSaveAndExit();

@@ -42,7 +42,7 @@ void DialogNameInput::loadFromProperties(const VQ2::PropertyNode* node)
         m_input->returnEvent().setTarget(this);
         m_input->returnEvent().m_Callback = toDialog(&DialogNameInput::confirm);
         if (VQ2::Label* label = m_input->getLabel())
-            label->setColorRGB(VQ2::Color(0xD5 / 255.0f, 0xB9 / 255.0f, 0x8C / 255.0f, 1.0f));
+            label->setColorRGB(VQ2::Color(1.0f, 0xD5 / 255.0f, 0xB9 / 255.0f, 0x8C / 255.0f));
     }
     auto* ok = dynamic_cast<VQ2::Button*>(bindButton("BUTTON_OK", this, toDialog(&DialogNameInput::confirm)));
     if (ok)
@@ -54,10 +54,7 @@ void DialogNameInput::loadFromProperties(const VQ2::PropertyNode* node)
         if (VQ2::GameNode* cancel = findChild("BUTTON_CANCEL", true))
             cancel->setRemoved(true);
         updatePaintedBackground();
-        if (ok) {
-            ok->setX(kLoneOkX);
-            ok->setAnchorKind(1);
-        }
+        centreLoneButton(ok);
     }
 }
 

@@ -10,9 +10,6 @@
 // has no Cancel: a name must be given.
 class DialogNameInput : public DialogFarwander {
 public:
-    // Where OK stands (its top centre) when there is no Cancel beside it.
-    static constexpr float kLoneOkX = 360.0f;
-
     using DialogFarwander::DialogFarwander;
     ~DialogNameInput() override;
 

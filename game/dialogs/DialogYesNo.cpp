@@ -104,8 +104,7 @@ void DialogYesNo::makeOkOnly()
     auto* yes = dynamic_cast<VQ2::Sprite*>(m_yesButton.get());
     if (!yes)
         return;
-    yes->setAnchorKind(1);
-    yes->setX(kOkButtonX);
+    centreLoneButton(yes);
     VQ2::Application* application = VQ2::getApplication();
     VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
     if (resources) {

@@ -15,9 +15,6 @@ class Scene;
 class DialogYesNo : public DialogFarwander {
 public:
     static constexpr const char* kBlueprint = "DIALOG_YESNO";
-    // Where the OK button of a message box stands (its top centre).
-    static constexpr float kOkButtonX = 360.0f;
-
     using DialogFarwander::DialogFarwander;
     ~DialogYesNo() override;
 

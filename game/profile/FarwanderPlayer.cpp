@@ -525,11 +525,11 @@ void FarwanderPlayer::setLastLocationName(int location)
     m_hasLastLocationName = known;
 }
 
-void FarwanderPlayer::registerLuaClass(VQ2::LuaState* state)
+VQ2::LuaVar FarwanderPlayer::registerLuaClass(VQ2::LuaState* state)
 {
     if (!state || !state->rawState())
-        return;
+        return VQ2::LuaVar();
     if (!VQ2::ObjectFactory::luaClassExists(state, "AbstractPlayer"))
         VQ2::AbstractPlayer::registerLuaClass(state);
-    VQ2::ObjectFactory::registerLuaClass(state, "FarwanderPlayer", "AbstractPlayer");
+    return VQ2::ObjectFactory::registerLuaClass(state, "FarwanderPlayer", "AbstractPlayer");
 }

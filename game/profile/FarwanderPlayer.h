@@ -92,7 +92,7 @@ public:
     void setLastLocationName(int location);
 
     // The Lua class "FarwanderPlayer" on "AbstractPlayer", with no methods of its own.
-    static void registerLuaClass(VQ2::LuaState* state);
+    static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
 
     using _Factory = GameSharedClassFactory<FarwanderPlayer>;
 

@@ -31,11 +31,11 @@ void FarwanderScoreEntry::addRequestParameters(VQ2::URL& url)
     VQ2::HighScoreEntry::addRequestParameters(url);
 }
 
-void FarwanderScoreEntry::registerLuaClass(VQ2::LuaState* state)
+VQ2::LuaVar FarwanderScoreEntry::registerLuaClass(VQ2::LuaState* state)
 {
     if (!state || !state->rawState())
-        return;
+        return VQ2::LuaVar();
     if (!VQ2::ObjectFactory::luaClassExists(state, "HighScoreEntry"))
         VQ2::HighScoreEntry::registerLuaClass(state);
-    VQ2::ObjectFactory::registerLuaClass(state, "FarwanderScoreEntry", "HighScoreEntry");
+    return VQ2::ObjectFactory::registerLuaClass(state, "FarwanderScoreEntry", "HighScoreEntry");
 }

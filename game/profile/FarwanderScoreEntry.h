@@ -18,7 +18,7 @@ public:
     void addRequestParameters(VQ2::URL& url) override;
 
     // The Lua class "FarwanderScoreEntry" on "HighScoreEntry", with no methods of its own.
-    static void registerLuaClass(VQ2::LuaState* state);
+    static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
 
     using _Factory = GameSharedClassFactory<FarwanderScoreEntry>;
 };

@@ -4,6 +4,7 @@
 #include "scenegame/SceneGameScript.h"
 
 #include "app/Application.h"
+#include "core/KeyCodes.h"
 #include "core/Message.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
@@ -57,12 +58,16 @@ bool SceneGame::developerKeysEnabled()
     return value && *value && std::string(value) != "0";
 }
 
-// Every key is consumed; F11 (the scoring dialog) and F4 (the reverse portal) act only with the
-// developers' switch.
+// Every key is consumed. Escape opens the in-game menu as the menu button does; F11 (the scoring
+// dialog) and F4 (the reverse portal) act only with the developers' switch.
 bool SceneGame::onKeyDown(const std::shared_ptr<VQ2::KeyboardMessageData>& key)
 {
     constexpr int kF4 = 0x38;
     constexpr int kF11 = 0x3F;
+    if (key && key->keyCode == VQ2::KEY_ESCAPE) {
+        handleEvent("MENU", nullptr);
+        return true;
+    }
     if (!key || !developerKeysEnabled())
         return true;
     if (key->keyCode == kF11) {

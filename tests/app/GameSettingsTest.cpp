@@ -70,6 +70,25 @@ TEST_F(GameSettingsTest, FirstSaveWritesTheSevenStoredSettings)
                                                           {"shutdowncorrect", "boolean:true"}}));
 }
 
+TEST_F(GameSettingsTest, EveryFrameworkBooleanStartsAtItsOwnDefault)
+{
+    const struct {
+        const char* name;
+        bool value;
+        bool saved;
+    } booleans[] = {{"fullscreen", true, true},     {"usehints", true, true},        {"customcursors", true, true},
+                    {"onlinescores", true, true},   {"showmoregames", false, false}, {"showpromos", false, false},
+                    {"shutdowncorrect", true, true}};
+    GameSettings settings(&lua);
+    const LuaVar& table = settings.getTable();
+    for (const auto& expected : booleans) {
+        const LuaVar value = table.getField(expected.name);
+        ASSERT_TRUE(value.isBoolean()) << expected.name;
+        EXPECT_EQ(value.toBoolean(), expected.value) << expected.name;
+        EXPECT_EQ(table.getField("volatile").getField(expected.name).toBoolean(), !expected.saved) << expected.name;
+    }
+}
+
 TEST_F(GameSettingsTest, UserValuesOverMachineValuesAndTextRules)
 {
     storeMachine("fullscreen=boolean:true\nusehints=boolean:false\n");

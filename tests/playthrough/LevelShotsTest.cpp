@@ -9,13 +9,9 @@
 
 #include "app/FrameTasks.h"
 #include "gui/SceneManager.h"
-#include "render/Graphics.h"
 #include "render/GraphicsSettings.h"
-#include "render/ImageData.h"
-#include "render/Renderer.h"
 #include "resources/PngWriter.h"
 #include "scene/GameNode.h"
-#include "scene/GameTree.h"
 #include "scenegame/SceneGame.h"
 
 #include <gtest/gtest.h>
@@ -92,26 +88,11 @@ LevelSeen lookAt(GameView& view, SceneGame& scene, float hudAlpha)
 // the game goes on. The future's value: the file was written.
 std::future<bool> pictureOf(GameView& view, const std::string& path)
 {
-    Renderer* renderer = view.application().getRenderer();
-    const std::shared_ptr<Graphics> graphics = renderer ? renderer->getWindowGraphics() : nullptr;
-    if (graphics && graphics->begin()) {
-        TaskRender::drawNode(*graphics, view.application().getGameTree().get());
-        graphics->end();
-    }
-    const std::shared_ptr<ImageData> back = renderer ? renderer->getBackBuffer() : nullptr;
-    if (!back || !back->lock(kLockRead))
-        return std::async(std::launch::deferred, [] { return false; });
-    const int width = back->getWidth(), height = back->getHeight();
-    auto pixels = std::make_shared<std::vector<uint32_t>>(size_t(width) * size_t(height));
-    for (int y = 0; back->getPixels() && y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(back->getPixels()) +
-                                                            size_t(y) * size_t(back->getPitch()));
-        std::copy(row, row + width, pixels->begin() + size_t(y) * size_t(width));
-    }
-    const bool read = back->getPixels() != nullptr;
-    back->unlock();
-    return std::async(std::launch::async,
-                      [=] { return read && writePngFile(path, width, height, pixels->data(), width * 4); });
+    auto frame = std::make_shared<DrawnFrame>(drawFrame(view));
+    return std::async(std::launch::async, [=] {
+        return !frame->pixels.empty() &&
+               writePngFile(path, frame->width, frame->height, frame->pixels.data(), frame->width * 4);
+    });
 }
 
 // The game with its frame drawing switched off.

@@ -351,8 +351,8 @@ TEST(SoundMaker, SameBytesEveryRunAndBrokenTablesNamed)
         EXPECT_EQ(bytes, readBytes(kSoundData + "/" + relative));
         ++compared;
     }
-    // The 39 effects and location 1's loops, stingers, swells and sweeteners.
-    EXPECT_EQ(compared, 39u + 12u);
+    // The 40 effects and location 1's loops, stingers, swells and sweeteners.
+    EXPECT_EQ(compared, 40u + 12u);
 
     VQ2Test::TempDir broken;
     const std::string table = broken.write("table.lua", "return { seed = 1, pieces = {}, locations = {"

@@ -19,6 +19,8 @@ namespace {
 
 const char* const kGeneratedNote = "Made by tools/data-generator from tools/world/world.lua: do not edit";
 const char* const kLabelFont = "FONT_TEXT_LARGE_Silent30";
+// The blinking caret of the text entries.
+const char* const kInputCaret = "INPUT_CARET";
 
 std::string number(double value)
 {
@@ -159,15 +161,28 @@ void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& se
         element.attr("alpha", decimal(node.alpha));
     if (node.scale != 1.0)
         element.attr("scale", decimal(node.scale));
-    if (isLabel(node.kind)) {
-        element.attr("font", node.font.empty() ? kLabelFont : node.font).attr("section", "default");
-        // A font of the screens' own (the code names the others) is listed where it is used.
-        if (!node.font.empty())
-            resources.add("Font", node.font, "default");
-        if (node.wrap > 0)
-            element.attr("width", node.wrap).attr("wrapstyle", "wordwrap");
+    const std::string font = node.font.empty() ? kLabelFont : node.font;
+    // A font of the screens' own (the code names the others) is listed where it is used.
+    if (isLabel(node.kind) && !node.font.empty())
+        resources.add("Font", node.font, "default");
+    if (node.kind == "LabelInput") {
+        // The typed text shows in the field's label, the caret blinks where the next letter goes.
+        element.attr("section", section).attr("cursorimage", kInputCaret).attr("cursory", 8).attr("durationon", 530);
+        resources.add("Image", kInputCaret, section);
         if (node.maxLength > 0)
             element.attr("maxlength", node.maxLength);
+        if (node.maxWidth > 0)
+            element.attr("maxwidth", node.maxWidth);
+        element.add("Label")
+            .attr("id", "label")
+            .attr("font", font)
+            .attr("section", "default")
+            .attr("x", 0)
+            .attr("y", 0);
+    } else if (isLabel(node.kind)) {
+        element.attr("font", font).attr("section", "default");
+        if (node.wrap > 0)
+            element.attr("width", node.wrap).attr("wrapstyle", "wordwrap");
         if (!node.text.empty())
             element.attr("textid", node.text);
     } else {

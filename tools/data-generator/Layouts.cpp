@@ -25,6 +25,7 @@ ScreenNode readNode(TableReader& in, const std::string& where)
     node.anchor = in.text("anchor", here, true);
     node.alpha = in.number("alpha", here, 1.0);
     node.scale = in.number("scale", here, 1.0);
+    node.maxWidth = static_cast<int>(in.number("maxWidth", here, 0));
     in.optionalSequence("children", here, [&](int) { node.children.push_back(readNode(in, here)); });
     return node;
 }

@@ -26,6 +26,7 @@ struct ScreenNode {
     std::string anchor;  // the point of the node that stands at (x, y) ("center", "top"); empty: top left
     double alpha = 1.0;  // the opacity it starts with
     double scale = 1.0;  // the uniform scale it starts with
+    int maxWidth = 0;    // a text entry's widest text in pixels (0: no limit)
     std::vector<ScreenNode> children;
 };
 

@@ -74,8 +74,8 @@ const char* buttonCaption(const std::string& name)
         {"BUTTON_BONUS_PLAY", "Play bonus"}, {"BUTTON_CANCEL", "Cancel"}, {"BUTTON_CHANGENAME", "Change player"},
         {"BUTTON_CLOSE", "Close"}, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Main menu"},
         {"BUTTON_CONTINUE", "Continue"}, {"BUTTON_CREDITS", "Credits"}, {"BUTTON_EXIT_LEVEL", "Exit level"},
-        {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online"},
-        {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local"},
+        {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online scores"},
+        {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local scores"},
         {"BUTTON_MAINMENU", "Main menu"}, {"BUTTON_MAP", "Map"}, {"BUTTON_MENU", "Menu"},
         {"BUTTON_MOREGAMES", "More games"}, {"BUTTON_NEXT", "Next"},
         {"BUTTON_NO", "No"}, {"BUTTON_OK", "OK"}, {"BUTTON_PLAY", "Play"},
@@ -83,7 +83,7 @@ const char* buttonCaption(const std::string& name)
         {"BUTTON_REMOVE", "Remove"}, {"BUTTON_REPLAY", "Replay"}, {"BUTTON_RESUME", "Resume"},
         {"BUTTON_RESUMEGAME", "Resume"}, {"BUTTON_SAVE_EXIT", "Save and exit"}, {"BUTTON_SETTINGS", "Settings"},
         {"BUTTON_STORY", "Story mode"}, {"BUTTON_TUTORIAL", "Got it"}, {"BUTTON_YES", "Yes"},
-        {"VIG_CONTINUE_BUTTON", "Continue"},
+        {"VIG_CONTINUE_BUTTON", "Continue"}, {"ScrollUp", "Page up"}, {"ScrollDown", "Page down"},
     };
     const auto found = captions.find(name);
     return found == captions.end() ? nullptr : found->second;
@@ -98,6 +98,19 @@ const char* switchCaption(const std::string& name)
     };
     const auto found = captions.find(name);
     return found == captions.end() ? "" : found->second;
+}
+
+// Words in the current font with their baseline's start at x, y, on a soft shadow.
+void shadowedWords(cairo_t* cr, const char* words, double x, double y, const Colour& colour)
+{
+    cairo_move_to(cr, x + 1, y + 1.5);
+    cairo_text_path(cr, words);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_fill(cr);
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, words);
+    source(cr, colour, 1.0);
+    cairo_fill(cr);
 }
 
 // A switch in its frames: a box with its caption, unchecked (normal, hover, pressed, disabled),
@@ -133,18 +146,30 @@ void switchBox(cairo_t* cr, int h, int frames, const std::string& name)
             cairo_set_font_size(cr, h * 0.45);
             cairo_text_extents_t extents;
             cairo_text_extents(cr, caption, &extents);
-            const double tx = box + 18, ty = (h - extents.height) / 2.0 - extents.y_bearing;
-            cairo_move_to(cr, tx + 1, ty + 1.5);
-            cairo_text_path(cr, caption);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-            cairo_fill(cr);
-            cairo_move_to(cr, tx, ty);
-            cairo_text_path(cr, caption);
-            source(cr, state == 3 ? Colour{0.72, 0.72, 0.74} : state == 1 ? lighten(kGold, 0.5) : kCream);
-            cairo_fill(cr);
+            shadowedWords(cr, caption, box + 18, (h - extents.height) / 2.0 - extents.y_bearing,
+                          state == 3   ? Colour{0.72, 0.72, 0.74}
+                          : state == 1 ? lighten(kGold, 0.5)
+                                       : kCream);
         }
         cairo_restore(cr);
     }
+}
+
+// Words centred in a w x h box on a soft shadow, in bold, as large as size allows within room
+// pixels of width, moved down by dy.
+void centredWords(cairo_t* cr, const char* words, double w, double h, double size, double room, double dy,
+                  const Colour& colour)
+{
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_text_extents_t extents;
+    for (;; size -= 1) {
+        cairo_set_font_size(cr, size);
+        cairo_text_extents(cr, words, &extents);
+        if (extents.width <= room || size <= 8)
+            break;
+    }
+    shadowedWords(cr, words, (w - extents.width) / 2.0 - extents.x_bearing,
+                  (h - extents.height) / 2.0 - extents.y_bearing + dy, colour);
 }
 
 // A button in its frames, one under the other: normal, hover, pressed, disabled.
@@ -178,25 +203,8 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         } else if (const char* caption = buttonCaption(name)) {
             // The button's word, centred, a little lower when pressed.
-            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-            double size = h * 0.36;
-            cairo_text_extents_t extents;
-            for (;; size -= 1) {
-                cairo_set_font_size(cr, size);
-                cairo_text_extents(cr, caption, &extents);
-                if (extents.width <= w - 2 * inset - 16 || size <= 8)
-                    break;
-            }
-            const double tx = (w - extents.width) / 2.0 - extents.x_bearing;
-            const double ty = (h - extents.height) / 2.0 - extents.y_bearing + (f == 2 ? 1 : 0);
-            cairo_move_to(cr, tx + 1, ty + 1.5);
-            cairo_text_path(cr, caption);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-            cairo_fill(cr);
-            cairo_move_to(cr, tx, ty);
-            cairo_text_path(cr, caption);
-            source(cr, f == 3 ? Colour{0.72, 0.72, 0.74} : kCream, 1.0);
-            cairo_fill(cr);
+            centredWords(cr, caption, w, h, h * 0.36, w - 2 * inset - 16, f == 2 ? 1 : 0,
+                         f == 3 ? Colour{0.72, 0.72, 0.74} : kCream);
         } else if (!startsWith(name, "NAME_SLOT")) {
             // A small emblem tells the picture buttons apart (a name slot carries its name).
             Dice dice(name);
@@ -227,8 +235,8 @@ UiSize uiSize(const std::string& name, int frames)
         {"CHAR_BLINK", {120, 150}}, {"LEVEL_LG", {120, 150}}, {"CHAR_BANNER_NEW", {300, 60}},
         {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 112}}, {"PAGE_2", {457, 112}},
         {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
-        {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {480, 240}},
-        {"global_local_title", {420, 80}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
+        {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {390, 270}},
+        {"global_local_title", {420, 60}}, {"SCORE_LIST_PANE", {540, 520}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
         {"HINT_FLASHBACK_COVER", {204, 152}}, {"MOON_COVER", {120, 40}}, {"HINT_DUST_HUD_PANE", {112, 96}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
@@ -239,6 +247,8 @@ UiSize uiSize(const std::string& name, int frames)
         {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
         {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {16, 60}},
         {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
+        // A text entry's caret; a switch's box alone, its words in a label beside it.
+        {"INPUT_CARET", {2, 22}}, {"SWITCH_BOX", {40, 40}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -299,8 +309,8 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     } else if (name == "Black bg") {
-        cairo_set_source_rgb(cr, 0.02, 0.02, 0.05);
-        cairo_paint(cr);
+        // The flashback score screen's night sky.
+        skyScene(cr, w, h, hex(0x0C1030), hex(0x3A2A5A), dice, true);
     } else if (name == "Scenegame White BG") {
         // The dream's light behind a place, bared where a zoom moves the place aside: the colour
         // the dream skirt fades the place's edges into.
@@ -363,11 +373,12 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, true);
     } else if (name == "Credits_Mask_1") {
         // The frame the credits roll through: the sky around a clear window, which the lines
-        // pass under at its top and bottom.
+        // pass under at its top and bottom. The window ends inside the frame's inner line, so that
+        // a line vanishes before it reaches the frame.
         cairo_save(cr);
         skyScene(cr, w, h, hex(0x141A3A), hex(0x4A3A6A), dice, false);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        roundedRect(cr, 212, 110, 600, 500, 30);
+        roundedRect(cr, 222, 120, 580, 480, 22);
         cairo_fill(cr);
         cairo_restore(cr);
         cairo_new_path(cr);
@@ -566,14 +577,25 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         shade(cr, kCream, 0, 0, w, h, 2.5);
     } else if (contains(name, "BANNER") || name == "global_local_title" || name == "LEVEL_COMPLETE") {
-        cairo_new_path(cr);
-        polygon(cr, {0, 6, double(w), 6, w - 24.0, h / 2.0, double(w), h - 6.0, 0, h - 6.0, 24, h / 2.0});
-        shade(cr, contains(name, "BONUS") ? kRose : kPlum, 0, 0, w, h, 2.5);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 30, 12, w - 60, h - 24);
-        source(cr, kGold, 0.6);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        // The score list's title names the list of each frame: the local one, then the online one.
+        static const char* const kListTitles[] = {"Local high scores", "Online high scores"};
+        const int count = std::max(1, frames);
+        const double fh = h / double(count);
+        for (int f = 0; f < count; ++f) {
+            cairo_save(cr);
+            cairo_translate(cr, 0, f * fh);
+            cairo_new_path(cr);
+            polygon(cr, {0, 6, double(w), 6, w - 24.0, fh / 2.0, double(w), fh - 6.0, 0, fh - 6.0, 24, fh / 2.0});
+            shade(cr, contains(name, "BONUS") ? kRose : kPlum, 0, 0, w, fh, 2.5);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, 30, 12, w - 60, fh - 24);
+            source(cr, kGold, 0.6);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+            if (name == "global_local_title" && f < 2)
+                centredWords(cr, kListTitles[f], w, fh, fh * 0.42, w - 80, 0, kCream);
+            cairo_restore(cr);
+        }
     } else if (name == "MONOCLE" || name == "MONOCLE_OVERLAY") {
         cairo_new_path(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -799,6 +821,10 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, 6, 6, w - 12, 3);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
         cairo_fill(cr);
+    } else if (name == "INPUT_CARET") {
+        cairo_rectangle(cr, 0, 0, w, h);
+        source(cr, kCream);
+        cairo_fill(cr);
     } else if (name == "SLIDER_KNOB") {
         cairo_new_path(cr);
         roundedRect(cr, 3, 2, w - 6, h - 4, 8);
@@ -823,8 +849,10 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
                startsWith(name, "Scroll") || startsWith(name, "NAME_SLOT")) {
         button(cr, w, h / std::max(1, frames), std::max(1, frames), name);
     } else {
-        // Plates, panes, frames and the other small pieces of the HUD and the dialogs.
-        panel(cr, 3, 3, w - 10, h - 10, contains(name, "ALT") ? kDusk : kPlum, std::min(w, h) / 5.0);
+        // Plates, panes, frames and the other small pieces of the HUD and the dialogs; the score
+        // screen's two large panes round their corners as a dialog's card does.
+        const bool largePane = name == "SCORE_LIST_PANE" || name == "PLAYER_STATS";
+        panel(cr, 3, 3, w - 10, h - 10, contains(name, "ALT") ? kDusk : kPlum, largePane ? 26.0 : std::min(w, h) / 5.0);
     }
 }
 

@@ -362,6 +362,14 @@ const std::map<std::string, Recipe>& recipes()
              noise(a, rng, 0.6, 0.4, 8000, 10000, 0.05f, 0.05, 0.2);
              return a;
          }}},
+        {"SOUND_MONOCLE_INUSE", {[](Rng&) {
+             // A soft glassy hum that swells and fades within its second; the scripts sound it
+             // again and again while the monocle is in use.
+             Audio a = mono(1.0);
+             glideTone(a, Wave::sine(), note(81), note(81) * 1.01, 0.0, 1.0, 0.14f, 0.35, 0.45);
+             glideTone(a, Wave::sine(), note(88), note(88) * 1.01, 0.05, 0.95, 0.07f, 0.35, 0.45);
+             return a;
+         }, -9.0}},
         {"SOUND_MONOCLE_AVAILABLE", {[](Rng& rng) {
              Audio a = mono(1.5);
              bell(a, note(84), 0.0, 0.2f, 0.5, 5.0, 1.5);

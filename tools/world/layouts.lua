@@ -16,6 +16,7 @@
 --   anchor = "center"  the point of the node that stands at (x, y) ("center", "top", ...; default
 --                      its top left corner); the node turns and scales about it;
 --   alpha = a, scale = s  the opacity and the uniform scale it starts with;
+--   maxWidth = n       the widest text in pixels a text entry takes;
 --   children = { ... } nodes placed relative to this one.
 -- Positions are in pixels of the 1024 x 768 screen, relative to the parent (a dialog's nodes to
 -- the dialog's card, which is centred on the screen). The code reads the scenes', dialogs' and
@@ -226,7 +227,7 @@ local function playScene()
         button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75 }),
         button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75 }),
         -- the hint button does nothing in this game: it stays out of sight
-        button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8),
+        button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8, { command = "MENU" }),
         -- the monocle's lens, left of the menu and above the places' portals, shows how many
         -- monocles the player holds in its middle
         node("PortalButton", "BUTTON_MONOCLE", 742, 1, { scale = 0.6 }),
@@ -276,6 +277,10 @@ local function playScene()
         -- a rune is centred on its wormhole
         nodes[#nodes + 1] = sprite("RUNE_" .. k, 0, 0, { hidden = true, anchor = "center" })
     end
+    -- Clouds drifting along the top of the screen over every place (the scripts start them).
+    for k = 1, 3 do
+        nodes[#nodes + 1] = sprite("DRIFTING_CLOUD_" .. k, 0, 0, { hidden = true, image = "CLOUD_" .. k })
+    end
     return { id = "SCENE_GAME", class = "SceneGame", section = "scenegame", nodes = nodes }
 end
 
@@ -321,6 +326,46 @@ local function skirt(id)
     }
 end
 
+-- The flashback mode's score screen under the night sky: on the left the list on its pane, its
+-- title naming the list shown, the columns titled over the rows, the paging buttons under the
+-- pane; on the right the player's best run on its pane, each number after its caption, and under
+-- it the buttons. The scene writes the twelve rows from y 264 on, 31 apart: the place ending at
+-- x 119, the name from 129, the items centred on 392 and the time ending at 519; the titles of the
+-- items and the time stand where their words, as wide as they are, line up with those.
+local function flashbackScores()
+    local stats = {}
+    local rows = {
+        { "CTEXT_FLASHBACK_PLACES", "LABEL_FLASHBACK_TOTALSTAGESCOMPLETED" },
+        { "CTEXT_FLASHBACK_ITEMS", "LABEL_FLASHBACK_TOTALITEMSFOUND" },
+        { "CTEXT_FLASHBACK_TIME", "LABEL_FLASHBACK_TOTALTIMESUSED" },
+        { "CTEXT_FLASHBACK_LONGEST_LIST", "LABEL_FLASHBACK_HIGHESTITEMCOUNT" },
+    }
+    for k, row in ipairs(rows) do
+        local y = 262 + (k - 1) * 38
+        append(stats, {
+            label("CAPTION_" .. row[2], 624, y, { text = row[1] }),
+            label(row[2], 846, y),
+        })
+    end
+    local nodes = {
+        sprite("Black bg", 0, 0),
+        label("TITLE", 300, 40, { font = HEADER_FONT, text = "CTEXT_FLASHBACK_SCORES_HEADER" }),
+        sprite("SCORE_LIST_PANE", 40, 150), sprite("global_local_title", 100, 166, { frames = 2 }),
+        label("COLUMN_NAME", 129, 232, { text = "CTEXT_FLASHBACK_COLUMN_NAME" }),
+        label("COLUMN_ITEMS", 364, 232, { text = "CTEXT_FLASHBACK_COLUMN_ITEMS" }),
+        label("COLUMN_TIME", 466, 232, { text = "CTEXT_FLASHBACK_COLUMN_TIME" }),
+        button("ScrollUp", 120, 684), button("ScrollDown", 320, 684),
+        sprite("PLAYER_STATS", 600, 150),
+        label("CAPTION_BEST_RUN", 624, 170, { font = "FONT_SUBHEADER_SHER60", text = "CTEXT_FLASHBACK_BEST_RUN" }),
+        label("PLAYERNAME_CURRENT", 624, 214, { wrap = 342, font = "FONT_SUBHEADER_SHER60" }),
+        button("BUTTON_LOCAL", 705, 440), button("BUTTON_GLOBAL", 705, 440),
+        button("BUTTON_PLAY", 610, 520, { command = "Start Flashback Game" }),
+        button("BUTTON_MAINMENU", 800, 520, { command = "CloseFlashbackHighScoresAndBackToSelection" }),
+    }
+    return { id = "SCENE_FLASHBACKHIGHSCORES", class = "SceneFlashbackHighScores",
+             section = "sceneflashbackhighscores", nodes = append(nodes, stats) }
+end
+
 local layouts = {}
 
 layouts.scenes = {
@@ -341,16 +386,7 @@ layouts.scenes = {
           } }),
           button("VIG_CONTINUE_BUTTON", 820, 690, { command = "ClickedVigContinueButton" }),
       } },
-    { id = "SCENE_FLASHBACKHIGHSCORES", class = "SceneFlashbackHighScores", section = "sceneflashbackhighscores",
-      nodes = {
-          sprite("Black bg", 40, 40), button("BUTTON_LOCAL", 160, 40), button("BUTTON_GLOBAL", 280, 40),
-          button("ScrollUp", 400, 40), button("ScrollDown", 520, 40), sprite("global_local_title", 640, 40),
-          label("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED", 760, 40), label("LABEL_FLASHBACK_TOTALITEMSFOUND", 880, 40),
-          label("LABEL_FLASHBACK_TOTALTIMESUSED", 40, 120), label("LABEL_FLASHBACK_HIGHESTITEMCOUNT", 160, 120),
-          sprite("PLAYER_STATS", 280, 120), label("PLAYERNAME_CURRENT", 400, 120),
-          button("BUTTON_MAINMENU", 520, 120, { command = "CloseFlashbackHighScoresAndBackToSelection" }),
-          button("BUTTON_PLAY", 640, 120, { command = "Start Flashback Game" }),
-      } },
+    flashbackScores(),
 }
 
 -- The scene changes: each one's kind and how long it takes, in milliseconds.
@@ -367,24 +403,36 @@ layouts.dialogs = {
     question("DIALOG_EXIT_STORYMODE", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_STORYMODE"),
     question("DIALOG_EXIT_BONUS", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_BONUS"),
     question("DIALOG_EXIT_DEJAVU", "CTEXT_MENU_STOP_HEADER", "CTEXT_EXIT_DEJAVU"),
-    -- The settings: switches and sliders in a column, a switch's note beside it.
+    -- The settings: the two volumes, each slider after its caption, then the switches two to a
+    -- row, each box before its caption (the dialog dims or hides a switch with its caption).
     dialog("DIALOG_SETTINGS", "DialogSettings", {
-        node("Switch", "SWITCH_FULLSCREEN", 40, 34), node("Slider", "SLIDER_FXVOL", 40, 72),
-        node("Slider", "SLIDER_MUSICVOL", 40, 110), node("Switch", "SWITCH_SHOWTUTORIALS", 40, 148),
-        node("Switch", "SWITCH_SHARE_BEST_TIMES", 40, 186),
-        label("LABEL_SHARE_BEST_TIMES", 352, 194, { wrap = 145, text = "CTEXT_SHARE_BEST_TIMES_NOTE" }),
-        node("Switch", "SWITCH_PLAY_UNTIMED", 40, 224),
-        label("LABEL_PLAY_UNTIMED", 352, 232, { wrap = 145, text = "CTEXT_PLAY_UNTIMED_NOTE" }),
+        header("CTEXT_SETTINGS_HEADER"),
+        label("LABEL_FXVOL", 40, 96, { text = "CTEXT_SOUND_VOLUME" }),
+        node("Slider", "SLIDER_FXVOL", 237, 92, { image = "SLIDER_TRACK" }),
+        label("LABEL_MUSICVOL", 40, 138, { text = "CTEXT_MUSIC_VOLUME" }),
+        node("Slider", "SLIDER_MUSICVOL", 237, 134, { image = "SLIDER_TRACK" }),
+        node("Switch", "SWITCH_FULLSCREEN", 40, 176, { image = "SWITCH_BOX" }),
+        label("LABEL_FULLSCREEN", 84, 183, { text = "CTEXT_FULLSCREEN" }),
+        node("Switch", "SWITCH_SHOWTUTORIALS", 280, 176, { image = "SWITCH_BOX" }),
+        label("LABEL_SHOWTUTORIALS", 324, 183, { text = "CTEXT_SHOW_TUTORIALS" }),
+        node("Switch", "SWITCH_PLAY_UNTIMED", 40, 218, { image = "SWITCH_BOX" }),
+        label("LABEL_PLAY_UNTIMED", 84, 225, { text = "CTEXT_PLAY_UNTIMED_NOTE" }),
+        node("Switch", "SWITCH_SHARE_BEST_TIMES", 280, 218, { image = "SWITCH_BOX" }),
+        label("LABEL_SHARE_BEST_TIMES", 324, 225, { text = "CTEXT_SHARE_BEST_TIMES_NOTE" }),
         twoButtons("BUTTON_OK", "BUTTON_CANCEL"),
     }),
-    -- The in-game menu: its buttons two to a row.
+    -- The in-game menu: help and settings side by side, the way out of the level under them and
+    -- resuming at the bottom. The three ways out share their place: the play scene shows the one
+    -- of its mode (the main menu's unless the story's or the bonus level's).
     dialog("DIALOG_MENU", "DialogMenu", {
         header("CTEXT_MENU_HEADER"),
-        button("BUTTON_HOWTOPLAY", 76, 136), button("BUTTON_SETTINGS", 280, 136),
-        button("BUTTON_MAINMENU", 76, 200), button("BUTTON_SAVE_EXIT", 280, 200),
-        button("BUTTON_EXIT_LEVEL", 76, 264), button("BUTTON_RESUMEGAME", 280, 264),
+        button("BUTTON_HOWTOPLAY", 76, 112), button("BUTTON_SETTINGS", 280, 112),
+        button("BUTTON_MAINMENU", 178, 188), button("BUTTON_SAVE_EXIT", 178, 188, hidden),
+        button("BUTTON_EXIT_LEVEL", 178, 188, hidden), oneButton("BUTTON_RESUMEGAME"),
     }),
-    dialog("DIALOG_PAUSE", "DialogPause", { oneButton("BUTTON_RESUME") }, { darken = false }),
+    dialog("DIALOG_PAUSE", "DialogPause", {
+        header("CTEXT_PAUSE_HEADER"), message("CTEXT_PAUSE"), oneButton("BUTTON_RESUME"),
+    }, { darken = false }),
     -- The player list: the names in a column on the left (laid out by the dialog in its name
     -- slots), the buttons on the right.
     dialog("DIALOG_PLAYERSELECT", "DialogPlayerSelect", {
@@ -395,7 +443,7 @@ layouts.dialogs = {
     -- gives has no Cancel (the dialog hides it) and OK must not stand aside then.
     dialog("DIALOG_NEWPLAYER", "DialogNameInput", {
         header("CTEXT_NEWPLAYER_HEADER"), sprite("INPUT_FIELD", 44, 134),
-        node("LabelInput", "INPUT_NAME", 60, 144, { maxLength = 16 }),
+        node("LabelInput", "INPUT_NAME", 60, 144, { maxLength = 16, maxWidth = 410 }),
         button("BUTTON_OK", 178, 198), button("BUTTON_CANCEL", 178, 262),
     }),
     scoring(),
@@ -442,10 +490,17 @@ layouts.dialogs = {
         button("BUTTON_PREV", 76, 200), button("BUTTON_NEXT", 280, 200),
         oneButton("BUTTON_CLOSE", { command = "Close Help Dialog" }),
     }),
+    -- The extras: the credits above the close button; the more-games button, which only some
+    -- editions offer (the dialog removes it otherwise), above the credits.
     dialog("DIALOG_EXTRAS", "DialogExtras", {
-        header("CTEXT_EXTRAS_HEADER"), button("BUTTON_MOREGAMES", 76, 200, { command = "ClickedMoreGamesButton" }),
-        button("BUTTON_CREDITS", 280, 200, { command = "OPEN_CREDITS_DIALOG" }),
+        header("CTEXT_EXTRAS_HEADER"), message("CTEXT_EXTRAS"),
+        button("BUTTON_MOREGAMES", 178, 146, { command = "ClickedMoreGamesButton" }),
+        button("BUTTON_CREDITS", 178, 205, { command = "OPEN_CREDITS_DIALOG" }),
         oneButton("BUTTON_CLOSE", { command = "CloseDialog" }),
+    }),
+    -- A trophy's notice: the scripts write the trophy's words into the message.
+    dialog("DIALOG_TROPHY", "DialogTrophy", {
+        header("CTEXT_TROPHY_HEADER"), message(), oneButton("BUTTON_CLOSE", { command = "Close new trophy dialog" }),
     }),
 }
 

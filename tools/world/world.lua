@@ -448,7 +448,7 @@ world.vignettes = {
 world.credits = {
     { text = "Farwander", font = "FONT_DLGHDR_SHERIDANCAP" },
     { text = "Made by the Farwander team", font = "FONT_SUBHEADER_SHER60" },
-    { text = "Every picture, tune and word drawn from nowhere but here", font = "FONT_TEXT_LARGE_Silent30" },
+    { text = "Every picture, tune and word made here", font = "FONT_TEXT_LARGE_Silent30" },
     { text = "Thank you for playing,", font = "FONT_TEXT_LARGE_Silent30" },
     { text = "Player name", font = "FONT_SUBHEADER_SHER60" },
 }

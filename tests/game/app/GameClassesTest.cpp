@@ -1,12 +1,13 @@
 // The game's class registrations: the table keeps every row of the game's class list (name,
 // factory kind, Lua class and base), and once registered each class is created by its name and
-// seen by scripts with its base.
+// seen by scripts as its own class on its base.
 #include "../GameTestSupport.h"
 
 #include "app/GameClasses.h"
 #include "core/BaseObject.h"
 #include "core/PropertyNode.h"
 #include "scene/GameNode.h"
+#include "script/LuaObject.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"
@@ -80,6 +81,14 @@ std::string plainClassName(const std::type_info& type)
     return name.compare(0, 5, "VQ2::") == 0 ? name.substr(5) : name;
 }
 
+// The name of the Lua class an object's peer belongs to; "no Lua face" for an object that scripts
+// never see (a score entry).
+std::string peerClassName(BaseObject* object)
+{
+    auto* scripted = dynamic_cast<LuaObject*>(object);
+    return scripted ? scripted->getLuaVar().getMetatable().getField("__name").toString() : "no Lua face";
+}
+
 } // namespace
 
 TEST(GameClasses, TheTableKeepsEveryRowOfTheGamesClassList)
@@ -130,16 +139,19 @@ TEST(GameClasses, EachRegisteredClassIsMadeByNameAndSeenByScriptsWithItsBase)
                                                "return b and rawget(b, '__name') or 'none'")
                                      .toString();
         EXPECT_EQ(base, expected.luaBase) << expected.luaClass;
-        std::string made;
+        std::string made, peerClass;
         if (expected.shared) {
             const std::shared_ptr<BaseObject> object = registry->createShared(expected.name, nullptr);
             made = object ? plainClassName(typeid(*object)) : "nothing";
+            peerClass = peerClassName(object.get());
         } else {
             PropertyNode node(expected.name, expected.name);
             const SmartPtr<GameNode> object = registry->createFromNode(&node);
             made = object ? plainClassName(typeid(*object)) : "nothing";
+            peerClass = peerClassName(object.get());
         }
         EXPECT_EQ(made, expected.nativeClass) << expected.name;
+        EXPECT_EQ(peerClass, made == "FarwanderScoreEntry" ? "no Lua face" : expected.luaClass) << expected.name;
     }
     EXPECT_GE(registered, 3);
     app.teardown();

@@ -136,11 +136,12 @@ TEST_F(DialogYesNoTest, AMessageBoxShowsOneCentredOkButton)
     ASSERT_TRUE(no && yes);
     EXPECT_FALSE(no->isVisible());
     EXPECT_FALSE(no->isEnabled());
-    EXPECT_FLOAT_EQ(yes->getX(), 360.0f);
+    // The box is 537 wide: OK's top centre stands on its middle.
+    EXPECT_FLOAT_EQ(yes->getX(), 268.5f);
     EXPECT_EQ(yes->getAnchor().type, 1);
-    EXPECT_FLOAT_EQ(yes->getLeft(), 360.0f - 50.0f) << "its top centre stands at x = 360";
+    EXPECT_FLOAT_EQ(yes->getLeft(), 268.5f - 50.0f);
     showAndSettle(box.get());
-    click(360.0f, 325.0f);
+    click(268.5f, 325.0f);
     advance(260);
     EXPECT_EQ(scene->getDialog("Q_TEXT"), nullptr);
 }

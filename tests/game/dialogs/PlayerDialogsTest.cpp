@@ -164,7 +164,7 @@ TEST_F(FrontEndTest, OnAFirstStartANameMustBeGivenAndOkOnlyTakesOneThatIsNotBlan
             EXPECT_EQ(view.openDialogs(), Dialogs{"DIALOG_NEWPLAYER"});
             EXPECT_EQ(buttonIn(view, "DIALOG_NEWPLAYER", "BUTTON_CANCEL"), nullptr);
             Button* ok = buttonIn(view, "DIALOG_NEWPLAYER", "BUTTON_OK");
-            EXPECT_FLOAT_EQ(ok->getX(), 360.0f);
+            EXPECT_FLOAT_EQ(ok->getX(), 537.0f / 2); // the middle of the dialog's card
             EXPECT_EQ(ok->getAnchor().type, 1);
             EXPECT_FALSE(ok->isEnabled());
             return view.typeText("   ");
