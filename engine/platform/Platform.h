@@ -55,7 +55,8 @@ enum class MessageBoxKind { Information, Warning, Error };
 
 // Shows a modal message box with an OK button; in non-interactive mode writes
 // "<caption>: <text>" to stderr instead and returns at once.
-void showMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind = MessageBoxKind::Warning);
+void showMessageBox(const std::string& caption, const std::string& text,
+                    MessageBoxKind kind = MessageBoxKind::Warning);
 
 } // namespace Platform
 } // namespace VQ2

@@ -35,10 +35,9 @@ ImageDataOpenGL::ImageDataOpenGL(ImageManager* manager, const std::string& image
 ImageDataOpenGL::~ImageDataOpenGL()
 {
     g_DeviceBytes.fetch_sub(m_DeviceBytes, std::memory_order_relaxed);
-    if (m_Dropped) {
-        std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
-        droppedPixels().erase(this);
-    }
+    // Under the guard even when nothing was dropped: a restore may be reading this one back.
+    std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
+    droppedPixels().erase(this);
 }
 
 void ImageDataOpenGL::setKeepsPixelsAfterUpload(bool keep)
