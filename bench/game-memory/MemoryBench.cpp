@@ -15,10 +15,10 @@
 // folders go to a temporary folder.
 
 #include "../support/BenchHome.h"
+#include "../support/GameBench.h"
 #include "ScriptedPlayer.h"
 
 #include "app/Application.h"
-#include "app/FarwanderApp.h"
 #include "platform/Platform.h"
 #include "platform/audio/AudioMixer.h"
 #include "render/ImageData.h"
@@ -32,7 +32,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,22 +42,6 @@
 using namespace VQ2Test;
 
 namespace {
-
-double memoryBenchWallMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class MemoryBenchApp : public FarwanderApp {
-public:
-    explicit MemoryBenchApp(std::string dataDir) : m_Folder(std::move(dataDir)) {}
-
-protected:
-    std::string executableDir() const override { return m_Folder; }
-
-private:
-    std::string m_Folder;
-};
 
 // One measuring point, in kB. Plain data: a child process hands it to the parent through a pipe.
 struct Point {
@@ -136,10 +119,10 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
     options.softLockMs = 10 * 60 * 1000;
     options.limitMs = 10 * 60 * 1000;
     auto knowledge = std::make_shared<const GameKnowledge>(dataDir);
-    const double start = memoryBenchWallMs();
+    const double start = VQ2Bench::nowMs();
     double arrived = -1;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
-        const double at = (memoryBenchWallMs() - start) / 1000.0;
+        const double at = (VQ2Bench::nowMs() - start) / 1000.0;
         if (!run.menu.taken) {
             VQ2::Scene* scene = view.currentScene();
             if (scene && view.currentSceneName() == "SCENE_SELECTION" && scene->getState() == VQ2::Scene::kActive &&
@@ -167,7 +150,7 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
     MemoryDriver driver(player);
     VQ2::Platform::setCurrentDirectory(dataDir);
     VQ2::runApplication([&] {
-        auto app = std::make_unique<MemoryBenchApp>(dataDir);
+        auto app = std::make_unique<VQ2Bench::BenchGameApp>(dataDir);
         app->setDriver(&driver);
         return std::unique_ptr<VQ2::Application>(std::move(app));
     });
