@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -35,6 +37,30 @@ bool isGraphicsDriverModule(const std::string& path)
         if (name.find(part) != std::string::npos)
             return true;
     return path.find("/dri/") != std::string::npos;
+}
+
+namespace {
+
+std::atomic<bool> g_ReturnsMemory{false};
+
+} // namespace
+
+void returnMemoryToSystem()
+{
+    g_ReturnsMemory = true;
+#ifdef __GLIBC__
+    // A fixed threshold also stops glibc from raising it after each large free, which would send
+    // later pictures into the heaps again.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+void trimFreeMemory()
+{
+#ifdef __GLIBC__
+    if (g_ReturnsMemory)
+        malloc_trim(0);
+#endif
 }
 
 void keepGraphicsDriversLoaded()

@@ -37,6 +37,16 @@ void keepGraphicsDriversLoaded();
 // Whether a loaded module's file name is one of the graphics driver's.
 bool isGraphicsDriverModule(const std::string& path);
 
+// From now on the allocator gives memory back to the system: blocks of a picture's size or more
+// (pixels, decoded files, the driver's textures) as soon as they are freed, rather than keep them
+// for reuse in its heaps, where a level's pictures would leave holes that stay resident; and the
+// free pages of its heaps whenever trimFreeMemory is called. For a program's start, before its
+// threads run.
+void returnMemoryToSystem();
+// Gives the allocator's free pages back to the system, once returnMemoryToSystem was called.
+// Takes the allocator's locks in turn: for a thread that does not draw frames.
+void trimFreeMemory();
+
 // Reference-counted SDL start-up of subsystems (SDL_INIT_* flags); false when SDL refused.
 bool initSDL(uint32_t subsystems);
 void quitSDL(uint32_t subsystems);

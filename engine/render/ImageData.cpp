@@ -8,8 +8,10 @@ namespace VQ2 {
 
 namespace {
 
-// Image data alive. Atomic: pictures are decoded on the loader's thread.
+// Image data alive, and the bytes of their pixels in main memory. Atomic: pictures are decoded
+// on the loader's thread.
 std::atomic<long> g_LiveImageData{0};
+std::atomic<long long> g_PixelBytes{0};
 
 } // namespace
 
@@ -157,19 +159,42 @@ MemoryImageData::MemoryImageData(ImageManager* manager, const std::string& image
                                  int texHeight, bool plain)
     : ImageData(manager, imageName, w, h, texWidth, texHeight, plain)
 {
-    const size_t count =
-        static_cast<size_t>(texWidth > 0 ? texWidth : 0) * static_cast<size_t>(texHeight > 0 ? texHeight : 0);
-    if (count > 0) {
-        m_Pixels = new uint32_t[count];
-        std::memset(m_Pixels, 0, count * sizeof(uint32_t));
-    }
+    allocatePixels();
     pitch = textureWidth * 4;
     bytesPerPixel = 4;
 }
 
 MemoryImageData::~MemoryImageData()
 {
+    freePixels();
+}
+
+long long MemoryImageData::pixelBytes()
+{
+    return g_PixelBytes.load(std::memory_order_relaxed);
+}
+
+bool MemoryImageData::allocatePixels()
+{
+    if (m_Pixels)
+        return true;
+    const size_t count = static_cast<size_t>(textureWidth > 0 ? textureWidth : 0) *
+                         static_cast<size_t>(textureHeight > 0 ? textureHeight : 0);
+    if (count == 0)
+        return false;
+    m_Pixels = new uint32_t[count];
+    std::memset(m_Pixels, 0, count * sizeof(uint32_t));
+    g_PixelBytes.fetch_add(static_cast<long long>(count * sizeof(uint32_t)), std::memory_order_relaxed);
+    return true;
+}
+
+void MemoryImageData::freePixels()
+{
+    if (!m_Pixels)
+        return;
     delete[] m_Pixels;
+    m_Pixels = nullptr;
+    g_PixelBytes.fetch_sub(static_cast<long long>(textureWidth) * textureHeight * 4, std::memory_order_relaxed);
 }
 
 bool MemoryImageData::doLock(int)

@@ -101,7 +101,14 @@ public:
     bool isValid() override { return m_Pixels != nullptr; }
     uint32_t* getPixels() override { return m_Pixels; }
 
+    // Bytes of pixels that all memory image data hold; read-only, for the benches.
+    static long long pixelBytes();
+
 protected:
+    // Zero-filled pixels of the texture's size in place of none; false for an empty texture.
+    bool allocatePixels();
+    void freePixels();
+
     uint32_t* m_Pixels = nullptr;
 };
 

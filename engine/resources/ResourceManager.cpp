@@ -404,7 +404,11 @@ void ResourceManager::onMessage(const Message&) {}
 
 uint32_t ResourceManager::run()
 {
+    // Loads leave freed decoder buffers and parse trees behind: once the queue is done, the
+    // allocator's free pages go back to the system.
+    bool loadedSinceTrim = false;
     while (!stopRequested()) {
+        bool trim = false;
         {
             MutexLock threadLock(getMutex());
             MemberLock lock(*this);
@@ -414,6 +418,7 @@ uint32_t ResourceManager::run()
                     if (std::shared_ptr<ResourceObject> resource = section->nextUnloaded()) {
                         loadResource(*resource);
                         idle = false;
+                        loadedSinceTrim = true;
                     }
                 }
             }
@@ -422,8 +427,12 @@ uint32_t ResourceManager::run()
                                                [](const std::weak_ptr<Loader>& entry) { return entry.expired(); }),
                                 m_Loaders.end());
                 goIdle();
+                trim = loadedSinceTrim;
+                loadedSinceTrim = false;
             }
         }
+        if (trim)
+            Platform::trimFreeMemory();
         // A lookup waiting on another thread goes first; the next resource can wait for it.
         while (m_ForeignWaiters.load() > 0 && !stopRequested())
             std::this_thread::yield();

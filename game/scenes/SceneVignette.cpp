@@ -56,6 +56,9 @@ void SceneVignette::playVignette()
         }
     } else {
         showContinueButton(false);
+        // The vignette before is over: its pictures go, but for the page on the stage, which
+        // its sprite holds while it fades out.
+        unloadVignette();
         // The script gives the button back with "allowUserInput".
         vignette.call2(this, m_continueButton.get());
         ++m_vignetteNumber;
@@ -86,6 +89,7 @@ void SceneVignette::handleEvent(const std::string& command, void*)
 
 void SceneVignette::goToMap()
 {
+    unloadVignette();
     FrontEnd::switchToNewScene("SCENE_MAP", "TRANSITION_ALPHA");
     FrontEnd::startLoading("scenemap");
     FrontEnd::startLoading("shared_selection_map");

@@ -31,7 +31,8 @@ public:
     void playVignette();
     // Ends the visit: to the map, or to the credits after the end-game vignette.
     void endVignette();
-    // Unloads the section of the vignette played last, never the end-game one's.
+    // Unloads the section of the vignette played last, never the end-game one's; a picture on
+    // the stage stays with its sprite.
     void unloadVignette();
     // Makes the map the next scene.
     void goToMap();

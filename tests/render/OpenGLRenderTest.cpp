@@ -1,5 +1,6 @@
 #include "OpenGLWindowTest.h"
 
+#include "core/Mutex.h"
 #include "geometry/Matrix3x3.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
@@ -433,4 +434,104 @@ TEST_F(OpenGLRenderTest, ImageDataOutlivingTheRendererLetsGoQuietly)
     ASSERT_NE(gl, nullptr);
     EXPECT_FALSE(gl->textureName->isCurrent());
     frame.reset(); // no GL call without a context
+}
+
+TEST_F(OpenGLRenderTest, APictureOnceUploadedLivesInItsTextureAndALockReadsItBack)
+{
+    auto pattern = [](int x, int y) {
+        return static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 24 | static_cast<uint32_t>(x << 16 | y << 8 | 5);
+    };
+    auto frame = makeTexture(16, 8, pattern);
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    ASSERT_NE(gl, nullptr);
+    const long long before = MemoryImageData::pixelBytes();
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 16, 8));
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(gl->pixelsDropped());
+    EXPECT_EQ(gl->getPixels(), nullptr);
+    EXPECT_EQ(before - MemoryImageData::pixelBytes(), 16 * 8 * 4);
+    EXPECT_TRUE(gl->isValid());
+
+    // Every pixel comes back as it was written, alpha included.
+    ASSERT_TRUE(gl->lock(kLockRead));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(*gl->getPixel(x, y), pattern(x, y)) << x << ", " << y;
+    gl->unlock();
+    // Read once, the pixels stay in memory, and drawing sends nothing up again.
+    const uint64_t uploaded = renderer->textureBytesUploaded;
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(0, 0, 16, 8));
+    ASSERT_TRUE(g->end());
+    EXPECT_EQ(renderer->textureBytesUploaded, uploaded);
+    EXPECT_FALSE(gl->pixelsDropped());
+    EXPECT_NE(gl->getPixels(), nullptr);
+}
+
+TEST_F(OpenGLRenderTest, AWriteToAnUploadedPictureKeepsItsOtherPixels)
+{
+    auto frame = makeTexture(8, 8, [](int, int) { return 0xFF0000FFu; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 8));
+    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(frame->imageData->lock(kLockWrite));
+    *frame->imageData->getPixel(2, 3) = 0xFFFF0000u;
+    frame->imageData->unlock();
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 8));
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(2, 3), kRed));
+    EXPECT_TRUE(near(windowPixel(3, 3), kBlue));
+    EXPECT_TRUE(near(windowPixel(7, 7), kBlue));
+}
+
+TEST_F(OpenGLRenderTest, PicturesThatOthersWriteOrTheSettingKeepsStayInMemory)
+{
+    auto guarded = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    guarded->imageData->pixelGuard = Mutex::create("atlas");
+    ImageDataOpenGL::setKeepsPixelsAfterUpload(true);
+    auto kept = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    g->begin();
+    drawFrame(*g, guarded, RectangleF(0, 0, 4, 4));
+    drawFrame(*g, kept, RectangleF(4, 0, 4, 4));
+    const bool drawn = g->end();
+    ImageDataOpenGL::setKeepsPixelsAfterUpload(false);
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(guarded->imageData->getPixels(), nullptr);
+    EXPECT_NE(kept->imageData->getPixels(), nullptr);
+}
+
+TEST_F(OpenGLRenderTest, UploadedPicturesCannotBeLockedOffTheContextsThread)
+{
+    auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    bool locked = true;
+    std::thread([&] { locked = frame->imageData->lock(kLockRead); }).join();
+    EXPECT_FALSE(locked);
+    // The owner thread still can.
+    ASSERT_TRUE(frame->imageData->lock(kLockRead));
+    EXPECT_EQ(*frame->imageData->getPixel(3, 3), 0xFFFFFFFFu);
+    frame->imageData->unlock();
+}
+
+TEST_F(OpenGLRenderTest, ANewContextShowsPicturesThatLivedInTheOldOne)
+{
+    auto frame = makeTexture(4, 4, [](int, int) { return 0xFF00FF00u; });
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(dynamic_cast<ImageDataOpenGL*>(frame->imageData.get())->pixelsDropped());
+    g.reset();
+    ASSERT_EQ(renderer->createDevice(), 0);
+    g = renderer->getWindowGraphics();
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(0, 0, 4, 4));
+    ASSERT_TRUE(g->end());
+    EXPECT_TRUE(near(windowPixel(1, 1), kGreen));
 }

@@ -417,6 +417,16 @@ uint32_t AudioMixer::sampleLength(AudioSampleId id) const
     return slot ? slot->data->frames : 0;
 }
 
+size_t AudioMixer::sampleBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    size_t bytes = 0;
+    for (const SampleSlot& slot : m_Samples)
+        if (slot.data)
+            bytes += slot.data->samples.size() * sizeof(float);
+    return bytes;
+}
+
 int AudioMixer::sampleRate(AudioSampleId id) const
 {
     std::lock_guard<std::mutex> lock(m_Lock);

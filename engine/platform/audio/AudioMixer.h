@@ -77,6 +77,8 @@ public:
     uint32_t sampleLength(AudioSampleId sample) const; // sample frames; 0 for an unknown id
     int sampleRate(AudioSampleId sample) const;        // the sample's own rate (its default frequency)
     int sampleChannels(AudioSampleId sample) const;
+    // Bytes of the decoded samples held; read-only, for the benches.
+    size_t sampleBytes() const;
 
     // --- Channels. ---
     // Starts the sample on a free channel (optionally paused) at volume 255, pan centre, the sample's

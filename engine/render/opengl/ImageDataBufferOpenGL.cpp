@@ -41,6 +41,7 @@ bool ImageDataBufferOpenGL::prepareSurface()
         glBindTexture(GL_TEXTURE_RECTANGLE, name);
         glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, textureWidth, textureHeight, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, m_Pixels);
+        madeTexture();
         dirty = false;
         pixelsPending = false;
         textureNewer = false;

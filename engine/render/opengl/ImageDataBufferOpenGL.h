@@ -36,6 +36,9 @@ public:
     bool textureNewer = false;
     int savedViewport[4] = {0, 0, 0, 0};
 
+protected:
+    bool keepsPixels() const override { return true; }
+
 private:
     ImageDataBufferOpenGL(Renderer* renderer, ImageManager* manager, const std::string& name, int width, int height,
                           int textureWidth, int textureHeight);

@@ -1,8 +1,30 @@
 #include "render/opengl/ImageDataOpenGL.h"
 
+#include "core/Log.h"
+
+#include <GL/glew.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
 
 namespace VQ2 {
+
+namespace {
+
+std::atomic<bool> g_KeepsPixelsAfterUpload{false};
+std::atomic<long long> g_DeviceBytes{0};
+
+// The image data whose pixels were dropped; image data may die on the loader's thread.
+std::recursive_mutex g_DroppedGuard;
+std::set<ImageDataOpenGL*>& droppedPixels()
+{
+    static std::set<ImageDataOpenGL*> dropped;
+    return dropped;
+}
+
+} // namespace
 
 ImageDataOpenGL::ImageDataOpenGL(ImageManager* manager, const std::string& imageName, int w, int h, int texWidth,
                                  int texHeight, bool plain)
@@ -10,11 +32,76 @@ ImageDataOpenGL::ImageDataOpenGL(ImageManager* manager, const std::string& image
 {
 }
 
-ImageDataOpenGL::~ImageDataOpenGL() = default;
+ImageDataOpenGL::~ImageDataOpenGL()
+{
+    g_DeviceBytes.fetch_sub(m_DeviceBytes, std::memory_order_relaxed);
+    // Under the guard even when nothing was dropped: a restore may be reading this one back.
+    std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
+    droppedPixels().erase(this);
+}
+
+void ImageDataOpenGL::setKeepsPixelsAfterUpload(bool keep)
+{
+    g_KeepsPixelsAfterUpload = keep;
+}
+
+long long ImageDataOpenGL::deviceBytes()
+{
+    return g_DeviceBytes.load(std::memory_order_relaxed);
+}
+
+void ImageDataOpenGL::restoreDroppedPixels()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
+    const std::set<ImageDataOpenGL*> dropped = droppedPixels();
+    for (ImageDataOpenGL* image : dropped)
+        image->readBack(kLockRead);
+}
+
+void ImageDataOpenGL::madeTexture()
+{
+    const long long bytes = static_cast<long long>(textureWidth) * textureHeight * 4;
+    g_DeviceBytes.fetch_add(bytes - m_DeviceBytes, std::memory_order_relaxed);
+    m_DeviceBytes = bytes;
+    // Pixels another thread may write (pixelGuard), or that were wanted after an upload once,
+    // stay in main memory.
+    if (g_KeepsPixelsAfterUpload || m_ReadBack || pixelGuard || lockCount > 0 || keepsPixels() || !m_Pixels)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
+    freePixels();
+    m_Dropped = true;
+    droppedPixels().insert(this);
+}
+
+bool ImageDataOpenGL::readBack(int mode)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
+    if (!m_Dropped)
+        return m_Pixels != nullptr;
+    if (!GLObjectQueue::onOwnerThread() || !textureName || !textureName->isCurrent()) {
+        logFormat("The pixels of '%s' live in a GL texture that this thread cannot read.\n", name.c_str());
+        return false;
+    }
+    if (!allocatePixels())
+        return false;
+    // A discarding write needs no old picture.
+    if ((mode & kLockRead) || !(mode & kLockDiscard)) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &bound);
+        glBindTexture(GL_TEXTURE_RECTANGLE, textureName->get());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_Pixels);
+        glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(bound));
+    }
+    m_Dropped = false;
+    m_ReadBack = true;
+    droppedPixels().erase(this);
+    return true;
+}
 
 bool ImageDataOpenGL::doLock(int mode)
 {
-    if (!m_Pixels)
+    if (!m_Pixels && !(m_Dropped && readBack(mode)))
         return false;
     if (!(mode & kLockWrite) || dirty)
         return true;

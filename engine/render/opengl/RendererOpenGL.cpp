@@ -54,6 +54,8 @@ int RendererOpenGL::createDevice()
         return 3;
     if (m_Context) {
         m_Context->makeCurrent();
+        // The new context starts without textures: pictures that live only in one come back.
+        ImageDataOpenGL::restoreDroppedPixels();
         releaseResources();
         GLObjectQueue::contextDestroyed();
         m_Context.reset();
@@ -294,7 +296,7 @@ void RendererOpenGL::clear(const Color& color, int flags)
 void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
 {
     auto* image = dynamic_cast<ImageDataOpenGL*>(imageData.get());
-    if (!image || !image->getPixels()) {
+    if (!image || !image->isValid()) {
         m_TextureBound = false;
         glDisable(m_TextureTarget);
         return;
@@ -313,6 +315,7 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
         glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image->textureWidth, image->textureHeight, 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
         textureBytesUploaded += uint64_t(image->textureWidth) * uint64_t(image->textureHeight) * 4u;
+        image->madeTexture();
     } else {
         glBindTexture(m_TextureTarget, image->textureName->get());
         const Rectangle_t<int>& region = image->dirtyRegion;

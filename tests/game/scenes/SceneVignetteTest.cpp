@@ -169,3 +169,37 @@ TEST_F(FrontEndTest, APressCutsTheVignetteShortExceptAtTheEndOfTheGame)
         EXPECT_EQ(calls, c.calls);
     }
 }
+
+TEST_F(FrontEndTest, EachVignetteLetsGoOfItsPicturesOnceTheNextBegins)
+{
+    const std::vector<uint32_t> pixels(16, 0xff808080u);
+    ASSERT_TRUE(writePngFile(data.write("images/still.png", ""), 4, 4, pixels.data(), 16));
+    std::string sections;
+    for (const char* number : {"1", "2", "3"})
+        sections += std::string("<Section name=\"vignette_") + number + "\"><Image id=\"STILL_" + number +
+                    "\" file=\"images/still.png\"/></Section>";
+    data.useResources(sections);
+    auto anyLoaded = [](GameView& view) {
+        std::string loaded;
+        for (const char* section : {"vignette_1", "vignette_2", "vignette_3"}) {
+            const auto found = view.application().getResourceManager()->findSection(section);
+            if (found && found->isLoaded())
+                loaded += std::string(loaded.empty() ? "" : ",") + section;
+        }
+        return loaded;
+    };
+    std::string before, after = "not reached";
+    const VignetteRun run = playVignettes(
+        1, {},
+        [&](GameView& view) {
+            ResourceManager* resources = view.application().getResourceManager();
+            for (const char* section : {"vignette_1", "vignette_2", "vignette_3"})
+                resources->startLoading(section, true);
+            resources->waitForLoading();
+            before = anyLoaded(view);
+        },
+        [&](GameView& view) { after = anyLoaded(view); });
+    EXPECT_EQ(run.calls, "vignette 1,vignette 2,vignette 3");
+    EXPECT_EQ(before, "vignette_1,vignette_2,vignette_3");
+    EXPECT_EQ(after, "");
+}

@@ -1,0 +1,250 @@
+// The game's memory as a player meets it, on its generated data and in real time: the resident
+// size at the main menu a given time after the start, and in the first level (reached as a new
+// player does: name entry, the opening vignettes, the map) once it has stood a given time with a
+// few items found; with where the memory goes.
+//
+//   bench-game-memory [seconds at the menu, default 20] [seconds in the level, default 20] [data folder]
+//
+// Each configuration runs in a process of its own, side by side in one run of the bench:
+//   - "kept": every picture keeps its pixels in main memory after its upload to GL, and the
+//     allocator keeps its pages as glibc does by default (as the game did before; the vignettes
+//     let go of their pictures in both);
+//   - "dropped": the game as it is, its pictures in their GL textures only, large freed blocks
+//     and the free pages after loads given back to the system.
+// Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data
+// folders go to a temporary folder.
+
+#include "../support/BenchHome.h"
+#include "../support/GameBench.h"
+#include "ScriptedPlayer.h"
+
+#include "app/Application.h"
+#include "platform/Platform.h"
+#include "platform/audio/AudioMixer.h"
+#include "render/ImageData.h"
+#include "render/opengl/ImageDataOpenGL.h"
+#include "resources/SoundManager.h"
+#include "scenegame/SceneGame.h"
+#include "script/LuaState.h"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace VQ2Test;
+
+namespace {
+
+// One measuring point, in kB. Plain data: a child process hands it to the parent through a pipe.
+struct Point {
+    bool taken = false;
+    double atSeconds = 0;
+    long resident = 0, anonymous = 0, files = 0, shared = 0;
+    long heapInUse = 0, heapFree = 0;
+    long pixels = 0, textures = 0, sounds = 0, lua = 0;
+};
+
+struct Run {
+    Point menu, level;
+    char failure[200] = {};
+};
+
+long statusKb(const char* key)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long value = 0;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+            value = std::atol(line + length + 1);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+// Reads the process as it stands: nothing is collected or trimmed first.
+Point measure(GameView& view, double atSeconds)
+{
+    Point point;
+    point.taken = true;
+    point.atSeconds = atSeconds;
+    point.resident = statusKb("VmRSS");
+    point.anonymous = statusKb("RssAnon");
+    point.files = statusKb("RssFile");
+    point.shared = statusKb("RssShmem");
+    const struct mallinfo2 heap = mallinfo2();
+    point.heapInUse = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    point.heapFree = static_cast<long>(heap.fordblks / 1024);
+    point.pixels = static_cast<long>(VQ2::MemoryImageData::pixelBytes() / 1024);
+    point.textures = static_cast<long>(VQ2::ImageDataOpenGL::deviceBytes() / 1024);
+    VQ2::Application& application = view.application();
+    if (VQ2::SoundManager* sounds = application.getSoundManager())
+        if (VQ2::AudioMixer* mixer = sounds->getMixer())
+            point.sounds = static_cast<long>(mixer->sampleBytes() / 1024);
+    if (VQ2::LuaState* lua = application.getLuaState())
+        point.lua = static_cast<long>(lua->getMemoryUsed() / 1024);
+    return point;
+}
+
+class MemoryDriver : public GameDriver {
+public:
+    MemoryDriver(ScriptedPlayer& player) : m_Player(player) {}
+    bool onFrame(GameView& view, int frame) override { return m_Player.onFrame(view, frame); }
+    bool drawsFrame(int frame) const override { return m_Player.drawsFrame(frame); }
+
+private:
+    ScriptedPlayer& m_Player;
+};
+
+// Plays one configuration in this process and returns its figures.
+Run playOnce(const std::string& dataDir, const std::string& home, double menuSeconds, double levelSeconds)
+{
+    Run run;
+    ScriptedPlayer::Options options;
+    options.pictureFolder = home + "/pictures";
+    std::filesystem::create_directories(options.pictureFolder);
+    options.softLockMs = 10 * 60 * 1000;
+    options.limitMs = 10 * 60 * 1000;
+    auto knowledge = std::make_shared<const GameKnowledge>(dataDir);
+    const double start = VQ2Bench::nowMs();
+    double arrived = -1;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
+        const double at = (VQ2Bench::nowMs() - start) / 1000.0;
+        if (!run.menu.taken) {
+            VQ2::Scene* scene = view.currentScene();
+            if (scene && view.currentSceneName() == "SCENE_SELECTION" && scene->getState() == VQ2::Scene::kActive &&
+                at >= menuSeconds)
+                run.menu = measure(view, at);
+            return false;
+        }
+        // A level is the play scene at one location: leaving it starts the wait again.
+        auto* level = dynamic_cast<SceneGame*>(view.currentScene());
+        if (!level || level->getState() != VQ2::Scene::kActive || level->getLocationNumber() <= 0) {
+            arrived = -1;
+            return false;
+        }
+        if (arrived < 0)
+            arrived = at;
+        if (at - arrived < levelSeconds)
+            return false;
+        run.level = measure(view, at);
+        return true;
+    });
+    // Nothing is done at the main menu until it has been measured.
+    player.addTactic([&](GameView&, ScriptedPlayer&) { return !run.menu.taken; });
+    addFrontEndTactics(player, "Bench");
+    player.addTactic(findListedItemsUpTo(knowledge, 3));
+    MemoryDriver driver(player);
+    VQ2::Platform::setCurrentDirectory(dataDir);
+    VQ2::runApplication([&] {
+        auto app = std::make_unique<VQ2Bench::BenchGameApp>(dataDir);
+        app->setDriver(&driver);
+        return std::unique_ptr<VQ2::Application>(std::move(app));
+    });
+    std::snprintf(run.failure, sizeof run.failure, "%s", player.failure().c_str());
+    return run;
+}
+
+// Runs the configuration in a child process, so that each starts from a fresh process.
+bool playInChild(bool keepPixels, const std::string& dataDir, double menuSeconds, double levelSeconds, Run& run)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(ends[0]);
+        // A home of its own: the other run's player is no one this run knows.
+        const std::string ownHome = VQ2Bench::makeBenchHome(keepPixels ? "memory-kept" : "memory-dropped");
+        if (ownHome.empty())
+            _exit(1);
+        VQ2::ImageDataOpenGL::setKeepsPixelsAfterUpload(keepPixels);
+        if (!keepPixels)
+            VQ2::Platform::returnMemoryToSystem();
+        const Run result = playOnce(dataDir, ownHome, menuSeconds, levelSeconds);
+        std::error_code ignored;
+        std::filesystem::remove_all(ownHome, ignored);
+        const bool written = write(ends[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+        _exit(written ? 0 : 1);
+    }
+    close(ends[1]);
+    size_t got = 0;
+    ssize_t part = 0;
+    auto* bytes = reinterpret_cast<char*>(&run);
+    while (got < sizeof run && (part = read(ends[0], bytes + got, sizeof run - got)) > 0)
+        got += static_cast<size_t>(part);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == sizeof run;
+}
+
+void printPoint(const char* name, const Point& kept, const Point& dropped)
+{
+    std::printf("%s\n", name);
+    if (!kept.taken || !dropped.taken) {
+        std::printf("  not reached (kept: %s, dropped: %s)\n", kept.taken ? "yes" : "no", dropped.taken ? "yes" : "no");
+        return;
+    }
+    auto row = [](const char* what, long a, long b) {
+        std::printf("  %-44s %9.1f %9.1f %+9.1f\n", what, a / 1024.0, b / 1024.0, (b - a) / 1024.0);
+    };
+    std::printf("  %-44s %9s %9s %9s\n", "MiB", "kept", "dropped", "change");
+    row("resident", kept.resident, dropped.resident);
+    row("  anonymous (heap, driver, stacks)", kept.anonymous, dropped.anonymous);
+    row("  mapped files (program, libraries)", kept.files, dropped.files);
+    row("  shared memory (window surfaces)", kept.shared, dropped.shared);
+    row("heap in use (malloc)", kept.heapInUse, dropped.heapInUse);
+    row("  pictures' pixels in main memory", kept.pixels, dropped.pixels);
+    row("  GL textures (the driver's copies)", kept.textures, dropped.textures);
+    row("  decoded sounds", kept.sounds, dropped.sounds);
+    row("  Lua heap", kept.lua, dropped.lua);
+    row("  the rest", kept.heapInUse - kept.pixels - kept.textures - kept.sounds - kept.lua,
+        dropped.heapInUse - dropped.pixels - dropped.textures - dropped.sounds - dropped.lua);
+    row("heap free, held by the allocator", kept.heapFree, dropped.heapFree);
+    std::printf("  (measured %.1f s and %.1f s after the start)\n", kept.atSeconds, dropped.atSeconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double menuSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 20.0;
+    const double levelSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
+    const std::string dataDir = argc > 3 ? argv[3] : FARWANDER_DATA_DIR;
+    setenv("VQ2_RANDOM_SEED", "20261215", 1);
+    unsetenv("FARWANDER_START");
+    unsetenv("VQ2_FIXED_FRAME_MS");
+    std::printf("memory of the game on %s: at the main menu %.0f s after the start, in the first level %.0f s "
+                "after it came in\n",
+                dataDir.c_str(), menuSeconds, levelSeconds);
+    Run kept, dropped;
+    const bool ran = playInChild(true, dataDir, menuSeconds, levelSeconds, kept) &&
+                     playInChild(false, dataDir, menuSeconds, levelSeconds, dropped);
+    if (!ran) {
+        std::printf("a run did not report its figures\n");
+        return 1;
+    }
+    for (const Run* run : {&kept, &dropped})
+        if (run->failure[0])
+            std::printf("%s run: %s\n", run == &kept ? "kept" : "dropped", run->failure);
+    printPoint("at the main menu (target: at most 150 MB)", kept.menu, dropped.menu);
+    printPoint("in the first level (target: at most 200 MB)", kept.level, dropped.level);
+    return kept.menu.taken && dropped.menu.taken && kept.level.taken && dropped.level.taken ? 0 : 1;
+}
