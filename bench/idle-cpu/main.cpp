@@ -1,8 +1,9 @@
 // Measures the CPU time the main loop takes with the game window open and nothing drawn, at the
 // default frame period (16 ms), and with the window minimised. Prints the share of one core for
 // each. Then a still picture beside LÖVE 11.4: an 800 x 600 window cleared and one 16 x 16 image
-// drawn and presented every 16 ms, by the real application (OpenGL back-end) and by a LÖVE game
-// paced to the same period, each in a process of its own, the CPU time of the whole process
+// drawn and presented every 16 ms, by the real application (OpenGL back-end, which draws and
+// presents a frame only when its picture changes) and by a LÖVE game paced to the same period,
+// each in a process of its own, the CPU time of the whole process
 // (driver threads included) over the phase. The rounds interleave the two; the figures are the
 // medians over the rounds and the ratio is project / peer. Without `love` the peer is skipped
 // with a line saying so.

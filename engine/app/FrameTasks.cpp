@@ -105,7 +105,7 @@ void TaskRender::run(int)
     graphics->begin();
     if (m_GameTree)
         drawNode(*graphics, m_GameTree.get());
-    if (graphics->end())
+    if (graphics->endPresented())
         m_Renderer->present();
 }
 

@@ -27,6 +27,7 @@ void GameWindow::setMinimized(bool minimized)
     if (minimized == m_Minimized)
         return;
     m_Minimized = minimized;
+    notePictureLost();
     send(boolMessage(MSG_MINIMIZED, minimized));
 }
 
@@ -40,6 +41,7 @@ void GameWindow::setFullscreen(bool on)
     const bool reached = switchSystemFullscreen(on) ? on : !on;
     if (reached != on)
         setFullscreenFlag(reached);
+    notePictureLost();
     send(boolMessage(MSG_FULLSCREEN, reached));
 }
 
@@ -226,11 +228,13 @@ void GameWindow::handleMinimized()
     if (m_Minimized)
         return;
     m_Minimized = true;
+    notePictureLost();
     send(boolMessage(MSG_MINIMIZED, true));
 }
 
 void GameWindow::handleRestored()
 {
+    notePictureLost();
     if (m_Minimized) {
         m_Minimized = false;
         send(boolMessage(MSG_MINIMIZED, false));

@@ -162,6 +162,10 @@ public:
     // The system cursor shape now chosen (SYSTEM_CURSOR_NONE while hidden).
     int getClassCursor() const { return m_ClassCursor; }
     MessageSender* getMessageSender() const { return m_MessageSender; }
+    // Goes up whenever what the window shows may have been lost or may need drawing anew: the
+    // window shown, uncovered, resized, minimised, restored, or switched in or out of full screen.
+    uint32_t getPictureLosses() const { return m_PictureLosses; }
+    void notePictureLost() { ++m_PictureLosses; }
 
     static int systemCursorFor(int cursorId);
 
@@ -204,6 +208,7 @@ protected:
 
     int m_X = 0;
     int m_Y = 0;
+    uint32_t m_PictureLosses = 0;
     int m_Width = 0;
     int m_Height = 0;
     float m_OffsetX = 0.0f;

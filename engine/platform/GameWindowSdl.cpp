@@ -524,6 +524,12 @@ void GameWindowSdl::handleEvent(const SDL_Event& event)
 void GameWindowSdl::handleWindowEvent(const SDL_Event& event)
 {
     switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        notePictureLost();
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         handleCloseRequest();
         break;

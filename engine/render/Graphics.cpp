@@ -272,6 +272,7 @@ bool Graphics::begin()
     if (active.empty())
         lockBuffers(kLockWriteDiscard);
     m_BatchCount = 0;
+    m_DrewEarly = false;
     active.push_back(this);
     // A quad borrowed in an earlier frame may be gone.
     m_DrawnQuad = m_Quad.get();
@@ -294,10 +295,43 @@ bool Graphics::begin()
 
 bool Graphics::end()
 {
+    return finish(true);
+}
+
+bool Graphics::canRepeatPresented() const
+{
+    const std::vector<Graphics*>& active = activeContexts();
+    return m_Renderer->keepsPresentedPicture() && m_Target && m_Target == m_Renderer->getWindowTarget() &&
+           active.size() == 1 && active.back() == this && !m_DrewEarly && m_BatchCount > 0 &&
+           m_Batch[0].kind == kBatchClear;
+}
+
+bool Graphics::endPresented()
+{
+    if (!canRepeatPresented()) {
+        m_Presented.forget();
+        return finish(true);
+    }
+    if (m_Presented.record(m_Batch.data(), m_BatchCount, m_Renderer->presentedPictureStamp(),
+                           m_Renderer->getWindowWidth(), m_Renderer->getWindowHeight())) {
+        finish(false);
+        m_Renderer->skipFrame();
+        return false;
+    }
+    const bool drawn = finish(true);
+    if (drawn)
+        m_Presented.keepRecorded();
+    else
+        m_Presented.forget();
+    return drawn;
+}
+
+bool Graphics::finish(bool draw)
+{
     unlockBuffers();
     bool result = false;
     bool frameFailed = false;
-    if (m_BatchCount > 0 && m_Target && m_Target->isReady()) {
+    if (draw && m_BatchCount > 0 && m_Target && m_Target->isReady()) {
         m_Renderer->setRenderTarget(m_Target);
         m_Renderer->beginFrame();
         m_Target->beginDraw();
@@ -306,6 +340,7 @@ bool Graphics::end()
         frameFailed = !result;
         if (result)
             m_Target->endDraw();
+        noteTargetDrawn();
     }
     // Entries of a frame that was not drawn must not keep their textures alive.
     for (uint32_t i = 0; i < m_BatchCount; ++i)
@@ -399,11 +434,20 @@ void Graphics::drawQueued()
         flush();
         if (m_Renderer->endFrame())
             m_Target->endDraw();
+        noteTargetDrawn();
     }
     for (uint32_t i = 0; i < m_BatchCount; ++i)
         m_Batch[i].texture.reset();
     m_BatchCount = 0;
+    m_DrewEarly = true;
     lockBuffers(kLockWriteDiscard);
+}
+
+void Graphics::noteTargetDrawn()
+{
+    // A render target's pixels are what its texture shows.
+    if (auto* image = dynamic_cast<ImageData*>(m_Target.get()))
+        image->noteContentChanged();
 }
 
 uint16_t* Graphics::getIndexData(const BatchEntry& entry) const

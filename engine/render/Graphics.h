@@ -9,6 +9,7 @@
 #include "render/ClipResult_t.h"
 #include "render/Fans_t.h"
 #include "render/GraphicsSettings.h"
+#include "render/PresentedFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     bool begin();
     // True when the frame was drawn and the renderer finished it.
     bool end();
+    // The end of a frame of the window that is presented when this answers true. A frame that
+    // would draw exactly the picture presented last, while the renderer keeps that picture on
+    // screen, is not drawn: the answer is false and the picture stays.
+    bool endPresented();
 
     void pushTransform(const Matrix3x3& m);
     void pushTranslation(float x, float y);
@@ -107,9 +112,16 @@ private:
     // no other context's vertices and the request then fits.
     bool canDrawQueuedFor(int vertexCount, int indexCount) const;
     void drawQueued();
+    void noteTargetDrawn();
     void lockBuffers(int mode);
     void unlockBuffers();
     void fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const;
+    // Ends the frame, drawing the queued entries when asked.
+    bool finish(bool draw);
+    // Whether the queued frame of the window can be set beside the one presented last: it is the
+    // only one drawn, starts with a clear (so that it does not depend on what the buffer held)
+    // and nothing of it went to the target early.
+    bool canRepeatPresented() const;
     // Whether the flush draws the next entry as part of the run that ends with the one before it.
     static bool continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture);
 
@@ -127,6 +139,9 @@ private:
     bool m_OwnsQuad = false;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;
+    // Some entries of this frame were drawn before its end.
+    bool m_DrewEarly = false;
+    PresentedFrame m_Presented;
     float m_X = 0.0f;
     float m_Y = 0.0f;
 };

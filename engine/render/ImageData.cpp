@@ -12,6 +12,7 @@ namespace {
 // on the loader's thread.
 std::atomic<long> g_LiveImageData{0};
 std::atomic<long long> g_PixelBytes{0};
+std::atomic<uint64_t> g_ImageDataSerials{0};
 
 } // namespace
 
@@ -23,7 +24,7 @@ long ImageData::liveCount()
 ImageData::ImageData(ImageManager* manager, const std::string& imageName, int w, int h, int texWidth, int texHeight,
                      bool plain)
     : plainTexture(plain), name(imageName), width(w), height(h), textureWidth(texWidth), textureHeight(texHeight),
-      imageManager(manager)
+      imageManager(manager), m_Serial(g_ImageDataSerials.fetch_add(1, std::memory_order_relaxed) + 1)
 {
     g_LiveImageData.fetch_add(1, std::memory_order_relaxed);
 }
@@ -33,15 +34,35 @@ ImageData::~ImageData()
     g_LiveImageData.fetch_sub(1, std::memory_order_relaxed);
 }
 
+bool ImageData::lock(int mode)
+{
+    const bool locked = Lockable::lock(mode);
+    if (locked && (mode & kLockWrite))
+        noteContentChanged();
+    return locked;
+}
+
+bool ImageData::unlock()
+{
+    // Another thread may have written between the lock and here.
+    const bool endsWrite = lockCount == 1 && (lockMode & kLockWrite);
+    const bool unlocked = Lockable::unlock();
+    if (endsWrite)
+        noteContentChanged();
+    return unlocked;
+}
+
 void ImageData::release()
 {
     released = true;
     lockCount = 0;
+    noteContentChanged();
 }
 
 void ImageData::restore()
 {
     released = false;
+    noteContentChanged();
 }
 
 uint32_t* ImageData::getPixel(int x, int y)

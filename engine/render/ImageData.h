@@ -3,6 +3,7 @@
 #include "geometry/Rectangle_t.h"
 #include "render/Lockable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,12 +21,23 @@ public:
     ImageData(ImageManager* manager, const std::string& name, int width, int height, int textureWidth,
               int textureHeight, bool plainTexture);
     ~ImageData() override;
+    // Tells this image data from every other one made in the process, even one at the same address.
+    uint64_t getSerial() const { return m_Serial; }
+    // Goes up whenever the pixels may have changed: a write lock or its end, a draw into the image
+    // data as a render target, a release or a restore. Any thread may read it.
+    uint32_t getContentVersion() const { return m_ContentVersion.load(std::memory_order_acquire); }
+    void noteContentChanged() { m_ContentVersion.fetch_add(1, std::memory_order_acq_rel); }
+
     // How many image data (textures of every back-end, render targets included) are alive;
     // read-only, for the soak tests and benches that watch for leaks.
     static long liveCount();
 
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
+
+    // A write lock (and its last unlock) counts as a change of the pixels.
+    bool lock(int mode) override;
+    bool unlock() override;
 
     // Gives up the device texture; any lock is dropped.
     virtual void release();
@@ -86,6 +98,10 @@ public:
     // Set when another thread may write the pixels while the main thread draws them: writers
     // hold it while they change pixels, and the back-end while it uploads them.
     std::shared_ptr<Mutex> pixelGuard;
+
+private:
+    const uint64_t m_Serial;
+    std::atomic<uint32_t> m_ContentVersion{0};
 };
 
 // Image data whose pixels live in main memory (zero-filled, pitch = texture width × 4). The base

@@ -173,6 +173,11 @@ void Renderer::handleMessage(int messageId)
     }
 }
 
+uint64_t Renderer::presentedPictureStamp() const
+{
+    return window ? window->getPictureLosses() : 0;
+}
+
 int Renderer::getWindowWidth() const
 {
     const int width = window ? window->getWidth() : 0;

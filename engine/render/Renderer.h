@@ -73,6 +73,15 @@ public:
     virtual std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
                                                           bool clear) = 0;
     virtual std::shared_ptr<ImageData> getBackBuffer() = 0;
+    // Whether the picture presented last stays on screen until the next present, so that a frame
+    // that would draw it again need not be drawn (while the stamp below stays the same).
+    virtual bool keepsPresentedPicture() const { return false; }
+    // Changes whenever the presented picture may be gone or need drawing anew (the window's
+    // picture losses).
+    uint64_t presentedPictureStamp() const;
+    // The frame repeated the presented picture and was not drawn; the back-end's own work of a
+    // frame goes on.
+    virtual void skipFrame() {}
     // Called after a context wrote an entry's triangle vertices.
     virtual void commitVertices(const BatchEntry&) {}
     virtual void evictManagedResources() {}

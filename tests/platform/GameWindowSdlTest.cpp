@@ -473,3 +473,23 @@ TEST_F(SdlWindowTest, TheClipboardKeepsUtf8Text)
     ASSERT_TRUE(Platform::setClipboardText("Grüße \xE2\x82\xAC"));
     EXPECT_STREQ(getClipboardText(window).c_str(), "Grüße \xE2\x82\xAC");
 }
+
+TEST_F(SdlWindowTest, EventsThatMayLoseTheShownPictureAreCounted)
+{
+    pump();
+    struct Case {
+        Uint8 event;
+        bool lost;
+    };
+    const Case cases[] = {{SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
+                          {SDL_WINDOWEVENT_SIZE_CHANGED, true}, {SDL_WINDOWEVENT_RESIZED, true},
+                          {SDL_WINDOWEVENT_MINIMIZED, true},    {SDL_WINDOWEVENT_RESTORED, true},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, false},  {SDL_WINDOWEVENT_LEAVE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.event));
+        const uint32_t before = window->getPictureLosses();
+        windowEvent(c.event);
+        pump();
+        EXPECT_EQ(window->getPictureLosses() > before, c.lost);
+    }
+}

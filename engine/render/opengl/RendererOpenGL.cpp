@@ -220,6 +220,13 @@ void RendererOpenGL::present()
     m_Context->swapBuffers();
 }
 
+void RendererOpenGL::skipFrame()
+{
+    // GL objects given up meanwhile are deleted as a drawn frame would.
+    if (m_Context && m_Context->makeCurrent())
+        GLObjectQueue::runPending();
+}
+
 void RendererOpenGL::setBlendMode(int mode)
 {
     if (!m_Blending) {

@@ -45,6 +45,8 @@ public:
     // row first, in main memory; null without a context.
     std::shared_ptr<ImageData> getBackBuffer() override;
     void commitVertices(const BatchEntry& entry) override;
+    bool keepsPresentedPicture() const override { return true; }
+    void skipFrame() override;
     void updateCursor() override;
     void updateViewport() override { resetViewSize(); }
 

@@ -1,0 +1,172 @@
+// The main thread's CPU time of every frame of a played level: a story level of the game's data,
+// opened by the start hook and played in real time (16 ms frames, every frame drawn) by the tests'
+// scripted player, which finds the listed items one a second and then takes the wormhole. A frame
+// is the window's messages and the frame tasks; the player's own work (reading the scene tree,
+// its pictures) is left out. Prints the distribution against the 16.7 ms of a frame at 60 frames
+// a second, and the slowest frames with the texture bytes they handed to the driver and the
+// monotonic clock at their start (to set beside a profile taken with
+// `perf record -k CLOCK_MONOTONIC`).
+//
+//   bench-level-frames [frames, default 1200] [data folder] [location, default Candy]
+//
+// Run it on two cores (`taskset -c 2,3`). Needs a display (under Xvfb: DISPLAY=:N
+// SDL_VIDEODRIVER=x11). The settings and user-data folders go to a temporary folder.
+
+#include "../support/BenchStats.h"
+#include "../support/GameBench.h"
+#include "../support/ThreadClock.h"
+#include "ScriptedPlayer.h"
+
+#include "app/GameWindow.h"
+#include "app/TaskManager.h"
+#include "gui/SceneManager.h"
+#include "render/Renderer.h"
+#include "scenegame/SceneGame.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace VQ2Test;
+
+namespace {
+
+constexpr int kFrameMs = 16;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr size_t kSlowestShown = 8;
+
+struct FrameRecord {
+    double cpuMs = 0;   // the main thread's, the player's own work left out
+    double wallMs = 0;  // from the frame's start to its end, the frame pacing's sleep included
+    double startMs = 0; // the monotonic clock at the frame's start
+    double uploadedMb = 0;
+    std::string place;
+};
+
+// The scripted player, with the thread CPU time of its own work counted per frame.
+class TimedDriver : public GameDriver {
+public:
+    explicit TimedDriver(ScriptedPlayer& player) : m_Player(player) {}
+    bool onFrame(GameView& view, int frame) override
+    {
+        const double start = VQ2Bench::threadCpuNs();
+        const size_t pictured = m_Player.pictured().size();
+        const bool going = m_Player.onFrame(view, frame);
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        inLevel = scene != nullptr;
+        place = view.currentSceneName();
+        for (const std::string& dialog : view.openDialogs())
+            place += "+" + dialog;
+        if (m_Player.pictured().size() != pictured)
+            place += " (pictured)";
+        ownMs += (VQ2Bench::threadCpuNs() - start) / 1e6;
+        return going;
+    }
+    double ownMs = 0;
+    bool inLevel = false;
+    std::string place;
+
+private:
+    ScriptedPlayer& m_Player;
+};
+
+class LevelApp : public VQ2Bench::BenchGameApp {
+public:
+    using BenchGameApp::BenchGameApp;
+
+    static int frames;
+    static TimedDriver* driver;
+    static std::vector<FrameRecord> records;
+
+    // The application's loop, a frame at a time: every waiting message, then the frame tasks.
+    void mainLoop() override
+    {
+        if (!m_GameWindow || !m_TaskManager) {
+            m_Running = false;
+            return;
+        }
+        while (m_Running && static_cast<int>(records.size()) < frames) {
+            const double startMs = VQ2Bench::nowMs();
+            const double startCpu = VQ2Bench::threadCpuNs();
+            const uint64_t startUploaded = m_Renderer ? m_Renderer->textureBytesUploaded : 0;
+            driver->ownMs = 0;
+            while (m_GameWindow->dispatchPendingMessage()) {
+            }
+            m_TaskManager->stamp();
+            m_TaskManager->tick();
+            const double cpuMs = (VQ2Bench::threadCpuNs() - startCpu) / 1e6 - driver->ownMs;
+            if (!driver->inLevel) {
+                // Once measured frames have begun, the level is over when the play scene goes.
+                if (!records.empty())
+                    break;
+                continue;
+            }
+            const uint64_t uploaded = m_Renderer ? m_Renderer->textureBytesUploaded - startUploaded : 0;
+            records.push_back({cpuMs, VQ2Bench::nowMs() - startMs, startMs, uploaded / 1048576.0, driver->place});
+        }
+        m_Running = false;
+    }
+};
+
+int LevelApp::frames = 0;
+TimedDriver* LevelApp::driver = nullptr;
+std::vector<FrameRecord> LevelApp::records;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string location = argc > 3 ? argv[3] : "Candy";
+    const std::string start = "level:" + location + ":story";
+    const VQ2Bench::GameBench bench(argc, argv, {"level-frames", 1200, 60, start.c_str()}, FARWANDER_DATA_DIR);
+    if (!bench.ready())
+        return 1;
+    unsetenv("VQ2_FIXED_FRAME_MS");
+    setenv("VQ2_RANDOM_SEED", "20261215", 1);
+
+    ScriptedPlayer::Options options;
+    options.pictureFolder = bench.home;
+    options.frameMs = kFrameMs;
+    options.actionGapMs = 1000;
+    options.pictureDelayMs = 500;
+    auto knowledge = std::make_shared<const GameKnowledge>(bench.dataDir);
+    ScriptedPlayer player(options, [](GameView&, ScriptedPlayer&) { return false; });
+    addFrontEndTactics(player, "Bench");
+    player.addTactic(findListedItems(knowledge));
+    TimedDriver driver(player);
+    LevelApp::frames = bench.count;
+    LevelApp::driver = &driver;
+    bench.play<LevelApp>(&driver);
+
+    const std::vector<FrameRecord>& records = LevelApp::records;
+    if (records.empty()) {
+        std::printf("the play scene was not reached%s%s\n", player.failure().empty() ? "" : ": ",
+                    player.failure().c_str());
+        return 1;
+    }
+    std::vector<double> cpu;
+    for (const FrameRecord& r : records)
+        cpu.push_back(r.cpuMs);
+    const long over = std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf("a story level at %s played in real time, %zu frames of %d ms, data folder %s\n", location.c_str(),
+                records.size(), kFrameMs, bench.dataDir.c_str());
+    std::printf("main-thread CPU a frame (ms): median %.2f  p95 %.2f  p99 %.2f  p99.9 %.2f  max %.2f\n",
+                VQ2Bench::percentile(cpu, 0.5), VQ2Bench::percentile(cpu, 0.95), VQ2Bench::percentile(cpu, 0.99),
+                VQ2Bench::percentile(cpu, 0.999), *std::max_element(cpu.begin(), cpu.end()));
+    std::printf("frames over %.1f ms of main-thread CPU: %ld of %zu (target: none)\n", kFrameBudgetMs, over,
+                records.size());
+    std::vector<size_t> order(records.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return records[a].cpuMs > records[b].cpuMs; });
+    std::printf("slowest frames:  frame   CPU ms  wall ms  textures sent MB  monotonic ms  place\n");
+    for (size_t i = 0; i < std::min(kSlowestShown, order.size()); ++i) {
+        const FrameRecord& r = records[order[i]];
+        std::printf("               %6zu %8.2f %8.2f %17.2f %13.1f  %s\n", order[i], r.cpuMs, r.wallMs, r.uploadedMb,
+                    r.startMs, r.place.c_str());
+    }
+    return 0;
+}
