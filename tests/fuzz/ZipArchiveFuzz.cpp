@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VQ2Fuzz::check(read == !input.empty() && (!read || contents(file) == deciphered(input)),
                    "an enciphered file reads as its bytes deciphered");
 
-    FileArchive archive(path, FileArchive::kModeZip);
+    // One archive for the run: setting its path closes it, and the next lookup opens the new file.
+    static FileArchive archive(path, FileArchive::kModeZip);
+    archive.setArchivePath(path);
     std::vector<std::string> names;
     // A member that fails to read closes the archive, and the next lookup walks its directory
     // again: a few members are enough.
