@@ -12,8 +12,6 @@
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 
-#include <fstream>
-
 namespace {
 
 using VQ2::FileArchive;
@@ -70,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input = VQ2Fuzz::text(data, size);
     const std::string plainName = folder() + "/data";
     const std::string path = plainName + ".!";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(input.data(), static_cast<std::streamsize>(input.size()));
+    VQ2Fuzz::writeFile(path, input);
 
     VQ2::MemoryBuffer file;
     const bool read = FileArchive::readFile(plainName, file, FileArchive::kModeEnciphered, nullptr);
