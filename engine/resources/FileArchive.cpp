@@ -8,9 +8,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace VQ2 {
 
@@ -76,23 +78,135 @@ bool takeZip64Sizes(const unsigned char* extra, size_t length, unz_file_info64& 
     return false;
 }
 
-// minizip's own file functions, but the archive is opened as every data file is: a named pipe
-// or a device in its place is refused rather than waited on.
-voidpf openRegularArchive(voidpf, const void* path, int mode)
+// The archive file as minizip reads it, opened as every data file is: a named pipe or a device in
+// its place is refused rather than waited on. minizip seeks before nearly every field it reads, and
+// a damaged entry can make it read thousands of fields past the end: a seek here only moves the
+// position, reads are served from a block kept in memory, and a read past the end asks nothing of
+// the system.
+struct ArchiveStream {
+    std::FILE* file = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    // The bytes from blockStart, blockLength of them.
+    std::unique_ptr<unsigned char[]> block;
+    uint64_t blockStart = 0;
+    size_t blockLength = 0;
+    bool failed = false;
+};
+
+constexpr size_t kArchiveBlockSize = 16 * 1024;
+
+// Up to size bytes of the file from the position; fewer only at its end or on an error.
+size_t readAt(ArchiveStream& stream, uint64_t position, unsigned char* out, size_t size)
 {
-    return (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ
-               ? openFile(static_cast<const char*>(path), "rb")
-               : nullptr;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::pread(::fileno(stream.file), out + done, size - done, static_cast<off_t>(position + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            stream.failed = stream.failed || got < 0;
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+voidpf openArchiveStream(voidpf, const void* path, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    std::FILE* file = openFile(static_cast<const char*>(path), "rb");
+    struct stat info;
+    if (!file || ::fstat(::fileno(file), &info) != 0) {
+        if (file)
+            std::fclose(file);
+        return nullptr;
+    }
+    auto* stream = new ArchiveStream;
+    stream->file = file;
+    stream->block.reset(new unsigned char[kArchiveBlockSize]);
+    stream->size = static_cast<uint64_t>(info.st_size);
+    return stream;
+}
+
+uLong readArchiveStream(voidpf, voidpf opaque, void* buffer, uLong size)
+{
+    ArchiveStream& stream = *static_cast<ArchiveStream*>(opaque);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    uLong done = 0;
+    while (done < size && stream.position < stream.size) {
+        const uint64_t blockEnd = stream.blockStart + stream.blockLength;
+        if (stream.position < stream.blockStart || stream.position >= blockEnd) {
+            if (size - done >= kArchiveBlockSize) {
+                // A long read goes straight to the caller's buffer.
+                const size_t got = readAt(stream, stream.position, out + done, size - done);
+                done += got;
+                stream.position += got;
+                break;
+            }
+            stream.blockStart = stream.position;
+            stream.blockLength = readAt(stream, stream.position, stream.block.get(), kArchiveBlockSize);
+            if (stream.blockLength == 0)
+                break;
+            continue;
+        }
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, blockEnd - stream.position));
+        std::memcpy(out + done, stream.block.get() + (stream.position - stream.blockStart), count);
+        done += count;
+        stream.position += count;
+    }
+    return done;
+}
+
+uLong writeArchiveStream(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T tellArchiveStream(voidpf, voidpf opaque)
+{
+    return static_cast<ArchiveStream*>(opaque)->position;
+}
+
+// As fseeko: a position past the end is allowed, one before the start is not.
+long seekArchiveStream(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
+{
+    ArchiveStream& stream = *static_cast<ArchiveStream*>(opaque);
+    int64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = static_cast<int64_t>(stream.position);
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = static_cast<int64_t>(stream.size);
+    else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+        return -1;
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, static_cast<int64_t>(offset), &target) || target < 0)
+        return -1;
+    stream.position = static_cast<uint64_t>(target);
+    return 0;
+}
+
+int closeArchiveStream(voidpf, voidpf opaque)
+{
+    ArchiveStream* stream = static_cast<ArchiveStream*>(opaque);
+    const int result = std::fclose(stream->file);
+    delete stream;
+    return result;
+}
+
+int archiveStreamError(voidpf, voidpf opaque)
+{
+    return static_cast<ArchiveStream*>(opaque)->failed ? 1 : 0;
 }
 
 zlib_filefunc64_def& regularFileFunctions()
 {
-    static zlib_filefunc64_def functions = [] {
-        zlib_filefunc64_def made{};
-        fill_fopen64_filefunc(&made);
-        made.zopen64_file = openRegularArchive;
-        return made;
-    }();
+    static zlib_filefunc64_def functions = {
+        openArchiveStream, readArchiveStream,  writeArchiveStream, tellArchiveStream,
+        seekArchiveStream, closeArchiveStream, archiveStreamError, nullptr};
     return functions;
 }
 } // namespace

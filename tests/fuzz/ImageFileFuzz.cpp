@@ -11,7 +11,6 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -38,8 +37,7 @@ VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::ofstream(imagePath(), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    VQ2Fuzz::writeFile(imagePath(), data, size);
     VQ2::ImageLoader file(imagePath());
     VQ2::ImageLoader memory("memory", data, static_cast<int32_t>(size));
     int width = 0, height = 0, memoryWidth = 0, memoryHeight = 0;

@@ -15,7 +15,6 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -104,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
     const std::string bytes = VQ2Fuzz::text(data, size);
-    std::ofstream(folder() + "/script.luac", std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    VQ2Fuzz::writeFile(folder() + "/script.luac", bytes);
 
     VQ2::LuaState lua;
     lua_State* state = lua.rawState();

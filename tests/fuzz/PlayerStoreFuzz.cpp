@@ -16,8 +16,6 @@
 #include "highscores/PlayerManager.h"
 #include "script/ObjectFactory.h"
 
-#include <fstream>
-
 namespace {
 
 const char* const kVersion = "1.0";
@@ -92,7 +90,7 @@ std::string writtenPlayerFile()
 void writeEnciphered(const std::string& path, std::string bytes)
 {
     VQ2::cipherBuffer(&bytes[0], static_cast<int64_t>(bytes.size()));
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    VQ2Fuzz::writeFile(path, bytes);
 }
 
 struct Seen {

@@ -12,7 +12,6 @@
 #include "highscores/HighScoreManager.h"
 #include "script/ObjectFactory.h"
 
-#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -91,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     createDirectories(folder, 0700);
     std::string bytes = VQ2Fuzz::text(data, size);
     cipherBuffer(&bytes[0], static_cast<int64_t>(bytes.size()));
-    std::ofstream(folder + "/scores.xml.!", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    VQ2Fuzz::writeFile(folder + "/scores.xml.!", bytes);
 
     HighScoreManager first("Fuzz", kVersion);
     first.load();

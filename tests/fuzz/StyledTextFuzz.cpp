@@ -19,7 +19,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -39,11 +38,6 @@ std::string fontDefinition(int advance, int height, int lineHeight)
            "</Vector></Node></R>";
 }
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The resource section "r": the fonts "text" and "big", the font "flat" whose glyphs and lines
 // have no height, and the pictures "pic" (30 x 40), "wide" (400 x 20) and "tall" (10 x 900).
 // Images are made on a recording renderer; the application has no renderer, so the labels
@@ -59,9 +53,9 @@ struct Resources {
         VQ2Fuzz::check(renderer.createDevice() == 0, "the recording renderer starts");
         VQ2::registerRendererFactories(*application.getObjectFactory(), &renderer);
         const std::string folder = application.folder() + "/";
-        writeFile(folder + "text.xml", fontDefinition(6, 10, 12));
-        writeFile(folder + "big.xml", fontDefinition(40, 50, 60));
-        writeFile(folder + "flat.xml", fontDefinition(5, 0, 0));
+        VQ2Fuzz::writeFile(folder + "text.xml", fontDefinition(6, 10, 12));
+        VQ2Fuzz::writeFile(folder + "big.xml", fontDefinition(40, 50, 60));
+        VQ2Fuzz::writeFile(folder + "flat.xml", fontDefinition(5, 0, 0));
         const struct {
             const char* name;
             int width, height;
@@ -70,12 +64,13 @@ struct Resources {
                                "<Font id='text' file='text.xml'/><Font id='big' file='big.xml'/>"
                                "<Font id='flat' file='flat.xml'/>";
         for (const auto& picture : pictures) {
-            writeFile(folder + picture.name + ".png",
-                      ImageFixtures::writeRgbaPng(picture.width, picture.height,
-                                                  std::vector<uint32_t>(picture.width * picture.height, 0xFF336699u)));
+            VQ2Fuzz::writeFile(
+                folder + picture.name + ".png",
+                ImageFixtures::writeRgbaPng(picture.width, picture.height,
+                                            std::vector<uint32_t>(picture.width * picture.height, 0xFF336699u)));
             sections += std::string("<Image id='") + picture.name + "' file='" + picture.name + ".png'/>";
         }
-        writeFile(folder + "resources.xml", sections + "</Section></Vector></R>");
+        VQ2Fuzz::writeFile(folder + "resources.xml", sections + "</Section></Vector></R>");
         // Everything is loaded here, from the folder; the labels only look the resources up.
         const std::string started = VQ2::getCurrentDirectory();
         VQ2Fuzz::changeFolder(application.folder());

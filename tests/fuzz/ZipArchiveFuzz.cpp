@@ -12,8 +12,6 @@
 #include "support/TestSupport.h"
 #include "support/ZipWriter.h"
 
-#include <fstream>
-
 namespace {
 
 using VQ2::FileArchive;
@@ -70,15 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input = VQ2Fuzz::text(data, size);
     const std::string plainName = folder() + "/data";
     const std::string path = plainName + ".!";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(input.data(), static_cast<std::streamsize>(input.size()));
+    VQ2Fuzz::writeFile(path, input);
 
     VQ2::MemoryBuffer file;
     const bool read = FileArchive::readFile(plainName, file, FileArchive::kModeEnciphered, nullptr);
     VQ2Fuzz::check(read == !input.empty() && (!read || contents(file) == deciphered(input)),
                    "an enciphered file reads as its bytes deciphered");
 
-    FileArchive archive(path, FileArchive::kModeZip);
+    // One archive for the run: setting its path closes it, and the next lookup opens the new file.
+    static FileArchive archive(path, FileArchive::kModeZip);
+    archive.setArchivePath(path);
     std::vector<std::string> names;
     // A member that fails to read closes the archive, and the next lookup walks its directory
     // again: a few members are enough.

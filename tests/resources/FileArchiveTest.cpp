@@ -174,6 +174,30 @@ TEST_F(ArchiveFixture, WalksTheMembersInDirectoryOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Images/Menu/bg.png", "sec/c.txt.!", "zero.bin"}));
 }
 
+// The archive is read in blocks: a directory and members larger than a block, read out of order,
+// give every member's own bytes.
+TEST_F(ArchiveFixture, ReadsMembersAndDirectoriesLargerThanItsBlocks)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int i = 0; i < 150; ++i)
+        members.emplace_back("folder/" + std::string(120, 'n') + "-" + std::to_string(i) + ".txt",
+                             std::string(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26)));
+    std::string big;
+    for (int i = 0; i < 50000; ++i)
+        big += static_cast<char>('0' + (i * 7919) % 75);
+    members.emplace_back("big.bin", big);
+    for (const bool stored : {false, true}) {
+        ASSERT_TRUE(writeZip(data.path() + "/many.zip", members, stored));
+        FileArchive archive("many.zip", FileArchive::kModeZip);
+        for (size_t i = members.size(); i-- > 0;) {
+            const size_t at = (i * 89) % members.size();
+            MemoryBuffer buffer;
+            ASSERT_TRUE(FileArchive::readFile(members[at].first, buffer, 2, &archive)) << members[at].first;
+            EXPECT_EQ(asText(buffer), members[at].second) << members[at].first;
+        }
+    }
+}
+
 TEST_F(ArchiveFixture, LookupFoldsCaseFindsTheFirstMemberAndKeepsTheCurrentOneOnAMiss)
 {
     ASSERT_TRUE(writeZip(data.path() + "/twins.zip",
