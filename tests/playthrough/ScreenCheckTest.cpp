@@ -41,23 +41,13 @@ struct ScreenFinding {
 // What the game does by design.
 const ScreenFinding kScreenDesign[] = {
     {"DIALOG_PLAYERSELECT", "NAME_SLOT", "no effect", "choosing the player already chosen changes nothing"},
+    {"DIALOG_CREDITS", "(Label)", "label fit", "the credits scroll in from below the screen, clipped to their window"},
 };
 
-// Faults found and being mended on other branches: empty this list as their mends come in.
+// Faults found and not yet mended: empty this list as their mends come in.
 const ScreenFinding kKnownScreenFaults[] = {
-    {"SCENE_GAME", "BUTTON_MENU", "no effect", "the HUD's menu button sends no MENU command"},
-    {"DIALOG_NEWPLAYER", "INPUT_NAME", "typing", "the name field has no label to show the typed name"},
-    {"SCENE_FLASHBACKHIGHSCORES", "BUTTON_MAINMENU & BUTTON_PLAY", "overlap", "the score screen's placeholder grid"},
-    {"SCENE_FLASHBACKHIGHSCORES", "BUTTON_PLAY", "no effect", "the score screen's placeholder grid"},
-    {"DIALOG_SETTINGS", "SLIDER_FXVOL", "unlabelled", "the volume sliders have no captions"},
-    {"DIALOG_SETTINGS", "SLIDER_MUSICVOL", "unlabelled", "the volume sliders have no captions"},
-    {"DIALOG_EXTRAS", "BUTTON_MOREGAMES", "no effect", "\"showmoregames\" is read as true"},
-    {"SCENE_GAME", "(Label)", "label fit", "the Monocle count hangs over its button's edge"},
-    {"SCENE_GAME", "BUTTON_HINT", "no effect", "the fourth star button floating above the HUD bar"},
-    {"DIALOG_CREDITS", "(Label)", "label fit", "the credits text is not clipped to its frame"},
-    // Not among the faults being mended: the first level's tutorial pointer (a plain square in
-    // the generated art) stands over the tutorial card's lower edge.
-    {"DIALOG_TUTORIAL_FIRSTSCENE_START", "TUTORIAL_ARROW_INGAME", "over dialog", "the tutorial pointer's place"},
+    {"SCENE_FLASHBACKHIGHSCORES", "BUTTON_PLAY", "no effect",
+     "a new player's Play on the flashback score screen starts no run within the check's wait"},
 };
 
 bool listed(const ScreenViolation& violation, const ScreenFinding* begin, const ScreenFinding* end)
