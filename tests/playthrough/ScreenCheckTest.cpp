@@ -45,10 +45,7 @@ const ScreenFinding kScreenDesign[] = {
 };
 
 // Faults found and not yet mended: empty this list as their mends come in.
-const ScreenFinding kKnownScreenFaults[] = {
-    {"SCENE_FLASHBACKHIGHSCORES", "BUTTON_PLAY", "no effect",
-     "a new player's Play on the flashback score screen starts no run within the check's wait"},
-};
+const std::vector<ScreenFinding> kKnownScreenFaults = {};
 
 bool listed(const ScreenViolation& violation, const ScreenFinding* begin, const ScreenFinding* end)
 {
@@ -160,7 +157,8 @@ TEST_F(ScreenCheck, EveryScreenAndControlOfTheGeneratedDataWorksAsAPlayerMeetsIt
     for (const ScreenViolation& violation : shared.violations) {
         if (listed(violation, std::begin(kScreenDesign), std::end(kScreenDesign)))
             continue;
-        const bool known = listed(violation, std::begin(kKnownScreenFaults), std::end(kKnownScreenFaults));
+        const bool known =
+            listed(violation, kKnownScreenFaults.data(), kKnownScreenFaults.data() + kKnownScreenFaults.size());
         const std::string line = violation.screen + " | " + violation.node + " | " + violation.check + " | " +
                                  violation.detail + " | " + violation.picture;
         report << (known ? "  known: " : "  NEW:   ") << line << "\n";

@@ -11,6 +11,7 @@
 #include "gui/LabelInput.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
+#include "gui/Slider.h"
 #include "highscores/HighScoreTable.h"
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
@@ -712,6 +713,16 @@ TEST_F(ScreensAndControlsTest, SettingsExtrasAndCreditsAreTitledCaptionedAndStay
              }
              std::sort(captions.begin(), captions.end());
              EXPECT_EQ(std::adjacent_find(captions.begin(), captions.end()), captions.end()) << "two captions alike";
+             // A slider's knob sits on its groove, not hanging below it or past its end.
+             for (const char* name : {"SLIDER_FXVOL", "SLIDER_MUSICVOL"}) {
+                 auto* slider = dynamic_cast<Slider*>(nodeIn(v, "DIALOG_SETTINGS", name));
+                 ASSERT_TRUE(slider && slider->getButton()) << name;
+                 const NodeView track = v.describe(slider);
+                 const NodeView knob = v.describe(slider->getButton());
+                 EXPECT_NEAR(knob.y + knob.height / 2, track.y + track.height / 2, 1.0f) << name;
+                 EXPECT_GE(knob.x, track.x - 1.0f) << name;
+                 EXPECT_LE(knob.x + knob.width, track.x + track.width + 1.0f) << name;
+             }
              // Opened from the main menu: no sharing of best times.
              EXPECT_EQ(shownOf(v, "DIALOG_SETTINGS", {"SWITCH_SHARE_BEST_TIMES", "LABEL_SHARE_BEST_TIMES"}),
                        std::vector<std::string>{});

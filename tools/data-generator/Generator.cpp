@@ -194,7 +194,11 @@ void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& se
         element.attr("command", node.command);
     if (node.kind == "Slider") {
         // The knob the player drags.
-        element.add("Button").attr("id", "button").attr("image", "SLIDER_KNOB").attr("section", section);
+        element.add("Button")
+            .attr("id", "button")
+            .attr("image", "SLIDER_KNOB")
+            .attr("section", section)
+            .attr("anchorpoint", "center");
         resources.add("Image", "SLIDER_KNOB", section);
     }
     if (!node.children.empty()) {
