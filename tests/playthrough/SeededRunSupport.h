@@ -4,11 +4,6 @@
 
 #include "PlaythroughSupport.h"
 
-#include "app/FrameTasks.h"
-#include "render/Graphics.h"
-#include "render/ImageData.h"
-#include "render/Renderer.h"
-#include "scene/GameTree.h"
 
 #include <gtest/gtest.h>
 
@@ -50,36 +45,14 @@ protected:
     }
 };
 
-// The scene tree drawn once into the window's back buffer and read back, row after row; no
-// pixels when there is no back buffer to read.
-struct DrawnFrame {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
+// The scene tree drawn once into the window's back buffer and read back; no pixels when there is
+// no back buffer to read.
+using DrawnFrame = ScreenPicture;
 
 inline DrawnFrame drawFrame(GameView& view)
 {
     DrawnFrame frame;
-    VQ2::Renderer* renderer = view.application().getRenderer();
-    const std::shared_ptr<VQ2::Graphics> graphics = renderer ? renderer->getWindowGraphics() : nullptr;
-    if (graphics && graphics->begin()) {
-        VQ2::TaskRender::drawNode(*graphics, view.application().getGameTree().get());
-        graphics->end();
-    }
-    const std::shared_ptr<VQ2::ImageData> back = renderer ? renderer->getBackBuffer() : nullptr;
-    if (!back || !back->lock(VQ2::kLockRead))
-        return frame;
-    if (back->getPixels()) {
-        frame.width = back->getWidth();
-        frame.height = back->getHeight();
-        frame.pixels.reserve(size_t(frame.width) * size_t(frame.height));
-        for (int y = 0; y < frame.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(back->getPixels()) +
-                                                                size_t(y) * size_t(back->getPitch()));
-            frame.pixels.insert(frame.pixels.end(), row, row + frame.width);
-        }
-    }
-    back->unlock();
+    view.capture(frame);
     return frame;
 }
 

@@ -196,6 +196,17 @@ void blade(Painter& p, double fx, double fy, double tipx, double tipy, double wi
     p.fill(colour);
 }
 
+// A fern's fronds fanned out from the middle of the foot, from far left to far right, every other
+// one lighter: `spread` is how far they reach sideways, `drop` how much lower the outer ones end.
+void fern(Painter& p, int fronds, double spread, double drop, double width)
+{
+    for (int f = 0; f < fronds; ++f) {
+        const double tip = -0.9 + f * 1.8 / (fronds - 1);
+        blade(p, 0.5, 1, 0.5 + tip * spread, 0.05 + std::fabs(tip) * drop, width,
+              f % 2 ? p.c.thing1 : lighten(p.c.thing1, 0.12));
+    }
+}
+
 void cogPath(cairo_t* cr, double cx, double cy, double r, int teeth)
 {
     cairo_new_sub_path(cr);
@@ -829,11 +840,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"fern",
          [](Painter& p) {
-             for (int f = 0; f < 7; ++f) {
-                 const double tip = -0.9 + f * 0.3;
-                 blade(p, 0.5, 1, 0.5 + tip * 0.55, 0.05 + std::fabs(tip) * 0.45, 7,
-                       f % 2 ? p.c.thing1 : lighten(p.c.thing1, 0.12));
-             }
+             fern(p, 7, 0.55, 0.45, 7);
          }},
         {"clover",
          [](Painter& p) {
@@ -1390,11 +1397,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"big fern",
          [](Painter& p) {
-             for (int f = 0; f < 9; ++f) {
-                 const double tip = -0.9 + f * 0.225;
-                 blade(p, 0.5, 1, 0.5 + tip * 0.5, 0.05 + std::fabs(tip) * 0.3, 14,
-                       f % 2 ? p.c.thing1 : lighten(p.c.thing1, 0.12));
-             }
+             fern(p, 9, 0.5, 0.3, 14);
          }},
         {"kelp",
          [](Painter& p) {
