@@ -838,10 +838,7 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.oval(0.2, 0.2, 0.3, 0.15);
              p.flat(Colour{1, 1, 1}, 0.25);
          }},
-        {"fern",
-         [](Painter& p) {
-             fern(p, 7, 0.55, 0.45, 7);
-         }},
+        {"fern", [](Painter& p) { fern(p, 7, 0.55, 0.45, 7); }},
         {"clover",
          [](Painter& p) {
              for (int s = 0; s < 5; ++s) {
@@ -1395,10 +1392,7 @@ const std::map<std::string, PropDraw>& propDrawings()
                        b % 2 ? p.c.thing1 : lighten(p.c.thing1, 0.15));
              }
          }},
-        {"big fern",
-         [](Painter& p) {
-             fern(p, 9, 0.5, 0.3, 14);
-         }},
+        {"big fern", [](Painter& p) { fern(p, 9, 0.5, 0.3, 14); }},
         {"kelp",
          [](Painter& p) {
              const double tops[] = {0.1, 0.0, 0.2};
