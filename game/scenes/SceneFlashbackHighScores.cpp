@@ -196,13 +196,6 @@ void SceneFlashbackHighScores::onShow()
 
     const FarwanderPlayer* player = FrontEnd::currentPlayer();
     setNodeText(findChild("PLAYERNAME_CURRENT", true), player ? player->getName().bytes() : std::string());
-    // A player who has seen no place yet has none to revisit: Play stays off, as the main menu's
-    // flashback button does.
-    bool anySeen = false;
-    for (int k = 0; player && !anySeen && k < FarwanderPlayer::kLocationCount; ++k)
-        anySeen = qualifies(*player, k);
-    if (auto* play = dynamic_cast<VQ2::Button*>(findChild("BUTTON_PLAY", true)))
-        play->setEnabled(anySeen);
     int64_t score = 0;
     int time = 0;
     int items = 0;

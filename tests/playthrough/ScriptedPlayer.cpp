@@ -760,7 +760,9 @@ ScriptedPlayer::Fault storyFindsKept()
             }
         level->allFound = level->allFound || (listed > 0 && struck == listed);
         const int kept = static_cast<int>(player->m_locations[scene->getLocationNumber() - 1].m_curItemsFound.size());
-        if (struck > kept)
+        // With every name struck the level is ending, and its finds may be set aside before the
+        // sleeper's count moves on.
+        if (struck > kept && struck < listed)
             return std::to_string(struck) + " names are struck from the list but the profile holds " +
                    std::to_string(kept) + " finds at " + SceneGame::locationName(scene->getLocationNumber());
         return std::string();
