@@ -15,6 +15,7 @@
 #include "resources/ResourceManager.h"
 #include "script/LuaCall.h"
 #include "script/LuaVarProxy.h"
+#include "script/LuaWrapper.h"
 #include "script/ObjectFactory.h"
 #include "script/iGuiMethod.h"
 
@@ -113,7 +114,7 @@ void Dialog::updatePaintedBackground()
         return;
     // The image is made at the size cut to whole pixels, and compared at it: a size with a
     // fraction would otherwise make a new image, and a new painting, in every frame.
-    const int width = static_cast<int>(getWidth()), height = static_cast<int>(getHeight());
+    const int width = LuaBind::toInt(getWidth()), height = LuaBind::toInt(getHeight());
     if (!m_Image || frame->getWidth() != width || frame->getHeight() != height) {
         Application* application = getApplication();
         Renderer* renderer = application ? application->getRenderer() : nullptr;

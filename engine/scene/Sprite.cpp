@@ -13,6 +13,7 @@
 #include "resources/ResourceManager.h"
 #include "scene/AnimTree.h"
 #include "scene/ModifierFrame.h"
+#include "script/LuaWrapper.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -440,7 +441,7 @@ void Sprite::set(const LuaVar& table)
     }
     float number = 0.0f;
     if (table.readNumberField("currentFrame", number))
-        setFrame(static_cast<int>(number));
+        setFrame(LuaBind::toInt(number));
     table.readStringField("command", m_Command);
     table.readBoolField("autoSize", m_AutoSize);
     std::string tooltip;

@@ -150,6 +150,9 @@ TEST_F(SpriteResourceTest, LuaTablesAndTheLuaClass)
     ASSERT_TRUE(s);
     EXPECT_EQ(s->getFrame(), 2);
     EXPECT_NEAR(s->getRotation(), 1.5707963f, 1e-5f);
+    // A frame number no int can hold is clamped, not truncated into a negative index.
+    EXPECT_EQ(fromLua("image = 'coin:s', currentFrame = 1e20")->getFrame(), 2147483647);
+    EXPECT_EQ(fromLua("image = 'coin:s', currentFrame = -1e20")->getFrame(), -2147483647 - 1);
     EXPECT_EQ(s->getCommand(), "go");
     EXPECT_EQ(s->getTooltip(), "A tip");
     ASSERT_TRUE(s->getFrameAnimation());
