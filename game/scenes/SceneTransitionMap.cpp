@@ -11,6 +11,7 @@
 #include "scene/ModifierFunction.h"
 #include "scene/ModifierLocationLine.h"
 #include "scene/ModifierScale.h"
+#include "scene/Sprite.h"
 #include "scenes/GameLoading.h"
 #include "scenes/SceneSelection.h"
 
@@ -130,6 +131,11 @@ void SceneTransitionMap::buildPanelSlides(Scene& map)
     for (const char* name : panel) {
         if (GameNode* node = map.findChild(name, true))
             group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(node), kPanelRise, kPanelSlideMs, kEaseInOut));
+    }
+    // The mode's switch button stands lower on the panel; it rises with it, as far as it needs to leave.
+    if (auto* mode = dynamic_cast<Sprite*>(map.findChild(bonus ? "BUTTON_STORY" : "BUTTON_BONUS_MODE", true))) {
+        const float rise = std::min(kPanelRise, -(mode->getY() + mode->getHeight()));
+        group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(mode), rise, kPanelSlideMs, kEaseInOut));
     }
     if (GameNode* town = map.findChild("Town", true)) {
         group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(town), kTownDrop, kZoomDelayMs, kEaseOut));

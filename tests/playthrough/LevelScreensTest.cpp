@@ -481,8 +481,8 @@ namespace {
 // portrait, the banner, the frame and the buttons, with the chosen sleeper's portrait and name.
 std::vector<std::string> mapPanel()
 {
-    std::vector<std::string> names = {"CHAR_LG",     "CHAR_BANNER",     "CHAR_FOCUS_FRAME",
-                                      "BUTTON_PLAY", "BUTTON_CONTINUE", "BANNER_LABEL"};
+    std::vector<std::string> names = {"CHAR_LG",         "CHAR_BANNER",  "CHAR_FOCUS_FRAME", "BUTTON_PLAY",
+                                      "BUTTON_CONTINUE", "BANNER_LABEL", "BUTTON_BONUS_MODE"};
     for (int n = 1; n <= 16; ++n)
         names.push_back(std::to_string(n) + "_CHAR");
     return names;

@@ -67,6 +67,7 @@ const std::string kData = "<Node id=\"scenes\">"
                           mapNode("PLACEHOLDER", 300) + mapNode("CHAR_LG", 500) + mapNode("LEVEL_LG", 500) +
                           mapNode("CHAR_BANNER", 510) + mapNode("CHAR_FOCUS_FRAME", 520) + mapNode("BUTTON_PLAY", 530) +
                           mapNode("BUTTON_BONUS_PLAY", 530) + mapNode("BUTTON_CONTINUE", 540) + mapNode("Town", 100) +
+                          mapNode("BUTTON_BONUS_MODE", 550) + mapNode("BUTTON_STORY", 550) +
                           "</Vector></NotingScene>"
                           "</Node>";
 
@@ -137,15 +138,18 @@ TEST_F(MapTransitionTest, TheMapSlidesAwayThenTheLevelGrowsInAndTakesOverAt4980)
     EXPECT_TRUE(level->isVisible());
     EXPECT_FLOAT_EQ(levelScale(), 0.9f);
 
-    // The five panel nodes rise together and are gone by 1000 ms; the town still drops.
+    // The panel's nodes rise together and are gone by 1000 ms; the town still drops.
     runTo(500);
-    for (const char* name : {"CHAR_LG", "CHAR_BANNER", "CHAR_FOCUS_FRAME", "BUTTON_PLAY", "BUTTON_CONTINUE"})
+    for (const char* name :
+         {"CHAR_LG", "CHAR_BANNER", "CHAR_FOCUS_FRAME", "BUTTON_PLAY", "BUTTON_CONTINUE", "BUTTON_BONUS_MODE"})
         EXPECT_GT(y(name), 100.0f) << name;
     runTo(1000);
     EXPECT_FLOAT_EQ(y("CHAR_LG"), 100.0f);
     EXPECT_FLOAT_EQ(y("CHAR_BANNER"), 110.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_CONTINUE"), 140.0f);
+    EXPECT_FLOAT_EQ(y("BUTTON_BONUS_MODE"), -50.0f) << "the lower mode button rises until it has left";
     EXPECT_FLOAT_EQ(y("LEVEL_LG"), 500.0f) << "bonus nodes stay in story mode";
+    EXPECT_FLOAT_EQ(y("BUTTON_STORY"), 550.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_BONUS_PLAY"), 530.0f);
     EXPECT_LT(y("Town"), 800.0f);
     EXPECT_FLOAT_EQ(alphaOf(map->findChild("Town", true)), 1.0f);
@@ -187,7 +191,9 @@ TEST_F(MapTransitionTest, ABonusMapSlidesItsOwnPanel)
     runTo(1000);
     EXPECT_FLOAT_EQ(y("LEVEL_LG"), 100.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_BONUS_PLAY"), 130.0f);
+    EXPECT_FLOAT_EQ(y("BUTTON_STORY"), -50.0f);
     EXPECT_FLOAT_EQ(y("CHAR_LG"), 500.0f);
+    EXPECT_FLOAT_EQ(y("BUTTON_BONUS_MODE"), 550.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_PLAY"), 530.0f);
 }
 
