@@ -83,6 +83,15 @@ bool qualifies(const FarwanderPlayer& player, int k)
     return k >= 0 && k < player.m_locations.size() && player.m_locations[k].m_beenSeen;
 }
 
+bool anyQualifies(const FarwanderPlayer* player)
+{
+    for (int k = 0; player && k < FarwanderPlayer::kLocationCount; ++k) {
+        if (qualifies(*player, k))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 SceneFlashbackHighScores::SceneFlashbackHighScores(VQ2::SceneManager* owner) : SceneFarwander(owner)
@@ -126,6 +135,7 @@ void SceneFlashbackHighScores::onInitialize()
     m_globalButton = VQ2::SmartPtr<VQ2::Button>(dynamic_cast<VQ2::Button*>(findChild("BUTTON_GLOBAL", true)));
     m_scrollUpButton = VQ2::SmartPtr<VQ2::Button>(dynamic_cast<VQ2::Button*>(findChild("ScrollUp", true)));
     m_scrollDownButton = VQ2::SmartPtr<VQ2::Button>(dynamic_cast<VQ2::Button*>(findChild("ScrollDown", true)));
+    m_playButton = VQ2::SmartPtr<VQ2::Button>(dynamic_cast<VQ2::Button*>(findChild("BUTTON_PLAY", true)));
     m_listTitle = VQ2::SmartPtr<VQ2::Sprite>(dynamic_cast<VQ2::Sprite*>(findChild("global_local_title", true)));
     m_stagesLabel = VQ2::SmartPtr<VQ2::GameNode>(findChild("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED", true));
     m_itemsLabel = VQ2::SmartPtr<VQ2::GameNode>(findChild("LABEL_FLASHBACK_TOTALITEMSFOUND", true));
@@ -193,6 +203,7 @@ void SceneFlashbackHighScores::onShow()
     if (m_onlineScoresSetting)
         startInfoRequest();
     refreshList();
+    showPlayState();
 
     const FarwanderPlayer* player = FrontEnd::currentPlayer();
     setNodeText(findChild("PLAYERNAME_CURRENT", true), player ? player->getName().bytes() : std::string());
@@ -286,6 +297,11 @@ void SceneFlashbackHighScores::showButtons()
             sceneFlashbackHighScoresShowNode(button, false);
         }
     }
+}
+
+void SceneFlashbackHighScores::showPlayState()
+{
+    enableButton(m_playButton.get(), anyQualifies(FrontEnd::currentPlayer()));
 }
 
 VQ2::Label* SceneFlashbackHighScores::rowLabel(int column, int row) const
@@ -446,6 +462,7 @@ void SceneFlashbackHighScores::pollInfoRequest(int ms)
 void SceneFlashbackHighScores::tick(int ms)
 {
     SceneFarwander::tick(ms);
+    showPlayState();
     pollInfoRequest(ms);
     if (!m_rangeRequest || m_onlineResultHandled)
         return;

@@ -70,6 +70,9 @@ private:
     using RangePtr = std::shared_ptr<VQ2::OnlineHighscoreRange>;
 
     void showButtons();
+    // Play is on only while the current player has a place a run can revisit; the player may be
+    // chosen or made after the screen shows, so this is looked at again every tick.
+    void showPlayState();
     void clearRows();
     void fillRow(int row, int place, const VQ2::HighScoreEntry& entry);
     void showLocalList();
@@ -85,6 +88,7 @@ private:
     VQ2::SmartPtr<VQ2::Button> m_globalButton;
     VQ2::SmartPtr<VQ2::Button> m_scrollUpButton;
     VQ2::SmartPtr<VQ2::Button> m_scrollDownButton;
+    VQ2::SmartPtr<VQ2::Button> m_playButton;
     VQ2::SmartPtr<VQ2::Sprite> m_listTitle;
     VQ2::SmartPtr<VQ2::GameNode> m_stagesLabel;
     VQ2::SmartPtr<VQ2::GameNode> m_itemsLabel;

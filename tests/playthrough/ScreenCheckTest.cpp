@@ -45,10 +45,7 @@ const ScreenFinding kScreenDesign[] = {
 };
 
 // Faults found and not yet mended: empty this list as their mends come in.
-const std::vector<ScreenFinding> kKnownScreenFaults = {
-    {"SCENE_FLASHBACKHIGHSCORES", "BUTTON_PLAY", "no effect",
-     "a new player's Play on the flashback score screen starts nothing: there is no place to revisit yet"},
-};
+const std::vector<ScreenFinding> kKnownScreenFaults = {};
 
 bool listed(const ScreenViolation& violation, const ScreenFinding* begin, const ScreenFinding* end)
 {

@@ -914,6 +914,47 @@ TEST_F(ScreensAndControlsTest, TheFlashbackScoreScreenIsAFinishedScreenWithTitle
     play(steps);
 }
 
+// A new player has no place to revisit: Play stands greyed and a click on it does nothing. Once
+// the current player is one who has seen places (chosen after the screen showed, as the start
+// hook's runs do), Play comes on and starts a run.
+TEST_F(ScreensAndControlsTest, TheScoreScreensPlayWaitsForAPlaceToRevisit)
+{
+    seedPlayer("new");
+    const auto scores = [](GameView& v) { return sceneStands(v, "SCENE_FLASHBACKHIGHSCORES"); };
+    const auto playOn = [](GameView& v) {
+        auto* play = dynamic_cast<Button*>(nodeIn(v, "", "BUTTON_PLAY"));
+        return play && play->isEnabled();
+    };
+    std::vector<Step> steps = {
+        {"the main menu", [](GameView& v) { return sceneStands(v, "SCENE_SELECTION"); },
+         [](GameView& v) { v.clickNode("BUTTON_HIGHSCORES"); }},
+        {"the score screen", scores,
+         [=](GameView& v) {
+             EXPECT_TRUE(shown(v, nodeIn(v, "", "BUTTON_PLAY")));
+             EXPECT_FALSE(playOn(v)) << "Play is on for a player who has seen no place";
+             picture("scores-new-player")(v);
+             clickIn(v, "", "BUTTON_PLAY");
+         }},
+        {"a while after the press", afterFrames(50),
+         [=](GameView& v) {
+             EXPECT_TRUE(scores(v)) << "the press left the score screen";
+             SceneManager* manager = v.application().getSceneManager();
+             EXPECT_EQ(manager ? manager->getPendingScene() : nullptr, nullptr);
+             std::string error;
+             EXPECT_TRUE(becomeStoredPlayer(v, "Tester", "flashback", error)) << error;
+         }},
+        {"Play on for a player who has seen places", [=](GameView& v) { return scores(v) && playOn(v); },
+         [](GameView& v) { clickIn(v, "", "BUTTON_PLAY"); }},
+        {"the run",
+         [](GameView& v) {
+             auto* game = dynamic_cast<SceneGame*>(v.currentScene());
+             return game && game->getState() == Scene::kActive && game->getGameMode() == SceneGame::kModeFlashback;
+         },
+         [](GameView&) {}},
+    };
+    play(steps);
+}
+
 // --- a trophy's notice, and the next ----------------------------------------------------------------
 
 TEST_F(ScreensAndControlsTest, ClosingATrophysNoticeShowsTheNextTrophyWonAndNotSeen)

@@ -72,6 +72,7 @@ std::string label(const std::string& name)
 std::string dataFile()
 {
     std::string scores = button("BUTTON_LOCAL") + button("BUTTON_GLOBAL") + button("ScrollUp") + button("ScrollDown") +
+                         button("BUTTON_PLAY", "Start Flashback Game") +
                          "<Sprite name=\"global_local_title\" width=\"600\" height=\"40\"/>";
     for (const char* name :
          {"LABEL_FLASHBACK_TOTALSTAGESCOMPLETED", "LABEL_FLASHBACK_TOTALITEMSFOUND", "LABEL_FLASHBACK_TOTALTIMESUSED",
@@ -241,6 +242,30 @@ TEST_F(FlashbackTest, AFreshPlayerSeesZeroStatistics)
                                  "LABEL_FLASHBACK_HIGHESTITEMCOUNT"})
             EXPECT_EQ(text(dynamic_cast<Label*>(scene->findChild(name, true))), "0") << name;
         EXPECT_EQ(text(dynamic_cast<Label*>(scene->findChild("LABEL_FLASHBACK_TOTALTIMESUSED", true))), "0:00");
+    });
+}
+
+// Play follows the current player, who may be chosen after the screen shows: off while that
+// player has seen no place (a press then starts nothing), on once the player has one.
+TEST_F(FlashbackTest, PlayIsOffWhileTheCurrentPlayerHasNoPlaceToRevisit)
+{
+    withGame([&](FarwanderPlayer&) {
+        SceneManager* manager = getApplication()->getSceneManager();
+        const SmartPtr<SceneFlashbackHighScores> scene = openScores(false);
+        ASSERT_TRUE(scene);
+        auto* play = dynamic_cast<Button*>(scene->findChild("BUTTON_PLAY", true));
+        ASSERT_NE(play, nullptr);
+        EXPECT_FALSE(play->isEnabled());
+        scene->handleEvent("Start Flashback Game", nullptr);
+        EXPECT_EQ(manager->getPendingScene(), nullptr);
+
+        auto traveller = std::make_shared<FarwanderPlayer>(UTF8String("Ann"));
+        seeLocations(*traveller, {6});
+        PlayerManager* players = getApplication()->getPlayerManager();
+        players->addPlayer(traveller);
+        players->setCurrentPlayer("Ann");
+        scene->tick(0);
+        EXPECT_TRUE(play->isEnabled());
     });
 }
 
