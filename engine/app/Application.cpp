@@ -318,11 +318,6 @@ void Application::shutdown()
 
 void Application::teardown()
 {
-    if (m_GameWindow) {
-        m_GameWindow->destroyWindow();
-        m_GameWindow->releaseCustomCursors();
-    }
-    m_GameWindow.reset();
     m_DataManager.reset();
     m_HighScoreManager.reset();
     m_PlayerManager.reset();
@@ -354,6 +349,13 @@ void Application::teardown()
     m_LuaState.reset();
     m_Renderer.reset();
     m_ImageManager.reset();
+    // The window goes last: the renderer's GL context is made current with it to let go of its
+    // textures, which the driver keeps otherwise.
+    if (m_GameWindow) {
+        m_GameWindow->destroyWindow();
+        m_GameWindow->releaseCustomCursors();
+    }
+    m_GameWindow.reset();
 }
 
 void Application::createDataManager()

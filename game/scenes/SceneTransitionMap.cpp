@@ -162,4 +162,16 @@ void SceneTransitionMap::finish()
     SceneTransition::finish();
 }
 
+void SceneTransitionMap::onDeactivate()
+{
+    // The manager keeps the finished transition until its next switch: a map held here would keep
+    // every picture of its unloaded section alive through the whole level.
+    m_Finished = true;
+    if (!m_leavingScene)
+        return;
+    hideFirstScene();
+    GameNode::removeAllChildren(this);
+    m_leavingScene.reset();
+}
+
 } // namespace VQ2

@@ -13,7 +13,7 @@ namespace VQ2 {
 // The way from the map into a level: the map's selection panel slides up and its town drops away;
 // then the level, shown behind the map, grows into place while the map's level frame widens and
 // the map fades out; then the level becomes the current scene. The map is drawn and animated as a
-// child of the transition from the first effective tick on.
+// child of the transition from the first effective tick until the switch that ends it.
 class SceneTransitionMap : public SceneTransition {
 public:
     // The zoom waits this long after the first effective tick; the panel slides up over the
@@ -43,6 +43,9 @@ public:
     void hideFirstScene();
     // The target becomes pending, with the level at its full scale.
     void finish() override;
+    // The switch that ends the transition: the map is put away (if the transition was cut short)
+    // and let go.
+    void onDeactivate() override;
 
     int getTime() const { return m_time; }
     void setTime(int ms) { m_time = ms; }

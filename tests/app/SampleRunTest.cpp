@@ -169,6 +169,20 @@ TEST_F(SampleRunTest, RunsIntoTheMainLoopAndEndsOnTheCloseBoxKeepingTheSettings)
     EXPECT_NE(readFileText(settingsFile).find("shutdowncorrect=boolean:true"), std::string::npos);
 }
 
+// The driver frees a context's textures only when the context can be made current at its end,
+// which needs its window: a run that ended without it left every texture of the run behind, and
+// each run in the same process added its own.
+TEST_F(SampleRunTest, TheRendererEndsWhileItsWindowStillExists)
+{
+    VQ2Test::LogCapture log;
+    const int code = runSample([](SampleApp& app, int frame) {
+        if (frame == 2)
+            pushCloseBox(app.getGameWindow());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(log.contains("outlived its window")) << "the window was gone before the renderer";
+}
+
 TEST_F(SampleRunTest, TheManifestCanChooseTheDirect3DBackEndAfterTheHardwareCheck)
 {
     // The sample's manifest with the renderer switched and the hardware check before it.

@@ -39,8 +39,10 @@ RendererOpenGL::~RendererOpenGL()
 {
     delete[] m_ClientVertices;
     if (m_Context) {
-        // Shared members may hold GL names; let them go while the context still exists.
-        m_Context->makeCurrent();
+        // Shared members may hold GL names; let them go while the context still exists. Without
+        // its window the context cannot become current, and the driver keeps what it held.
+        if (!m_Context->makeCurrent())
+            logFormat("The GL context outlived its window: the driver keeps its textures.\n");
         releaseResources();
         GLObjectQueue::contextDestroyed();
         m_Context.reset();

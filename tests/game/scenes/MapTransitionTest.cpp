@@ -2,6 +2,7 @@
 // the map's fade on their clock, the wait for the loader, and the level at full size at the end.
 #include "../DialogTestSupport.h"
 
+#include "core/WeakPtr.h"
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"
@@ -182,6 +183,25 @@ TEST_F(MapTransitionTest, TheMapSlidesAwayThenTheLevelGrowsInAndTakesOverAt4980)
     step(10);
     EXPECT_EQ(manager->getCurrentSlot(), level.get());
     EXPECT_FLOAT_EQ(levelScale(), 1.0f);
+}
+
+// The manager keeps the finished transition as its previous scene until the next switch; the
+// map it drew (and the pictures of the map's unloaded section its nodes hold) must not live on
+// through the level with it.
+TEST_F(MapTransitionTest, TheEndedTransitionLetsTheMapGo)
+{
+    SceneTransitionMap* transition = startLevel("TRANSITION_MAP_NOW");
+    ASSERT_NE(transition, nullptr);
+    step(0);
+    const WeakPtr<Scene> left(map);
+    runTo(4010);
+    step(10);
+    ASSERT_EQ(manager->getCurrentSlot(), level.get());
+    ASSERT_EQ(manager->getPreviousScene(), transition);
+    EXPECT_EQ(transition->getLeavingScene().get(), nullptr);
+    map = nullptr;
+    step(10);
+    EXPECT_EQ(left.lock().get(), nullptr) << "the finished transition still holds the map";
 }
 
 TEST_F(MapTransitionTest, ABonusMapSlidesItsOwnPanel)
