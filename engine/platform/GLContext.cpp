@@ -23,6 +23,7 @@ std::unique_ptr<GLContext> GLContext::create(void* sdlWindow, std::string* error
         return fail(std::string("SDL_GL_CreateContext: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window, context);
     Platform::keepGraphicsDriversLoaded();
+    keepFrameMemory();
     glewExperimental = GL_TRUE;
     const GLenum status = glewInit();
     // GLEW built for GLX reports "no GLX display" under EGL although the entry points work.

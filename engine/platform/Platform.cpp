@@ -63,6 +63,19 @@ void trimFreeMemory()
 #endif
 }
 
+void keepFrameMemory()
+{
+#ifdef __GLIBC__
+    // The software driver builds each frame's work in blocks of less than a mapping's size and
+    // frees them after the swap. Past glibc's trim threshold (128 KiB, or twice the mmap
+    // threshold while that adjusts itself) the free top of the heap went back to the kernel, and
+    // the next frame faulted every page in and zeroed it again: most of a busy frame's
+    // main-thread time. Setting it also fixes the mmap threshold, so large blocks are mapped
+    // apart and given back when freed; trimFreeMemory still trims the heaps.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 void keepGraphicsDriversLoaded()
 {
     std::vector<std::string> modules;

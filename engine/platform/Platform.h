@@ -46,6 +46,9 @@ void returnMemoryToSystem();
 // Gives the allocator's free pages back to the system, once returnMemoryToSystem was called.
 // Takes the allocator's locks in turn: for a thread that does not draw frames.
 void trimFreeMemory();
+// Keeps the memory a frame's drawing frees at the top of the allocator's heaps for the next frame
+// instead of giving it back to the system after every frame. Set by the OpenGL context.
+void keepFrameMemory();
 
 // Reference-counted SDL start-up of subsystems (SDL_INIT_* flags); false when SDL refused.
 bool initSDL(uint32_t subsystems);

@@ -295,7 +295,7 @@ void LuaWrapperBase::invalidCall()
 
 namespace LuaBind {
 
-Interface* interfaceAt(lua_State* state, int index)
+Interface* interfaceAt(lua_State* state, int index, int keyIndex)
 {
     void* address = nullptr;
     int type = lua_type(state, index);
@@ -304,7 +304,10 @@ Interface* interfaceAt(lua_State* state, int index)
             index += lua_gettop(state) + 1;
         // An ordinary read: raw first, which finds the field of a peer; then, only when that is
         // nil, through the metatable, safe against failing metamethods.
-        lua_pushlstring(state, "__cpp", 5);
+        if (keyIndex)
+            lua_pushvalue(state, keyIndex);
+        else
+            lua_pushlstring(state, "__cpp", 5);
         lua_rawget(state, index);
         int fieldType = lua_type(state, -1);
         if (fieldType == LUA_TNIL) {

@@ -40,7 +40,10 @@ public:
     // Fetches, converts, calls, pushes; the number of results left on the stack.
     virtual int call(lua_State* state) = 0;
 
+    // The closure's upvalues: the wrapper's userdata, then the peer key "__cpp", kept there so
+    // that a call finds its object without interning the key again.
     static int dispatch(lua_State* state);
+    static constexpr int kPeerKeyUpvalue = 2;
     static int gcMetamethod(lua_State* state);
 
     // The wrapper behind a closure made here; null for any other value.
@@ -84,8 +87,9 @@ namespace LuaBind {
 template <typename T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // The object behind a peer table (its "__cpp") or a light userdata, as the engine interface;
-// null for the kept address of an object that is gone (LuaObject::isGone).
-Interface* interfaceAt(lua_State* state, int index);
+// null for the kept address of an object that is gone (LuaObject::isGone). keyIndex, when not 0,
+// is where the string "__cpp" already is (a bound function's upvalue).
+Interface* interfaceAt(lua_State* state, int index, int keyIndex = 0);
 
 inline int toInt(double number)
 {
@@ -148,7 +152,10 @@ template <typename T> T* castInterface(Interface* object)
 }
 
 template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
-    static T* get(const LuaWrapperBase&, lua_State* s, int i) { return castInterface<T>(interfaceAt(s, i)); }
+    static T* get(const LuaWrapperBase&, lua_State* s, int i)
+    {
+        return castInterface<T>(interfaceAt(s, i, lua_upvalueindex(LuaWrapperBase::kPeerKeyUpvalue)));
+    }
 };
 
 // Pushes a result.
@@ -362,7 +369,8 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
     lua_pushcfunction(state, &LuaWrapperBase::gcMetamethod);
     lua_setfield(state, -2, "__gc");
     lua_setmetatable(state, -2);
-    lua_pushcclosure(state, &LuaWrapperBase::dispatch, 1);
+    lua_pushlstring(state, "__cpp", 5);
+    lua_pushcclosure(state, &LuaWrapperBase::dispatch, LuaWrapperBase::kPeerKeyUpvalue);
 }
 
 } // namespace LuaBind
