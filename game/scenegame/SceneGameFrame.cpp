@@ -21,8 +21,8 @@
 namespace {
 
 constexpr float kFullPie = 2.0734513f;
-// Bytes of the destination's pictures sent to the device in one frame while the way waits: a
-// place's whole set sent in the frame that first draws it took several frames' time.
+// Bytes of a place's pictures sent to the device ahead of its first draw in one frame: a place's
+// whole set, sent in the frame that first draws it, took several frames' time.
 constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
 
 // Sends this frame's share of the loaded section's pictures to the device; true once all are there.
@@ -83,10 +83,16 @@ void SceneGame::tick(int ms)
     SceneFarwander::tick(ms);
     VQ2::Application* application = VQ2::getApplication();
 
+    VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
+    VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
+    // The place's own look, loaded beside the one shown first, goes to the device ahead of its
+    // reveal a band a frame.
+    if (!m_revealPicturesSent && resources && renderer && resources->isLoadingDone())
+        m_revealPicturesSent =
+            sendSectionPictures(*resources, *renderer, "scenegame_" + locationName(m_locationNumber));
+
     // The destination of a portal has loaded.
     if (m_waitingForLocationLoad) {
-        VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
-        VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
         // The destination's pictures go to the device over the next frames rather than all in
         // the one that first draws it.
         if (resources && resources->isLoadingDone() &&
