@@ -84,6 +84,10 @@ public:
     virtual void skipFrame() {}
     // Called after a context wrote an entry's triangle vertices.
     virtual void commitVertices(const BatchEntry&) {}
+    // Sends at most `budget` bytes of the picture to the device ahead of its first draw, in bands
+    // of whole rows (at least one row), and takes them off the budget; a picture drawn before all
+    // its rows are sent is sent whole then, as without this. True once the picture needs no more.
+    virtual bool prepareTexture(ImageData&, uint64_t& /*budget*/) { return true; }
     virtual void evictManagedResources() {}
     virtual void reserved() {}
     virtual void updateCursor() {}

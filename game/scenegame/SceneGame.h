@@ -502,6 +502,8 @@ protected:
     NodePtr m_activePortal;
     NodePtr m_waitForLoadingPortal;
     bool m_waitingForLocationLoad = false;
+    // The place shown in its other look first has its own pictures on the device, for its reveal.
+    bool m_revealPicturesSent = true;
     VQ2::SmartPtr<VQ2::SoundNode> m_wormholesSound;
     bool m_autoPortalScheduled = false;
 

@@ -105,6 +105,7 @@ void SceneGame::createLocationRoot()
         return;
     }
     m_locationRoot->setName(name);
+    m_revealPicturesSent = !alternate;
     // Under the HUD, so that the HUD draws on top; a scene without a HUD takes it last.
     if (VQ2::GameNode* hud = findChild("GAME_UI_BLUEPRINT", true))
         VQ2::GameNode::insertBefore(m_locationRoot.get(), hud);

@@ -535,3 +535,53 @@ TEST_F(OpenGLRenderTest, ANewContextShowsPicturesThatLivedInTheOldOne)
     ASSERT_TRUE(g->end());
     EXPECT_TRUE(near(windowPixel(1, 1), kGreen));
 }
+
+TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
+{
+    auto pattern = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 << 16 | y * 40 << 8 | 9); };
+    auto drawsPattern = [&](const std::shared_ptr<ImageFrame>& frame) {
+        g->begin();
+        clearTo(*g, Color::black);
+        drawFrame(*g, frame, RectangleF(0, 0, 8, 6));
+        ASSERT_TRUE(g->end());
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_TRUE(near(windowPixel(x, y), unpack(pattern(x, y)), true, 0)) << x << ", " << y;
+    };
+    // Bands sent before the draw: none, one, or every one; then a write between two bands.
+    for (int bands : {0, 1, -1}) {
+        SCOPED_TRACE(bands);
+        auto frame = makeTexture(8, 6, pattern);
+        auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+        ASSERT_NE(gl, nullptr);
+        const uint64_t row = uint64_t(gl->textureWidth) * 4u;
+        int sent = 0;
+        for (bool done = false; !done && sent != bands; ++sent) {
+            uint64_t budget = row;
+            done = renderer->prepareTexture(*gl, budget);
+            EXPECT_EQ(budget, 0u);
+        }
+        EXPECT_EQ(gl->pixelsDropped(), bands < 0);
+        const uint64_t uploaded = renderer->textureBytesUploaded;
+        drawsPattern(frame);
+        // A picture drawn before all its rows were sent is sent whole, once.
+        EXPECT_EQ(renderer->textureBytesUploaded - uploaded, bands < 0 ? 0u : row * gl->textureHeight);
+        uint64_t budget = row;
+        EXPECT_TRUE(renderer->prepareTexture(*gl, budget));
+        EXPECT_EQ(budget, row);
+    }
+
+    auto frame = makeTexture(8, 6, [](int, int) { return 0xFF0000FFu; });
+    uint64_t budget = uint64_t(frame->imageData->textureWidth) * 4u;
+    ASSERT_FALSE(renderer->prepareTexture(*frame->imageData, budget));
+    ASSERT_TRUE(frame->imageData->lock(kLockWrite));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            *frame->imageData->getPixel(x, y) = pattern(x, y);
+    frame->imageData->unlock();
+    for (bool done = false; !done;) {
+        budget = uint64_t(frame->imageData->textureWidth) * 4u;
+        done = renderer->prepareTexture(*frame->imageData, budget);
+    }
+    drawsPattern(frame);
+}

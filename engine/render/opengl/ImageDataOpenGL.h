@@ -42,6 +42,11 @@ public:
     bool dirty = true;
     // Otherwise the bounds of the regions changed since then (empty when none).
     Rectangle_t<int> dirtyRegion;
+    // While the texture is sent in bands ahead of its first draw: the rows of the pixels it holds
+    // and the content version they were read at.
+    bool sendingBands = false;
+    int rowsSent = 0;
+    uint32_t rowsSentVersion = 0;
 
 protected:
     // Render targets draw into their texture and read it back themselves: they keep their pixels.

@@ -316,22 +316,21 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
     if (image->textureName && !image->textureName->isCurrent())
         image->textureName.reset();
     if (!image->textureName) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        image->textureName = std::make_shared<GLName>(GLObjectQueue::kTexture, name);
-        glBindTexture(m_TextureTarget, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image->textureWidth, image->textureHeight, 0, GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
+        makeTexture(*image, image->getPixels());
         textureBytesUploaded += uint64_t(image->textureWidth) * uint64_t(image->textureHeight) * 4u;
+        image->sendingBands = false;
+        image->madeTexture();
+    } else if (image->sendingBands) {
+        // Sent in part ahead of this draw: the whole picture now, never a part of it on screen.
+        glBindTexture(m_TextureTarget, image->textureName->get());
+        sendRows(*image, 0, image->textureHeight);
+        image->sendingBands = false;
         image->madeTexture();
     } else {
         glBindTexture(m_TextureTarget, image->textureName->get());
         const Rectangle_t<int>& region = image->dirtyRegion;
         if (image->dirty) {
-            glTexSubImage2D(m_TextureTarget, 0, 0, 0, image->textureWidth, image->textureHeight, GL_BGRA,
-                            GL_UNSIGNED_INT_8_8_8_8_REV, image->getPixels());
-            textureBytesUploaded += uint64_t(image->textureWidth) * uint64_t(image->textureHeight) * 4u;
+            sendRows(*image, 0, image->textureHeight);
         } else if (region.width > 0 && region.height > 0) {
             // Only the changed rectangle, read out of the rows of the whole texture.
             glPixelStorei(GL_UNPACK_ROW_LENGTH, image->getPitch() / 4);
@@ -354,6 +353,66 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
     } else {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
+}
+
+void RendererOpenGL::makeTexture(ImageDataOpenGL& image, const void* pixels)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    image.textureName = std::make_shared<GLName>(GLObjectQueue::kTexture, name);
+    glBindTexture(m_TextureTarget, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image.textureWidth, image.textureHeight, 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+}
+
+void RendererOpenGL::sendRows(ImageDataOpenGL& image, int firstRow, int rowCount)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(m_TextureTarget, 0, 0, firstRow, image.textureWidth, rowCount, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    image.getPixel(0, firstRow));
+    textureBytesUploaded += uint64_t(image.textureWidth) * uint64_t(rowCount) * 4u;
+}
+
+bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
+{
+    auto* image = dynamic_cast<ImageDataOpenGL*>(&imageData);
+    // Render targets, pictures whose pixels live on the device only and pictures being written
+    // are left to their draw.
+    if (!m_Context || !image || !image->plainTexture || image->isLocked() || !image->getPixels())
+        return true;
+    MutexLock pixelGuard(image->pixelGuard.get());
+    if (image->textureName && !image->textureName->isCurrent())
+        image->textureName.reset();
+    if (image->textureName && !image->sendingBands)
+        return true;
+    if (budget == 0)
+        return false;
+    if (!image->textureName) {
+        makeTexture(*image, nullptr);
+        image->sendingBands = true;
+        image->rowsSent = 0;
+    } else {
+        glBindTexture(m_TextureTarget, image->textureName->get());
+    }
+    // Pixels written since the first band are sent again from the top.
+    if (image->rowsSent > 0 && image->rowsSentVersion != image->getContentVersion())
+        image->rowsSent = 0;
+    if (image->rowsSent == 0)
+        image->rowsSentVersion = image->getContentVersion();
+    const uint64_t rowBytes = uint64_t(image->textureWidth) * 4u;
+    const int rows = static_cast<int>(
+        std::min<uint64_t>(std::max<uint64_t>(budget / rowBytes, 1), uint64_t(image->textureHeight - image->rowsSent)));
+    sendRows(*image, image->rowsSent, rows);
+    budget -= std::min(budget, uint64_t(rows) * rowBytes);
+    image->rowsSent += rows;
+    if (image->rowsSent < image->textureHeight)
+        return false;
+    image->sendingBands = false;
+    image->dirty = false;
+    image->dirtyRegion = Rectangle_t<int>();
+    image->madeTexture();
+    return true;
 }
 
 void RendererOpenGL::commitVertices(const BatchEntry& entry)

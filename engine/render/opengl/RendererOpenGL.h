@@ -45,6 +45,7 @@ public:
     // row first, in main memory; null without a context.
     std::shared_ptr<ImageData> getBackBuffer() override;
     void commitVertices(const BatchEntry& entry) override;
+    bool prepareTexture(ImageData& imageData, uint64_t& budget) override;
     bool keepsPresentedPicture() const override { return true; }
     void skipFrame() override;
     void updateCursor() override;
@@ -67,6 +68,10 @@ private:
     };
 
     void bindTexture(const std::shared_ptr<ImageData>& imageData);
+    // Makes the picture's texture, bound, filled with the pixels given (none: left unfilled).
+    void makeTexture(ImageDataOpenGL& image, const void* pixels);
+    // Sends rows of the picture's pixels into its bound texture.
+    void sendRows(ImageDataOpenGL& image, int firstRow, int rowCount);
     void setTexelScale(float x, float y);
     void windowDrawableSize(float& width, float& height) const;
 

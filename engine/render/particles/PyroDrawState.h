@@ -3,6 +3,7 @@
 #include "render/particles/PyroGraphics.h"
 
 #include <memory>
+#include <vector>
 
 namespace PyroParticles {
 
@@ -17,6 +18,9 @@ struct PyroDrawState {
 
     PyroGraphics::IDevice* device = nullptr;
     std::unique_ptr<PyroGraphics::IVertexBuffer2> vertices;
+    // Where an emitter lays out a run of quads before it goes into the buffer. One for all the
+    // emitters, which draw one at a time: a burst of new emitters allocates nothing.
+    std::vector<PyroGraphics::ParticleVertex> staged = std::vector<PyroGraphics::ParticleVertex>(kVertexCount);
 };
 
 } // namespace PyroParticles

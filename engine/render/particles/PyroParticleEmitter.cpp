@@ -252,7 +252,7 @@ void PyroParticleEmitter::flushRun(PyroGraphics::ITexture*, size_t quads)
         return;
     PyroGraphics::IVertexBuffer2* buffer = m_Draw->vertices.get();
     // Each run is copied to the start of the buffer: the device reads from there.
-    if (buffer->copy(m_Staged.data(), 0, uint32_t(quads * 4 * sizeof(PyroGraphics::ParticleVertex)), true) < 0)
+    if (buffer->copy(m_Draw->staged.data(), 0, uint32_t(quads * 4 * sizeof(PyroGraphics::ParticleVertex)), true) < 0)
         throw PyroError("Can't copy data to particles vertex buffer");
     m_Draw->device->renderPrimitives(buffer, 0, int(quads), 0);
 }
@@ -283,7 +283,7 @@ void PyroParticleEmitter::renderLayer(const Layer& layer, const LayerState& stat
         const float cs = std::cos(a) * half, sn = std::sin(a) * half;
         // Top left, top right, bottom right, bottom left of the turned square.
         static const float kCorners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-        PyroGraphics::ParticleVertex* v = &m_Staged[quads * 4];
+        PyroGraphics::ParticleVertex* v = &m_Draw->staged[quads * 4];
         for (int k = 0; k < 4; ++k) {
             const float cx = kCorners[k][0], cy = kCorners[k][1];
             v[k].x = p.x + cx * cs - cy * sn;
@@ -303,7 +303,6 @@ void PyroParticleEmitter::render()
 {
     if (!m_Draw || !m_Draw->device || !m_Draw->vertices)
         return;
-    m_Staged.resize(size_t(PyroDrawState::kVertexCount));
     for (size_t i = 0; i < m_Layers.size(); ++i)
         renderLayer(m_Emitter.layers[i], m_Layers[i]);
 }

@@ -77,7 +77,6 @@ private:
     const Emitter& m_Emitter;
     std::shared_ptr<PyroDrawState> m_Draw;
     std::vector<LayerState> m_Layers;
-    std::vector<PyroGraphics::ParticleVertex> m_Staged;
     uint64_t m_Random = 0;
     float m_X = 0.0f, m_Y = 0.0f, m_Z = 0.0f;
     bool m_Placed = false;
