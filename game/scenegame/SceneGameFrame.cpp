@@ -7,47 +7,16 @@
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "profile/FarwanderPlayer.h"
-#include "render/Image.h"
-#include "render/ImageFrame.h"
-#include "render/Renderer.h"
-#include "resources/ResourceImage.h"
 #include "resources/ResourceManager.h"
-#include "resources/ResourceSection.h"
 #include "resources/Sound.h"
 #include "scene/Sprite.h"
+#include "scenes/GameLoading.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr float kFullPie = 2.0734513f;
-// Bytes of a place's pictures sent to the device ahead of its first draw in one frame: a place's
-// whole set, sent in the frame that first draws it, took several frames' time.
-constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
-
-// Sends this frame's share of the loaded section's pictures to the device; true once all are there.
-bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& name)
-{
-    const std::shared_ptr<VQ2::ResourceSection> section = resources.findSection(name);
-    if (!section || section->isOnDemand() || !section->isLoaded())
-        return true;
-    uint64_t budget = kPictureBytesPerFrame;
-    bool done = true;
-    for (const auto& item : section->items()) {
-        auto resource = std::dynamic_pointer_cast<VQ2::ResourceImage>(resources.findResource(item.first, name));
-        if (!resource)
-            continue;
-        for (const auto& image : resource->getImages()) {
-            if (!image.second)
-                continue;
-            for (const VQ2::Image::FramePtr& frame : image.second->frames) {
-                if (frame && frame->imageData && !renderer.prepareTexture(*frame->imageData, budget))
-                    done = false;
-            }
-        }
-    }
-    return done;
-}
 
 bool isWhiteSpace(uint32_t c)
 {

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
+#include "scenes/GameLoading.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -76,10 +77,17 @@ bool SceneGame::startFromEnvironment()
     }
     scene->startAt(location, mode);
     if (resources) {
-        for (const std::string& section : {std::string("scenegame"), "scenegame_" + location,
-                                           "scenegame_" + location + "ALT", "scenegame_" + upperCase(location) + "_ani"})
+        const std::string sections[] = {"scenegame", "scenegame_" + location, "scenegame_" + location + "ALT",
+                                        "scenegame_" + upperCase(location) + "_ani"};
+        for (const std::string& section : sections)
             resources->startLoading(section, true);
         resources->waitForLoading();
+        // As on the way from the map, the level's pictures are on the device before its first frame.
+        VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
+        for (const std::string& section : sections) {
+            while (renderer && !sendSectionPictures(*resources, *renderer, section)) {
+            }
+        }
     }
     manager->setPendingScene(scene);
     return true;

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include <cstdint>
+
 namespace VQ2 {
+class Renderer;
 class ResourceManager;
-}
+} // namespace VQ2
 
 // Whether nothing is left to load.
 bool loaderIdle(VQ2::ResourceManager& resources);
@@ -14,3 +17,10 @@ bool loaderIdle(VQ2::ResourceManager& resources);
 // does not have (see hasSection).
 bool sectionLoaded(VQ2::ResourceManager& resources, const std::string& section);
 bool hasSection(VQ2::ResourceManager& resources, const std::string& section);
+
+// Bytes of a place's pictures sent to the device ahead of their first draw in one frame: a place's
+// whole set, sent in the frame that first draws it, took several frames' time.
+constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
+// Sends this frame's share (kPictureBytesPerFrame) of a loaded section's pictures to the device;
+// true once all are there, or when the section is not loaded.
+bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section);

@@ -74,6 +74,11 @@ void SceneTransitionMap::tick(int)
         ResourceManager* resources = application ? application->getResourceManager() : nullptr;
         if (resources && !loaderIdle(*resources))
             return;
+        // The level's pictures go to the device a band a frame while the map still stands,
+        // rather than all in the frame that first shows the level.
+        Renderer* renderer = application ? application->getRenderer() : nullptr;
+        if (resources && renderer && !sendLevelPictures(*resources, *renderer))
+            return;
     }
     const SmartPtr<Scene> map = getFrom();
     if (!map) {
@@ -99,6 +104,17 @@ void SceneTransitionMap::tick(int)
     }
     buildZoom(*map);
     buildPanelSlides(*map);
+}
+
+bool SceneTransitionMap::sendLevelPictures(ResourceManager& resources, Renderer& renderer)
+{
+    const auto* map = dynamic_cast<SceneMap*>(getFrom().get());
+    if (!map)
+        return true;
+    bool done = true;
+    for (const std::string& section : map->m_levelGroups)
+        done = sendSectionPictures(resources, renderer, section) && done;
+    return done;
 }
 
 void SceneTransitionMap::buildZoom(Scene& map)

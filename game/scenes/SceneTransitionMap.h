@@ -10,6 +10,9 @@
 
 namespace VQ2 {
 
+class Renderer;
+class ResourceManager;
+
 // The way from the map into a level: the map's selection panel slides up and its town drops away;
 // then the level, shown behind the map, grows into place while the map's level frame widens and
 // the map fades out; then the level becomes the current scene. The map is drawn and animated as a
@@ -71,6 +74,9 @@ private:
     void buildZoom(Scene& map);
     // The panel slides and the town's drop and fade, all starting now.
     void buildPanelSlides(Scene& map);
+    // Sends this frame's share of the pictures of the level's sections (those the map queued for
+    // it) to the device; true once all are there.
+    bool sendLevelPictures(ResourceManager& resources, Renderer& renderer);
 
     SmartPtr<Scene> m_leavingScene;
     int m_time = 1000;

@@ -6,6 +6,7 @@
 // acts through window events only, and writes its pictures to build/playthrough/level-screens/.
 #include "SeededRunSupport.h"
 
+#include "app/Application.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
@@ -14,6 +15,7 @@
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
+#include "render/Renderer.h"
 #include "scene/GameNode.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
@@ -535,9 +537,23 @@ TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
         }
         return std::string();
     });
+    // The level's pictures reach the device a band a frame while the map still stands, not all in
+    // the frame that first shows the level under it.
+    uint64_t lastSent = 0, mostSent = 0;
+    player.addFault([&](GameView&, ScriptedPlayer&) {
+        const VQ2::Application* application = VQ2::getApplication();
+        const VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
+        const uint64_t sent = renderer ? renderer->textureBytesUploaded : 0;
+        if (transitionAt >= 0 && levelAt < 0)
+            mostSent = std::max(mostSent, sent - lastSent);
+        lastSent = sent;
+        return std::string();
+    });
     addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
     play(player, VQ2_GAME_DATA_FOLDER);
     EXPECT_EQ(player.failure(), "");
+    // A whole place's layers are 9 MB and more; a band is one, the particles' picture alone four.
+    EXPECT_LE(mostSent, 6u << 20) << "texture bytes sent in one frame on the way into the level";
     EXPECT_GE(transitionAt, 0) << "the map never led into a level";
     EXPECT_TRUE(player.reachedGoal()) << "the first level did not stand";
 }
