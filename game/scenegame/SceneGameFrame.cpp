@@ -54,18 +54,20 @@ void SceneGame::tick(int ms)
 
     VQ2::ResourceManager* resources = application ? application->getResourceManager() : nullptr;
     VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
+    uint64_t pictureBudget = kPictureBytesPerFrame;
     // The place's own look, loaded beside the one shown first, goes to the device ahead of its
     // reveal a band a frame.
     if (!m_revealPicturesSent && resources && renderer && resources->isLoadingDone())
         m_revealPicturesSent =
-            sendSectionPictures(*resources, *renderer, "scenegame_" + locationName(m_locationNumber));
+            sendSectionPictures(*resources, *renderer, "scenegame_" + locationName(m_locationNumber), pictureBudget);
 
     // The destination of a portal has loaded.
     if (m_waitingForLocationLoad) {
         // The destination's pictures go to the device over the next frames rather than all in
         // the one that first draws it.
         if (resources && resources->isLoadingDone() &&
-            (!renderer || sendSectionPictures(*resources, *renderer, "scenegame_" + m_destinationName.bytes()))) {
+            (!renderer ||
+             sendSectionPictures(*resources, *renderer, "scenegame_" + m_destinationName.bytes(), pictureBudget))) {
             m_waitingForLocationLoad = false;
             transitionToLocation(-1);
         }

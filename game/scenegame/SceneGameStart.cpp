@@ -84,9 +84,10 @@ bool SceneGame::startFromEnvironment()
         resources->waitForLoading();
         // As on the way from the map, the level's pictures are on the device before its first frame.
         VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
+        uint64_t budget = UINT64_MAX;
         for (const std::string& section : sections) {
-            while (renderer && !sendSectionPictures(*resources, *renderer, section)) {
-            }
+            if (renderer)
+                sendSectionPictures(*resources, *renderer, section, budget);
         }
     }
     manager->setPendingScene(scene);

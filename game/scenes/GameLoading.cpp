@@ -34,12 +34,12 @@ bool sectionLoaded(VQ2::ResourceManager& resources, const std::string& section)
     return !resources.startLoading(section, true);
 }
 
-bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& name)
+bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& name,
+                         uint64_t& budget)
 {
     const std::shared_ptr<VQ2::ResourceSection> section = resources.findSection(name);
     if (!section || section->isOnDemand() || !section->isLoaded())
         return true;
-    uint64_t budget = kPictureBytesPerFrame;
     bool done = true;
     for (const auto& item : section->items()) {
         auto resource = std::dynamic_pointer_cast<VQ2::ResourceImage>(resources.findResource(item.first, name));

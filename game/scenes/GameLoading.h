@@ -2,9 +2,8 @@
 // The game's waits on the resource loader. Each ends once nothing is left queued, whether or not
 // the loader thread runs: without the thread the queued sections are loaded at once, here.
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 namespace VQ2 {
 class Renderer;
@@ -21,6 +20,7 @@ bool hasSection(VQ2::ResourceManager& resources, const std::string& section);
 // Bytes of a place's pictures sent to the device ahead of their first draw in one frame: a place's
 // whole set, sent in the frame that first draws it, took several frames' time.
 constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
-// Sends this frame's share (kPictureBytesPerFrame) of a loaded section's pictures to the device;
-// true once all are there, or when the section is not loaded.
-bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section);
+// Sends a loaded section's pictures to the device while the budget lasts, taking what it sends off
+// the budget; true once all are there, or when the section is not loaded.
+bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section,
+                         uint64_t& budget);

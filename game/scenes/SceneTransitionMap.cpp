@@ -111,9 +111,10 @@ bool SceneTransitionMap::sendLevelPictures(ResourceManager& resources, Renderer&
     const auto* map = dynamic_cast<SceneMap*>(getFrom().get());
     if (!map)
         return true;
+    uint64_t budget = kPictureBytesPerFrame;
     bool done = true;
     for (const std::string& section : map->m_levelGroups)
-        done = sendSectionPictures(resources, renderer, section) && done;
+        done = sendSectionPictures(resources, renderer, section, budget) && done;
     return done;
 }
 
