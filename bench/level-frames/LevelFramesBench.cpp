@@ -1,13 +1,18 @@
-// The main thread's CPU time of every frame of a played level: a story level of the game's data,
-// opened by the start hook and played in real time (16 ms frames, every frame drawn) by the tests'
-// scripted player, which finds the listed items one a second and then takes the wormhole. A frame
-// is the window's messages and the frame tasks; the player's own work (reading the scene tree,
-// its pictures) is left out. Prints the distribution against the 16.7 ms of a frame at 60 frames
-// a second, and the slowest frames with the texture bytes they handed to the driver and the
+// The main thread's CPU time of every frame of a played level, in real time (16 ms frames, every
+// frame drawn), by the tests' scripted player, which finds the listed items one a second and then
+// takes the wormhole. Two ways into the level:
+//   map   the way a new player goes (the default): the name entry, the main menu, the vignettes and
+//         the map into the first level; the frames are counted from the first frame of the way from
+//         the map into the level;
+//   hook  a story level at the location given, opened by the start hook as the program's first
+//         scene, so that its first frame is also the first the program draws.
+// A frame is the window's messages and the frame tasks; the player's own work (reading the scene
+// tree, its pictures) is left out. Prints the distribution against the 16.7 ms of a frame at 60
+// frames a second, and the slowest frames with the texture bytes they handed to the driver and the
 // monotonic clock at their start (to set beside a profile taken with
 // `perf record -k CLOCK_MONOTONIC`).
 //
-//   bench-level-frames [frames, default 1200] [data folder] [location, default Candy]
+//   bench-level-frames [frames, default 1200] [data folder] [location, default Candy] [map|hook]
 //
 // Run it on two cores (`taskset -c 2,3`). Needs a display (under Xvfb: DISPLAY=:N
 // SDL_VIDEODRIVER=x11). The settings and user-data folders go to a temporary folder.
@@ -120,7 +125,12 @@ std::vector<FrameRecord> LevelApp::records;
 int main(int argc, char** argv)
 {
     const std::string location = argc > 3 ? argv[3] : "Candy";
-    const std::string start = "level:" + location + ":story";
+    const std::string way = argc > 4 ? argv[4] : "map";
+    if (way != "hook" && way != "map") {
+        std::printf("the way into the level is map or hook, not %s\n", way.c_str());
+        return 1;
+    }
+    const std::string start = way == "hook" ? "level:" + location + ":story" : std::string();
     const VQ2Bench::GameBench bench(argc, argv, {"level-frames", 1200, 60, start.c_str()}, FARWANDER_DATA_DIR);
     if (!bench.ready())
         return 1;
@@ -151,8 +161,12 @@ int main(int argc, char** argv)
     for (const FrameRecord& r : records)
         cpu.push_back(r.cpuMs);
     const long over = std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > kFrameBudgetMs; });
-    std::printf("a story level at %s played in real time, %zu frames of %d ms, data folder %s\n", location.c_str(),
-                records.size(), kFrameMs, bench.dataDir.c_str());
+    if (way == "hook")
+        std::printf("a story level at %s opened by the start hook", location.c_str());
+    else
+        std::printf("a new player's first story level, from the first frame of the way from the map");
+    std::printf(", played in real time, %zu frames of %d ms, data folder %s\n", records.size(), kFrameMs,
+                bench.dataDir.c_str());
     std::printf("main-thread CPU a frame (ms): median %.2f  p95 %.2f  p99 %.2f  p99.9 %.2f  max %.2f\n",
                 VQ2Bench::percentile(cpu, 0.5), VQ2Bench::percentile(cpu, 0.95), VQ2Bench::percentile(cpu, 0.99),
                 VQ2Bench::percentile(cpu, 0.999), *std::max_element(cpu.begin(), cpu.end()));

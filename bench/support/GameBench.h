@@ -45,7 +45,7 @@ struct GameBenchSpec {
     const char* name;  // the home folder's name
     int defaultCount;  // the first argument when it is not given
     int leastCount;    // and its smallest value
-    const char* start; // the start hook's request (FARWANDER_START)
+    const char* start; // the start hook's request (FARWANDER_START); empty: the game starts as usual
 };
 
 // The run of one bench program: its arguments read, its home made and the start hook set.
@@ -55,8 +55,12 @@ public:
         : count(argc > 1 ? std::max(spec.leastCount, std::atoi(argv[1])) : spec.defaultCount),
           dataDir(argc > 2 ? argv[2] : defaultDataDir), home(makeBenchHome(spec.name))
     {
-        if (!home.empty())
+        if (home.empty())
+            return;
+        if (spec.start && *spec.start)
             setenv("FARWANDER_START", spec.start, 1);
+        else
+            unsetenv("FARWANDER_START");
     }
     ~GameBench()
     {

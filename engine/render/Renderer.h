@@ -86,7 +86,11 @@ public:
     virtual void commitVertices(const BatchEntry&) {}
     // Sends at most `budget` bytes of the picture to the device ahead of its first draw, in bands
     // of whole rows (at least one row), and takes them off the budget; a picture drawn before all
-    // its rows are sent is sent whole then, as without this. True once the picture needs no more.
+    // its rows are sent is sent whole then, as without this. Making the picture's texture costs its
+    // whole size, since the device clears all of its storage then: that comes off the budget first,
+    // and the rows wait for a later call when nothing is left. A texture bigger than what is left
+    // is made only by the frame's first call, whatever its budget, so that a frame makes at most
+    // one. True once the picture needs no more.
     virtual bool prepareTexture(ImageData&, uint64_t& /*budget*/) { return true; }
     virtual void evictManagedResources() {}
     virtual void reserved() {}

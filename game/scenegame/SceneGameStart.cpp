@@ -85,8 +85,9 @@ bool SceneGame::startFromEnvironment()
         // As on the way from the map, the level's pictures are on the device before its first frame.
         VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
         uint64_t budget = UINT64_MAX;
-        for (const std::string& section : sections) {
-            if (renderer)
+        if (renderer) {
+            sendSectionPictures(*resources, *renderer, kSharedSection, budget);
+            for (const std::string& section : sections)
                 sendSectionPictures(*resources, *renderer, section, budget);
         }
     }

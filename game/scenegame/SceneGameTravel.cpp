@@ -111,9 +111,12 @@ void SceneGame::createLocationRoot()
         VQ2::GameNode::insertBefore(m_locationRoot.get(), hud);
     else
         VQ2::GameNode::addChild(m_locationRoot.get(), this);
+    // The place's own look, which the start level turns into when its list is done, loads in the
+    // background meanwhile: the alternate form's own section is loaded already, and the reveal
+    // would otherwise read the place's pictures in the middle of a frame.
     if (alternate) {
         if (VQ2::ResourceManager* manager = resourceManager())
-            manager->startLoading("scenegame_" + name, true);
+            manager->startLoading("scenegame_" + location, true);
     }
     m_visitedLocations.push_back(VQ2::UTF8String(name));
 }

@@ -1,11 +1,62 @@
 #include "scenes/GameLoading.h"
 
+#include "render/BitmapFont.h"
+#include "render/FontLayer.h"
 #include "render/Image.h"
 #include "render/ImageFrame.h"
 #include "render/Renderer.h"
+#include "render/particles/ParticleDevice.h"
+#include "resources/ResourceFont.h"
 #include "resources/ResourceImage.h"
 #include "resources/ResourceManager.h"
 #include "resources/ResourceSection.h"
+#include "resources/particles/ParticleLibrary.h"
+#include "resources/particles/ParticleManager.h"
+#include "resources/particles/ResourceParticle.h"
+
+namespace {
+
+// Sends the image's frames while the budget lasts; true once all are on the device.
+bool sendImage(VQ2::Renderer& renderer, const VQ2::Image* image, uint64_t& budget)
+{
+    if (!image)
+        return true;
+    bool done = true;
+    for (const VQ2::Image::FramePtr& frame : image->frames) {
+        if (frame && frame->imageData && !renderer.prepareTexture(*frame->imageData, budget))
+            done = false;
+    }
+    return done;
+}
+
+// The pictures a resource draws with: an image resource's images, a font's own picture and its
+// layers' pages, and the atlases a particle library's shapes are packed into.
+bool sendResourcePictures(VQ2::Renderer& renderer, VQ2::ResourceObject& resource, uint64_t& budget)
+{
+    bool done = true;
+    if (auto* images = dynamic_cast<VQ2::ResourceImage*>(&resource)) {
+        for (const auto& image : images->getImages())
+            done = sendImage(renderer, image.second.get(), budget) && done;
+    } else if (auto* fontResource = dynamic_cast<VQ2::ResourceFont*>(&resource)) {
+        if (const std::shared_ptr<VQ2::BitmapFont>& font = fontResource->getFont()) {
+            done = sendImage(renderer, font->getImage().get(), budget) && done;
+            for (int i = 0; i < font->getLayerCount(); ++i) {
+                if (const std::shared_ptr<VQ2::FontLayer>& layer = font->getLayer(i))
+                    done = sendImage(renderer, layer->image.get(), budget) && done;
+            }
+        }
+    } else if (auto* particles = dynamic_cast<VQ2::ResourceParticle*>(&resource)) {
+        const std::shared_ptr<VQ2::ParticleLibrary>& library = particles->getLibrary();
+        VQ2::ParticleManager* manager = library ? library->getManager() : nullptr;
+        if (manager && manager->getDevice()) {
+            for (const std::shared_ptr<VQ2::Image>& atlas : manager->getDevice()->getAtlases())
+                done = sendImage(renderer, atlas.get(), budget) && done;
+        }
+    }
+    return done;
+}
+
+} // namespace
 
 bool loaderIdle(VQ2::ResourceManager& resources)
 {
@@ -42,17 +93,9 @@ bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& rendere
         return true;
     bool done = true;
     for (const auto& item : section->items()) {
-        auto resource = std::dynamic_pointer_cast<VQ2::ResourceImage>(resources.findResource(item.first, name));
-        if (!resource)
-            continue;
-        for (const auto& image : resource->getImages()) {
-            if (!image.second)
-                continue;
-            for (const VQ2::Image::FramePtr& frame : image.second->frames) {
-                if (frame && frame->imageData && !renderer.prepareTexture(*frame->imageData, budget))
-                    done = false;
-            }
-        }
+        const std::shared_ptr<VQ2::ResourceObject> resource = resources.findResource(item.first, name);
+        if (resource)
+            done = sendResourcePictures(renderer, *resource, budget) && done;
     }
     return done;
 }

@@ -17,10 +17,15 @@ bool loaderIdle(VQ2::ResourceManager& resources);
 bool sectionLoaded(VQ2::ResourceManager& resources, const std::string& section);
 bool hasSection(VQ2::ResourceManager& resources, const std::string& section);
 
+// The section loaded at start that every scene draws with: the fonts, the dialogs' button and
+// sounds. A level's first frame is the first to draw some of its fonts.
+constexpr const char* kSharedSection = "default";
+
 // Bytes of a place's pictures sent to the device ahead of their first draw in one frame: a place's
 // whole set, sent in the frame that first draws it, took several frames' time.
 constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
-// Sends a loaded section's pictures to the device while the budget lasts, taking what it sends off
+// Sends a loaded section's pictures (its images, its fonts' pages and the atlases of its particle
+// effects) to the device while the budget lasts, taking what it sends off
 // the budget; true once all are there, or when the section is not loaded.
 bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section,
                          uint64_t& budget);

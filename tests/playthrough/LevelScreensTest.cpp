@@ -537,14 +537,15 @@ TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
         }
         return std::string();
     });
-    // The level's pictures reach the device a band a frame while the map still stands, not all in
-    // the frame that first shows the level under it.
+    // The level's pictures (its places', its fonts' and its particles') reach the device a band a
+    // frame while the map still stands, not all in the frame that first shows the level under it
+    // or the one that first draws them in the level.
     uint64_t lastSent = 0, mostSent = 0;
     player.addFault([&](GameView&, ScriptedPlayer&) {
         const VQ2::Application* application = VQ2::getApplication();
         const VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
         const uint64_t sent = renderer ? renderer->textureBytesUploaded : 0;
-        if (transitionAt >= 0 && levelAt < 0)
+        if (transitionAt >= 0)
             mostSent = std::max(mostSent, sent - lastSent);
         lastSent = sent;
         return std::string();
@@ -552,8 +553,8 @@ TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
     addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
     play(player, VQ2_GAME_DATA_FOLDER);
     EXPECT_EQ(player.failure(), "");
-    // A whole place's layers are 9 MB and more; a band is one, the particles' picture alone four.
-    EXPECT_LE(mostSent, 6u << 20) << "texture bytes sent in one frame on the way into the level";
+    // A whole place's layers are 9 MB and more, the particles' picture four; a band is one.
+    EXPECT_LE(mostSent, 3u << 19) << "texture bytes sent in one frame on the way into the level";
     EXPECT_GE(transitionAt, 0) << "the map never led into a level";
     EXPECT_TRUE(player.reachedGoal()) << "the first level did not stand";
 }

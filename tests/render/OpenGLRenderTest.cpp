@@ -557,6 +557,8 @@ TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
         const uint64_t row = uint64_t(gl->textureWidth) * 4u;
         int sent = 0;
         for (bool done = false; !done && sent != bands; ++sent) {
+            // A frame each.
+            renderer->present();
             uint64_t budget = row;
             done = renderer->prepareTexture(*gl, budget);
             EXPECT_EQ(budget, 0u);
@@ -571,8 +573,32 @@ TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
         EXPECT_EQ(budget, row);
     }
 
+    // Making the texture costs its whole size (the device clears all its storage); what is left
+    // sends rows.
+    {
+        auto fresh = makeTexture(8, 6, pattern);
+        const uint64_t row = uint64_t(fresh->imageData->textureWidth) * 4u;
+        const uint64_t whole = row * uint64_t(fresh->imageData->textureHeight);
+        const uint64_t uploaded = renderer->textureBytesUploaded;
+        uint64_t budget = whole + 2 * row;
+        EXPECT_FALSE(renderer->prepareTexture(*fresh->imageData, budget));
+        EXPECT_EQ(budget, 0u);
+        EXPECT_EQ(renderer->textureBytesUploaded - uploaded, 2 * row);
+        // A frame makes one texture bigger than its budget at most, as its first work: another
+        // waits for the next frame.
+        auto second = makeTexture(8, 6, pattern);
+        budget = row;
+        EXPECT_FALSE(renderer->prepareTexture(*second->imageData, budget));
+        EXPECT_EQ(budget, row);
+        renderer->present();
+        EXPECT_FALSE(renderer->prepareTexture(*second->imageData, budget));
+        EXPECT_EQ(budget, 0u);
+        EXPECT_EQ(renderer->textureBytesUploaded - uploaded, 2 * row);
+    }
+
     auto frame = makeTexture(8, 6, [](int, int) { return 0xFF0000FFu; });
     uint64_t budget = uint64_t(frame->imageData->textureWidth) * 4u;
+    renderer->present();
     ASSERT_FALSE(renderer->prepareTexture(*frame->imageData, budget));
     ASSERT_TRUE(frame->imageData->lock(kLockWrite));
     for (int y = 0; y < 6; ++y)
@@ -580,6 +606,7 @@ TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
             *frame->imageData->getPixel(x, y) = pattern(x, y);
     frame->imageData->unlock();
     for (bool done = false; !done;) {
+        renderer->present();
         budget = uint64_t(frame->imageData->textureWidth) * 4u;
         done = renderer->prepareTexture(*frame->imageData, budget);
     }

@@ -220,6 +220,7 @@ void RendererOpenGL::present()
     else
         glFlush();
     m_Context->swapBuffers();
+    m_PreparedThisFrame = false;
 }
 
 void RendererOpenGL::skipFrame()
@@ -227,6 +228,7 @@ void RendererOpenGL::skipFrame()
     // GL objects given up meanwhile are deleted as a drawn frame would.
     if (m_Context && m_Context->makeCurrent())
         GLObjectQueue::runPending();
+    m_PreparedThisFrame = false;
 }
 
 void RendererOpenGL::setBlendMode(int mode)
@@ -388,10 +390,19 @@ bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
         return true;
     if (budget == 0)
         return false;
+    const uint64_t rowBytes = uint64_t(image->textureWidth) * 4u;
     if (!image->textureName) {
+        // The driver clears the whole storage as it makes it: about the cost of sending every row.
+        const uint64_t storage = rowBytes * uint64_t(image->textureHeight);
+        if (storage > budget && m_PreparedThisFrame)
+            return false;
+        m_PreparedThisFrame = true;
         makeTexture(*image, nullptr);
         image->sendingBands = true;
         image->rowsSent = 0;
+        budget -= std::min(budget, storage);
+        if (budget == 0)
+            return false;
     } else {
         glBindTexture(m_TextureTarget, image->textureName->get());
     }
@@ -400,7 +411,7 @@ bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
         image->rowsSent = 0;
     if (image->rowsSent == 0)
         image->rowsSentVersion = image->getContentVersion();
-    const uint64_t rowBytes = uint64_t(image->textureWidth) * 4u;
+    m_PreparedThisFrame = true;
     const int rows = static_cast<int>(
         std::min<uint64_t>(std::max<uint64_t>(budget / rowBytes, 1), uint64_t(image->textureHeight - image->rowsSent)));
     sendRows(*image, image->rowsSent, rows);

@@ -83,6 +83,8 @@ private:
     unsigned m_TextureTarget;
     bool m_Blending = false;
     bool m_TextureBound = false;
+    // Whether prepareTexture has sent or made anything since the last frame was shown.
+    bool m_PreparedThisFrame = false;
     bool m_RenderTargets = false;
     // Without colour arrays in the order blue, green, red, alpha, the vertices are copied into
     // client arrays of their own; with them, OpenGL reads the vertex buffer itself, and the

@@ -14,11 +14,19 @@
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderGameSettings.h"
 #include "profile/FarwanderPlayer.h"
+#include "render/BitmapFont.h"
+#include "render/FontLayer.h"
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "render/Renderer.h"
+#include "resources/ResourceFont.h"
+#include "resources/ResourceManager.h"
 #include "resources/BasicProperties.h"
 #include "scene/AnimTree.h"
 #include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
+#include "scenes/GameLoading.h"
 #include "scenes/Portal.h"
 #include "script/LuaState.h"
 #include "script/ObjectFactory.h"
@@ -353,6 +361,36 @@ TEST(LevelEndSummary, TimeUsedIsShownOnlyFromZeroToThePlacesLimit)
             EXPECT_EQ(seconds, c.seconds);
         }
     }
+}
+
+// A level's first frame is the first to draw some fonts: their pages go to the device with the
+// level's other pictures, ahead of it.
+TEST_F(LevelEndTest, AFontsPagesGoToTheDeviceWithItsSection)
+{
+    play("new", [] {
+        Application& app = *getApplication();
+        ResourceManager& resources = *app.getResourceManager();
+        resources.startLoading("fonts", true);
+        resources.waitForLoading();
+        auto font = std::dynamic_pointer_cast<ResourceFont>(resources.findResource("test", "fonts"));
+        ASSERT_TRUE(font && font->getFont());
+        uint64_t budget = UINT64_MAX;
+        EXPECT_TRUE(sendSectionPictures(resources, *app.getRenderer(), "fonts", budget));
+        std::vector<std::shared_ptr<Image>> pages{font->getFont()->getImage()};
+        for (int i = 0; i < font->getFont()->getLayerCount(); ++i)
+            pages.push_back(font->getFont()->getLayer(i)->image);
+        int sent = 0;
+        for (const std::shared_ptr<Image>& page : pages) {
+            for (const Image::FramePtr& frame : page ? page->frames : std::vector<Image::FramePtr>()) {
+                // Nothing is left to send: the budget stays whole.
+                uint64_t left = 1;
+                EXPECT_TRUE(app.getRenderer()->prepareTexture(*frame->imageData, left));
+                EXPECT_EQ(left, 1u);
+                ++sent;
+            }
+        }
+        EXPECT_GE(sent, 2) << "the fill and outline pages";
+    });
 }
 
 TEST_F(LevelEndTest, TheLastItemTurnsTheNeedleForTwoSecondsThenTheLevelCompletesAndGoesOn)

@@ -137,7 +137,7 @@ std::string sceneGameData()
            "</Node>"
            "<Node id=\"blueprints\"><Sprite id=\"DREAMSKIRT_BLUEPRINT\"><Vector id=\"children\">"
            "<Sprite name=\"SKIRT_TL\"/><Sprite name=\"SKIRT_TR\"/><Sprite name=\"SKIRT_BL\"/><Sprite name=\"SKIRT_BR\"/>"
-           "</Vector></Sprite></Node>"
+           "</Vector></Sprite><Sprite id=\"CandyALT\"/></Node>"
            "</root>";
 }
 
@@ -392,6 +392,24 @@ TEST_F(SceneGameTest, StoryLevelSetsUpTheSleepersHudAndLeavingUnloadsTheLocation
     });
     EXPECT_EQ(calls, "startClouds(table)");
     EXPECT_FALSE(stillListening);
+}
+
+TEST_F(SceneGameTest, TheStartLevelLoadsThePlacesOwnLookForItsReveal)
+{
+    playOnce([&](GameView&) {
+        getApplication()->getLuaState()->doString("sleepers[1].startLevel = 'Candy'");
+        player().m_curStage = 1;
+        // As the map starts a sleeper's first level: only the alternate form's section is loaded.
+        resources().startLoading("scenegame_CandyALT", true);
+        resources().waitForLoading();
+        SmartPtr<SceneGameProbe> scene = makeProbe();
+        ASSERT_TRUE(scene && scene->startAt("Candy", SceneGame::kModeStory));
+        bringUp(*scene);
+        EXPECT_TRUE(scene->findChild("CandyALT", true));
+        resources().waitForLoading();
+        EXPECT_TRUE(resources().findSection("scenegame_Candy")->isLoaded());
+        scene->deactivate();
+    });
 }
 
 TEST_F(SceneGameTest, ModesShowTheirOwnHudParts)
