@@ -85,11 +85,8 @@ bool SceneGame::startFromEnvironment()
         // As on the way from the map, the level's pictures are on the device before its first frame.
         VQ2::Renderer* renderer = application ? application->getRenderer() : nullptr;
         uint64_t budget = UINT64_MAX;
-        if (renderer) {
-            sendSectionPictures(*resources, *renderer, kSharedSection, budget);
-            for (const std::string& section : sections)
-                sendSectionPictures(*resources, *renderer, section, budget);
-        }
+        if (renderer)
+            sendLevelPictures(*resources, *renderer, sections, budget);
     }
     manager->setPendingScene(scene);
     return true;

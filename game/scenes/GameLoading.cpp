@@ -14,6 +14,9 @@
 #include "resources/particles/ParticleManager.h"
 #include "resources/particles/ResourceParticle.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Sends the image's frames while the budget lasts; true once all are on the device.
@@ -29,9 +32,11 @@ bool sendImage(VQ2::Renderer& renderer, const VQ2::Image* image, uint64_t& budge
     return done;
 }
 
-// The pictures a resource draws with: an image resource's images, a font's own picture and its
-// layers' pages, and the atlases a particle library's shapes are packed into.
-bool sendResourcePictures(VQ2::Renderer& renderer, VQ2::ResourceObject& resource, uint64_t& budget)
+// The pictures a resource draws with: an image resource's images and a font's own picture and its
+// layers' pages. A particle effect's shapes are packed into its device's shared atlases: the
+// device is noted once, for its atlases to be sent after the section's other pictures.
+bool sendResourcePictures(VQ2::Renderer& renderer, VQ2::ResourceObject& resource, uint64_t& budget,
+                          std::vector<VQ2::ParticleDevice*>& particleDevices)
 {
     bool done = true;
     if (auto* images = dynamic_cast<VQ2::ResourceImage*>(&resource)) {
@@ -48,10 +53,9 @@ bool sendResourcePictures(VQ2::Renderer& renderer, VQ2::ResourceObject& resource
     } else if (auto* particles = dynamic_cast<VQ2::ResourceParticle*>(&resource)) {
         const std::shared_ptr<VQ2::ParticleLibrary>& library = particles->getLibrary();
         VQ2::ParticleManager* manager = library ? library->getManager() : nullptr;
-        if (manager && manager->getDevice()) {
-            for (const std::shared_ptr<VQ2::Image>& atlas : manager->getDevice()->getAtlases())
-                done = sendImage(renderer, atlas.get(), budget) && done;
-        }
+        VQ2::ParticleDevice* device = manager ? manager->getDevice().get() : nullptr;
+        if (device && std::find(particleDevices.begin(), particleDevices.end(), device) == particleDevices.end())
+            particleDevices.push_back(device);
     }
     return done;
 }
@@ -92,10 +96,15 @@ bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& rendere
     if (!section || section->isOnDemand() || !section->isLoaded())
         return true;
     bool done = true;
+    std::vector<VQ2::ParticleDevice*> particleDevices;
     for (const auto& item : section->items()) {
         const std::shared_ptr<VQ2::ResourceObject> resource = resources.findResource(item.first, name);
         if (resource)
-            done = sendResourcePictures(renderer, *resource, budget) && done;
+            done = sendResourcePictures(renderer, *resource, budget, particleDevices) && done;
+    }
+    for (VQ2::ParticleDevice* device : particleDevices) {
+        for (const std::shared_ptr<VQ2::Image>& atlas : device->getAtlases())
+            done = sendImage(renderer, atlas.get(), budget) && done;
     }
     return done;
 }

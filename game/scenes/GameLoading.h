@@ -1,6 +1,7 @@
 #pragma once
 // The game's waits on the resource loader. Each ends once nothing is left queued, whether or not
-// the loader thread runs: without the thread the queued sections are loaded at once, here.
+// the loader thread runs: without the thread the queued sections are loaded at once, here. And
+// the sending of loaded pictures to the device ahead of their first draw.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,18 @@ constexpr const char* kSharedSection = "default";
 // whole set, sent in the frame that first draws it, took several frames' time.
 constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
 // Sends a loaded section's pictures (its images, its fonts' pages and the atlases of its particle
-// effects) to the device while the budget lasts, taking what it sends off
-// the budget; true once all are there, or when the section is not loaded.
+// effects) to the device while the budget lasts, taking what it sends off the budget; true once
+// all are there, or when the section is not loaded.
 bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section,
                          uint64_t& budget);
+// The same for a level: the shared section's pictures, then those of the level's sections, all
+// from the one budget.
+template <class Sections>
+bool sendLevelPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const Sections& sections,
+                       uint64_t& budget)
+{
+    bool done = sendSectionPictures(resources, renderer, kSharedSection, budget);
+    for (const std::string& section : sections)
+        done = sendSectionPictures(resources, renderer, section, budget) && done;
+    return done;
+}

@@ -112,10 +112,7 @@ bool SceneTransitionMap::sendLevelPictures(ResourceManager& resources, Renderer&
     if (!map)
         return true;
     uint64_t budget = kPictureBytesPerFrame;
-    bool done = sendSectionPictures(resources, renderer, kSharedSection, budget);
-    for (const std::string& section : map->m_levelGroups)
-        done = sendSectionPictures(resources, renderer, section, budget) && done;
-    return done;
+    return ::sendLevelPictures(resources, renderer, map->m_levelGroups, budget);
 }
 
 void SceneTransitionMap::buildZoom(Scene& map)

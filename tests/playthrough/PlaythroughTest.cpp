@@ -1,6 +1,9 @@
 // Whole-game runs by the scripted player on the game's own data folder.
 #include "PlaythroughSupport.h"
 
+#include "app/Application.h"
+#include "resources/ResourceManager.h"
+#include "resources/ResourceSection.h"
 #include "scenegame/SceneGame.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +68,27 @@ TEST_F(PlaythroughTest, TheFirstLevelIsPlayedAndAWormholeLeadsToTheNextPlace)
             first = now;
         return !now.empty() && now.substr(0, now.find("ALT")) != first.substr(0, first.find("ALT"));
     });
+    // The sleeper's first level turns into the place's own look when its list is done: by the
+    // time the tutorial says so, that look has been loaded in the background, so that the click
+    // that reveals it reads no picture.
+    bool revealReady = false;
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        const std::vector<std::string> dialogs = view.openDialogs();
+        if (revealReady || first.size() <= 3 || first.compare(first.size() - 3, 3, "ALT") != 0 ||
+            std::find(dialogs.begin(), dialogs.end(), "DIALOG_TUTORIAL_FIRSTSCENE_END") == dialogs.end())
+            return std::string();
+        const std::string section = "scenegame_" + first.substr(0, first.size() - 3);
+        const std::shared_ptr<ResourceSection> own = view.application().getResourceManager()->findSection(section);
+        revealReady = true;
+        return own && own->isLoaded() ? std::string() : section + " is not loaded when the level's list is done";
+    });
     addFrontEndTactics(player);
     player.addTactic(findListedItems(knowledge));
     play(player, VQ2_GAME_DATA_FOLDER);
     EXPECT_EQ(player.failure(), "");
     EXPECT_TRUE(player.reachedGoal());
     EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(revealReady) << "the level's list was never done";
 }
 
 TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
