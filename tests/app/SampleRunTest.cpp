@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -321,4 +322,29 @@ TEST_F(SampleRunTest, ManagersMadeBeforeWhatTheyUseStillRun)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(timedOut);
     EXPECT_GE(frames, 5);
+}
+
+TEST_F(SampleRunTest, EngineScriptsShippedPrecompiledRunInPlaceOfTheirSource)
+{
+    // Each engine script compiled with the interpreter's own compiler, its source left out.
+    for (const char* script : {"engine/core", "engine/sprites", "engine/modifiers"}) {
+        LuaState compiler;
+        const std::string path = data.dataDir() + "/" + script;
+        const std::string compiled =
+            compiler.doString("return string.dump(assert(loadfile('" + path + ".lua')))").toString();
+        ASSERT_FALSE(compiled.empty()) << script;
+        data.write(std::string(script) + ".luac", compiled);
+        ASSERT_TRUE(std::filesystem::remove(path + ".lua")) << script;
+    }
+    std::string classes;
+    const int code = runSample([&](SampleApp& app, int frame) {
+        if (frame != 2)
+            return;
+        classes = app.eval("type(getClass) .. ' ' .. type(getClass('Sprite')) .. ' ' .. type(applyProperties) .. ' ' "
+                           ".. type(fadeTo)")
+                      .toString();
+        pushCloseBox(app.getGameWindow());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(classes, "function table function function");
 }
