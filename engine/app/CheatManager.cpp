@@ -4,6 +4,9 @@
 #include "core/KeyCodes.h"
 #include "core/Log.h"
 #include "core/Message.h"
+#include "gui/Scene.h"
+#include "gui/SceneManager.h"
+#include "resources/Sound.h"
 #include "scene/GameNode.h"
 
 namespace VQ2 {
@@ -19,8 +22,8 @@ CheatManager::CheatManager(InputHandler* inputHandler, SceneManager* sceneManage
 
 CheatManager::~CheatManager()
 {
-    m_SuccessSound = nullptr;
-    m_FailSound = nullptr;
+    m_SuccessSound.reset();
+    m_FailSound.reset();
     m_Pending.reset();
     m_Cheats.clear();
     // The listener base takes it out of the input handlers.
@@ -39,25 +42,21 @@ void CheatManager::addCheat(const std::string& name, int extraCount, GameNode* t
     m_Cheats[cheat->name] = cheat;
 }
 
-void CheatManager::setFeedbackSounds(std::function<void()> success, std::function<void()> fail)
+void CheatManager::setFeedbackSounds(std::shared_ptr<Sound> success, std::shared_ptr<Sound> fail)
 {
     m_SuccessSound = std::move(success);
     m_FailSound = std::move(fail);
 }
 
-GameNode* CheatManager::currentScene() const
+GameNode* CheatManager::targetFor(const Cheat& cheat) const
 {
-    return nullptr;
-}
-
-bool CheatManager::isShownDialogOf(GameNode*, GameNode*) const
-{
-    return false;
-}
-
-bool CheatManager::isScene(GameNode* node) const
-{
-    return node && node == currentScene();
+    Scene* scene = m_SceneManager ? m_SceneManager->getCurrentScene() : nullptr;
+    if (!scene || !cheat.targetNode || dynamic_cast<Scene*>(cheat.targetNode))
+        return scene;
+    for (const SmartPtr<Dialog>& dialog : scene->getDialogs())
+        if (dialog.get() == cheat.targetNode && dialog->isShown())
+            return dialog.get();
+    return scene;
 }
 
 void CheatManager::setStatus(const std::string& status)
@@ -160,21 +159,18 @@ void CheatManager::collectExtra()
 
 void CheatManager::activate(const std::shared_ptr<Cheat>& cheat, const std::string& extra)
 {
-    GameNode* scene = currentScene();
-    GameNode* target = scene;
-    if (cheat->targetNode && !isScene(cheat->targetNode) && isShownDialogOf(scene, cheat->targetNode))
-        target = cheat->targetNode;
+    GameNode* target = targetFor(*cheat);
     const std::string quotedName = "\"" + cheat->name + "\"";
     if (cheat->targetNode && target != cheat->targetNode) {
         setStatus("Cheat " + quotedName + " not valid here.");
         if (m_PlaySound && m_FailSound)
-            m_FailSound();
+            m_FailSound->play(1.0f, 0.0f, 1.0f, false);
     } else {
         setStatus("Cheat " + quotedName + " activated with \"" + extra + "\" as extra parameter.");
         if (cheat->callback && cheat->callback(target, cheat->userData, extra)) {
             m_Activated = true;
             if (m_PlaySound && m_SuccessSound)
-                m_SuccessSound();
+                m_SuccessSound->play(1.0f, 0.0f, 1.0f, false);
         }
     }
     m_Typed.clear();

@@ -13,6 +13,7 @@ namespace VQ2 {
 class GameNode;
 class InputHandler;
 class SceneManager;
+class Sound;
 
 // Developer cheat codes typed on the keyboard: Ctrl+F8 switches cheat mode on and off; in cheat
 // mode the typed characters are matched against the named cheats, and a matched cheat runs its
@@ -41,8 +42,9 @@ public:
 
     void addCheat(const std::string& name, int extraCount, GameNode* targetNode, Callback callback,
                   void* userData = nullptr);
-    // The feedback sounds, played when playSound is set.
-    void setFeedbackSounds(std::function<void()> success, std::function<void()> fail);
+    // The feedback sounds, played at full volume, centred, when playSound is set: success when a
+    // cheat's callback reports it did its work, fail when a cheat is not valid where it is typed.
+    void setFeedbackSounds(std::shared_ptr<Sound> success, std::shared_ptr<Sound> fail);
     void setPlaySound(bool playSound) { m_PlaySound = playSound; }
     bool getPlaySound() const { return m_PlaySound; }
 
@@ -54,14 +56,10 @@ public:
     // The last status or prompt text (also written to the log).
     const std::string& getStatus() const { return m_Status; }
 
-protected:
-    // The scene manager's current scene, and whether a node is one of its shown dialogs. The
-    // scene manager does not publish either yet; games and tests supply them here.
-    virtual GameNode* currentScene() const;
-    virtual bool isShownDialogOf(GameNode* scene, GameNode* node) const;
-    virtual bool isScene(GameNode* node) const;
-
 private:
+    // What a cheat runs on: the scene manager's current scene, or the cheat's dialog while that is
+    // one of the scene's open dialogs and shown.
+    GameNode* targetFor(const Cheat& cheat) const;
     void matchName();
     void collectExtra();
     void activate(const std::shared_ptr<Cheat>& cheat, const std::string& extra);
@@ -73,8 +71,8 @@ private:
     std::map<std::string, std::shared_ptr<Cheat>> m_Cheats;
     std::string m_Typed;
     bool m_PlaySound = false;
-    std::function<void()> m_SuccessSound;
-    std::function<void()> m_FailSound;
+    std::shared_ptr<Sound> m_SuccessSound;
+    std::shared_ptr<Sound> m_FailSound;
     int m_Mode = Off;
     std::shared_ptr<Cheat> m_Pending;
     bool m_Activated = false;

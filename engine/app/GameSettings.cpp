@@ -101,7 +101,7 @@ void readSettingValues(const Platform::SettingsValues& values, LuaVar& table)
         const std::string prefix = data.substr(0, colon + 1);
         const std::string text = data.substr(colon + 1);
         if (prefix == "boolean:")
-            table[name] = !text.empty() && text != "false";
+            table[name] = text != "false";
         else if (prefix == "number:")
             table[name] = parseNumber(text);
         else if (prefix == "string:")

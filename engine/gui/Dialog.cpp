@@ -176,6 +176,7 @@ void Dialog::show()
                     std::floor((float(window->getHeight()) - getHeight()) * 0.5f));
     }
     childrenInputActive = true;
+    m_Shown = true;
     // Scenes are logged by the scene manager when it switches to them.
     if (!dynamic_cast<Scene*>(this))
         logFormat("Dialog shown: %s\n", getName().c_str());
@@ -186,6 +187,7 @@ void Dialog::show()
 void Dialog::hide()
 {
     childrenInputActive = false;
+    m_Shown = false;
     callLuaHandler("onHide");
     onHide();
 }
@@ -334,6 +336,7 @@ void Dialog::reset()
     Sprite::reset();
     iInputListener::reset();
     m_DragState = 0;
+    m_Shown = false;
     m_LastX = m_LastY = m_PressX = m_PressY = 0.0f;
     m_Movable = false;
     m_AutoEnlarge = true;

@@ -60,6 +60,8 @@ public:
     virtual void show();
     // No input for the components, Lua "onHide", then onHide. Neither changes visibility.
     virtual void hide();
+    // Set from show until hide.
+    bool isShown() const { return m_Shown; }
     // Makes a background image of the dialog's size when needed and paints it.
     virtual void updatePaintedBackground();
     // Links the node under the components node; with bind, it and its descendants that have a
@@ -125,6 +127,7 @@ protected:
     float m_LastX = 0.0f, m_LastY = 0.0f;
     float m_PressX = 0.0f, m_PressY = 0.0f;
     int m_DragState = 0;
+    bool m_Shown = false;
     Color m_CoverColor{0.0f, 0.0f, 0.0f, 0.0f};
     float m_RequestedWidth = -1.0f;
     float m_RequestedHeight = -1.0f;

@@ -92,12 +92,20 @@ void ParticleEffect::addInitialTime(int ms)
 
 void ParticleEffect::advanceEmitter(float dt)
 {
-    // The emitter point is the offset in the frame the particles live in: the effect's own, or,
-    // following a node, that node's (draw places that frame), so the emitter sits at the node's
-    // place whatever turns or scales lie between the two.
+    // The emitter point is the offset in the effect's own frame. Following a node, the particles
+    // live in that node's frame (draw places it), so the point is carried there through the
+    // nearest node both hang under: they are born where the effect is and move with the node.
+    PointF at(m_FollowOffsetX, m_FollowOffsetY);
+    if (SmartPtr<GameNode> target = m_FollowTarget.lock()) {
+        GameNode* ancestor = GameNode::findCommonAncestor(this, target.get());
+        Matrix3x3 effectToAncestor, ancestorToTarget;
+        GameNode::getLocalToGlobalTransform(this, effectToAncestor, ancestor, true);
+        GameNode::getGlobalToLocalTransform(target.get(), ancestorToTarget, ancestor, true);
+        at = (ancestorToTarget * effectToAncestor).apply(at);
+    }
     const float t = effectTime();
     m_Emitter->advance(t, dt);
-    m_Emitter->emit(t, dt, m_FollowOffsetX, m_FollowOffsetY, 0.0f, m_Emitting);
+    m_Emitter->emit(t, dt, at.x, at.y, 0.0f, m_Emitting);
     if (m_Emitter->hasParticles())
         m_LastActiveTime = effectTime();
 }

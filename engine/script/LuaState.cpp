@@ -130,25 +130,24 @@ void installGuardedNewproxy(lua_State* state)
     lua_setglobal(state, "newproxy");
 }
 
-// Script files are read as source text only. Lua 5.1 trusts a precompiled chunk: a damaged one
-// can break the interpreter, and a script file is data from outside the program.
-struct SourceFile {
+// A script file, source text or a precompiled chunk, as luaL_loadfile reads it.
+struct ScriptFile {
     std::FILE* file = nullptr;
     // The first line was a "#" line: a line break stands in for it, so that line numbers hold.
     bool lineBreakFirst = false;
     char buffer[LUAL_BUFFERSIZE];
 };
 
-const char* readSource(lua_State*, void* data, size_t* size)
+const char* readScript(lua_State*, void* data, size_t* size)
 {
-    auto* source = static_cast<SourceFile*>(data);
-    if (source->lineBreakFirst) {
-        source->lineBreakFirst = false;
+    auto* script = static_cast<ScriptFile*>(data);
+    if (script->lineBreakFirst) {
+        script->lineBreakFirst = false;
         *size = 1;
         return "\n";
     }
-    *size = std::fread(source->buffer, 1, sizeof source->buffer, source->file);
-    return *size > 0 ? source->buffer : nullptr;
+    *size = std::fread(script->buffer, 1, sizeof script->buffer, script->file);
+    return *size > 0 ? script->buffer : nullptr;
 }
 
 // The error of a file that cannot be opened or read, worded as the library words it.
@@ -159,37 +158,38 @@ int fileError(lua_State* state, const char* what, const char* name, int nameInde
     return LUA_ERRFILE;
 }
 
-// luaL_loadfile for source text: the same chunk name, the same "#" first line passed over and
-// the same file errors, but a precompiled chunk is refused as a syntax error.
-int loadSourceFile(lua_State* state, const char* name)
+// luaL_loadfile: the same chunk name, the same "#" first line passed over, precompiled chunks
+// read from their signature on, and the same file errors; but only regular files are opened.
+int loadScriptFile(lua_State* state, const char* name)
 {
     const int nameIndex = lua_gettop(state) + 1;
     lua_pushfstring(state, "@%s", name);
-    SourceFile source;
+    ScriptFile script;
     // Regular files only: a named pipe in place of a script would hold the reader for ever.
-    source.file = openFile(name, "rb");
-    if (!source.file)
+    script.file = openFile(name, "rb");
+    if (!script.file)
         return fileError(state, "open", name, nameIndex, errno);
-    int c = std::getc(source.file);
+    int c = std::getc(script.file);
     if (c == '#') {
-        source.lineBreakFirst = true;
-        while ((c = std::getc(source.file)) != EOF && c != '\n') {
+        script.lineBreakFirst = true;
+        while ((c = std::getc(script.file)) != EOF && c != '\n') {
         }
         if (c == '\n')
-            c = std::getc(source.file);
+            c = std::getc(script.file);
     }
     if (c == LUA_SIGNATURE[0]) {
-        std::fclose(source.file);
-        lua_pushfstring(state, "%s: precompiled chunks are not loaded", name);
-        lua_remove(state, nameIndex);
-        return LUA_ERRSYNTAX;
+        // A precompiled chunk starts at the file's first signature byte, a "#" line or not.
+        script.lineBreakFirst = false;
+        std::rewind(script.file);
+        while ((c = std::getc(script.file)) != EOF && c != LUA_SIGNATURE[0]) {
+        }
     }
     if (c != EOF)
-        std::ungetc(c, source.file);
-    const int status = lua_load(state, readSource, &source, lua_tostring(state, nameIndex));
-    const bool unreadable = std::ferror(source.file) != 0;
+        std::ungetc(c, script.file);
+    const int status = lua_load(state, readScript, &script, lua_tostring(state, nameIndex));
+    const bool unreadable = std::ferror(script.file) != 0;
     const int error = errno;
-    std::fclose(source.file);
+    std::fclose(script.file);
     if (unreadable) {
         lua_settop(state, nameIndex);
         return fileError(state, "read", name, nameIndex, error);
@@ -424,10 +424,10 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     const int handler = lua_gettop(m_State);
     int status = 0;
     if (mode == kFile) {
-        status = loadSourceFile(m_State, text.c_str());
+        status = loadScriptFile(m_State, text.c_str());
         if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
             lua_pop(m_State, 1);
-            status = loadSourceFile(m_State, (text + "c").c_str());
+            status = loadScriptFile(m_State, (text + "c").c_str());
         }
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());

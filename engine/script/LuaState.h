@@ -47,8 +47,8 @@ public:
     void bindObject(LuaObject* object);
     void unbindObject(LuaObject* object);
 
-    // Runs a script file (path relative to the current directory); ".lua" falls back to ".luac".
-    // Files are read as source text: a precompiled chunk is refused (it fails to load).
+    // Runs a script file, source text or precompiled (path relative to the current directory); a
+    // ".lua" file that cannot be opened falls back to the name with a "c".
     // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
     LuaVar doFile(const std::string& fileName, bool remember);

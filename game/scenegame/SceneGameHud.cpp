@@ -74,10 +74,15 @@ void SceneGame::buildHud()
     if (m_blackCover && m_gameMode != kModeFlashback)
         m_blackCover->setVisible(false);
 
-    // The pies keep their quads as hit areas: the engine's sprites have no separate hit shape.
+    // A pie's charge is its turn: its picture turns beneath a clip of the upper half of its quad,
+    // where a wedge grows as it charges.
     m_powerupPies.clear();
-    for (const char* name : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
-        m_powerupPies.push_back(find(name));
+    for (const char* name : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"}) {
+        VQ2::GameNode* pie = find(name);
+        m_powerupPies.push_back(pie);
+        if (auto* sprite = dynamic_cast<VQ2::Sprite*>(pie))
+            SceneGameSupport::clipToUpperHalf(sprite, -sprite->getWidth() / 2.0f, -sprite->getHeight() / 2.0f);
+    }
     m_pieModifiers.clear();
     m_pieBoostTarget.clear();
     m_powerupReady.clear();

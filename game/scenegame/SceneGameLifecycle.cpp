@@ -54,9 +54,11 @@ void SceneGame::onInitialize()
     m_portalCandidates.clear();
     m_sleeperInternalName = VQ2::UTF8String();
 
-    // The sleeper's fill character. Its hit area (the upper half of its quad) needs a hit shape
-    // that the engine's sprites do not have; it keeps its quad.
+    // The sleeper's progress needle turns about the middle of its top edge beneath a clip of the
+    // upper half of its quad.
     m_fillChar = find("FILL_CHAR");
+    if (auto* needle = dynamic_cast<VQ2::Sprite*>(m_fillChar.get()))
+        SceneGameSupport::clipToUpperHalf(needle, -needle->getWidth() / 2.0f, 0.0f);
 
     if (m_gameMode == kModeStory) {
         const FarwanderPlayer* player = profile();

@@ -5,6 +5,7 @@
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
 #include "scene/GameNode.h"
+#include "scene/Sprite.h"
 
 #include <cctype>
 #include <functional>
@@ -39,6 +40,16 @@ inline VQ2::PointF screenCentreOf(VQ2::GameNode* node)
     if (box.maxX > box.minX && box.maxY > box.minY)
         return VQ2::PointF((box.minX + box.maxX) / 2.0f, (box.minY + box.maxY) / 2.0f);
     return node->getScreenPoint();
+}
+
+// Shows the sprite only within the upper half of its quad: a rectangle as wide as the quad and
+// half as high, its top left corner (dx, dy) from the sprite's place. The draw walk clips the
+// sprite to it while the picture turns beneath it. A clip lies in the space of the sprite's
+// parent, so the place is added.
+inline void clipToUpperHalf(VQ2::GameNode* node, float dx, float dy)
+{
+    if (auto* sprite = dynamic_cast<VQ2::Sprite*>(node))
+        sprite->setClipRect(sprite->getX() + dx, sprite->getY() + dy, sprite->getWidth(), sprite->getHeight() / 2.0f);
 }
 
 // A pre-order walk: the node, its children, then its following siblings.

@@ -2,7 +2,12 @@
 #include "app/InputHandler.h"
 #include "core/KeyCodes.h"
 #include "core/Message.h"
+#include "gui/Dialog.h"
+#include "gui/Scene.h"
+#include "gui/SceneManager.h"
 #include "platform/Keyboard.h"
+#include "resources/Sound.h"
+#include "scene/AnimTree.h"
 #include "scene/GameNode.h"
 
 #include <gtest/gtest.h>
@@ -14,30 +19,33 @@ using namespace VQ2;
 
 namespace {
 
-// A cheat manager whose current scene and its shown dialogs are set by the test.
-class SceneCheats : public CheatManager {
-public:
-    using CheatManager::CheatManager;
-    GameNode* scene = nullptr;
-    std::vector<GameNode*> dialogs;
-
-protected:
-    GameNode* currentScene() const override { return scene; }
-    bool isShownDialogOf(GameNode* s, GameNode* node) const override
+// A sound that counts its plays and how it was asked to sound.
+struct CountedSound : Sound {
+    int plays = 0;
+    float volume = -1.0f, pan = -1.0f, pitch = -1.0f;
+    int play(float v, float p, float speed, bool) override
     {
-        return s == scene && std::find(dialogs.begin(), dialogs.end(), node) != dialogs.end();
+        ++plays;
+        volume = v, pan = p, pitch = speed;
+        return -1;
     }
 };
 
+// A scene manager whose current scene is "scene", and a cheat manager on it.
 struct CheatFixture : ::testing::Test {
+    std::shared_ptr<AnimTree> animTree = std::make_shared<AnimTree>();
+    SceneManager scenes{nullptr, nullptr, nullptr, animTree, nullptr};
     InputHandler handler{nullptr, nullptr};
-    SceneCheats cheats{&handler, nullptr};
-    GameNode sceneNode{"scene"};
+    CheatManager cheats{&handler, &scenes};
+    Scene* scene = new Scene(&scenes);
     std::vector<std::string> calls;
 
     void SetUp() override
     {
-        cheats.scene = &sceneNode;
+        scenes.registerScene(scene, "scene");
+        scenes.gotoSceneByName("scene");
+        scenes.run(16);
+        ASSERT_EQ(scenes.getCurrentScene(), scene);
         cheats.addCheat("gold", 0, nullptr, recorder("gold"));
         cheats.addCheat("goto", 2, nullptr, recorder("goto"));
         cheats.addCheat("say", -1, nullptr, recorder("say"));
@@ -76,7 +84,7 @@ TEST_F(CheatFixture, PutsItselfFirstAmongTheDirectListenersOnce)
     struct Other : iInputListener {
     } other;
     handler.addDirectListener(&other);
-    SceneCheats second(&handler, nullptr);
+    CheatManager second(&handler, nullptr);
     EXPECT_EQ(handler.directListeners(), (std::vector<iInputListener*>{&second, &cheats, &other}));
 }
 
@@ -154,25 +162,83 @@ TEST_F(CheatFixture, ReturnWhileNamingAndEscapeCancel)
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(CheatFixture, ADialogCheatRunsOnlyWhileItsDialogIsShown)
+TEST_F(CheatFixture, ADialogCheatRunsOnlyWhileItsDialogIsOpenAndShown)
 {
-    GameNode dialog("dialog");
-    int sounds = 0;
-    cheats.setFeedbackSounds([&] { sounds += 1; }, [&] { sounds += 100; });
+    auto success = std::make_shared<CountedSound>();
+    auto fail = std::make_shared<CountedSound>();
+    cheats.setFeedbackSounds(success, fail);
     cheats.setPlaySound(true);
-    cheats.addCheat("win", 0, &dialog, recorder("win"));
+    SmartPtr<Dialog> dialog(new Dialog(&scenes));
+    dialog->setName("dialog");
+    cheats.addCheat("win", 0, dialog.get(), recorder("win"));
+    auto typeWin = [&] {
+        ctrlF8();
+        type("win");
+    };
 
-    ctrlF8();
-    type("win");
+    typeWin(); // not among the scene's dialogs
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(cheats.getStatus(), "Cheat \"win\" not valid here.");
-    EXPECT_EQ(sounds, 100);
+    EXPECT_EQ(fail->plays, 1);
+    EXPECT_EQ(fail->volume, 1.0f);
+    EXPECT_EQ(fail->pan, 0.0f);
+    EXPECT_EQ(fail->pitch, 1.0f);
 
-    cheats.dialogs.push_back(&dialog);
-    ctrlF8();
-    type("win");
+    scene->keepDialog(dialog.get());
+    typeWin(); // open but not shown
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(fail->plays, 2);
+
+    scene->showDialog(dialog.get());
+    typeWin();
     EXPECT_EQ(calls, std::vector<std::string>{"win(dialog,win)"});
-    EXPECT_EQ(sounds, 101);
+    EXPECT_EQ(success->plays, 1);
+    EXPECT_EQ(success->volume, 1.0f);
+
+    scene->closeDialog(dialog.get());
+    typeWin();
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(fail->plays, 3);
+
+    // A cheat bound to the current scene runs on it; one bound to another scene is not valid here.
+    SmartPtr<Scene> other(new Scene(&scenes));
+    cheats.addCheat("here", 0, scene, recorder("here"));
+    cheats.addCheat("there", 0, other.get(), recorder("there"));
+    ctrlF8();
+    type("here");
+    ctrlF8();
+    type("there");
+    EXPECT_EQ(calls, (std::vector<std::string>{"win(dialog,win)", "here(scene,here)"}));
+    EXPECT_EQ(success->plays, 2);
+    EXPECT_EQ(fail->plays, 4);
+
+    // Without the switch no sound plays; a callback that reports failure plays none either.
+    cheats.setPlaySound(false);
+    typeWin();
+    EXPECT_EQ(fail->plays, 4);
+    cheats.setPlaySound(true);
+    cheats.addCheat("dud", 0, nullptr, [](GameNode*, void*, const std::string&) { return false; });
+    ctrlF8();
+    type("dud");
+    EXPECT_EQ(success->plays, 2);
+    EXPECT_EQ(cheats.getStatus(), "Cheat \"dud\" activated with \"dud\" as extra parameter.");
+}
+
+TEST(CheatManagerWithoutScenes, ACheatRunsOnNoTargetWhenThereIsNoCurrentScene)
+{
+    InputHandler handler(nullptr, nullptr);
+    CheatManager cheats(&handler, nullptr);
+    GameNode* seen = reinterpret_cast<GameNode*>(1);
+    cheats.addCheat("gold", 0, nullptr, [&](GameNode* target, void*, const std::string&) {
+        seen = target;
+        return true;
+    });
+    Platform::setVirtualKeyDown(VK_LCONTROL, true);
+    cheats.onKeyDown(std::make_shared<KeyboardMessageData>(0, KEY_F8));
+    Platform::releaseAllKeys();
+    for (char c : std::string("gold"))
+        cheats.onKeyDown(std::make_shared<KeyboardMessageData>(c, 0));
+    EXPECT_EQ(seen, nullptr);
 }
 
 TEST(CheatManagerInput, SeesKeyPressesBeforeTheTreeButNotReleases)

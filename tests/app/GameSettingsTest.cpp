@@ -92,7 +92,7 @@ TEST_F(GameSettingsTest, EveryFrameworkBooleanStartsAtItsOwnDefault)
 TEST_F(GameSettingsTest, UserValuesOverMachineValuesAndTextRules)
 {
     storeMachine("fullscreen=boolean:true\nusehints=boolean:false\n");
-    storeUser("fullscreen=boolean:false\ncustomcursors=boolean:False\nonlinescores=boolean:\n"
+    storeUser("fullscreen=boolean:false\ncustomcursors=boolean:False\nemptyflag=boolean:\n"
               "soundvolume=number:abc\nmusicvolume=number: 0.25\nname=string:a:b\nnocolon\nother=text:x\n"
               "long=string:" +
               std::string(300, 'x') + "\nshutdowncorrect=boolean:true\n");
@@ -102,9 +102,10 @@ TEST_F(GameSettingsTest, UserValuesOverMachineValuesAndTextRules)
     const std::string log = testing::internal::GetCapturedStderr();
     const LuaVar& table = settings.getTable();
     EXPECT_FALSE(settings.getFullscreen());
-    EXPECT_FALSE(table.getField("usehints").toBoolean());     // machine-wide value kept
-    EXPECT_TRUE(settings.getCustomCursors());                 // "False" is not "false"
-    EXPECT_FALSE(table.getField("onlinescores").toBoolean()); // an empty text is false
+    EXPECT_FALSE(table.getField("usehints").toBoolean()); // machine-wide value kept
+    EXPECT_TRUE(settings.getCustomCursors());             // "False" is not "false"
+    EXPECT_TRUE(table.getField("emptyflag").isBoolean() && table.getField("emptyflag").toBoolean())
+        << "only \"false\" reads false, an empty text reads true";
     EXPECT_EQ(settings.getSoundVolume(), 0.0f);
     EXPECT_EQ(settings.getMusicVolume(), 0.25f);
     EXPECT_EQ(table.getField("name").toString(), "a:b");

@@ -3,14 +3,20 @@
 #include "AppTestSupport.h"
 
 #include "app/Application.h"
+#include "app/CheatManager.h"
 #include "app/GameSettings.h"
 #include "app/TaskManager.h"
 #include "core/Log.h"
 #include "core/Task.h"
+#include "gui/Dialog.h"
+#include "gui/Scene.h"
+#include "gui/SceneManager.h"
+#include "platform/EventInjection.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 #include "render/Renderer.h"
 #include "render/direct3d/RendererD3D.h"
+#include "resources/Sound.h"
 #include "scene/AnimTree.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
@@ -18,8 +24,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace VQ2;
 using VQ2Test::CurrentDirGuard;
@@ -321,4 +330,132 @@ TEST_F(SampleRunTest, ManagersMadeBeforeWhatTheyUseStillRun)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(timedOut);
     EXPECT_GE(frames, 5);
+}
+
+namespace {
+
+// A sound that counts its plays.
+struct SampleRunSound : Sound {
+    int plays = 0;
+    int play(float, float, float, bool) override { return ++plays, -1; }
+};
+
+// Keys put into the window's event queue, as the keyboard sends them.
+void pushKeys(GameWindow* window, const std::vector<std::pair<std::string, bool>>& keys)
+{
+    auto* sdl = dynamic_cast<GameWindowSdl*>(window);
+    ASSERT_NE(sdl, nullptr);
+    for (const auto& key : keys)
+        ASSERT_TRUE(Platform::pushKey(sdl->getWindowId(), key.first, key.second)) << key.first;
+}
+
+void pushTyped(GameWindow* window, const std::string& letters)
+{
+    for (char letter : letters)
+        pushKeys(window, {{std::string(1, letter), true}, {std::string(1, letter), false}});
+}
+
+} // namespace
+
+TEST_F(SampleRunTest, TypedCheatsRunOnTheCurrentSceneOrOnTheirDialogWhileItIsShown)
+{
+    data.write("properties/cheats.xml", "<root><Node id=\"scenes\"><Scene id=\"SCENE_CHEATS\"/></Node>"
+                                        "<Node id=\"dialogs\"><Dialog id=\"DIALOG_CHEAT\" width=\"100\" "
+                                        "height=\"80\"/></Node></root>");
+    data.write("properties/application.xml",
+               "<root><Vector id=\"commands\">"
+               "<Node name=\"application\" gameid=\"Cheats\"/><Node name=\"basicproperties\"/>"
+               "<Node name=\"gametree\"/><Node name=\"animtree\"/><Node name=\"imagemanager\"/>"
+               "<Node name=\"taskmanager\" max_fps=\"60\"/>"
+               "<Node name=\"datamanager\"><Vector id=\"files\"><Node file=\"properties/cheats.xml\"/></Vector>"
+               "</Node><Node name=\"gamewindow\" width=\"320\" height=\"200\" fullscreen=\"false\"/>"
+               "<Node name=\"renderer\" win_opengl=\"true\"/><Node name=\"inputhandler\"/>"
+               "<Node name=\"scenemanager\"/><Node name=\"cheatmanager\" playsound=\"true\"/>"
+               "</Vector></root>");
+    std::vector<std::string> calls;
+    auto success = std::make_shared<SampleRunSound>();
+    auto fail = std::make_shared<SampleRunSound>();
+    std::vector<std::string> statuses;
+    int step = -1;
+    bool timedOut = false;
+    const int code = runSample(
+        [&](SampleApp& app, int frame) {
+            GameWindow* window = app.getGameWindow();
+            CheatManager* cheats = app.getCheatManager();
+            SceneManager* scenes = app.getSceneManager();
+            ASSERT_TRUE(window && cheats && scenes);
+            if (frame == 1) {
+                ASSERT_NE(scenes->createSceneByClass("SCENE_CHEATS", ""), nullptr);
+                scenes->gotoSceneByName("SCENE_CHEATS");
+            }
+            Scene* scene = scenes->getCurrentScene();
+            if (step < 0) {
+                if (!scene || scene->getState() != Scene::kActive)
+                    return;
+                Dialog* dialog = scene->createDialogByName("DIALOG_CHEAT");
+                ASSERT_NE(dialog, nullptr);
+                auto note = [&](const std::string& name) {
+                    return [&calls, name](GameNode* target, void*, const std::string& extra) {
+                        calls.push_back(name + "(" + (target ? target->getName() : "none") + "," + extra + ")");
+                        return true;
+                    };
+                };
+                cheats->addCheat("gold", 0, nullptr, note("gold"));
+                cheats->addCheat("win", 0, dialog, note("win"));
+                cheats->setFeedbackSounds(success, fail);
+                step = 0;
+            }
+            // Ctrl is held over F8 and let go in the next frame, when the handler has seen it; the
+            // name is typed then.
+            const std::string typed[] = {"GOLD", "WIN", "WIN"};
+            const int round = step / 2;
+            if (round < 3 && step % 2 == 0) {
+                if (round == 2)
+                    scene->showDialog(dynamic_cast<Dialog*>(scene->getDialog("DIALOG_CHEAT")));
+                pushKeys(window, {{"Left Ctrl", true}, {"F8", true}, {"F8", false}});
+            } else if (round < 3) {
+                pushKeys(window, {{"Left Ctrl", false}});
+                pushTyped(window, typed[round]);
+            } else if (step == 6) {
+                pushCloseBox(window);
+            }
+            if (step > 0 && step % 2 == 0)
+                statuses.push_back(cheats->getStatus());
+            ++step;
+        },
+        &timedOut);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(calls, (std::vector<std::string>{"gold(SCENE_CHEATS,gold)", "win(DIALOG_CHEAT,win)"}));
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0], "Cheat \"gold\" activated with \"gold\" as extra parameter.");
+    EXPECT_EQ(statuses[1], "Cheat \"win\" not valid here.") << "the dialog is not shown yet";
+    EXPECT_EQ(statuses[2], "Cheat \"win\" activated with \"win\" as extra parameter.");
+    EXPECT_EQ(fail->plays, 1);
+    EXPECT_EQ(success->plays, 2);
+}
+
+TEST_F(SampleRunTest, EngineScriptsShippedPrecompiledRunInPlaceOfTheirSource)
+{
+    // Each engine script compiled with the interpreter's own compiler, its source left out.
+    for (const char* script : {"engine/core", "engine/sprites", "engine/modifiers"}) {
+        LuaState compiler;
+        const std::string path = data.dataDir() + "/" + script;
+        const std::string compiled =
+            compiler.doString("return string.dump(assert(loadfile('" + path + ".lua')))").toString();
+        ASSERT_FALSE(compiled.empty()) << script;
+        data.write(std::string(script) + ".luac", compiled);
+        ASSERT_TRUE(std::filesystem::remove(path + ".lua")) << script;
+    }
+    std::string classes;
+    const int code = runSample([&](SampleApp& app, int frame) {
+        if (frame != 2)
+            return;
+        classes = app.eval("type(getClass) .. ' ' .. type(getClass('Sprite')) .. ' ' .. type(applyProperties) .. ' ' "
+                           ".. type(fadeTo)")
+                      .toString();
+        pushCloseBox(app.getGameWindow());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(classes, "function table function function");
 }

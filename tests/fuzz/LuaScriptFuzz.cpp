@@ -1,10 +1,11 @@
 // A Lua script file run through LuaState::doFile, as the engine and the game run theirs from the
-// data folder: source text is compiled and run, a precompiled chunk is refused. The input is the
-// file, asked for by its ".lua" name and found under the name with a "c". Each input gets an
-// interpreter of its own, without the libraries that reach files, the process or the
-// interpreter's insides, and with bounds on its instructions and memory.
-// The stack is left as it was found, a precompiled chunk runs nothing, and the interpreter still
-// runs code afterwards.
+// data folder: source text is compiled and run. The input is the file, asked for by its ".lua"
+// name and found under the name with a "c". Each input gets an interpreter of its own, without
+// the libraries that reach files, the process or the interpreter's insides, and with bounds on
+// its instructions and memory.
+// The stack is left as it was found, and the interpreter still runs code afterwards.
+// Precompiled chunks are left out: Lua 5.1 trusts them, so a damaged one may break the
+// interpreter by design, and the loader takes them as the data folder ships them.
 
 #include "FuzzTarget.h"
 
@@ -34,7 +35,7 @@ void confine(lua_State* state)
         lua_pushnil(state);
         lua_setglobal(state, name);
     }
-    // string.dump makes precompiled chunks, which only the file loader refuses.
+    // string.dump makes precompiled chunks, which are not fuzzed.
     lua_getglobal(state, "string");
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
@@ -56,7 +57,8 @@ const std::string& folder()
     return dir.path();
 }
 
-// Whether the first byte, after a "#" first line, marks a precompiled chunk.
+// Whether the loader would take the bytes as a precompiled chunk: the first byte after a "#"
+// first line is the signature's.
 bool precompiled(const std::string& bytes)
 {
     size_t first = 0;
@@ -71,10 +73,6 @@ bool precompiled(const std::string& bytes)
 
 VQ2Fuzz::Seeds VQ2Fuzz::seeds()
 {
-    VQ2::LuaState lua;
-    const std::string compiled =
-        lua.doString("return string.dump(loadstring('local t = {} for i = 1, 10 do t[i] = i * i end return t[3]'))")
-            .toString();
     return {
         {"classes.lua", "local Base = {} Base.__index = Base\n"
                         "function Base.new(x) return setmetatable({x = x}, Base) end\n"
@@ -92,8 +90,6 @@ VQ2Fuzz::Seeds VQ2Fuzz::seeds()
         {"hash-line.lua", "#!/usr/bin/lua\nlocal x = ... return x == nil\n"},
         {"syntax.lua", "local x = \n function ("},
         {"runaway.lua", "local t = {} while true do t[#t % 100 + 1] = tostring(#t) end"},
-        {"compiled.luac", compiled},
-        {"compiled-after-hash-line.luac", "#\n" + compiled},
     };
 }
 
@@ -103,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
     const std::string bytes = VQ2Fuzz::text(data, size);
+    if (precompiled(bytes))
+        return 0;
     VQ2Fuzz::writeFile(folder() + "/script.luac", bytes);
 
     VQ2::LuaState lua;
@@ -112,10 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua.setMemoryLimit(kMemory);
     lua.doFile(folder() + "/script.lua");
     VQ2Fuzz::check(lua_gettop(state) == 0, "a script leaves the stack as it was");
-    if (precompiled(bytes))
-        VQ2Fuzz::check(lua.lastRunFailed() &&
-                           lua.lastErrorText().find("precompiled chunks are not loaded") != std::string::npos,
-                       "a precompiled chunk is refused");
 
     // The finalisers of what the script dropped run now, within what is left of the budget; the
     // check gets a budget of its own. Closing the interpreter runs the rest, with the hook still on.

@@ -17,6 +17,7 @@
 #include "render/ImageFrame.h"
 #include "render/Renderer.h"
 #include "scene/GameNode.h"
+#include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 
@@ -247,6 +248,101 @@ void expectCloudsOnTheCard(GameView& view, VQ2::Dialog& dialog)
     EXPECT_EQ(clouds, 30) << "three rows of ten clouds";
 }
 
+// Where the node shows on the screen, in game pixels: the points where a picture drawn with it
+// differs from one drawn without it.
+std::vector<VQ2::PointF> pointsShownBy(GameView& view, VQ2::GameNode* node)
+{
+    ScreenPicture with, without;
+    std::vector<VQ2::PointF> points;
+    if (!node || !view.capture(with) || !view.capture(without, {node}) || with.width != without.width ||
+        with.height != without.height || with.width == 0)
+        return points;
+    const float scaleX = kScreen.right / float(with.width), scaleY = kScreen.bottom / float(with.height);
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            const size_t at = size_t(y) * size_t(with.width) + size_t(x);
+            if (with.pixels[at] != without.pixels[at])
+                points.emplace_back((float(x) + 0.5f) * scaleX, (float(y) + 0.5f) * scaleY);
+        }
+    return points;
+}
+
+// The direction of the point from the centre in degrees, 0 to 360, clockwise from the right (the
+// screen's y grows downwards).
+float degreesFrom(const VQ2::PointF& centre, const VQ2::PointF& point)
+{
+    const float degrees = std::atan2(point.y - centre.y, point.x - centre.x) * 180.0f / 3.14159265f;
+    return degrees < 0.0f ? degrees + 360.0f : degrees;
+}
+
+float turnInDegrees(VQ2::GameNode* node)
+{
+    const VQ2::GraphicsSettings* settings = node ? node->getGraphicsSettings() : nullptr;
+    return settings ? settings->getRotation() * 180.0f / 3.14159265f : 0.0f;
+}
+
+// A pie shows the wedge of its ring that its turn has brought above its middle: nothing below its
+// middle, and from the ring's left end (180 degrees) clockwise to 180 degrees and its turn, its
+// front edge there. The wedge's size in pixels; -1 when the pie is missing.
+int expectPieWedge(GameView& view, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    VQ2::GameNode* pie = view.find(name);
+    if (!pie) {
+        ADD_FAILURE() << "no pie";
+        return -1;
+    }
+    const VQ2::PointF centre = pie->getScreenPoint();
+    const float turn = turnInDegrees(pie);
+    const std::vector<VQ2::PointF> shown = pointsShownBy(view, pie);
+    float front = 0.0f;
+    for (const VQ2::PointF& point : shown) {
+        EXPECT_LE(point.y, centre.y + 1.0f) << "the pie shows below its middle at " << point.x << ", " << point.y;
+        const float degrees = point.y > centre.y ? 180.0f : degreesFrom(centre, point);
+        EXPECT_GE(degrees, 178.0f) << "the wedge is turned " << turn << " degrees";
+        EXPECT_LE(degrees, 182.0f + turn) << "the wedge is turned " << turn << " degrees";
+        front = std::max(front, degrees);
+    }
+    if (turn > 10.0f) {
+        EXPECT_NEAR(front, 180.0f + turn, 6.0f) << "the wedge's front edge follows the pie's turn";
+    } else {
+        EXPECT_LT(shown.size(), 40u) << "a pie hardly turned shows hardly anything";
+    }
+    return static_cast<int>(shown.size());
+}
+
+// The sleeper's needle shows only inside the dial's half-disc below the middle of its top edge,
+// where it turns, and points where its turn says: from the dial's left end towards its right.
+void expectNeedleOnItsDial(GameView& view)
+{
+    VQ2::GameNode* needle = view.find("FILL_CHAR");
+    VQ2::GameNode* dial = view.find("LEVEL_NOTCH");
+    ASSERT_TRUE(needle && dial);
+    const NodeView face = view.describe(dial);
+    const VQ2::PointF pivot = needle->getScreenPoint();
+    EXPECT_NEAR(pivot.x, face.x + face.width / 2.0f, 1.0f) << "the needle turns in the middle of the dial's top edge";
+    EXPECT_NEAR(pivot.y, face.y, 1.0f);
+    const std::vector<VQ2::PointF> shown = pointsShownBy(view, needle);
+    ASSERT_GT(shown.size(), 40u) << "the needle shows";
+    // Its tip: the point farthest from where it turns.
+    VQ2::PointF tip = pivot;
+    float farthest = 0.0f;
+    for (const VQ2::PointF& point : shown) {
+        EXPECT_GE(point.y, pivot.y - 1.0f) << "the needle shows above its dial at " << point.x << ", " << point.y;
+        EXPECT_LE(std::hypot(point.x - pivot.x, point.y - pivot.y), face.width / 2.0f + 1.0f);
+        const float distance = std::hypot(point.x - pivot.x, point.y - pivot.y);
+        if (distance > farthest) {
+            farthest = distance;
+            tip = point;
+        }
+    }
+    // At rest it points at the dial's left end, 167 degrees; a whole sleeper's levels turn it by
+    // 2.7 radians towards the right end.
+    const float rest = (180.0f + 2.7f * 180.0f / 3.14159265f) / 2.0f;
+    EXPECT_NEAR(degreesFrom(pivot, tip), rest + turnInDegrees(needle), 5.0f) << "turned " << turnInDegrees(needle);
+    EXPECT_GT(farthest, face.width * 0.35f) << "the whole blade shows";
+}
+
 } // namespace
 
 TEST_F(LevelScreens, TheFirstLevelOpensWithItsTutorialOverATidyHudAndAClockThatShowsTheTime)
@@ -314,6 +410,112 @@ TEST_F(LevelScreens, PowerUpOneShowsAThoughtBubbleWithTheItemsPictureAndTheNeedl
         },
         150000);
     EXPECT_TRUE(shownBubble) << "power-up one was never ready";
+}
+
+TEST_F(LevelScreens, ThePiesFillAsWedgesAboveTheirButtonsAndTheNeedleRestsOnItsDial)
+{
+    // The pies charge from the level's start; each is checked while it charges and once full.
+    std::map<std::string, std::vector<int>> wedges;
+    bool pictured = false;
+    playLevel(
+        "story:Snow", "level:Snow:story",
+        [&](GameView& view, SceneGame&, int ms) {
+            if (ms == 0)
+                expectNeedleOnItsDial(view);
+            if (ms % 15000 != 0)
+                return true;
+            for (const char* name : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
+                wedges[name].push_back(expectPieWedge(view, name));
+            const float second = turnInDegrees(view.find("SECOND_PIE"));
+            if (!pictured && second > 40.0f && second < 90.0f) {
+                pictured = true;
+                EXPECT_TRUE(view.screenshot(picture("pies-charging")));
+            }
+            if (turnInDegrees(view.find("THIRD_PIE")) < 118.0f)
+                return true;
+            EXPECT_TRUE(view.screenshot(picture("pies-full")));
+            return false;
+        },
+        200000);
+    EXPECT_TRUE(pictured) << "the second pie was never pictured half charged";
+    for (const auto& [name, sizes] : wedges) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(sizes.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end())) << "the wedge grows as the pie charges";
+        EXPECT_GT(sizes.back(), 3 * sizes[1]);
+    }
+}
+
+namespace {
+
+// The running particle effects of the emitter below the node.
+std::vector<VQ2::ParticleEffect*> runningEffects(VQ2::GameNode* node, const std::string& emitter)
+{
+    std::vector<VQ2::ParticleEffect*> found;
+    for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling()) {
+        auto* effect = dynamic_cast<VQ2::ParticleEffect*>(child);
+        if (effect && effect->isRunning() && effect->getEmitterName() == emitter && !effect->isRemoved())
+            found.push_back(effect);
+        const std::vector<VQ2::ParticleEffect*> below = runningEffects(child, emitter);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
+{
+    // The star's effect follows the place it flies over, so that its trail stays on the place:
+    // its particles are born where the star is.
+    int clickedAt = -1, seen = 0, seenAt = -1;
+    VQ2::PointF lastAt;
+    playLevel(
+        "story:Snow", "level:Snow:story",
+        [&](GameView& view, SceneGame& scene, int ms) {
+            if (clickedAt < 0) {
+                auto* powerup = dynamic_cast<VQ2::Button*>(view.find("BUTTON_POWERUP_2"));
+                if (powerup && powerup->isEnabled()) {
+                    EXPECT_TRUE(view.clickNode("BUTTON_POWERUP_2"));
+                    clickedAt = ms;
+                }
+                return true;
+            }
+            if ((ms - clickedAt) % 300 != 0)
+                return true;
+            for (VQ2::ParticleEffect* star : runningEffects(&scene, "superstar")) {
+                const VQ2::PointF at = star->getScreenPoint();
+                if (!within({at.x, at.y, at.x, at.y}, {40.0f, 40.0f, 984.0f, 620.0f}) || ms - seenAt != 300) {
+                    seenAt = ms;
+                    lastAt = at;
+                    continue;
+                }
+                seenAt = ms;
+                const std::vector<VQ2::PointF> trail = pointsShownBy(view, star);
+                if (trail.empty())
+                    continue;
+                // Its head glows where it is; its trail lies behind it, on the way it came from the
+                // left of the place.
+                float nearest = 1e9f, behind = 0.0f;
+                for (const VQ2::PointF& point : trail) {
+                    nearest = std::min(nearest, std::hypot(point.x - at.x, point.y - at.y));
+                    behind = std::max(behind, at.x - point.x);
+                }
+                // Particles are born in the tick, before the star's move of the frame: the newest
+                // stand at most one frame's flight behind it.
+                const float flight = std::hypot(at.x - lastAt.x, at.y - lastAt.y) / 3.0f;
+                lastAt = at;
+                EXPECT_LT(nearest, flight + 12.0f) << "the star at " << at.x << ", " << at.y << " shows " << nearest
+                                                   << " pixels away, flying " << flight << " a frame";
+                EXPECT_GT(behind, 60.0f) << "the star at " << at.x << ", " << at.y << " leaves no trail";
+                if (++seen == 3)
+                    EXPECT_TRUE(view.screenshot(picture("shooting-star")));
+            }
+            return seen < 6 && ms - clickedAt < 8000;
+        },
+        200000);
+    EXPECT_GE(clickedAt, 0) << "power-up two was never ready";
+    EXPECT_GE(seen, 3) << "the shooting star was not seen flying over the place";
 }
 
 TEST_F(LevelScreens, WormholeRunesStandOnTheirCoversAndTheWholeSwirlTakesTheClick)
@@ -459,6 +661,21 @@ TEST_F(LevelScreens, TheFirstDreamKeepsItsDialogsOnTopItsNeedleAndRunesOnScreenA
         return !seen.visible || within(boxOf(seen), kScreen) ? std::string()
                                                              : std::string("the needle leaves the screen");
     });
+    // A finished level turns the sleeper's needle on its dial, where the player sees it.
+    float lastTurn = 0.0f;
+    bool needleSeenTurned = false;
+    player.addFault([&](GameView& view, ScriptedPlayer&) {
+        VQ2::GameNode* needle = view.find("FILL_CHAR");
+        const float turn = turnInDegrees(needle);
+        const bool resting = turn < -20.0f && std::fabs(turn - lastTurn) < 0.01f;
+        lastTurn = turn;
+        if (needleSeenTurned || !resting || !view.describe(needle).visible)
+            return std::string();
+        needleSeenTurned = true;
+        expectNeedleOnItsDial(view);
+        EXPECT_TRUE(view.screenshot(picture("needle-turned")));
+        return std::string();
+    });
     player.addFault([](GameView& view, ScriptedPlayer&) {
         for (int k = 1; k <= 4; ++k) {
             VQ2::GameNode* rune = view.find("RUNE_" + std::to_string(k));
@@ -475,6 +692,7 @@ TEST_F(LevelScreens, TheFirstDreamKeepsItsDialogsOnTopItsNeedleAndRunesOnScreenA
     EXPECT_EQ(player.failure(), "");
     EXPECT_TRUE(player.reachedGoal()) << "the first dream did not reach its summary";
     EXPECT_GE(zoomSeenAt, 0) << "no portal was taken";
+    EXPECT_TRUE(needleSeenTurned) << "no finished level turned the needle";
 }
 
 namespace {

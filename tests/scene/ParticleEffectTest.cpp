@@ -208,46 +208,65 @@ TEST_F(ParticleEffectTest, AnEmitterThatNeverHadParticlesNeverEnds)
     EXPECT_EQ(effect->getLastActiveTime(), -1.0f);
 }
 
-TEST_F(ParticleEffectTest, AFollowingEffectIsDrawnWhereItsTargetIsHoweverItIsTurned)
+TEST_F(ParticleEffectTest, AFollowingEffectsParticlesAreBornWhereTheEffectIsAndMoveWithTheTarget)
 {
-    SmartPtr<GameNode> root(new GameNode());
-    SmartPtr<Sprite> holder(new Sprite(40.0f, 30.0f));
-    SmartPtr<Sprite> target(new Sprite(200.0f, 100.0f));
-    GameNode::addChild(holder.get(), root.get());
-    GameNode::addChild(target.get(), holder.get());
-    SmartPtr<ParticleEffect> effect = running("still");
-    effect->setX(10.0f);
-    effect->setY(10.0f);
-    GameNode::addChild(effect.get(), root.get());
-    effect->tick(10);
-
+    // The effect hangs 5 units right of a carrier at (10, 10) that is turned a quarter and
+    // scaled by 2: it stands at (10, 20). The target hangs under a holder at (40, 30).
     struct Case {
         float rotation, scale;
     } cases[] = {{0.0f, 1.0f}, {1.5707964f, 1.0f}, {0.5f, 2.0f}, {3.0f, 0.5f}};
-    effect->setFollowTarget(target);
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target turned " << c.rotation << ", scaled " << c.scale);
+        SmartPtr<GameNode> root(new GameNode());
+        SmartPtr<Sprite> holder(new Sprite(40.0f, 30.0f));
+        SmartPtr<Sprite> target(new Sprite(200.0f, 100.0f));
+        SmartPtr<Sprite> carrier(new Sprite(10.0f, 10.0f));
+        carrier->setRotation(1.5707964f);
+        carrier->setScaleUniform(2.0f);
+        GameNode::addChild(holder.get(), root.get());
+        GameNode::addChild(target.get(), holder.get());
+        GameNode::addChild(carrier.get(), root.get());
         target->setRotation(c.rotation);
         target->setScaleUniform(c.scale);
-        const std::vector<PointF> centres = drawnCentres(*effect);
-        ASSERT_EQ(centres.size(), 1u);
-        EXPECT_NEAR(centres[0].x, 240.0f, 1e-3f) << c.rotation << " " << c.scale;
-        EXPECT_NEAR(centres[0].y, 130.0f, 1e-3f) << c.rotation << " " << c.scale;
-        EXPECT_NEAR(renderer.draws[0].vertices[1].x - renderer.draws[0].vertices[0].x,
-                    10.0f * c.scale * std::cos(c.rotation), 1e-3f)
-            << "the particles turn and scale with the target";
-    }
-    // The particle lives in the target's frame: it moves along with it.
-    target->setX(300.0f);
-    EXPECT_NEAR(drawnCentres(*effect).at(0).x, 340.0f, 1e-3f);
+        SmartPtr<ParticleEffect> effect = running("still");
+        effect->setX(5.0f);
+        GameNode::addChild(effect.get(), carrier.get());
+        effect->setFollowTarget(target);
+        effect->tick(10);
 
-    // Once the target is gone the effect draws in its own frame again.
-    GameNode::removeAllChildren(holder.get());
-    target.reset();
-    effect->tick(10);
-    const std::vector<PointF> own = drawnCentres(*effect);
-    ASSERT_EQ(own.size(), 1u);
-    EXPECT_NEAR(own[0].x, 10.0f, 1e-3f);
-    EXPECT_NEAR(own[0].y, 10.0f, 1e-3f);
+        // Born in the target's frame at the effect's place.
+        const PointF born = target->globalToLocal(10.0f, 20.0f);
+        auto* emitter = dynamic_cast<PyroParticles::PyroParticleEmitter*>(effect->getEmitter().get());
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_NEAR(emitter->getX(), born.x, 1e-3f);
+        EXPECT_NEAR(emitter->getY(), born.y, 1e-3f);
+        // Drawn in the frame of the effect's parent, the carrier: at the effect's own place.
+        std::vector<PointF> centres = drawnCentres(*effect);
+        ASSERT_EQ(centres.size(), 1u);
+        EXPECT_NEAR(centres[0].x, 5.0f, 1e-3f);
+        EXPECT_NEAR(centres[0].y, 0.0f, 1e-3f);
+        EXPECT_NEAR(renderer.draws[0].vertices[1].x - renderer.draws[0].vertices[0].x,
+                    10.0f * c.scale * std::cos(c.rotation - 1.5707964f) / 2.0f, 1e-3f)
+            << "the particles turn and scale with the target";
+
+        // The particle lives in the target's frame: it moves along with it (in the carrier's
+        // turned and halved frame a move of 100 to the right is 50 along its negative y).
+        target->setX(300.0f);
+        centres = drawnCentres(*effect);
+        ASSERT_EQ(centres.size(), 1u);
+        EXPECT_NEAR(centres[0].x, 5.0f, 1e-3f);
+        EXPECT_NEAR(centres[0].y, -50.0f, 1e-3f);
+
+        // Once the target is gone, a particle is born in the effect's own frame.
+        GameNode::removeAllChildren(holder.get());
+        target.reset();
+        effect->start();
+        effect->tick(10);
+        centres = drawnCentres(*effect);
+        ASSERT_EQ(centres.size(), 1u);
+        EXPECT_NEAR(centres[0].x, 5.0f, 1e-3f);
+        EXPECT_NEAR(centres[0].y, 0.0f, 1e-3f);
+    }
 }
 
 TEST_F(ParticleEffectTest, ScriptsMakeStartAndStopEffects)

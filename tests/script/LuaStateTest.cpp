@@ -143,10 +143,11 @@ TEST_F(LuaStateTest, DoFileRunsEachTimeAndFallsBackToTheNameWithAC)
     EXPECT_TRUE(reports.empty()) << "load failures are not reported";
 }
 
-TEST_F(LuaStateTest, PrecompiledScriptFilesAreRefused)
+TEST_F(LuaStateTest, PrecompiledScriptFilesRunAsTheirSourceWould)
 {
-    // Lua 5.1 trusts a precompiled chunk: a damaged one could break the interpreter.
-    const std::string compiled = lua.doString("return string.dump(loadstring('ran = true return 42'))").toString();
+    // A data folder may ship its scripts precompiled, "engine/core.luac" beside no "core.lua".
+    const std::string compiled =
+        lua.doString("return string.dump(loadstring('runs = (runs or 0) + 1 return 42'))").toString();
     ASSERT_FALSE(compiled.empty());
     TempDir dir;
     const struct {
@@ -158,15 +159,12 @@ TEST_F(LuaStateTest, PrecompiledScriptFilesAreRefused)
         {"after-a-hash-line.lua", "#!/usr/bin/lua\n" + compiled, "after-a-hash-line.lua"},
         {"fallback.luac", compiled, "fallback.lua"},
     };
+    int runs = 0;
     for (const auto& c : cases) {
         dir.write(c.name, c.bytes);
-        VQ2Test::LogCapture log;
-        EXPECT_TRUE(lua.doFile(dir.path() + "/" + c.asked).isNil()) << c.name;
-        EXPECT_TRUE(lua.lastRunFailed()) << c.name;
-        EXPECT_NE(lua.lastErrorText().find("precompiled chunks are not loaded"), std::string::npos)
-            << lua.lastErrorText();
-        EXPECT_TRUE(log.contains("precompiled chunks are not loaded")) << c.name;
-        EXPECT_TRUE(lua.getGlobal("ran").get().isNil()) << c.name;
+        EXPECT_EQ(lua.doFile(dir.path() + "/" + c.asked).toNumber(), 42) << c.name << ": " << lua.lastErrorText();
+        EXPECT_FALSE(lua.lastRunFailed()) << c.name;
+        EXPECT_EQ(lua.getGlobal("runs").get().toNumber(), ++runs) << c.name;
         EXPECT_EQ(lua_gettop(L()), 0) << c.name;
     }
 }

@@ -31,6 +31,19 @@ namespace {
 // The pale light of a dream, behind a place and along the dream skirt's edges.
 const Colour kDreamLight = hex(0xF4EEFF);
 
+// The play scene turns the sleeper's needle by up to 2.7 radians towards smaller angles (the
+// screen's y grows downwards): it rests at this angle from the right, so that its sweep lies
+// evenly in the dial's lower half-disc.
+constexpr double kNeedleSweep = 2.7;
+constexpr double kNeedleRestAngle = (kPi + kNeedleSweep) / 2.0;
+// A full power-up pie has turned by this much (0.66 pi) from empty.
+constexpr double kPieFullTurn = 2.0734513;
+
+Colour pieColour(const std::string& name)
+{
+    return name == "FIRST_PIE" ? kRose : name == "SECOND_PIE" ? kGold : hex(0x7AA8D8);
+}
+
 // A gold rim round a rounded rectangle, with a fine light line inset inside it (its inset, its
 // corner radius and its alpha).
 void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, double inset, double innerR,
@@ -237,7 +250,7 @@ UiSize uiSize(const std::string& name, int frames)
         {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
         {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {390, 270}},
         {"global_local_title", {420, 60}}, {"SCORE_LIST_PANE", {540, 520}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
-        {"HINT_FLASHBACK_COVER", {204, 152}}, {"MOON_COVER", {120, 40}}, {"HINT_DUST_HUD_PANE", {112, 96}},
+        {"HINT_FLASHBACK_COVER", {204, 152}}, {"MOON_COVER", {120, 60}}, {"HINT_DUST_HUD_PANE", {112, 96}},
         {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
         {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
@@ -245,8 +258,8 @@ UiSize uiSize(const std::string& name, int frames)
         // The plate the three power-ups stand on, power-up one's thought bubble with the dots that
         // rise to it, and the sleeper's progress needle.
         {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
-        {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {16, 60}},
-        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
+        {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {92, 92}},
+        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {100, 50}}, {"INPUT_FIELD", {449, 52}},
         // A text entry's caret; a switch's box alone, its words in a label beside it.
         {"INPUT_CARET", {2, 22}}, {"SWITCH_BOX", {40, 40}},
     };
@@ -262,7 +275,7 @@ UiSize uiSize(const std::string& name, int frames)
     if (startsWith(name, "STAR"))
         return {40, 40};
     if (contains(name, "_PIE"))
-        return {56, 56};
+        return {60, 60};
     if (startsWith(name, "RUNE_"))
         return {72, 72};
     if (startsWith(name, "BUBBLE"))
@@ -524,19 +537,24 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             shade(cr, hex(0xF8E08A), 0, f * fh, w, fh, 1);
         }
     } else if (contains(name, "_PIE")) {
-        // A ring around the power-up's button (which covers its middle) with a bright mark at the
-        // top: the pie turns as it charges, and the mark with it.
-        const Colour colour = name == "FIRST_PIE" ? kRose : name == "SECOND_PIE" ? kGold : hex(0x7AA8D8);
+        // The charge: the lower half of a ring around the power-up's button (which covers its
+        // middle). The play scene shows only the upper half of the pie and turns it clockwise as
+        // it charges, so the ring comes up from the left as a growing wedge, its front edge lit.
+        // Its edges stay a little below the middle line, so that an empty pie shows nothing.
+        const Colour colour = pieColour(name);
+        const double cx = w / 2.0, cy = h / 2.0, outer = w / 2.0 - 1.5, inner = w * 0.2, edge = 0.06;
         cairo_new_path(cr);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        ellipse(cr, w / 2.0, h / 2.0, w * 0.48, h * 0.48);
-        ellipse(cr, w / 2.0, h / 2.0, w * 0.36, h * 0.36);
+        cairo_arc(cr, cx, cy, outer, edge, kPi - edge);
+        cairo_arc_negative(cr, cx, cy, inner, kPi - edge, edge);
+        cairo_close_path(cr);
         shade(cr, colour, 0, 0, w, h, 1.5);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h * 0.08, w * 0.1, h * 0.1);
-        source(cr, lighten(colour, 0.6));
-        cairo_fill(cr);
+        const double front = kPi - 2 * edge;
+        cairo_move_to(cr, cx + std::cos(front) * inner, cy + std::sin(front) * inner);
+        cairo_line_to(cr, cx + std::cos(front) * (outer - 1), cy + std::sin(front) * (outer - 1));
+        source(cr, lighten(colour, 0.7));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
     } else if (startsWith(name, "RUNE_")) {
         cairo_new_path(cr);
         ellipse(cr, w / 2.0, h / 2.0, w * 0.44, h * 0.44);
@@ -652,13 +670,15 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             cairo_fill(cr);
         }
     } else if (name == "FILL_CHAR") {
-        // The progress needle: a hub at the top, where it turns, and a gold blade below.
+        // The progress needle: a gold blade from the middle of the top edge, where it turns, to
+        // the left end of the dial below it (LEVEL_NOTCH). The play scene turns it towards the
+        // right end as the sleeper's levels are done, and shows only the upper half of the
+        // picture, the dial's half-disc.
+        const double cx = w / 2.0, length = w / 2.0 - 6, a = kNeedleRestAngle;
+        const double dx = std::cos(a), dy = std::sin(a), nx = -dy, ny = dx;
         cairo_new_path(cr);
-        polygon(cr, {w * 0.3, w * 0.5, w * 0.7, w * 0.5, w * 0.5, h - 2.0});
-        shade(cr, kGold, 0, 0, w, h, 1);
-        cairo_new_path(cr);
-        ellipse(cr, w / 2.0, w / 2.0, w * 0.45, w * 0.45);
-        shade(cr, darken(kGold, 0.2), 0, 0, w, w, 1);
+        polygon(cr, {cx + nx * 3.5, ny * 3.5, cx + dx * length, dy * length, cx - nx * 3.5, -ny * 3.5});
+        shade(cr, kGold, 0, 0, w, h / 2.0, 1);
     } else if (contains(name, "_CHAR") || contains(name, "PORTRAIT") || name == "CHAR_LG" || name == "LEVEL_LG" ||
                name == "CHAR_IMAGE" || name == "SLEEPER" ||
                (contains(name, "BONUS") && !startsWith(name, "BUTTON") && frames == 1 && w == 120)) {
@@ -712,10 +732,11 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
                 cairo_stroke(cr);
             }
         } else {
+            const char* pies[] = {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"};
             for (int pie = 0; pie < 3; ++pie) {
                 cairo_new_path(cr);
                 ellipse(cr, cx - 34 + pie * 34, cy, 17, 17);
-                shade(cr, pie == 0 ? kRose : pie == 1 ? kGold : hex(0x7AA8D8), cx - 51 + pie * 34, cy - 17, 34, 34, 2);
+                shade(cr, pieColour(pies[pie]), cx - 51 + pie * 34, cy - 17, 34, 34, 2);
             }
         }
         cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -798,9 +819,50 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         }
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     } else if (name == "LEVEL_NOTCH") {
-        cairo_new_path(cr);
-        polygon(cr, {4, 4, double(w - 4), h / 2.0, 4, double(h - 4)});
-        shade(cr, kGold, 0, 0, w, h, 1.5);
+        // The dial of the sleeper's progress under the portrait, one frame for each number of
+        // levels a sleeper has (2 to 5): a half-disc hanging from the middle of its top edge,
+        // where the needle turns, cut into that many parts from its left end to its right.
+        const double fh = h / std::max(1, frames), cx = w / 2.0, r = w / 2.0 - 4;
+        for (int f = 0; f < frames; ++f) {
+            const int parts = f + 2;
+            const double top = f * fh;
+            cairo_save(cr);
+            cairo_rectangle(cr, 0, top, w, fh);
+            cairo_clip(cr);
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, top, r, 0, kPi);
+            cairo_close_path(cr);
+            source(cr, darken(kPlum, 0.35), 0.92);
+            cairo_fill_preserve(cr);
+            source(cr, kGold);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+            for (int k = 0; k < parts; ++k) {
+                // From the needle's rest towards its last turn: the angle falls.
+                const double from = kNeedleRestAngle - kNeedleSweep * k / parts;
+                const double to = kNeedleRestAngle - kNeedleSweep * (k + 1) / parts;
+                cairo_new_path(cr);
+                cairo_arc_negative(cr, cx, top, r - 4, from - 0.03, to + 0.03);
+                cairo_arc(cr, cx, top, r * 0.62, to + 0.03, from - 0.03);
+                cairo_close_path(cr);
+                source(cr, lighten(kPlum, k % 2 ? 0.15 : 0.3), 0.95);
+                cairo_fill(cr);
+            }
+            for (int k = 0; k <= parts; ++k) {
+                const double a = kNeedleRestAngle - kNeedleSweep * k / parts;
+                cairo_move_to(cr, cx + std::cos(a) * r * 0.55, top + std::sin(a) * r * 0.55);
+                cairo_line_to(cr, cx + std::cos(a) * (r - 1), top + std::sin(a) * (r - 1));
+            }
+            source(cr, kGold, 0.9);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+            // The hub the needle turns on.
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, top, 6, 0, kPi);
+            cairo_close_path(cr);
+            shade(cr, darken(kGold, 0.2), cx - 6, top, 12, 6, 1);
+            cairo_restore(cr);
+        }
     } else if (name == "HINT_DUST_HUD_PANE") {
         // The glow the hint button rests in.
         cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 0, w / 2.0, h / 2.0, h / 2.0);
@@ -845,6 +907,27 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_fill(cr);
     } else if (startsWith(name, "SWITCH")) {
         switchBox(cr, h / std::max(1, frames), std::max(1, frames), name);
+    } else if (name == "PWRUP_COVER") {
+        // The plate the three power-ups stand on, with the groove each pie charges along: the
+        // upper half of a ring round its button, from the left up to where a full pie's wedge
+        // ends, marked there.
+        panel(cr, 3, 3, w - 10, h - 10, kPlum, std::min(w, h) / 5.0);
+        const char* pies[] = {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"};
+        for (int pie = 0; pie < 3; ++pie) {
+            const double cx = 38 + 58 * pie, cy = h / 2.0, outer = 29, inner = 19;
+            const double end = kPi + kPieFullTurn;
+            cairo_new_path(cr);
+            cairo_arc(cr, cx, cy, outer, kPi, end);
+            cairo_arc_negative(cr, cx, cy, inner, end, kPi);
+            cairo_close_path(cr);
+            source(cr, darken(kPlum, 0.55), 0.9);
+            cairo_fill(cr);
+            cairo_move_to(cr, cx + std::cos(end) * (inner - 1), cy + std::sin(end) * (inner - 1));
+            cairo_line_to(cr, cx + std::cos(end) * (outer + 2), cy + std::sin(end) * (outer + 2));
+            source(cr, lighten(pieColour(pies[pie]), 0.5));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
     } else if (frames > 1 || startsWith(name, "BUTTON") || startsWith(name, "BTN_") || startsWith(name, "VIG_") ||
                startsWith(name, "Scroll") || startsWith(name, "NAME_SLOT")) {
         button(cr, w, h / std::max(1, frames), std::max(1, frames), name);

@@ -220,12 +220,12 @@ local function playScene()
         sprite("TIMER", 26, 654), label("LABEL_TIMER_MIN", 58, 696),
         label("LABEL_TIMER_Colon", 71, 696, { text = "CTEXT_TIMER_COLON" }),
         label("LABEL_TIMER_TenSec", 78, 696), label("LABEL_TIMER_OneSec", 91, 696), sprite("TIMER_HINGE", 61, 640),
-        -- each pie is a ring around its button whose mark turns as it charges
+        -- each pie charges as a wedge of a ring around its button, along its groove on the plate
         sprite("FIRST_PIE", 864, 714, { anchor = "center" }), sprite("SECOND_PIE", 922, 714, { anchor = "center" }),
         sprite("THIRD_PIE", 980, 714, { anchor = "center" }),
-        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75 }),
+        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.65 }),
+        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.65 }),
+        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.65 }),
         -- the hint button does nothing in this game: it stays out of sight
         button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8, { command = "MENU" }),
         -- the monocle's lens, left of the menu and above the places' portals, shows how many
@@ -237,8 +237,9 @@ local function playScene()
             anchor = "center", alpha = 0, scale = 0.4,
             children = { sprite("BUBBLE_HINT", 0, 0, { anchor = "center" }) },
         }),
-        sprite("LEVEL_NOTCH", 4, 160), sprite("SLEEPER", 8, 8), sprite("DREAMING_STATES", 8, 160),
-        -- the needle of the sleeper's progress hangs under the portrait, over the moons
+        -- the dial of the sleeper's progress under the portrait (a frame for each number of
+        -- levels), and its needle, which turns about the middle of the dial's top edge
+        sprite("LEVEL_NOTCH", 18, 158, { frames = 4 }), sprite("SLEEPER", 8, 8), sprite("DREAMING_STATES", 8, 160),
         sprite("FILL_CHAR", 68, 158, { anchor = "top" }), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 8, 8, hidden),
         -- the totals beside the clock, each number right after its text (left of the console)
         label("TOTAL_ITEMS_FOUND_TEXT", 156, 684, { text = "TEXT_TOTAL_ITEMS_FOUND" }),
@@ -247,8 +248,8 @@ local function playScene()
         label("TOTAL_JUMPS_MADE_NUMBER", 568, 684),
         -- in flashback and bonus mode one plate covers the hint button and the three power-ups
         sprite("HINT_FLASHBACK_COVER", 806, 596),
-        -- flashback mode covers the moons under the portrait (the sleeper does not dream there)
-        sprite("MOON_COVER", 8, 160, hidden),
+        -- flashback mode covers the dial under the portrait (the sleeper does not dream there)
+        sprite("MOON_COVER", 8, 152, hidden),
         label("5_SECOND_BONUS_TEXT", 420, 600, hidden), sprite("LEVEL_COMPLETE", 252, 290, hidden),
         sprite("LEVEL_COMPLETE_CLOUD", 212, 250, hidden), sprite("CLICK_PORTAL", 448, 420, hidden),
         sprite("TUTORIAL_HAND_CURSOR", 0, 0, hidden), sprite("HINT_SPARKLE", 0, 0, { hidden = true, frames = 6 }),

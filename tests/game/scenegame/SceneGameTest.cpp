@@ -4,11 +4,13 @@
 
 #include "app/DataManager.h"
 #include "core/MessageSender.h"
+#include "geometry/Rectangle_t.h"
 #include "gui/Button.h"
 #include "gui/Label.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
+#include "render/Fans_t.h"
 #include "render/Image.h"
 #include "resources/PngWriter.h"
 #include "resources/ResourceManager.h"
@@ -90,16 +92,19 @@ public:
 // its dialogs, the dream-skirt blueprint, and the sections of the location "Candy".
 std::string hudComponents()
 {
-    std::string nodes;
-    for (const char* name :
-         {"FILL_CHAR", "LEVEL_NOTCH", "SLEEPER", "TUTORIAL_ARROW_INGAME", "BUBBLE_1", "BUBBLE_3", "BUBBLE_LAST",
-          "BUBBLE_HINT", "WAIT_FOR_LOADING_PORTAL", "HINT_FLASHBACK_COVER", "DREAMING_STATES",
-          "MONOCLE_OVERLAY", "TOTAL_JUMPS_MADE_TEXT", "TOTAL_JUMPS_MADE_NUMBER"})
+    // The needle and the pies as the game lays them out: the needle hangs from the middle of its
+    // top edge, each pie stands by its middle.
+    std::string nodes = "<Sprite name=\"FILL_CHAR\" x=\"68\" y=\"158\" width=\"92\" height=\"92\" "
+                        "anchorpoint=\"top\"/>";
+    for (const char* name : {"LEVEL_NOTCH", "SLEEPER", "TUTORIAL_ARROW_INGAME", "BUBBLE_1", "BUBBLE_3", "BUBBLE_LAST",
+                             "BUBBLE_HINT", "WAIT_FOR_LOADING_PORTAL", "HINT_FLASHBACK_COVER", "DREAMING_STATES",
+                             "MONOCLE_OVERLAY", "TOTAL_JUMPS_MADE_TEXT", "TOTAL_JUMPS_MADE_NUMBER"})
         nodes += "<Sprite name=\"" + std::string(name) + "\" x=\"10\" y=\"10\"/>";
     // Shown by flashback levels only.
     nodes += "<Sprite name=\"MOON_COVER\" visible=\"false\"/>";
     for (const char* name : {"FIRST_PIE", "SECOND_PIE", "THIRD_PIE"})
-        nodes += "<Sprite name=\"" + std::string(name) + "\"/>";
+        nodes += "<Sprite name=\"" + std::string(name) +
+                 "\" x=\"864\" y=\"714\" width=\"60\" height=\"60\" anchorpoint=\"center\"/>";
     for (const char* name : {"BUTTON_POWERUP_1", "BUTTON_POWERUP_2", "BUTTON_POWERUP_3"})
         nodes += "<Button name=\"" + std::string(name) + "\" width=\"20\" height=\"20\"/>";
     for (const char* name : {"LABEL_TIMER_MIN", "LABEL_TIMER_TenSec", "LABEL_TIMER_OneSec", "5_SECOND_BONUS_TEXT",
@@ -1058,6 +1063,16 @@ TEST_F(SceneGameTest, FullPiesEnableTheirPowerupButtons)
             scene->m_powerupButtons[k]->setEnabled(false);
             scene->m_powerupReady[k] = true;
         }
+        // Each pie shows only the upper half of its quad, where its turn brings its wedge; so does
+        // the sleeper's needle beneath the point it turns about.
+        const auto expectClip = [](GameNode* node, float x, float y, float w, float h) {
+            const std::shared_ptr<Fans_t>& clip = node ? node->getClipShape() : nullptr;
+            ASSERT_TRUE(clip && clip->rect) << (node ? node->getName() : "a missing node");
+            EXPECT_EQ(*clip->rect, RectangleF(x, y, w, h)) << node->getName();
+        };
+        for (GameNode* pie : scene->m_powerupPies)
+            expectClip(pie, 834.0f, 684.0f, 60.0f, 30.0f);
+        expectClip(scene->m_fillChar.get(), 22.0f, 158.0f, 92.0f, 46.0f);
         // Exactly full counts as full.
         scene->m_powerupPies[0]->getGraphicsSettings()->setRotation(2.0734513f);
         scene->m_powerupPies[1]->getGraphicsSettings()->setRotation(2.07f);
