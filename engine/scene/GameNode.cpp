@@ -647,10 +647,30 @@ void GameNode::addSubtreeCounts(GameNode* node, int32_t listeners, int32_t ticke
 {
     if (listeners == 0 && tickers == 0)
         return;
+    // The node's children changed by a subtree with listeners; an ancestor that gains its first
+    // listener or loses its last one changes its own parent's list.
+    if (listeners != 0 && node)
+        node->m_ListenerChildrenStale = true;
     for (; node; node = node->m_Parent) {
+        const bool had = node->m_ListenerCount != 0;
         node->m_ListenerCount += listeners;
         node->m_TickerCount += tickers;
+        if (had != (node->m_ListenerCount != 0) && node->m_Parent)
+            node->m_Parent->m_ListenerChildrenStale = true;
     }
+}
+
+const std::vector<GameNode*>& GameNode::getListenerChildren()
+{
+    if (m_ListenerChildrenStale) {
+        m_ListenerChildren.clear();
+        for (GameNode* child = m_FirstChild; child; child = child->m_Sibling) {
+            if (child->m_ListenerCount != 0)
+                m_ListenerChildren.push_back(child);
+        }
+        m_ListenerChildrenStale = false;
+    }
+    return m_ListenerChildren;
 }
 
 namespace {

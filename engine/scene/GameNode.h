@@ -220,6 +220,10 @@ public:
     // The input listeners in the node's subtree, the node itself included once it has been linked:
     // the input walk passes over a subtree that has none. Kept up to date by the tree operations.
     int32_t getListenerCount() const { return m_ListenerCount; }
+    // The children whose subtrees hold input listeners, in drawing order, so that the input walk
+    // need not step through a long list of children without any. Built again after such a child
+    // is linked, unlinked or gains or loses its listeners.
+    const std::vector<GameNode*>& getListenerChildren();
     // Tells the tree which nodes are input listeners (the input layer installs it); a node linked
     // while none is installed counts as a listener.
     using ListenerProbe = bool (*)(const GameNode& node);
@@ -287,6 +291,8 @@ private:
     void classifyListener();
     int32_t m_ListenerCount = 0;
     int8_t m_ListenerKind = -1;
+    bool m_ListenerChildrenStale = false;
+    std::vector<GameNode*> m_ListenerChildren;
     int32_t m_TickerCount = 1;
     bool m_Ticker = true;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
