@@ -121,7 +121,8 @@ void TaskPurge::run(int)
     // With no node marked removed anywhere the walk would change nothing.
     if (m_GameTree && GameNode::anyMarkedRemoved())
         GameNode::purgeRemovedNodes(m_GameTree.get());
-    if (m_AnimTree)
+    // The animation tree only after something in it ended, was removed or moved.
+    if (m_AnimTree && Modifier::takePurgeWork())
         purgeModifiers(m_AnimTree);
 }
 
