@@ -1,7 +1,7 @@
 // The game's own scenes drawn by the software device (the Direct3D back-end's stand-in, which
 // rasterises on the CPU) at the game's 1024 x 768, on one core: the main menu as a new player
-// first meets it (after the name entry), and the first story level (Candy, opened by the start
-// hook) once it has stood a second. The game runs on a copy of its data folder whose manifest
+// first meets it (the name entry open over it), and the first story level (Candy, opened by the
+// start hook) once it has stood a second. The game runs on a copy of its data folder whose manifest
 // names the Direct3D back-end (everything else is linked to the real folder); once the scene
 // stands, the frames run back to back without the frame period's sleep: the window's messages,
 // then every frame task (the render task draws and presents each frame). Prints frames a second
@@ -41,13 +41,21 @@ constexpr int kFrameMs = 16;
 // Frames the scene stands before the timed frames, so that its pictures are loaded.
 constexpr int kSettleFrames = 60;
 
-// Hands the frames to the scripted player until the scene to measure stands with no dialog open.
+// Hands the frames to the scripted player until the scene to measure stands (with no dialog open
+// over it unless dialogs count).
 class SceneDriver : public GameDriver {
 public:
-    SceneDriver(ScriptedPlayer& player, std::string scene) : m_Player(player), m_Scene(std::move(scene)) {}
+    SceneDriver(ScriptedPlayer& player, std::string scene, bool withDialogs)
+        : m_Player(player), m_Scene(std::move(scene)), m_WithDialogs(withDialogs)
+    {
+    }
     bool onFrame(GameView& view, int frame) override
     {
-        if (view.currentSceneName() == m_Scene && view.openDialogs().empty()) {
+        place = view.currentSceneName();
+        const std::vector<std::string> dialogs = view.openDialogs();
+        for (const std::string& dialog : dialogs)
+            place += "+" + dialog;
+        if (view.currentSceneName() == m_Scene && (m_WithDialogs || dialogs.empty())) {
             ++standing;
             return true;
         }
@@ -55,10 +63,12 @@ public:
         return m_Player.onFrame(view, frame);
     }
     int standing = 0;
+    std::string place;
 
 private:
     ScriptedPlayer& m_Player;
     std::string m_Scene;
+    bool m_WithDialogs;
 };
 
 class SoftDeviceApp : public VQ2Bench::BenchGameApp {
@@ -161,12 +171,15 @@ int runChild(const std::string& scene, const std::string& data, int frames)
     options.pictureDelayMs = 1000000;
     ScriptedPlayer player(options, [](GameView&, ScriptedPlayer&) { return false; });
     addFrontEndTactics(player, "Bench");
-    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION");
+    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION", !level);
     SoftDeviceApp::frames = frames;
     SoftDeviceApp::driver = &driver;
     bench.play<SoftDeviceApp>(&driver);
-    if (SoftDeviceApp::wallMs.empty())
+    if (SoftDeviceApp::wallMs.empty()) {
+        std::fprintf(stderr, "game-softdevice: %s not reached; the last place: %s%s%s\n", scene.c_str(),
+                     driver.place.c_str(), player.failure().empty() ? "" : "; ", player.failure().c_str());
         return 1;
+    }
     const double median = VQ2Bench::median(SoftDeviceApp::wallMs);
     std::printf("%.3f %.3f %.3f\n", 1000.0 / median, VQ2Bench::percentile(SoftDeviceApp::wallMs, 0.95),
                 VQ2Bench::median(SoftDeviceApp::cpuMs));
