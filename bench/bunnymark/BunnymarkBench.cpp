@@ -1,21 +1,23 @@
 // The road a game takes with many sprites, beside the same work in LÖVE 11.4. The project: the
 // real application on a data folder of its own (an 800 x 600 window, the OpenGL back-end), a
-// backdrop node that clears the window, then N sprites of 16 x 16 from one image under one node
-// of the game tree. The motion is native (a C++ loop over the nodes, each at a constant speed,
-// bouncing off the edges) or scripted: one Lua onTick runs the bunnymark's motion (gravity, a
-// damped bounce off the floor with a random kick) and moves every sprite through its bound
-// setLocation. The peer: LÖVE running the same Lua motion in love.update, clearing the window to
-// the same colour and drawing each bunny with love.graphics.draw, the same image and filter.
+// backdrop node that clears the window, then N sprites of 16 x 16 from one image made one by one
+// straight under the game tree's root, as a user's program makes them. The motion is native (a
+// C++ loop over the nodes, each at a constant speed, bouncing off the edges) or scripted: the
+// root's Lua onTick runs the bunnymark's motion (gravity, a damped bounce off the floor with a
+// random kick) and moves every sprite through its bound setLocation. The peer: LÖVE running the
+// same Lua motion in love.update, clearing the window to the same colour and drawing each bunny
+// with love.graphics.draw, the same image and filter. Both present every frame.
 //
-// For each sprite count both run 600 frames of 16 ms unsynced and 600 with glFinish after each,
-// and print the median and 95th percentile of the whole frame, and the main thread's CPU time
-// a frame outside the driver: the frame's tasks and the draw walk into the batches for the
-// project; love.update and love.draw for the peer; neither counts the hand-over to OpenGL and
-// the swap, whose CPU time on the main thread (the driver's work there) is printed apart. The rounds interleave the
-// runs (project native, project scripted, peer) and the figures are the medians over the rounds; the ratios are project
-// / peer, a round's medians against each other, median over the rounds.
+// For each sprite count both run the frames unsynced and again with glFinish after each, and
+// print the median and 95th percentile of the whole frame, and the main thread's CPU time a frame
+// split by samples (bench/sampler, loaded by both sides) into the engine's own work, everything
+// outside the driver (the frame's tasks, the draw walk, the engine's end of the frame and its
+// hand-over calls up to the driver; the peer's love.update, love.draw and present), and the
+// driver's (OpenGL, Mesa, LLVM, X11). The rounds interleave the runs (project native, project
+// scripted, peer) and the figures are the medians over the rounds with their spread (the lowest
+// and highest round); the ratios are project / peer, a round's medians against each other.
 //
-//   bench-bunnymark [--rounds=N, default 5] [frames, default 600] [sprite counts..., default 1000 10000]
+//   bench-bunnymark [--rounds=N, default 5] [frames, default 300] [sprite counts..., default 10000 50000 100000]
 //
 // Needs a display (under Xvfb: DISPLAY=:N SDL_VIDEODRIVER=x11). Each run is a process of its
 // own; the data folder, settings and lock folders are made in a temporary folder. Without
@@ -25,6 +27,7 @@
 #include "../support/BenchStats.h"
 #include "../support/LovePeer.h"
 #include "../support/OneImageGame.h"
+#include "MainThreadSampler.h"
 #include "app/Application.h"
 #include "app/FrameTasks.h"
 #include "app/GameWindow.h"
@@ -64,6 +67,8 @@ using VQ2Bench::percentile;
 constexpr float kWidth = 800.0f, kHeight = 600.0f, kSide = 16.0f;
 constexpr int kFrameMs = 16;
 constexpr int kWarmUpFrames = 30;
+// The sampler's period on both sides, in microseconds of wall time.
+constexpr int kSamplePeriodUs = 500;
 
 int64_t clockNs(clockid_t clock)
 {
@@ -75,13 +80,6 @@ int64_t clockNs(clockid_t clock)
 int64_t monotonicNs()
 {
     return clockNs(CLOCK_MONOTONIC);
-}
-
-// The main thread's own CPU time: on a busy machine the engine's figure leaves out the time the
-// thread waited for a core.
-int64_t threadCpuNs()
-{
-    return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // The bunnymark's motion, run by the project's scripted mode and by the peer alike: speeds in
@@ -116,16 +114,16 @@ function moveBunnies(ms)
 end
 )";
 
-// The project's sprites at the motion's first places under one node and, for scripted motion,
-// the onTick that moves them. The global scriptedMotion is set before it runs.
+// The project's sprites at the motion's first places, each straight under the root and, for
+// scripted motion, the root's onTick that moves them. The global scriptedMotion is set before it
+// runs.
 const char* const kScript = R"(
-local field = gameTree:newChild({ class = "GameNode", name = "bunnies" })
 local sprites, xs, ys = {}, bunnyXs, bunnyYs
 for i = 1, bunnyCount do
-    sprites[i] = field:newChild({ class = "Sprite", image = "bunny:bunnies", x = xs[i], y = ys[i] })
+    sprites[i] = gameTree:newChild({ class = "Sprite", image = "bunny:bunnies", x = xs[i], y = ys[i] })
 end
 if scriptedMotion then
-    field.onTick = function(self, ms)
+    gameTree.onTick = function(self, ms)
         moveBunnies(ms)
         for i = 1, #sprites do
             sprites[i]:setLocation(xs[i], ys[i])
@@ -147,32 +145,41 @@ function love.run()
         local image = lg.newImage("bunny.png")
         local xs, ys = bunnyXs, bunnyYs
         local engine, handover, unsynced, finished = {}, {}, {}, {}
+        ffi.cdef[[
+        int vq2_sampler_start(int periodUs);
+        void vq2_sampler_stop(void);
+        double vq2_sampler_program_ms(void);
+        double vq2_sampler_driver_ms(void);
+        ]]
+        local sampler = ffi.load(samplerPath)
+        sampler.vq2_sampler_start(samplePeriodUs)
         for phase = 0, 1 do
             for frame = 1, warmUpFrames + frameCount do
                 love.event.pump()
                 for name in love.event.poll() do
                     if name == "quit" then return 1 end
                 end
-                local start, startCpu = wallMs(), threadCpuMs()
+                local start = wallMs()
+                local program, driver = sampler.vq2_sampler_program_ms(), sampler.vq2_sampler_driver_ms()
                 moveBunnies(frameMs)
                 lg.origin()
                 lg.clear(backdrop[1], backdrop[2], backdrop[3])
                 for i = 1, #xs do
                     lg.draw(image, xs[i], ys[i])
                 end
-                local walkedCpu = threadCpuMs()
                 lg.present()
-                local handedCpu = threadCpuMs()
+                local programAfter, driverAfter = sampler.vq2_sampler_program_ms(), sampler.vq2_sampler_driver_ms()
                 if phase == 1 then glFinish() end
                 local done = wallMs()
                 if frame > warmUpFrames then
                     local times = phase == 0 and unsynced or finished
                     times[#times + 1] = done - start
-                    engine[#engine + 1] = walkedCpu - startCpu
-                    handover[#handover + 1] = handedCpu - walkedCpu
+                    engine[#engine + 1] = programAfter - program
+                    handover[#handover + 1] = driverAfter - driver
                 end
             end
         end
+        sampler.vq2_sampler_stop()
         print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
             percentile(unsynced, 0.95), percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5),
             percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
@@ -251,19 +258,18 @@ public:
         LuaState* lua = getLuaState();
         if (!lua || !getGameTree())
             return;
-        GameNode::addChild(new Backdrop(), getGameTree().get());
+        GameNode* backdrop = new Backdrop();
+        GameNode::addChild(backdrop, getGameTree().get());
         lua->doString("bunnyCount = " + std::to_string(m_Count) +
                       "; scriptedMotion = " + (m_Scripted ? "true" : "false"));
         lua->doFile("scripts/motion.lua");
         lua->doFile("scripts/bunnies.lua");
-        if (GameNode* field = getGameTree()->getLastChild()) {
-            LuaVar speeds = lua->getGlobal("bunnySpeeds");
-            const LuaVar vxs = speeds.getField("vxs"), vys = speeds.getField("vys");
-            int i = 1;
-            for (GameNode* node = field->getFirstChild(); node; node = node->getSibling(), ++i)
-                m_Bunnies.push_back(
-                    {node, node->getX(), node->getY(), float(vxs.get(i).toNumber()), float(vys.get(i).toNumber())});
-        }
+        LuaVar speeds = lua->getGlobal("bunnySpeeds");
+        const LuaVar vxs = speeds.getField("vxs"), vys = speeds.getField("vys");
+        int i = 1;
+        for (GameNode* node = backdrop->getSibling(); node; node = node->getSibling(), ++i)
+            m_Bunnies.push_back(
+                {node, node->getX(), node->getY(), float(vxs.get(i).toNumber()), float(vys.get(i).toNumber())});
     }
 
     void mainLoop() override
@@ -277,13 +283,18 @@ public:
         // The frame runs the tasks in their order and then draws as the render task does, timing
         // the walk apart from the hand-over to the driver and the swap.
         m_TaskRender->setEnabled(false);
+        if (!vq2_sampler_start(kSamplePeriodUs)) {
+            std::fprintf(stderr, "bunnymark: the CPU sampler did not start\n");
+            m_Running = false;
+            return;
+        }
         std::vector<double> engine, handover, unsynced, finished;
         for (int phase = 0; phase < 2 && m_Running; ++phase) {
             for (int frame = 0; frame < kWarmUpFrames + m_Frames && m_Running; ++frame) {
                 while (m_GameWindow->dispatchPendingMessage()) {
                 }
                 const int64_t start = monotonicNs();
-                const int64_t startCpu = threadCpuNs();
+                const double program = vq2_sampler_program_ms(), driver = vq2_sampler_driver_ms();
                 if (!m_Scripted)
                     moveNatively(kFrameMs);
                 m_TaskManager->run(kFrameMs);
@@ -292,20 +303,21 @@ public:
                     break;
                 graphics->begin();
                 TaskRender::drawNode(*graphics, m_GameTree.get());
-                const int64_t walkedCpu = threadCpuNs();
+                // Every frame is presented, as the peer's: the sprites move.
                 if (graphics->end())
                     m_Renderer->present();
-                const int64_t handedCpu = threadCpuNs();
+                const double programAfter = vq2_sampler_program_ms(), driverAfter = vq2_sampler_driver_ms();
                 if (phase == 1)
                     glFinish();
                 const int64_t done = monotonicNs();
                 if (frame < kWarmUpFrames)
                     continue;
                 (phase == 0 ? unsynced : finished).push_back((done - start) / 1e6);
-                engine.push_back((walkedCpu - startCpu) / 1e6);
-                handover.push_back((handedCpu - walkedCpu) / 1e6);
+                engine.push_back(programAfter - program);
+                handover.push_back(driverAfter - driver);
             }
         }
+        vq2_sampler_stop();
         if (!unsynced.empty() && !finished.empty()) {
             std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
                         median(finished), percentile(finished, 0.95), median(engine), percentile(engine, 0.95),
@@ -354,20 +366,40 @@ std::string startRun(const std::vector<std::string>& arguments)
 // The peer's game for one sprite count: its settings, the motion and the frame loop.
 std::string peerMain(int count, int frames)
 {
-    char settings[256];
+    char settings[1024];
     std::snprintf(settings, sizeof settings,
-                  "bunnyCount, frameCount, warmUpFrames, frameMs = %d, %d, %d, %d\nbackdrop = { %g, %g, %g }\n", count,
-                  frames, kWarmUpFrames, kFrameMs, double(kBackdrop.r), double(kBackdrop.g), double(kBackdrop.b));
+                  "bunnyCount, frameCount, warmUpFrames, frameMs = %d, %d, %d, %d\nbackdrop = { %g, %g, %g }\n"
+                  "samplerPath, samplePeriodUs = \"%s\", %d\n",
+                  count, frames, kWarmUpFrames, kFrameMs, double(kBackdrop.r), double(kBackdrop.g), double(kBackdrop.b),
+                  VQ2_SAMPLER_PATH, kSamplePeriodUs);
     return std::string(settings) + kMotion + kPeerMain;
 }
 
 // One row of figures; a ratio row prints project / peer.
 void printRow(int count, const std::string& run, const Figures& f)
 {
-    std::printf("%7d %-16s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, run.c_str(),
-                f.unsyncedMedian, f.unsyncedP95, f.finishedMedian, f.finishedP95, f.engineMedian, f.engineP95,
-                f.handoverMedian, f.handoverP95);
+    std::printf("%7d %-16s", count, run.c_str());
+    for (double Figures::*field : kFigureFields)
+        std::printf(" %11.3f", f.*field);
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+// The lowest and highest round, figure by figure.
+void printSpread(const std::vector<Figures>& rounds)
+{
+    std::printf("%7s %-16s", "", "  rounds' spread");
+    for (double Figures::*field : kFigureFields) {
+        double lo = 1e300, hi = -1e300;
+        for (const Figures& f : rounds) {
+            lo = std::min(lo, f.*field);
+            hi = std::max(hi, f.*field);
+        }
+        char range[32];
+        std::snprintf(range, sizeof range, "%.2f-%.2f", lo, hi);
+        std::printf(" %11s", range);
+    }
+    std::printf("\n");
 }
 
 // The medians over the rounds, figure by figure.
@@ -415,12 +447,12 @@ int main(int argc, char** argv)
         else
             rest.push_back(argument);
     }
-    const int frames = !rest.empty() ? std::max(10, std::atoi(rest[0].c_str())) : 600;
+    const int frames = !rest.empty() ? std::max(10, std::atoi(rest[0].c_str())) : 300;
     std::vector<int> counts;
     for (size_t i = 1; i < rest.size(); ++i)
         counts.push_back(std::max(1, std::atoi(rest[i].c_str())));
     if (counts.empty())
-        counts = {1000, 10000};
+        counts = {10000, 50000, 100000};
 
     const std::string base = VQ2Bench::makeBenchHome("bunnymark");
     if (base.empty())
@@ -474,14 +506,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bunnymark: round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf("%7s %-16s %21s %21s %21s %21s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
-                "engine CPU ms", "hand-over CPU ms");
-    std::printf("%7s %-16s %10s %10s %10s %10s %10s %10s %10s %10s\n", "", "", "median", "p95", "median", "p95",
+    std::printf("%7s %-16s %23s %23s %23s %23s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
+                "engine CPU ms (samples)", "driver CPU ms (samples)");
+    std::printf("%7s %-16s %11s %11s %11s %11s %11s %11s %11s %11s\n", "", "", "median", "p95", "median", "p95",
                 "median", "p95", "median", "p95");
     for (size_t c = 0; c < counts.size(); ++c) {
         for (int run = 0; run < 3; ++run) {
-            if (!results[c][size_t(run)].empty())
+            if (!results[c][size_t(run)].empty()) {
                 printRow(counts[c], runs[run], medianOf(results[c][size_t(run)]));
+                printSpread(results[c][size_t(run)]);
+            }
         }
         const std::vector<Figures>& peerRounds = results[c][2];
         for (int run = 0; run < 2; ++run) {
@@ -489,8 +523,10 @@ int main(int argc, char** argv)
             std::vector<Figures> ratios;
             for (size_t r = 0; r < std::min(own.size(), peerRounds.size()); ++r)
                 ratios.push_back(ratioOf(own[r], peerRounds[r]));
-            if (!ratios.empty())
+            if (!ratios.empty()) {
                 printRow(counts[c], std::string(runs[run]) + " / LÖVE", medianOf(ratios));
+                printSpread(ratios);
+            }
         }
     }
     if (love.empty())

@@ -1,7 +1,10 @@
 // The game's memory as a player meets it, on its generated data and in real time: the resident
 // size at the main menu a given time after the start, and in the first level (reached as a new
 // player does: name entry, the opening vignettes, the map) once it has stood a given time with a
-// few items found; with where the memory goes.
+// few items found; with where the memory goes. These are measured inside the bench's own process
+// (in MiB); then the real program's resident set (the game's executable beside its data folder)
+// is read from outside, in MB, at its main menu and in the first story level opened by its start
+// hook.
 //
 //   bench-game-memory [seconds at the menu, default 20] [seconds in the level, default 20] [data folder]
 //
@@ -27,7 +30,10 @@
 #include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 
+#include <csignal>
+#include <fstream>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,6 +227,45 @@ void printPoint(const char* name, const Point& kept, const Point& dropped)
     std::printf("  (measured %.1f s and %.1f s after the start)\n", kept.atSeconds, dropped.atSeconds);
 }
 
+// The real program's resident set in MB (10^6 bytes), read from /proc while it runs: the game's
+// own executable beside its data folder, started as a player starts it (it stands at the main
+// menu, the new player's name entry over it) or with the start hook opening the first story level,
+// in a fresh home, measured that many seconds after the start; 0 when it could not be measured.
+double realProgramMb(const char* start, double seconds)
+{
+    const std::string home = VQ2Bench::makeBenchHome("game-memory-real");
+    if (home.empty())
+        return 0;
+    if (start)
+        setenv("FARWANDER_START", start, 1);
+    else
+        unsetenv("FARWANDER_START");
+    char* const args[] = {const_cast<char*>(FARWANDER_GAME), nullptr};
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, FARWANDER_GAME, nullptr, nullptr, args, environ) == 0;
+    unsetenv("FARWANDER_START");
+    double mb = 0;
+    if (started) {
+        usleep(static_cast<useconds_t>(seconds * 1e6));
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                mb = std::atof(line.c_str() + 6) * 1024.0 / 1e6;
+        }
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+            usleep(100000);
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return mb;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -244,7 +289,14 @@ int main(int argc, char** argv)
     for (const Run* run : {&kept, &dropped})
         if (run->failure[0])
             std::printf("%s run: %s\n", run == &kept ? "kept" : "dropped", run->failure);
-    printPoint("at the main menu (target: at most 150 MB)", kept.menu, dropped.menu);
-    printPoint("in the first level (target: at most 200 MB)", kept.level, dropped.level);
+    printPoint("at the main menu, this bench's own process", kept.menu, dropped.menu);
+    printPoint("in the first level, this bench's own process", kept.level, dropped.level);
+    const double menuMb = realProgramMb(nullptr, menuSeconds);
+    const double levelMb = realProgramMb("level:Candy:story", levelSeconds);
+    std::printf("the real program (%s), resident set read from /proc, MB of 10^6 bytes:\n", FARWANDER_GAME);
+    std::printf("  at the main menu %.0f s after the start:                     %6.1f MB (target: at most 140 MB)\n",
+                menuSeconds, menuMb);
+    std::printf("  in the first story level, opened by the start hook, %.0f s in: %6.1f MB (target: at most 190 MB)\n",
+                levelSeconds, levelMb);
     return kept.menu.taken && dropped.menu.taken && kept.level.taken && dropped.level.taken ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 // Measures the CPU time the main loop takes with the game window open and nothing drawn, at the
 // default frame period (16 ms), and with the window minimised. Prints the share of one core for
 // each. Then a still picture beside LÖVE 11.4: an 800 x 600 window cleared and one 16 x 16 image
-// drawn and presented every 16 ms, by the real application (OpenGL back-end, which draws and
-// presents a frame only when its picture changes) and by a LÖVE game paced to the same period,
-// each in a process of its own, the CPU time of the whole process
-// (driver threads included) over the phase. The rounds interleave the two; the figures are the
-// medians over the rounds and the ratio is project / peer. Without `love` the peer is skipped
-// with a line saying so.
+// drawn and presented every 16 ms, by the real application (OpenGL back-end) and by a LÖVE game
+// paced to the same period, each in a process of its own, the CPU time of the whole process
+// (driver threads included) over the phase. Like with like, the application draws and presents
+// every frame as the peer does (its render task's walk, then the end of the frame and the swap);
+// it is also run as it runs by itself, where a frame that would repeat the picture presented
+// last is neither drawn nor presented, and the frames each side presented a second are printed.
+// The rounds interleave the runs; the figures are the medians over the rounds with the lowest
+// and highest round, and the ratio is project / peer. Without `love` the peer is skipped with a
+// line saying so.
 //
 //   bench-idle-cpu [seconds per phase, default 5] [rounds of the still picture, default 3]
 
@@ -15,12 +18,14 @@
 #include "../support/LovePeer.h"
 #include "../support/OneImageGame.h"
 #include "app/Application.h"
+#include "app/FrameTasks.h"
 #include "app/InputHandler.h"
 #include "app/TaskManager.h"
 #include "core/MessageSender.h"
 #include "platform/GameWindowSdl.h"
 #include "platform/Platform.h"
 #include "render/Graphics.h"
+#include "render/Renderer.h"
 #include "resources/PngWriter.h"
 #include "scene/GameTree.h"
 #include "scene/Sprite.h"
@@ -143,12 +148,43 @@ public:
     uint64_t frames = 0;
 };
 
+// The render task's walk, then the end of the frame and the swap: every frame, as the peer does,
+// or as the render task does it (a frame that repeats the picture presented last is not drawn).
+// Counts the frames presented.
+class CountedRender : public iTask {
+public:
+    CountedRender(GameNode* root, Renderer* renderer, bool everyFrame)
+        : m_Root(root), m_Renderer(renderer), m_EveryFrame(everyFrame)
+    {
+    }
+    void run(int) override
+    {
+        const std::shared_ptr<Graphics> graphics = m_Renderer->getWindowGraphics();
+        if (!graphics)
+            return;
+        graphics->begin();
+        TaskRender::drawNode(*graphics, m_Root);
+        if (m_EveryFrame ? graphics->end() : graphics->endPresented()) {
+            m_Renderer->present();
+            ++presented;
+        }
+    }
+    uint64_t presented = 0;
+
+private:
+    GameNode* m_Root;
+    Renderer* m_Renderer;
+    bool m_EveryFrame;
+};
+
 // The real application showing the still picture for a while; prints CPU seconds, wall seconds
-// and frames drawn.
+// and frames presented (every frame, or, as the application runs by itself, those whose picture
+// changed: the walks the backdrop saw when nothing is counted apart).
 class StillApp : public Application {
 public:
-    StillApp(std::string folder, double seconds)
-        : Application("properties/application.xml"), m_Folder(std::move(folder)), m_Seconds(seconds)
+    StillApp(std::string folder, double seconds, bool presentEveryFrame)
+        : Application("properties/application.xml"), m_Folder(std::move(folder)), m_Seconds(seconds),
+          m_PresentEveryFrame(presentEveryFrame)
     {
     }
     std::string executableDir() const override { return m_Folder; }
@@ -166,6 +202,13 @@ public:
             m_Running = false;
             return;
         }
+        std::unique_ptr<CountedRender> presenter;
+        if (m_TaskRender && m_Renderer) {
+            // Last in the frame instead of after the tick: the still picture has no animation.
+            m_TaskRender->setEnabled(false);
+            presenter.reset(new CountedRender(m_GameTree.get(), m_Renderer.get(), m_PresentEveryFrame));
+            m_TaskManager->addTask(presenter.get());
+        }
         // The application's own loop, ended at the deadline.
         const double cpu0 = cpuSeconds();
         const uint64_t wall0 = Platform::milliseconds();
@@ -176,15 +219,20 @@ public:
             m_TaskManager->stamp();
             m_TaskManager->tick();
         }
+        const uint64_t presented = presenter ? presenter->presented : 0;
         std::printf("%.4f %.4f %llu\n", cpuSeconds() - cpu0, (Platform::milliseconds() - wall0) / 1000.0,
-                    static_cast<unsigned long long>(m_Backdrop->frames));
+                    static_cast<unsigned long long>(presented));
         std::fflush(stdout);
+        if (presenter)
+            presenter->requestRemove();
+        m_TaskManager->run(0);
         m_Running = false;
     }
 
 private:
     std::string m_Folder;
     double m_Seconds;
+    bool m_PresentEveryFrame;
     StillBackdrop* m_Backdrop = nullptr;
 };
 
@@ -202,6 +250,21 @@ bool readStill(const std::string& report, double& share, double& rate)
     return true;
 }
 
+struct StillFigures {
+    std::vector<double> shares, rates;
+};
+
+void printStill(const char* name, const StillFigures& f)
+{
+    if (f.shares.empty()) {
+        std::printf("%-34s no figures (no display, or the start-up failed)\n", name);
+        return;
+    }
+    std::printf("%-34s %5.2f %% of one core (rounds %.2f-%.2f)  %6.1f frames/s presented\n", name,
+                VQ2Bench::median(f.shares), *std::min_element(f.shares.begin(), f.shares.end()),
+                *std::max_element(f.shares.begin(), f.shares.end()), VQ2Bench::median(f.rates));
+}
+
 void stillPicture(double seconds, int rounds)
 {
     const std::string base = VQ2Bench::makeBenchHome("idle-cpu");
@@ -217,38 +280,43 @@ void stillPicture(double seconds, int rounds)
     }
     const std::string love = VQ2Bench::findLove();
     const std::string peerMain = "seconds = " + std::to_string(seconds) + "\n" + kPeerStill;
-    std::vector<double> ownShares, ownRates, peerShares, peerRates, ratios;
+    StillFigures every, itself, lovePeer;
+    std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
-        double share = 0, rate = 0, peerShare = 0, peerRate = 0;
-        const bool own = readStill(
-            VQ2Bench::runAndRead("/proc/self/exe", {"/proc/self/exe", "--still", data, std::to_string(seconds)}), share,
-            rate);
+        double share = 0, rate = 0, ownShare = 0, peerShare = 0, peerRate = 0;
+        const bool own = readStill(VQ2Bench::runAndRead("/proc/self/exe", {"/proc/self/exe", "--still", data,
+                                                                           std::to_string(seconds), "every"}),
+                                   ownShare, rate);
         if (own) {
-            ownShares.push_back(share);
-            ownRates.push_back(rate);
+            every.shares.push_back(ownShare);
+            every.rates.push_back(rate);
+        }
+        if (readStill(VQ2Bench::runAndRead("/proc/self/exe",
+                                           {"/proc/self/exe", "--still", data, std::to_string(seconds), "changed"}),
+                      share, rate)) {
+            itself.shares.push_back(share);
+            itself.rates.push_back(rate);
         }
         if (!love.empty() && readStill(VQ2Bench::runLovePeer(love, peer, peerMain), peerShare, peerRate)) {
-            peerShares.push_back(peerShare);
-            peerRates.push_back(peerRate);
+            lovePeer.shares.push_back(peerShare);
+            lovePeer.rates.push_back(peerRate);
             if (own && peerShare > 0)
-                ratios.push_back(share / peerShare);
+                ratios.push_back(ownShare / peerShare);
         }
     }
     std::printf("Still picture, 800 x 600, one image, a frame every 16 ms; whole process, %d interleaved rounds, "
                 "medians\n",
                 rounds);
-    if (!ownShares.empty())
-        std::printf("%-10s %5.2f %% of one core  %6.1f frames/s\n", "project", VQ2Bench::median(ownShares),
-                    VQ2Bench::median(ownRates));
-    else
-        std::printf("project: no figures (no display, or the start-up failed)\n");
+    printStill("project, presenting every frame", every);
     if (love.empty())
         VQ2Bench::printNoPeer("idle-cpu");
-    else if (!peerShares.empty())
-        std::printf("%-10s %5.2f %% of one core  %6.1f frames/s\n", "LÖVE", VQ2Bench::median(peerShares),
-                    VQ2Bench::median(peerRates));
+    else
+        printStill("LÖVE, presenting every frame", lovePeer);
     if (!ratios.empty())
-        std::printf("project / LÖVE: %.3f (target: at most 0.8)\n", VQ2Bench::median(ratios));
+        std::printf("project / LÖVE, both presenting: %.3f (rounds %.3f-%.3f; target: at most 0.8)\n",
+                    VQ2Bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
+    printStill("project, as it runs (repeats kept)", itself);
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
 }
@@ -257,10 +325,12 @@ void stillPicture(double seconds, int rounds)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--still") {
+    if (argc == 5 && std::string(argv[1]) == "--still") {
         const std::string folder = argv[2];
         const double stillSeconds = std::atof(argv[3]);
-        return runApplication([&] { return std::unique_ptr<Application>(new StillApp(folder, stillSeconds)); });
+        const bool everyFrame = std::string(argv[4]) == "every";
+        return runApplication(
+            [&] { return std::unique_ptr<Application>(new StillApp(folder, stillSeconds, everyFrame)); });
     }
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

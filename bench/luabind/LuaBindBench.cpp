@@ -1,9 +1,11 @@
 // Times calls of one bound member function from a Lua loop, against a hand-written
 // lua_CFunction that does the same work (find the object behind the peer, check its class,
 // read the number, call), both in the same run, and prints the memory of a bound function and
-// of a peer. The calls go to 64 objects in turn, while the addresses of 4000 scriptable objects
-// that died are remembered, as many as the game's first dream leaves: a bound call checks that
-// its object is not one of them.
+// of a peer. The hand-written binding is a careful one: it keeps the answer of its class check
+// for the last dynamic type it met, as the engine's binding does, so that a call on an object of
+// that type costs a type comparison, not a full dynamic_cast. The calls go to 64 objects in turn, while the addresses
+// of 4000 scriptable objects that died are remembered, as many as the game's first dream leaves: a bound call checks
+// that its object is not one of them.
 #include "ThreadClock.h"
 
 #include "core/BaseObject.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -41,6 +44,22 @@ private:
     VQ2::LuaVar m_Peer;
 };
 
+// The class check of a careful binding: the cast's answer kept for the last dynamic type.
+Counter* handCast(VQ2::Interface* object)
+{
+    static const std::type_info* lastType = nullptr;
+    static std::ptrdiff_t lastOffset = 0;
+    static bool lastCast = false;
+    const std::type_info* type = &typeid(*object);
+    if (type != lastType) {
+        Counter* counter = dynamic_cast<Counter*>(object);
+        lastType = type;
+        lastCast = counter != nullptr;
+        lastOffset = counter ? reinterpret_cast<char*>(counter) - reinterpret_cast<char*>(object) : 0;
+    }
+    return lastCast ? reinterpret_cast<Counter*>(reinterpret_cast<char*>(object) + lastOffset) : nullptr;
+}
+
 // What a careful hand-written binding does for the same call.
 int handAdd(lua_State* state)
 {
@@ -49,7 +68,7 @@ int handAdd(lua_State* state)
         lua_pushliteral(state, "__cpp");
         lua_rawget(state, 1);
         if (lua_type(state, -1) == LUA_TLIGHTUSERDATA)
-            counter = dynamic_cast<Counter*>(static_cast<VQ2::Interface*>(lua_touserdata(state, -1)));
+            counter = handCast(static_cast<VQ2::Interface*>(lua_touserdata(state, -1)));
         lua_pop(state, 1);
     }
     if (counter)
@@ -115,7 +134,7 @@ int main()
         best[1] = std::min(best[1], timeLoop(handLoop, calls));
     }
     std::printf("Best of %d rounds of %d calls each, thread CPU time\n", rounds, calls);
-    std::printf("  bound member call from Lua: %6.1f ns/call  %5.2fx the hand-written call (target: within 1.20x)\n",
+    std::printf("  bound member call from Lua: %6.1f ns/call  %5.2fx the hand-written call (target: within 1.10x)\n",
                 best[0], best[0] / best[1]);
     std::printf("  hand-written lua_CFunction: %6.1f ns/call  1.00x\n", best[1]);
     double total = 0;

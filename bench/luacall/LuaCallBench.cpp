@@ -93,7 +93,7 @@ int main(int argc, char** argv)
 
     measure(withResult, calls, rounds);
     measure(noResult, calls, rounds);
-    std::printf("Best of %d rounds of %d calls each, thread CPU time (target: by name within 1.50x of by hand)\n",
+    std::printf("Best of %d rounds of %d calls each, thread CPU time (target: by name within 1.30x of by hand)\n",
                 rounds, calls);
     report("add(i, 1), one number back:", withResult);
     report("touch(i, 1), nothing back:", noResult);

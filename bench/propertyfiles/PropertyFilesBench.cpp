@@ -1,7 +1,9 @@
 // Loads a 1 MB property file with the property store and with the XML library's own file load, in
-// turn, and prints the best times of both and their ratio (target: at most 1.2), timed in the
-// thread's CPU time. Each side runs in child processes of its own, so that neither works on the
-// heap the other left behind: once loading the file on a fresh heap, as the game does at its
+// turn, and prints the best times of both and their ratio, timed in the thread's CPU time; then
+// the same for the game's own data files (locations.xml, resources.xml, dialogs.xml of the data
+// folder the build writes), read as the data manager reads them, keeping their white space, by
+// both sides (target: the store within 1.0x of the library's parse). Each side runs in child processes of its own, so
+// that neither works on the heap the other left behind: once loading the file on a fresh heap, as the game does at its
 // start, and once loading it again and again in one process. Then the heap that a store holds for
 // the game's biggest property files, beside the library's document of the same file. Then member
 // lookup in a zip of 10,000 members.
@@ -74,9 +76,11 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-// Milliseconds of CPU time that the load took.
-double libraryLoadMs(const char* name)
+// Milliseconds of CPU time that the load took; with condense false white space is kept, as the
+// data manager reads its files.
+double libraryLoadMs(const char* name, bool condense = true)
 {
+    TiXmlBase::SetCondenseWhiteSpace(condense);
     TiXmlDocument document;
     const double start = VQ2Bench::threadCpuNs();
     if (!document.LoadFile(name, TIXML_ENCODING_UTF8))
@@ -84,21 +88,49 @@ double libraryLoadMs(const char* name)
     return (VQ2Bench::threadCpuNs() - start) / 1e6;
 }
 
-double storeLoadMs(const char* name)
+double storeLoadMs(const char* name, bool condense = true)
 {
     VQ2::PropertyStore store;
+    store.setCondenseWhiteSpace(condense);
     const double start = VQ2Bench::threadCpuNs();
     if (!store.loadFile(name, 0))
         std::abort();
     return (VQ2Bench::threadCpuNs() - start) / 1e6;
 }
 
+// The game's own files, each loaded on a fresh heap by both sides in turn: the best, the median
+// and the worst round of each, and the ratio of the best and of the medians.
+void reportGameFileLoads(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::printf("the game's data files, load on a fresh heap keeping white space, %d rounds, thread CPU time "
+                "(target: store within 1.0x of the library's parse)\n",
+                kRounds);
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        if (access(path.c_str(), R_OK) != 0) {
+            std::printf("  %-16s not found in %s\n", name.c_str(), folder.c_str());
+            continue;
+        }
+        std::vector<double> store, library;
+        for (int round = 0; round < kRounds; ++round) {
+            library.push_back(inChild([&] { return libraryLoadMs(path.c_str(), false); }));
+            store.push_back(inChild([&] { return storeLoadMs(path.c_str(), false); }));
+        }
+        std::sort(store.begin(), store.end());
+        std::sort(library.begin(), library.end());
+        std::printf("  %-16s store %6.2f / %6.2f / %6.2f ms, library %6.2f / %6.2f / %6.2f ms (best / median / "
+                    "worst), ratio of best %.2f, of medians %.2f\n",
+                    name.c_str(), store.front(), median(store), store.back(), library.front(), median(library),
+                    library.back(), store.front() / library.front(), median(store) / median(library));
+    }
+}
+
 // The best of repeated loads in one process.
-double bestOfRepeats(double (*load)(const char*), const char* name)
+double bestOfRepeats(double (*load)(const char*, bool), const char* name)
 {
     double best = 1e300;
     for (int i = 0; i < kRepeats; ++i)
-        best = std::min(best, load(name));
+        best = std::min(best, load(name, true));
     return best;
 }
 
@@ -193,13 +225,15 @@ int main(int argc, char** argv)
             storeAgain = std::min(storeAgain, inChild([] { return bestOfRepeats(storeLoadMs, "big.xml"); }));
         }
     }
-    std::printf("property file of %zu bytes, best load in thread CPU time (target: store within 1.2x of the "
-                "library's parse)\n",
+    std::printf("synthetic property file of %zu bytes, best load in thread CPU time (target: store within 1.0x of "
+                "the library's parse)\n",
                 fileSize);
     std::printf("  on a fresh heap:         store %6.2f ms, library parse %6.2f ms, ratio %.2f\n", store, library,
                 store / library);
     std::printf("  loaded again and again:  store %6.2f ms, library parse %6.2f ms, ratio %.2f\n", storeAgain,
                 libraryAgain, storeAgain / libraryAgain);
+
+    reportGameFileLoads(gameData + "/properties/", {"locations.xml", "resources.xml", "dialogs.xml"});
 
     reportHeaps("", {"big.xml"});
     reportHeaps(gameData + "/properties/",

@@ -23,8 +23,9 @@ void TaskTickUpdate::tickChildren(GameNode* node, int elapsedMs)
 {
     // The list as it stands when the walk reaches the parent: every one is ticked once, in this
     // order, whatever the hooks do to the list, and nodes added meanwhile wait for the next frame.
-    // The walk holds the children only once a hook changes a link.
-    GameNode::ChildWalk walk(node);
+    // The walk holds the children only once a hook changes a link, and passes over those without
+    // tickers without stepping through them.
+    GameNode::ChildWalk walk(node, GameNode::ChildWalk::Tickers{});
     while (GameNode* child = walk.next()) {
         if (child->getTickerCount() > 0 && !child->isSuspended() && !child->isRemoved())
             tickSubtree(child, elapsedMs);
@@ -121,7 +122,8 @@ void TaskPurge::run(int)
     // With no node marked removed anywhere the walk would change nothing.
     if (m_GameTree && GameNode::anyMarkedRemoved())
         GameNode::purgeRemovedNodes(m_GameTree.get());
-    if (m_AnimTree)
+    // The animation tree only after something in it ended, was removed or moved.
+    if (m_AnimTree && Modifier::takePurgeWork())
         purgeModifiers(m_AnimTree);
 }
 

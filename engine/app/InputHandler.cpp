@@ -107,9 +107,11 @@ size_t InputHandler::queuedCount() const
 
 void InputHandler::resetSubtree(GameNode* node)
 {
-    for (GameNode* child = node->getFirstChild(); child; child = child->getSibling()) {
-        if (child->getListenerCount() == 0)
-            continue;
+    // Only listener nodes keep input state: subtrees without one are passed over. Indexes, as
+    // a reset may change the tree (the list is then built again on its next use).
+    const std::vector<GameNode*>& children = node->getListenerChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameNode* child = children[i];
         child->resetInput();
         resetSubtree(child);
     }
@@ -160,47 +162,40 @@ void InputHandler::onMessage(const Message& message)
 void InputHandler::gather()
 {
     m_Gathered.clear();
-    GameNode* root = m_Root.get();
-    GameNode* node = root;
-    while (node) {
-        bool descend = true;
-        if (node != root && node->getListenerCount() == 0) {
-            // No listener in the subtree: nothing to gather and no input state to reset.
-            descend = false;
-        } else if (node->isRemoved() || !node->isVisible()) {
-            node->resetInput();
-            resetSubtree(node);
-            descend = false;
-        } else if (node->acceptsInput()) {
-            if (iInputListener* listener = dynamic_cast<iInputListener*>(node)) {
-                if (listener->modal) {
-                    for (iInputListener* below : m_Gathered)
-                        below->resetInput();
-                    m_Gathered.clear();
-                }
-                // The walk visits each node once, so the listener is not in the list yet: no
-                // search (it would make the walk quadratic in the number of listeners).
-                if (listener->selfInputActive)
-                    m_Gathered.push_back(listener);
-                if (!listener->childrenInputActive) {
-                    resetSubtree(node);
-                    descend = false;
-                }
-            }
-        }
-        // Pre-order: first child, else the next sibling of the node or of its nearest ancestor.
-        GameNode* next = descend ? node->getFirstChild() : nullptr;
-        while (!next && node && node != root) {
-            next = node->getSibling();
-            if (!next)
-                node = node->getParent();
-        }
-        if (next == root)
-            break;
-        node = next;
-    }
+    if (m_Root)
+        gatherFrom(m_Root.get());
     m_Gathered.insert(m_Gathered.end(), m_DirectListeners.begin(), m_DirectListeners.end());
     std::reverse(m_Gathered.begin(), m_Gathered.end());
+}
+
+void InputHandler::gatherFrom(GameNode* node)
+{
+    // Pre-order over the nodes whose subtrees hold listeners: nothing else is gathered or reset.
+    if (node->isRemoved() || !node->isVisible()) {
+        node->resetInput();
+        resetSubtree(node);
+        return;
+    }
+    if (node->acceptsInput()) {
+        if (iInputListener* listener = dynamic_cast<iInputListener*>(node)) {
+            if (listener->modal) {
+                for (iInputListener* below : m_Gathered)
+                    below->resetInput();
+                m_Gathered.clear();
+            }
+            // The walk visits each node once, so the listener is not in the list yet: no search
+            // (it would make the walk quadratic in the number of listeners).
+            if (listener->selfInputActive)
+                m_Gathered.push_back(listener);
+            if (!listener->childrenInputActive) {
+                resetSubtree(node);
+                return;
+            }
+        }
+    }
+    const std::vector<GameNode*>& children = node->getListenerChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+        gatherFrom(children[i]);
 }
 
 void InputHandler::offer(const Message& message)

@@ -48,6 +48,7 @@ public:
 
 private:
     void gather();
+    void gatherFrom(GameNode* node);
     void offer(const Message& message);
     void forget(iInputListener* listener);
     static void resetSubtree(GameNode* node);

@@ -500,14 +500,7 @@ void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
     Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
     for (int i = 0; i < 4; ++i)
         writeVertex(vertices[i], quad.vertex[i]);
-    m_Renderer->commitVertices(*entry);
-    if (m_Renderer->isDeviceLost())
-        return;
-    uint16_t* indices = getIndexData(*entry);
-    const uint16_t s = static_cast<uint16_t>(entry->vertexStart);
-    const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
-                                 s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};
-    std::copy(pattern, pattern + 6, indices);
+    writeQuadIndices(*entry);
 }
 
 void Graphics::emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending)
@@ -580,38 +573,145 @@ void Graphics::drawImage()
     const Color color = getCurrentColor();
     if (color.a == 0.0f || !frame || !m_DrawnQuad || m_DrawnQuad->isEmpty())
         return;
+    {
+        // Most sprites: moved at most, and inside the clip. The corners go straight to the vertex
+        // buffer, as the general path below would write them.
+        Matrix3x3 m;
+        float dx = 0.0f, dy = 0.0f;
+        bool moved = false;
+        if (applyFrameTransform(m)) {
+            if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f) {
+                dx = m.m02;
+                dy = m.m12;
+                moved = true;
+            } else {
+                drawTransformedImage(m, frame, color);
+                return;
+            }
+        }
+        RectangleF bounds = m_DrawnQuad->getBounds();
+        if (moved) {
+            bounds.x += dx;
+            bounds.y += dy;
+        }
+        if (!intersectsRect(bounds, m_RootClip))
+            return;
+        const Fans_t* clip = m_ClipStack.empty() ? nullptr : m_ClipStack.back().get();
+        if (!clip || (clip->rect && containsRect(*clip->rect, bounds))) {
+            emitMovedQuad(*m_DrawnQuad, dx, dy, bounds, color, frame, blendsImage(*frame, color));
+            return;
+        }
+    }
     prepareQuad();
+    drawPreparedImage(frame, color);
+}
+
+void Graphics::drawTransformedImage(const Matrix3x3& m, const ImageFrame* frame, const Color& color)
+{
+    m_WorkQuad = *m_DrawnQuad;
+    m_WorkQuad.transform(m);
+    drawPreparedImage(frame, color);
+}
+
+bool Graphics::blendsImage(const ImageFrame& frame, const Color& color) const
+{
+    if (color.a < 1.0f)
+        return true;
+    if (m_BlendMode == kBlendNormal || m_BlendMode == kBlendCopyColor)
+        return frame.imageData && frame.imageData->hasAlpha;
+    if (m_BlendMode == kBlendBuffer)
+        return false;
+    return (m_RenderFlags & kUseAlpha) != 0;
+}
+
+bool Graphics::textureMapping(const ImageFrame& frame, RectangleF& map) const
+{
+    const bool whole = frame.spansWholeTextureU() && frame.spansWholeTextureV();
+    const bool flips = (m_Flip & (kFlipHorizontal | kFlipVertical)) != 0;
+    const RectangleF& t = m_TileRect;
+    if (t.x == 0.0f && t.y == 0.0f && t.width == 1.0f && t.height == 1.0f) {
+        if (whole && !flips)
+            return false;
+        map = RectangleF(frame.u, frame.v, frame.du, frame.dv);
+    } else if (whole) {
+        map = t;
+    } else {
+        map = RectangleF(frame.u + t.x * frame.du, frame.v + t.y * frame.dv, t.width * frame.du, t.height * frame.dv);
+    }
+    return true;
+}
+
+void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
+                             const ImageFrame* frame, bool blending)
+{
+    if (!graphicsHasArea(bounds))
+        return;
+    RectangleF map;
+    const bool mapped = textureMapping(*frame, map);
+    const bool flipH = (m_Flip & kFlipHorizontal) != 0, flipV = (m_Flip & kFlipVertical) != 0;
+    BatchEntry* entry = newBatchEntry(4, 6);
+    if (!entry)
+        return;
+    fillEntry(*entry, frame, blending);
+    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    const bool tinted = !(color == Color::white);
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& in = quad.vertex[i];
+        Vertex& out = vertices[i];
+        out.x = (in.x + dx) - 0.5f;
+        out.y = (in.y + dy) - 0.5f;
+        out.z = 0.0f;
+        if (tinted) {
+            Color c = in.color;
+            c.a *= color.a;
+            c.r *= color.r;
+            c.g *= color.g;
+            c.b *= color.b;
+            c.updatePacked();
+            out.color = c.packed;
+        } else {
+            out.color = in.color.packed;
+        }
+        out.u = in.u;
+        out.v = in.v;
+        if (mapped) {
+            // As Quad::mapTexCoord does it.
+            if (flipH)
+                out.u = 1.0f - out.u;
+            if (flipV)
+                out.v = 1.0f - out.v;
+            out.u = map.x + map.width * out.u;
+            out.v = map.y + map.height * out.v;
+        }
+    }
+    writeQuadIndices(*entry);
+}
+
+void Graphics::writeQuadIndices(const BatchEntry& entry)
+{
+    m_Renderer->commitVertices(entry);
+    if (m_Renderer->isDeviceLost())
+        return;
+    uint16_t* indices = getIndexData(entry);
+    const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
+    const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
+                                 s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};
+    std::copy(pattern, pattern + 6, indices);
+}
+
+void Graphics::drawPreparedImage(const ImageFrame* frame, const Color& color)
+{
     if (!intersectsRect(m_WorkQuad.getBounds(), m_RootClip))
         return;
     const int clipClass = classify(m_WorkQuad);
     if (clipClass == kQuadOutside)
         return;
 
-    const bool whole = frame->spansWholeTextureU() && frame->spansWholeTextureV();
-    const bool flipH = (m_Flip & kFlipHorizontal) != 0, flipV = (m_Flip & kFlipVertical) != 0;
-    const RectangleF& t = m_TileRect;
-    if (t.x == 0.0f && t.y == 0.0f && t.width == 1.0f && t.height == 1.0f) {
-        if (!whole || flipH || flipV)
-            m_WorkQuad.mapTexCoord(RectangleF(frame->u, frame->v, frame->du, frame->dv), flipH, flipV);
-    } else if (whole) {
-        m_WorkQuad.mapTexCoord(t, flipH, flipV);
-    } else {
-        m_WorkQuad.mapTexCoord(RectangleF(frame->u + t.x * frame->du, frame->v + t.y * frame->dv, t.width * frame->du,
-                                          t.height * frame->dv),
-                               flipH, flipV);
-    }
+    RectangleF map;
+    if (textureMapping(*frame, map))
+        m_WorkQuad.mapTexCoord(map, (m_Flip & kFlipHorizontal) != 0, (m_Flip & kFlipVertical) != 0);
     m_WorkQuad.multiplyColor(color);
-
-    bool blending;
-    if (color.a < 1.0f)
-        blending = true;
-    else if (m_BlendMode == kBlendNormal || m_BlendMode == kBlendCopyColor)
-        blending = frame->imageData && frame->imageData->hasAlpha;
-    else if (m_BlendMode == kBlendBuffer)
-        blending = false;
-    else
-        blending = (m_RenderFlags & kUseAlpha) != 0;
-    emitClipped(m_WorkQuad, clipClass, kClipImage, frame, blending);
+    emitClipped(m_WorkQuad, clipClass, kClipImage, frame, blendsImage(*frame, color));
 }
 
 void Graphics::fillWorkQuad()

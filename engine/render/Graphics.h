@@ -102,7 +102,18 @@ public:
 
 private:
     bool prepareQuad();
+    // The image drawn from the work quad, which prepareQuad (or a transform) has placed.
+    void drawPreparedImage(const ImageFrame* frame, const Color& color);
+    void drawTransformedImage(const Matrix3x3& m, const ImageFrame* frame, const Color& color);
+    bool blendsImage(const ImageFrame& frame, const Color& color) const;
+    // The part of the texture the quad's texture coordinates are mapped into (the frame's, the
+    // tile's, or both); false when they are used as they are.
+    bool textureMapping(const ImageFrame& frame, RectangleF& map) const;
     void emitQuad(Quad& quad, const ImageFrame* frame, bool blending);
+    // A quad moved by (dx, dy) and tinted, its bounds already moved, without a copy of it.
+    void emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
+                       const ImageFrame* frame, bool blending);
+    void writeQuadIndices(const BatchEntry& entry);
     void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
     void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
     int classify(Quad& quad);

@@ -175,21 +175,22 @@ std::shared_ptr<ModifierRoot> AnimTree::currentSceneRoot()
     return lookup ? lookup() : std::shared_ptr<ModifierRoot>();
 }
 
-void purgeModifiers(const ModifierPtr& m)
+namespace {
+
+// The purge below one modifier; its caller keeps it alive (a list, a walk's hold, a pointer).
+void purgeModifierTree(Modifier* m)
 {
-    if (!m)
-        return;
     if (m->getHasContents()) {
-        if (auto* group = dynamic_cast<ModifierGroup*>(m.get())) {
-            const ModifierList snapshot(group->getContents());
-            for (const ModifierPtr& content : snapshot)
-                purgeModifiers(content);
+        if (auto* group = dynamic_cast<ModifierGroup*>(m)) {
+            Modifier::ListWalk walk(group->getContents());
+            while (Modifier* content = walk.next())
+                purgeModifierTree(content);
         }
     }
     if (!m->getChildren().empty()) {
-        const ModifierList snapshot(m->getChildren());
-        for (const ModifierPtr& child : snapshot)
-            purgeModifiers(child);
+        Modifier::ListWalk walk(m->getChildren());
+        while (Modifier* child = walk.next())
+            purgeModifierTree(child);
     }
     if (!m->isRemoved()) {
         if (!m->canBeRemoved())
@@ -209,6 +210,14 @@ void purgeModifiers(const ModifierPtr& m)
     if (!m->getParent())
         return;
     m->detachFromParent();
+}
+
+} // namespace
+
+void purgeModifiers(const ModifierPtr& m)
+{
+    if (m)
+        purgeModifierTree(m.get());
 }
 
 ModifierPtr findAnimation(const std::string& name)

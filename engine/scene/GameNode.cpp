@@ -402,6 +402,9 @@ namespace {
 thread_local std::vector<GameNode::ChildWalk*> t_ChildWalks;
 // How many of them (from the innermost outward) still read the live list.
 thread_local size_t t_LiveChildWalks = 0;
+// Goes up with every change of a ticker count on this thread: a walk over the ticker children
+// knows its list still holds.
+thread_local uint64_t t_TickerVersion = 0;
 
 } // namespace
 
@@ -422,11 +425,29 @@ GameNode::ChildWalk::~ChildWalk()
     held.swap(m_Held);
 }
 
+GameNode::ChildWalk::ChildWalk(GameNode* parent, Tickers) : ChildWalk(parent)
+{
+    if (!parent)
+        return;
+    m_Parent = parent;
+    m_Index = &parent->getTickerChildren();
+    m_Version = t_TickerVersion;
+}
+
 GameNode* GameNode::ChildWalk::next()
 {
     if (m_Holding) {
         m_Current = m_HeldAt < m_Held.size() ? m_Held[m_HeldAt++].get() : nullptr;
         return m_Current;
+    }
+    if (m_Index) {
+        if (m_Version == t_TickerVersion) {
+            m_Current = m_IndexAt < m_Index->size() ? (*m_Index)[m_IndexAt++] : nullptr;
+            return m_Current;
+        }
+        // A count changed: the rest of the whole list from here (no link changed, or the walk
+        // would hold).
+        leaveIndex();
     }
     m_Current = m_Next;
     if (m_Current)
@@ -434,10 +455,18 @@ GameNode* GameNode::ChildWalk::next()
     return m_Current;
 }
 
+void GameNode::ChildWalk::leaveIndex()
+{
+    m_Next = m_Current ? m_Current->m_Sibling : m_Parent->m_FirstChild;
+    m_Index = nullptr;
+}
+
 void GameNode::ChildWalk::hold()
 {
     if (m_Holding)
         return;
+    if (m_Index)
+        leaveIndex();
     if (m_Current)
         m_Held.emplace_back(m_Current);
     m_HeldAt = m_Held.size();
@@ -647,10 +676,51 @@ void GameNode::addSubtreeCounts(GameNode* node, int32_t listeners, int32_t ticke
 {
     if (listeners == 0 && tickers == 0)
         return;
+    // The node's children changed by a subtree with listeners; an ancestor that gains its first
+    // listener or loses its last one changes its own parent's list.
+    if (listeners != 0 && node)
+        node->m_ListenerChildrenStale = true;
+    if (tickers != 0 && node) {
+        node->m_TickerChildrenStale = true;
+        ++t_TickerVersion;
+    }
     for (; node; node = node->m_Parent) {
+        const bool hadListeners = node->m_ListenerCount != 0, hadTickers = node->m_TickerCount != 0;
         node->m_ListenerCount += listeners;
         node->m_TickerCount += tickers;
+        if (GameNode* parent = node->m_Parent) {
+            if (hadListeners != (node->m_ListenerCount != 0))
+                parent->m_ListenerChildrenStale = true;
+            if (hadTickers != (node->m_TickerCount != 0))
+                parent->m_TickerChildrenStale = true;
+        }
     }
+}
+
+const std::vector<GameNode*>& GameNode::getTickerChildren()
+{
+    if (m_TickerChildrenStale) {
+        m_TickerChildren.clear();
+        for (GameNode* child = m_FirstChild; child; child = child->m_Sibling) {
+            if (child->m_TickerCount != 0)
+                m_TickerChildren.push_back(child);
+        }
+        m_TickerChildrenStale = false;
+    }
+    return m_TickerChildren;
+}
+
+const std::vector<GameNode*>& GameNode::getListenerChildren()
+{
+    if (m_ListenerChildrenStale) {
+        m_ListenerChildren.clear();
+        for (GameNode* child = m_FirstChild; child; child = child->m_Sibling) {
+            if (child->m_ListenerCount != 0)
+                m_ListenerChildren.push_back(child);
+        }
+        m_ListenerChildrenStale = false;
+    }
+    return m_ListenerChildren;
 }
 
 namespace {

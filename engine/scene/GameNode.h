@@ -200,6 +200,11 @@ public:
     class ChildWalk {
     public:
         explicit ChildWalk(GameNode* parent);
+        // Meets only the children whose subtrees hold tickers (getTickerCount above 0), passing
+        // over the rest without stepping through them; once a visit changes a count or a link it
+        // goes on as the walk over every child does, so that it meets the same children.
+        struct Tickers {};
+        ChildWalk(GameNode* parent, Tickers);
         ~ChildWalk();
         ChildWalk(const ChildWalk&) = delete;
         ChildWalk& operator=(const ChildWalk&) = delete;
@@ -209,9 +214,15 @@ public:
     private:
         friend class GameNode;
         void hold();
+        // Goes on over the whole list after the child the walk is at.
+        void leaveIndex();
 
         GameNode* m_Current = nullptr;
         GameNode* m_Next;
+        GameNode* m_Parent = nullptr;
+        const std::vector<GameNode*>* m_Index = nullptr;
+        size_t m_IndexAt = 0;
+        uint64_t m_Version = 0;
         bool m_Holding = false;
         size_t m_HeldAt = 0;
         std::vector<SmartPtr<GameNode>> m_Held;
@@ -220,6 +231,10 @@ public:
     // The input listeners in the node's subtree, the node itself included once it has been linked:
     // the input walk passes over a subtree that has none. Kept up to date by the tree operations.
     int32_t getListenerCount() const { return m_ListenerCount; }
+    // The children whose subtrees hold input listeners, in drawing order, so that the input walk
+    // need not step through a long list of children without any. Built again after such a child
+    // is linked, unlinked or gains or loses its listeners.
+    const std::vector<GameNode*>& getListenerChildren();
     // Tells the tree which nodes are input listeners (the input layer installs it); a node linked
     // while none is installed counts as a listener.
     using ListenerProbe = bool (*)(const GameNode& node);
@@ -231,6 +246,9 @@ public:
     // none of them would only have ticked the empty native tick. Kept up to date by the tree
     // operations and by every change of the hook.
     int32_t getTickerCount() const { return m_TickerCount; }
+    // The children whose subtrees hold tickers, in drawing order; built again after such a child
+    // is linked, unlinked or gains or loses its tickers.
+    const std::vector<GameNode*>& getTickerChildren();
     bool isTicker() const { return m_Ticker; }
 
     // The maker of nodes by class name that "children" use; null restores the default, the
@@ -287,6 +305,10 @@ private:
     void classifyListener();
     int32_t m_ListenerCount = 0;
     int8_t m_ListenerKind = -1;
+    bool m_ListenerChildrenStale = false;
+    bool m_TickerChildrenStale = false;
+    std::vector<GameNode*> m_ListenerChildren;
+    std::vector<GameNode*> m_TickerChildren;
     int32_t m_TickerCount = 1;
     bool m_Ticker = true;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.

@@ -17,6 +17,12 @@ namespace {
 // Modifiers alive. Atomic: descriptions may be built on the loader's thread.
 std::atomic<long> g_LiveModifiers{0};
 
+// Set by anything a purge could act on; the first purge runs.
+std::atomic<bool> g_ModifierPurgeWork{true};
+
+// The innermost list walk in progress on the thread; each names the one it runs inside.
+thread_local Modifier::ListWalk* t_ModifierListWalk = nullptr;
+
 } // namespace
 
 long Modifier::liveCount()
@@ -38,11 +44,13 @@ Modifier::~Modifier()
     // Children go first, each destroyed when nothing else holds it; a long sequence is taken
     // apart link by link so that its destruction does not recurse once per link.
     ModifierList pending;
+    beforeListsChange();
     pending.swap(m_Children);
     while (!pending.empty()) {
         ModifierPtr m = std::move(pending.back());
         pending.pop_back();
         if (m && m.use_count() == 1) {
+            m->beforeListsChange();
             for (ModifierPtr& child : m->m_Children)
                 pending.push_back(std::move(child));
             m->m_Children.clear();
@@ -90,10 +98,10 @@ int Modifier::tickList(const ModifierList& list, int ms, int tickId)
 {
     if (list.empty())
         return ms;
-    // A snapshot: the pass holds each child and ignores changes to the list made meanwhile.
-    const ModifierList snapshot(list);
+    // The list as it stands now: each child once, held only once a hook changes a list.
+    ListWalk walk(list);
     int result = ms;
-    for (const ModifierPtr& c : snapshot) {
+    while (Modifier* c = walk.next()) {
         if (c->m_LastTickId == tickId || c->m_Paused) {
             result = -1;
             continue;
@@ -135,7 +143,57 @@ bool Modifier::getIsDone() const
 
 void Modifier::setRemoved(bool removed)
 {
+    if (removed)
+        notePurgeWork();
     m_Removed = removed;
+}
+
+bool Modifier::takePurgeWork()
+{
+    return g_ModifierPurgeWork.exchange(false, std::memory_order_relaxed);
+}
+
+void Modifier::notePurgeWork()
+{
+    g_ModifierPurgeWork.store(true, std::memory_order_relaxed);
+}
+
+void Modifier::beforeListsChange()
+{
+    notePurgeWork();
+    for (ListWalk* walk = t_ModifierListWalk; walk; walk = walk->m_Outer)
+        walk->hold();
+}
+
+Modifier::ListWalk::ListWalk(const ModifierList& list) : m_List(&list), m_Outer(t_ModifierListWalk)
+{
+    t_ModifierListWalk = this;
+}
+
+Modifier::ListWalk::~ListWalk()
+{
+    // Walks end innermost first; the held modifiers go last, after the walk has left the chain.
+    t_ModifierListWalk = m_Outer;
+    ModifierList held;
+    held.swap(m_Held);
+}
+
+Modifier* Modifier::ListWalk::next()
+{
+    if (m_Holding)
+        return m_HeldAt < m_Held.size() ? m_Held[m_HeldAt++].get() : nullptr;
+    return m_Index < m_List->size() ? (*m_List)[m_Index++].get() : nullptr;
+}
+
+void Modifier::ListWalk::hold()
+{
+    if (m_Holding)
+        return;
+    // The modifier the walk is at stays alive to the end of its visit, then the rest in order.
+    const size_t from = m_Index > 0 ? m_Index - 1 : 0;
+    m_Held.assign(m_List->begin() + static_cast<std::ptrdiff_t>(from), m_List->end());
+    m_HeldAt = m_Index - from;
+    m_Holding = true;
 }
 
 void Modifier::setClientNode(SmartPtr<GameNode> node)
@@ -216,6 +274,7 @@ bool Modifier::removeChild(Modifier* child)
     if (it == m_Children.end())
         return false;
     const ModifierPtr held = *it; // the child lives until its successors are in place
+    beforeListsChange();
     if (!child->m_Children.empty()) {
         const ModifierPtr me = self();
         for (const ModifierPtr& grandchild : child->m_Children)
@@ -233,6 +292,7 @@ bool Modifier::insertChildAfter(Modifier* after, const ModifierPtr& child)
         std::find_if(m_Children.begin(), m_Children.end(), [after](const ModifierPtr& c) { return c.get() == after; });
     if (it == m_Children.end())
         return false;
+    beforeListsChange();
     m_Children.insert(it + 1, child);
     return true;
 }
@@ -243,6 +303,7 @@ bool Modifier::unlinkChild(Modifier* child)
         std::find_if(m_Children.begin(), m_Children.end(), [child](const ModifierPtr& c) { return c.get() == child; });
     if (it == m_Children.end())
         return false;
+    beforeListsChange();
     m_Children.erase(it);
     return true;
 }
@@ -295,6 +356,7 @@ ModifierPtr Modifier::addAtEnd(const ModifierPtr& m)
     if (ModifierPtr old = m->m_Parent.lock())
         old->unlinkChild(m.get());
     m->m_Parent = self();
+    beforeListsChange();
     m_Children.push_back(m);
     adopt(m);
     return m;
@@ -378,6 +440,7 @@ void Modifier::detachFromParent()
         parent->removeChild(this);
         m_Parent.reset();
     }
+    beforeListsChange();
     m_Children.clear();
 }
 

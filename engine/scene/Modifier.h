@@ -125,6 +125,37 @@ public:
     // The per-list tick of the protocol, shared with groups (whose contents are a second list).
     static int tickList(const ModifierList& list, int ms, int tickId);
 
+    // Whether anything happened since the last call that a purge could act on: a modifier
+    // finished or was removed, or a list of children or contents changed. Clears the mark, so
+    // that the frame's purge walks the tree only after such a change.
+    static bool takePurgeWork();
+    static void notePurgeWork();
+
+    // A walk over a list of children or contents as the list stands when the walk begins: each
+    // of them once, in that order, whatever the visits add, move or drop. Nothing is copied
+    // while the lists stay as they are: the first change of any list holds what is left of every
+    // walk in progress on the thread (and the modifier it is at).
+    class ListWalk {
+    public:
+        explicit ListWalk(const ModifierList& list);
+        ~ListWalk();
+        ListWalk(const ListWalk&) = delete;
+        ListWalk& operator=(const ListWalk&) = delete;
+        // The next modifier, null after the last.
+        Modifier* next();
+
+    private:
+        friend class Modifier;
+        void hold();
+
+        const ModifierList* m_List;
+        size_t m_Index = 0;
+        bool m_Holding = false;
+        size_t m_HeldAt = 0;
+        ModifierList m_Held;
+        ListWalk* m_Outer;
+    };
+
     // Lua face: the classes "Modifier" and "ModifierRoot". A class table is made through the
     // engine's script class functions (createCppClass, setupMetatable, getClass).
     static void registerLuaClass(LuaState* state);
@@ -157,12 +188,37 @@ protected:
     // Writes a field of the peer raw, past the class's property setters (a handler installed
     // through its own property would otherwise call itself); nil for a value of another state.
     void setPeerFieldRaw(const char* key, const LuaVar& value);
+    // Called before any list of children or contents changes: the walks in progress hold what is
+    // left of their lists, and the purge learns that it may have work.
+    static void beforeListsChange();
+
+    // The state bits; setting the done bit tells the purge that it may have work.
+    class StateBits {
+    public:
+        StateBits(uint32_t bits = 0) : m_Bits(bits) {}
+        operator uint32_t() const { return m_Bits; }
+        StateBits& operator|=(uint32_t bits)
+        {
+            if (bits & ~m_Bits & kDone)
+                notePurgeWork();
+            m_Bits |= bits;
+            return *this;
+        }
+        StateBits& operator&=(uint32_t bits)
+        {
+            m_Bits &= bits;
+            return *this;
+        }
+
+    private:
+        uint32_t m_Bits;
+    };
 
     LuaVar m_Peer;
     std::string m_Name;
     WeakPtr<GameNode> m_Client;
     uint32_t m_Options = 0;
-    uint32_t m_State = 0;
+    StateBits m_State;
     int m_LastTickId = -1;
     bool m_Removed = false;
     bool m_Paused = false;

@@ -62,6 +62,7 @@ ModifierPtr ModifierGroup::add(const ModifierPtr& m)
     if (ModifierPtr old = m->m_Parent.lock())
         old->unlinkChild(m.get());
     m->m_Parent = self();
+    beforeListsChange();
     m_Contents.push_back(m);
     adopt(m);
     return m;
@@ -86,6 +87,7 @@ bool ModifierGroup::removeChild(Modifier* child)
     if (it == m_Contents.end())
         return Modifier::removeChild(child);
     const ModifierPtr held = *it;
+    beforeListsChange();
     if (!child->m_Children.empty()) {
         const ModifierPtr me = self();
         for (const ModifierPtr& grandchild : child->m_Children)
@@ -102,6 +104,7 @@ bool ModifierGroup::insertChildAfter(Modifier* after, const ModifierPtr& child)
     auto it = findIn(m_Contents, after);
     if (it == m_Contents.end())
         return Modifier::insertChildAfter(after, child);
+    beforeListsChange();
     m_Contents.insert(it + 1, child);
     return true;
 }
@@ -111,6 +114,7 @@ bool ModifierGroup::unlinkChild(Modifier* child)
     auto it = findIn(m_Contents, child);
     if (it == m_Contents.end())
         return Modifier::unlinkChild(child);
+    beforeListsChange();
     m_Contents.erase(it);
     return true;
 }
@@ -118,6 +122,7 @@ bool ModifierGroup::unlinkChild(Modifier* child)
 void ModifierGroup::removeContents()
 {
     ModifierList gone;
+    beforeListsChange();
     gone.swap(m_Contents);
     for (const ModifierPtr& content : gone) {
         // A content that something else still holds no longer names this group as its parent.

@@ -2,7 +2,10 @@
 #include "render/Fans_t.h"
 #include "render/Graphics.h"
 #include "render/recording/RecordingRenderer.h"
+#include "scene/AnimTree.h"
 #include "scene/GameTree.h"
+#include "scene/ModifierDelay.h"
+#include "scene/ModifierGroup.h"
 #include "scene/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -204,10 +207,8 @@ TEST_F(FrameTasksTest, NodesMovedDuringTheWalkAreTickedOnceInTheOrderTheWalkFoun
     const WalkJournal all{"tick a 1", "tick b 1", "tick c 1", "tick d 1"};
     const Case cases[] = {
         {"brought to front", [](WalkNode* b) { GameNode::addChild(b, b->getParent()); }, all},
-        {"sent to back",
-         [](WalkNode* b) { GameNode::insertBefore(b, b->getParent()->getFirstChild()); }, all},
-        {"moved past the next sibling",
-         [](WalkNode* b) { GameNode::insertAfter(b, b->getSibling()); }, all},
+        {"sent to back", [](WalkNode* b) { GameNode::insertBefore(b, b->getParent()->getFirstChild()); }, all},
+        {"moved past the next sibling", [](WalkNode* b) { GameNode::insertAfter(b, b->getSibling()); }, all},
         {"adds a sibling", [this](WalkNode* b) { node(b->getParent(), "e"); }, all},
     };
     for (const Case& c : cases) {
@@ -274,8 +275,8 @@ TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)
 
     TaskRender task(tree, &renderer);
     task.run(16);
-    EXPECT_EQ(journal, (WalkJournal{"draw parent", "draw kid", "draw grandkid", "draw tiny", "draw tinyKid", "draw moved",
-                                "draw movedKid"}));
+    EXPECT_EQ(journal, (WalkJournal{"draw parent", "draw kid", "draw grandkid", "draw tiny", "draw tinyKid",
+                                    "draw moved", "draw movedKid"}));
     EXPECT_FALSE(parent->hadTransform) << "a node's own push is for its children only";
     EXPECT_FLOAT_EQ(kid->drawnAt.x, 100.0f);
     EXPECT_FLOAT_EQ(grandkid->drawnAt.x, 105.0f);
@@ -402,4 +403,71 @@ TEST_F(FrameTasksTest, PurgeFindsEveryMarkWhicheverWayMarksComeAndGo)
     task.run(16);
     EXPECT_EQ(tree->getFirstChild(), nullptr);
     EXPECT_FALSE(GameNode::anyMarkedRemoved());
+}
+
+namespace {
+
+// Ends in its first tick by setting its state bit directly, as many kinds do.
+class EndsAtOnce : public Modifier {
+public:
+    int tick(int ms) override
+    {
+        m_State |= kDone;
+        return ms;
+    }
+};
+
+} // namespace
+
+// The purge walks the animation tree only after something in it ended, was removed or moved: each
+// way of ending must tell it, or a finished modifier would stay in the tree.
+TEST_F(FrameTasksTest, TheAnimationPurgeRunsAfterEveryWayAModifierEndsAndOnlyThen)
+{
+    auto anim = std::make_shared<AnimTree>();
+    TaskPurge task(nullptr, anim);
+    const auto frame = [&] {
+        anim->frameStep(16);
+        task.run(16);
+    };
+    auto root = makeModifierRoot("scene");
+    anim->add(root);
+    auto running = std::make_shared<ModifierDelay>(100000);
+    root->add(running);
+    frame();
+    frame();
+    // Nothing ended: the next purge has nothing to do and is skipped.
+    anim->frameStep(16);
+    EXPECT_FALSE(Modifier::takePurgeWork());
+
+    const auto purgedAway = [&](const ModifierPtr& m) {
+        frame();
+        return !m->getParent();
+    };
+    auto ends = std::make_shared<EndsAtOnce>();
+    root->add(ends);
+    EXPECT_TRUE(purgedAway(ends));
+
+    auto cancelled = std::make_shared<ModifierDelay>(100000);
+    root->add(cancelled);
+    frame();
+    cancelled->setRemoved(true);
+    EXPECT_TRUE(purgedAway(cancelled));
+
+    auto finished = std::make_shared<ModifierDelay>(100000);
+    root->add(finished);
+    frame();
+    finished->finish();
+    EXPECT_TRUE(purgedAway(finished));
+
+    // A group is done once its contents are gone, also when its last one moves elsewhere.
+    auto emptyGroup = root->add(std::make_shared<ModifierGroup>("empty"));
+    EXPECT_TRUE(purgedAway(emptyGroup));
+    auto group = root->add(std::make_shared<ModifierGroup>("holds"));
+    auto content = group->add(std::make_shared<ModifierDelay>(100000));
+    frame();
+    ASSERT_TRUE(group->getParent());
+    running->addAtEnd(content);
+    EXPECT_TRUE(purgedAway(group));
+    EXPECT_EQ(content->getParent(), running);
+    ASSERT_EQ(root->getChildren().size(), 1u);
 }

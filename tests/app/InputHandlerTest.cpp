@@ -215,6 +215,45 @@ TEST_F(InputFixture, ListenersUnderPlainNodesAreFoundAfterEveryLinkChange)
     EXPECT_EQ(offered(), found);
 }
 
+// The walk steps only through the children that hold listeners; the order it finds them in
+// follows every move among many plain siblings.
+TEST_F(InputFixture, ListenersAmongManyPlainSiblingsAreAskedInTheirDrawingOrderAfterEveryMove)
+{
+    const auto plain = [&] { GameNode::addChild(new GameNode("plain"), root.get()); };
+    for (int i = 0; i < 50; ++i)
+        plain();
+    SmartPtr<GameNode> holderA(new GameNode("holderA")), holderB(new GameNode("holderB"));
+    GameNode::addChild(holderA.get(), root.get());
+    for (int i = 0; i < 50; ++i)
+        plain();
+    GameNode::addChild(holderB.get(), root.get());
+    plain();
+    node(root.get(), "top");
+    GameNode* lateListener = new ListenerNode("late", journal);
+    GameNode::addChild(new ListenerNode("a", journal), holderA.get());
+    const auto offered = [&] {
+        journal.clear();
+        handler.onMessage(key());
+        handler.run(16);
+        return journal;
+    };
+    EXPECT_EQ(offered(), (InputJournal{"top:key", "a:key"}));
+    // A plain child gains its first listener: it joins the walk where it stands.
+    GameNode::addChild(lateListener, holderB.get());
+    EXPECT_EQ(offered(), (InputJournal{"top:key", "late:key", "a:key"}));
+    ASSERT_TRUE(GameNode::insertBefore(holderB.get(), holderA.get()));
+    EXPECT_EQ(offered(), (InputJournal{"top:key", "a:key", "late:key"}));
+    ASSERT_TRUE(GameNode::addChild(holderA.get(), holderB.get()));
+    EXPECT_EQ(offered(), (InputJournal{"top:key", "a:key", "late:key"}));
+    ASSERT_TRUE(GameNode::addChild(holderB.get(), root.get()));
+    EXPECT_EQ(offered(), (InputJournal{"a:key", "late:key", "top:key"}));
+    // It loses its last listener: the walk no longer goes there.
+    lateListener->setRemoved(true);
+    holderA->setRemoved(true);
+    GameNode::purgeRemovedNodes(root.get());
+    EXPECT_EQ(offered(), (InputJournal{"top:key"}));
+}
+
 TEST_F(InputFixture, DirectListenersComeFirstTheLastOfThemFirst)
 {
     node(root.get(), "tree");

@@ -1,6 +1,7 @@
 #include "SceneTestNodes.h"
 
 #include "app/Application.h"
+#include "app/FrameTasks.h"
 #include "scene/GameTree.h"
 #include "script/LuaState.h"
 #include "script/LuaVarProxy.h"
@@ -171,6 +172,29 @@ TEST_F(NodeLuaTest, OnTickReplacesTheNativeTickUntilReset)
     node->callOnTick(9);
     EXPECT_EQ(eval("fromClass").toNumber(), 9.0);
     run("classes.GameNode.onTick = nil");
+}
+
+// The tick walk passes over children without tickers; a handler installed or dropped during the
+// walk on a sibling it has not reached yet counts as the walk over every child would see it.
+TEST_F(NodeLuaTest, AnOnTickInstalledOrDroppedDuringTheTickWalkCountsWhereTheWalkMeetsIt)
+{
+    const char* const names[] = {"a", "b", "c", "d"};
+    for (const char* name : names) {
+        GameNode* node = new GameNode(name);
+        GameNode::addChild(node, root.get());
+        run(std::string(name) + " = ...", node);
+    }
+    run("order = {}"
+        " function noted(name) return function() order[#order + 1] = name end end"
+        " d:setOnTick(noted('d'))");
+    TaskTickUpdate::tickChildren(root.get(), 16); // the plain ones look for a handler once
+    run("order = {}"
+        " a:setOnTick(function() order[#order + 1] = 'a'; c:setOnTick(noted('c')); d:setOnTick(nil) end)");
+    TaskTickUpdate::tickChildren(root.get(), 16);
+    EXPECT_EQ(eval("table.concat(order, ' ')").toString(), "a c");
+    run("order = {} a:setOnTick(nil)");
+    TaskTickUpdate::tickChildren(root.get(), 16);
+    EXPECT_EQ(eval("table.concat(order, ' ')").toString(), "c");
 }
 
 TEST_F(NodeLuaTest, MethodTableHoldsOneFunctionPerPropertyEntry)

@@ -3,6 +3,11 @@
 #include "scene/ModifierRoot.h"
 #include "scene/ModifierVisible.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace VQ2;
 using namespace VQ2Test;
 
@@ -411,4 +416,62 @@ TEST_F(ModifierTree, DelaysAndVisibility)
     show->setClientNode(node);
     show->finish();
     EXPECT_TRUE(node->isVisible());
+}
+
+namespace {
+
+// Runs a hook in its tick and stays busy; notes its ticks.
+class HookStep : public Modifier {
+public:
+    HookStep(std::vector<std::string>& journal, std::string tag) : m_Journal(journal), m_Tag(std::move(tag)) {}
+    int tick(int) override
+    {
+        m_Journal.push_back(m_Tag);
+        if (hook)
+            hook();
+        return -1;
+    }
+    std::function<void()> hook;
+
+private:
+    std::vector<std::string>& m_Journal;
+    std::string m_Tag;
+};
+
+} // namespace
+
+// The pass copies no list while nothing changes one; a hook that moves, drops or adds modifiers
+// still leaves the pass ticking each modifier the list held when it began, once, in that order.
+TEST_F(ModifierTree, AHookThatChangesTheListsStillTicksEveryModifierOnceAsTheListStood)
+{
+    std::vector<std::string> ticks;
+    auto root = makeModifierRoot("Scene");
+    tree->add(root);
+    auto a = std::make_shared<HookStep>(ticks, "a");
+    auto b = std::make_shared<HookStep>(ticks, "b");
+    auto c = std::make_shared<HookStep>(ticks, "c");
+    root->add(a);
+    root->add(b);
+    root->add(c);
+    frame();
+    EXPECT_EQ(ticks, (std::vector<std::string>{"a", "b", "c"}));
+
+    ticks.clear();
+    std::weak_ptr<Modifier> bGone = b;
+    bool once = true;
+    a->hook = [&] {
+        // b leaves and nothing else holds it; a new one comes and waits for the next pass.
+        if (!once)
+            return;
+        once = false;
+        b->detachFromParent();
+        b.reset();
+        root->add(std::make_shared<HookStep>(ticks, "new"));
+    };
+    frame();
+    EXPECT_EQ(ticks, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(bGone.expired());
+    ticks.clear();
+    frame();
+    EXPECT_EQ(ticks, (std::vector<std::string>{"a", "c", "new"}));
 }
