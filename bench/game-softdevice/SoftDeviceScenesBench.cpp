@@ -1,7 +1,8 @@
 // The game's own scenes drawn by the software device (the Direct3D back-end's stand-in, which
-// rasterises on the CPU) at the game's 1024 x 768, on one core: the main menu as a new player
-// first meets it (the name entry open over it), and the first story level (Candy, opened by the
-// start hook) once it has stood a second. The game runs on a copy of its data folder whose manifest
+// rasterises on the CPU) at the game's 1024 x 768, on one core: the main menu as a named player
+// sees it (a new player's name typed into the name entry and confirmed through window events by
+// the scripted player), and the first story level (Candy, opened by the start hook) once it has
+// stood a second. The game runs on a copy of its data folder whose manifest
 // names the Direct3D back-end (everything else is linked to the real folder); once the scene
 // stands, the frames run back to back without the frame period's sleep: the window's messages,
 // then every frame task (the render task draws and presents each frame). Prints frames a second
@@ -41,21 +42,18 @@ constexpr int kFrameMs = 16;
 // Frames the scene stands before the timed frames, so that its pictures are loaded.
 constexpr int kSettleFrames = 60;
 
-// Hands the frames to the scripted player until the scene to measure stands (with no dialog open
-// over it unless dialogs count).
+// Hands the frames to the scripted player until the scene to measure stands with no dialog open
+// over it.
 class SceneDriver : public GameDriver {
 public:
-    SceneDriver(ScriptedPlayer& player, std::string scene, bool withDialogs)
-        : m_Player(player), m_Scene(std::move(scene)), m_WithDialogs(withDialogs)
-    {
-    }
+    SceneDriver(ScriptedPlayer& player, std::string scene) : m_Player(player), m_Scene(std::move(scene)) {}
     bool onFrame(GameView& view, int frame) override
     {
         place = view.currentSceneName();
         const std::vector<std::string> dialogs = view.openDialogs();
         for (const std::string& dialog : dialogs)
             place += "+" + dialog;
-        if (view.currentSceneName() == m_Scene && (m_WithDialogs || dialogs.empty())) {
+        if (view.currentSceneName() == m_Scene && dialogs.empty()) {
             ++standing;
             return true;
         }
@@ -68,7 +66,6 @@ public:
 private:
     ScriptedPlayer& m_Player;
     std::string m_Scene;
-    bool m_WithDialogs;
 };
 
 class SoftDeviceApp : public VQ2Bench::BenchGameApp {
@@ -168,10 +165,11 @@ int runChild(const std::string& scene, const std::string& data, int frames)
     options.pictureFolder = bench.home;
     options.frameMs = kFrameMs;
     options.actionGapMs = 300;
-    options.pictureDelayMs = 1000000;
+    // The player acts in a scene or dialog only once it has pictured it (in the home folder, removed
+    // with it), as in the playthrough tests.
     ScriptedPlayer player(options, [](GameView&, ScriptedPlayer&) { return false; });
     addFrontEndTactics(player, "Bench");
-    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION", !level);
+    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION");
     SoftDeviceApp::frames = frames;
     SoftDeviceApp::driver = &driver;
     bench.play<SoftDeviceApp>(&driver);

@@ -29,6 +29,16 @@ int64_t ceilDiv(int64_t a, int64_t b)
     return -floorDiv(-a, b);
 }
 
+// std::llround without the library call: halves away from zero.
+[[gnu::always_inline]] inline int64_t roundToInt(double value)
+{
+    if (!(std::fabs(value) < 4503599627370496.0)) // 2^52: whole already, or out of range
+        return std::llround(value);
+    const double whole = static_cast<double>(static_cast<int64_t>(value));
+    const double rest = value - whole;
+    return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+}
+
 // Sub-pixel steps per pixel of the vertex grid.
 constexpr int64_t kSub = 256;
 constexpr int32_t kFixedOne = 65536;
@@ -158,7 +168,11 @@ void insideRange(int64_t value, int64_t step, int64_t limit, int count, int64_t&
         return;
     }
     int64_t from, to;
-    if (step > 0) {
+    if (step == 65536) {
+        // A texel a pixel: the divisions are shifts.
+        from = -(value >> 16);
+        to = (limit - 1 - value) >> 16;
+    } else if (step > 0) {
         from = ceilDiv(-value, step);
         to = floorDiv(limit - 1 - value, step);
     } else {
@@ -374,14 +388,154 @@ template <int C, int F, int B, bool ConstColor, bool Wrap> void drawPixelsInLane
     }
     s.dst += count;
 }
+
+// Runs: four pixels at a time where the texels lie side by side along a row of the texture (a
+// picture drawn 1:1, not turned) or where there is no texture, with the arithmetic of the pixel
+// loops, so with their results.
+
+[[gnu::always_inline]] inline __m128i load4(const uint32_t* pixels)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+}
+
+[[gnu::always_inline]] inline void store4(uint32_t* pixels, __m128i value)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), value);
+}
+
+// Source over destination, two pixels in 16-bit lanes: blendAlpha's arithmetic.
+[[gnu::always_inline]] inline __m128i overLanes(__m128i src, __m128i dst)
+{
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm_add_epi16(alpha, _mm_srli_epi16(alpha, 7));
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(256), alpha);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, alpha), _mm_mullo_epi16(dst, inverse)), 8);
+}
+
+// The triangle's colour for two pixels in 16-bit lanes: all of it, its alpha alone and the rest.
+struct RunColor {
+    explicit RunColor(const Context& c)
+        : all(_mm_set_epi16(static_cast<short>(c.ca), static_cast<short>(c.cr), static_cast<short>(c.cg),
+                            static_cast<short>(c.cb), static_cast<short>(c.ca), static_cast<short>(c.cr),
+                            static_cast<short>(c.cg), static_cast<short>(c.cb))),
+          alpha(_mm_set_epi16(static_cast<short>(c.ca), 0, 0, 0, static_cast<short>(c.ca), 0, 0, 0)),
+          rgb(_mm_set_epi16(0, static_cast<short>(c.cr), static_cast<short>(c.cg), static_cast<short>(c.cb), 0,
+                            static_cast<short>(c.cr), static_cast<short>(c.cg), static_cast<short>(c.cb)))
+    {
+    }
+    __m128i all, alpha, rgb;
+};
+
+template <int C> [[gnu::always_inline]] inline __m128i combineLanes(__m128i texel, const RunColor& color)
+{
+    if constexpr (C == kCombineTexture)
+        return texel;
+    else if constexpr (C == kCombineModulate)
+        return mulLanes(texel, color.all);
+    else // the mask: the texel's alpha times the colour's, the colour's red, green and blue
+        return _mm_or_si128(mulLanes(texel, color.alpha), color.rgb);
+}
+
+// Draws the whole groups of four of `count` pixels from texels side by side; returns how many.
+template <int C, int B> int drawTexelRun(const Context& c, uint32_t* dst, const uint32_t* texels, int count)
+{
+    const RunColor color(c);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i texOr = _mm_set1_epi32(static_cast<int>(c.texAlphaOr));
+    const __m128i dstOr = _mm_set1_epi32(static_cast<int>(c.dstAlphaOr));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i t = _mm_or_si128(load4(texels + i), texOr);
+        __m128i out;
+        if constexpr (B == kBlendCopy) {
+            if constexpr (C == kCombineTexture)
+                out = t;
+            else
+                out = _mm_packus_epi16(combineLanes<C>(_mm_unpacklo_epi8(t, zero), color),
+                                       combineLanes<C>(_mm_unpackhi_epi8(t, zero), color));
+        } else {
+            // Texels of alpha 0 leave the target as it is (times any alpha, they stay 0); opaque
+            // ones drawn as they are replace it.
+            const __m128i alphas = _mm_and_si128(t, alphaBits);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xFFFF) {
+                if (c.dstAlphaOr)
+                    store4(dst + i, _mm_or_si128(load4(dst + i), dstOr));
+                continue;
+            }
+            if (C == kCombineTexture && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBits)) == 0xFFFF) {
+                out = t;
+            } else {
+                const __m128i d = _mm_or_si128(load4(dst + i), dstOr);
+                out = _mm_packus_epi16(
+                    overLanes(combineLanes<C>(_mm_unpacklo_epi8(t, zero), color), _mm_unpacklo_epi8(d, zero)),
+                    overLanes(combineLanes<C>(_mm_unpackhi_epi8(t, zero), color), _mm_unpackhi_epi8(d, zero)));
+            }
+        }
+        store4(dst + i, _mm_or_si128(out, dstOr));
+    }
+    return i;
+}
+
+// Draws the whole groups of four of `count` pixels in the triangle's one colour; returns how many.
+template <int B> int drawColorRun(const Context& c, uint32_t* dst, int count)
+{
+    const __m128i dstOr = _mm_set1_epi32(static_cast<int>(c.dstAlphaOr));
+    const uint32_t a = c.ca;
+    int i = 0;
+    if (B == kBlendCopy || a == 255) {
+        const __m128i src = _mm_set1_epi32(static_cast<int>(pack(c.ca, c.cr, c.cg, c.cb) | c.dstAlphaOr));
+        for (; i + 4 <= count; i += 4)
+            store4(dst + i, src);
+    } else if (a == 0) {
+        for (; i + 4 <= count; i += 4)
+            store4(dst + i, _mm_or_si128(load4(dst + i), dstOr));
+    } else {
+        // The source's share is the same for every pixel.
+        const RunColor color(c);
+        const short weight = static_cast<short>(a + (a >> 7));
+        const __m128i share = _mm_mullo_epi16(color.all, _mm_set1_epi16(weight));
+        const __m128i inverse = _mm_set1_epi16(static_cast<short>(256 - weight));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 4 <= count; i += 4) {
+            const __m128i d = _mm_or_si128(load4(dst + i), dstOr);
+            const __m128i lo =
+                _mm_srli_epi16(_mm_add_epi16(share, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inverse)), 8);
+            const __m128i hi =
+                _mm_srli_epi16(_mm_add_epi16(share, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inverse)), 8);
+            store4(dst + i, _mm_or_si128(_mm_packus_epi16(lo, hi), dstOr));
+        }
+    }
+    return i;
+}
 #else
 constexpr bool kLanes = false;
 template <int C, int F, int B, bool ConstColor, bool Wrap> void drawPixelsInLanes(const Context&, Span&, int) {}
+template <int C, int B> int drawTexelRun(const Context&, uint32_t*, const uint32_t*, int)
+{
+    return 0;
+}
+template <int B> int drawColorRun(const Context&, uint32_t*, int)
+{
+    return 0;
+}
 #endif
 
 // Draws `count` pixels of the span from where it stands and moves it on past them.
 template <int C, int F, int B, bool ConstColor, bool Wrap> void drawPixels(const Context& c, Span& s, int count)
 {
+    if constexpr (kLanes && ConstColor && (B == kBlendCopy || B == kBlendAlpha)) {
+        int done = 0;
+        if constexpr (C == kCombineDiffuse) {
+            done = drawColorRun<B>(c, s.dst, count);
+        } else if constexpr (!Wrap && F == kFilterPoint && C != kCombineGeneric) {
+            if (s.du == kFixedOne && s.dv == 0)
+                done = drawTexelRun<C, B>(c, s.dst, c.texels + (s.v >> 16) * c.texPitch + (s.u >> 16), count);
+            s.u += int64_t(done) * kFixedOne;
+        }
+        s.dst += done;
+        count -= done;
+    }
     if constexpr (kLanes && (C == kCombineTexture || C == kCombineModulate) && (B == kBlendCopy || B == kBlendAlpha)) {
         drawPixelsInLanes<C, F, B, ConstColor, Wrap>(c, s, count);
         return;
@@ -683,20 +837,56 @@ void Rasterizer::drawTriangle(const RasterVertex& va, const RasterVertex& vb, co
         combine = kCombineTexture;
     const SpanFunction draw = selectSpan(combine, filter, m_Blend, constColor);
     const bool textured = context.texels != nullptr;
+    const int64_t du = textured ? roundToInt(texU.dx * kFixedOne) : 0;
+    const int64_t dv = textured ? roundToInt(texV.dx * kFixedOne) : 0;
+
+    // Each edge's E(P) along the row's pixel centres at y is c(y) = dx (y kSub - ay) + dy ax + bias,
+    // which grows by dx kSub a row. A slanted edge bounds the row at floor(c / (|dy| kSub)) (the
+    // last pixel inside on the right, minus the first one on the left), kept from row to row as
+    // quotient and remainder.
+    struct EdgeWalk {
+        int64_t c, cStep;
+        int64_t divisor, quotient, remainder, quotientStep, remainderStep;
+        int side; // -1 bounds the left, 1 the right, 0 a flat edge
+        void start(const Edge& e, int y)
+        {
+            c = e.dx * (static_cast<int64_t>(y) * kSub - e.ay) + e.dy * e.ax + e.bias;
+            cStep = e.dx * kSub;
+            side = e.dy < 0 ? -1 : e.dy > 0 ? 1 : 0;
+            if (side == 0)
+                return;
+            divisor = (e.dy < 0 ? -e.dy : e.dy) * kSub;
+            quotient = floorDiv(c, divisor);
+            remainder = c - quotient * divisor;
+            quotientStep = floorDiv(cStep, divisor);
+            remainderStep = cStep - quotientStep * divisor;
+        }
+        void next()
+        {
+            c += cStep;
+            quotient += quotientStep;
+            remainder += remainderStep;
+            if (remainder >= divisor) {
+                remainder -= divisor;
+                ++quotient;
+            }
+        }
+    } walks[3];
+    for (int i = 0; i < 3; ++i)
+        walks[i].start(edges[i], yFirst);
 
     uint32_t* pixels = m_Target.pixels();
     const int pitch = m_Target.pitch();
     for (int y = yFirst; y <= yLast; ++y) {
-        const int64_t py = static_cast<int64_t>(y) * kSub;
         int64_t left = m_Clip.left, right = m_Clip.right - 1;
-        for (const Edge& e : edges) {
-            const int64_t c = e.dx * (py - e.ay) + e.dy * e.ax + e.bias;
-            if (e.dy < 0)
-                left = std::max(left, ceilDiv(-c, -e.dy * kSub));
-            else if (e.dy > 0)
-                right = std::min(right, floorDiv(c, e.dy * kSub));
-            else if (c < 0)
+        for (EdgeWalk& w : walks) {
+            if (w.side < 0)
+                left = std::max(left, -w.quotient);
+            else if (w.side > 0)
+                right = std::min(right, w.quotient);
+            else if (w.c < 0)
                 right = left - 1;
+            w.next();
         }
         if (left > right)
             continue;
@@ -707,10 +897,10 @@ void Rasterizer::drawTriangle(const RasterVertex& va, const RasterVertex& vb, co
         if (!constColor)
             fillSpanColor(span, color, xs, static_cast<double>(right), ys, x0, y0);
         if (textured) {
-            span.u = std::llround((texU.value(xs, ys, x0, y0) - texOffset) * kFixedOne);
-            span.v = std::llround((texV.value(xs, ys, x0, y0) - texOffset) * kFixedOne);
-            span.du = std::llround(texU.dx * kFixedOne);
-            span.dv = std::llround(texV.dx * kFixedOne);
+            span.u = roundToInt((texU.value(xs, ys, x0, y0) - texOffset) * kFixedOne);
+            span.v = roundToInt((texV.value(xs, ys, x0, y0) - texOffset) * kFixedOne);
+            span.du = du;
+            span.dv = dv;
         }
         draw(context, span);
     }

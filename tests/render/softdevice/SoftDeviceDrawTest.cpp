@@ -346,3 +346,103 @@ TEST_F(SoftDeviceDrawTest, TransformedVerticesLandOnPixelCentresThroughTheProjec
     device->SetVertexDeclaration(nullptr);
     declaration->Release();
 }
+
+TEST_F(SoftDeviceDrawTest, PicturesDrawnUprightMatchTheirMirrorImagesPixelForPixel)
+{
+    // Pictures drawn one texel a pixel take whole rows of texels at once; drawn mirrored they go
+    // pixel by pixel. Both must give the same pixels, with groups of texels all clear, all opaque
+    // and mixed, odd widths, clipped edges, over a target with and without alpha.
+    constexpr int kWidth = 23, kHeight = 3;
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    std::vector<uint32_t> texels(kWidth * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const int group = (i % kWidth) / 4 + i / kWidth;
+        const uint32_t alpha = group % 3 == 0 ? 0u : group % 3 == 1 ? 255u : next() >> 24;
+        texels[static_cast<size_t>(i)] = alpha << 24 | (next() & 0xFFFFFFu);
+    }
+    IDirect3DTexture9* upright =
+        makeTexture(kWidth, kHeight, [&](int x, int y) { return texels[static_cast<size_t>(y * kWidth + x)]; });
+    IDirect3DTexture9* mirrored = makeTexture(
+        kWidth, kHeight, [&](int x, int y) { return texels[static_cast<size_t>(y * kWidth + kWidth - 1 - x)]; });
+    IDirect3DTexture9* background = makeTexture(kSize, kSize, [&](int, int) { return next(); });
+    IDirect3DTexture9* alphaTarget = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &alphaTarget),
+        D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+
+    auto drawPicture = [&](IDirect3DSurface9* target, bool mirror, float x, uint32_t color, bool mask, bool blend) {
+        device->SetRenderTarget(0, target);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetTexture(0, background);
+        useModulate();
+        draw(D3DPT_TRIANGLELIST, rectangle(0, 0, kSize, kSize, 0xFFFFFFFFu), 2);
+        device->SetTexture(0, mirror ? mirrored : upright);
+        if (mask) {
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        }
+        if (blend)
+            setBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        std::vector<ScreenVertex> quad = rectangle(x, 4, kWidth, kHeight, color);
+        if (mirror)
+            for (ScreenVertex& vertex : quad)
+                vertex.u = 1.0f - vertex.u;
+        draw(D3DPT_TRIANGLELIST, quad, 2);
+        return readTarget(target);
+    };
+    for (IDirect3DSurface9* target : {back, alphaTarget->level(0)})
+        for (float x : {5.0f, 2.0f, -3.0f, 14.0f})
+            for (uint32_t color : {0xFFFFFFFFu, 0xC0A08060u})
+                for (bool mask : {false, true})
+                    for (bool blend : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "alpha target " << (target != back) << ", x " << x << ", colour " << std::hex
+                                     << color << ", mask " << mask << ", blend " << blend);
+                        const std::vector<uint32_t> a = drawPicture(target, false, x, color, mask, blend);
+                        const std::vector<uint32_t> b = drawPicture(target, true, x, color, mask, blend);
+                        ASSERT_EQ(a.size(), b.size());
+                        const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+                        EXPECT_TRUE(differ.first == a.end())
+                            << "pixel " << (differ.first - a.begin()) << ": 0x" << std::hex << *differ.first
+                            << " upright, 0x" << *differ.second << " mirrored";
+                    }
+
+    // A colour over a row drawn as a rectangle (whole runs) and as a line (pixel by pixel).
+    device->SetRenderTarget(0, alphaTarget->level(0));
+    device->SetTexture(0, nullptr);
+    for (uint32_t color : {0xFF336699u, 0x00336699u, 0x80336699u, 0x01FFFFFFu, 0xFE000000u})
+        for (bool blend : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << color << ", blend " << blend);
+            std::vector<uint32_t> rows[2];
+            for (int line = 0; line < 2; ++line) {
+                device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                device->SetTexture(0, background);
+                useModulate();
+                draw(D3DPT_TRIANGLELIST, rectangle(0, 0, kSize, kSize, 0xFFFFFFFFu), 2);
+                device->SetTexture(0, nullptr);
+                useVertexColour();
+                if (blend)
+                    setBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+                if (line)
+                    draw(D3DPT_LINELIST, {{3, 7, 0, 1, color, 0, 0}, {26, 7, 0, 1, color, 0, 0}}, 1);
+                else
+                    draw(D3DPT_TRIANGLELIST, rectangle(3, 7, 23, 1, color), 2);
+                rows[line] = readTarget(alphaTarget->level(0));
+            }
+            EXPECT_TRUE(rows[0] == rows[1]);
+        }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device->SetTexture(0, nullptr);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    alphaTarget->Release();
+    background->Release();
+    mirrored->Release();
+    upright->Release();
+}
