@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kScreenW = 1024;
 constexpr double kFieldBottom = 652; // an item's picture ends above the item list's strip
-constexpr double kItemSize = 72;     // an item's usual size at the middle of the ground
+constexpr double kItemSize = 68;     // an item's usual size at the middle of the ground
 
 // How a prop stands: along the horizon over the whole width, hung on the far wall or in the sky,
 // on the ground, on the field's bottom edge, at its left or right edge, or hanging from its top.
@@ -581,21 +581,10 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
     for (const PlannedProp& prop : plan.props)
         if ((prop.layer == 2 || (prop.layer == 1 && prop.depth() > depth)) && prop.box.intersects(square))
             before.push_back(&prop);
-    // Where a prop may be drawn: a front prop within its bodies, a compact middle prop about its
-    // solid parts, any other middle prop anywhere in its box.
     auto reaches = [&](double px, double py) {
-        for (const PlannedProp* prop : before) {
-            if (prop->layer == 2         ? inBodies(prop->bodies, prop->box, prop->flip, px, py)
-                : !isCompact(prop->kind) ? prop->box.contains(px, py)
-                                         : prop->covers(px, py))
+        for (const PlannedProp* prop : before)
+            if (prop->mayCover(px, py))
                 return true;
-            if (prop->layer == 1 && isCompact(prop->kind)) {
-                const double gx = prop->box.w * 0.08, gy = prop->box.h * 0.08;
-                if (prop->covers(px - gx, py) || prop->covers(px + gx, py) || prop->covers(px, py - gy) ||
-                    prop->covers(px, py + gy))
-                    return true;
-            }
-        }
         return false;
     };
     auto hides = [&](double px, double py) {
@@ -907,6 +896,11 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         if (overlaps && apart)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
+        // Never over a portal: the place beyond it shows there.
+        if (std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
+                return core.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
+            }))
+            continue;
         double nearest = 1e9;
         double score = dice.range(0, 40) - (overlaps ? 6000 + 20 * overlap : 0);
         for (const Box& other : taken) {
@@ -917,7 +911,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         }
         // Out of rows and columns: the items it would set in a row and a column with others.
         middles.push_back({box.x + box.w / 2, box.y + box.h / 2});
-        score -= 1000 * (gridScore(middles) * middles.size() - grid);
+        score -= 2500 * (gridScore(middles) * middles.size() - grid);
         middles.pop_back();
         score += std::min(nearest, 220.0);
         const double sure = c.cover.sure;
@@ -973,6 +967,16 @@ PlannedProp usualProp(const std::string& kind, int layer, const std::string& var
 bool PlannedProp::covers(double px, double py) const
 {
     return inBodies(solid, box, flip, px, py);
+}
+
+bool PlannedProp::mayCover(double px, double py) const
+{
+    if (layer == 2)
+        return inBodies(bodies, box, flip, px, py);
+    if (!isCompact(kind))
+        return box.contains(px, py);
+    const double gx = box.w * 0.08, gy = box.h * 0.08;
+    return covers(px, py) || covers(px - gx, py) || covers(px + gx, py) || covers(px, py - gy) || covers(px, py + gy);
 }
 
 const std::vector<Box>& hudAreas()
@@ -1096,11 +1100,14 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     std::vector<Box> pictures; // the drawn parts of the items' pictures
     for (const Box& portal : plan.portals)
         taken.push_back({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
-    // The items that are to hide most choose their places first; they keep their order in the plan.
+    // The items given a place take it first, then those that are to hide most choose theirs; they
+    // keep their order in the plan.
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hides[a] < hides[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return requests[a].fixed != requests[b].fixed ? requests[a].fixed : hides[a] < hides[b];
+    });
     plan.items.resize(n);
     for (size_t i : order) {
         const ItemRequest& request = requests[i];

@@ -41,6 +41,10 @@ struct PlannedProp {
     std::vector<PropBody> solid;
     // Whether a screen point lies within the solid parts.
     bool covers(double px, double py) const;
+    // Whether its drawing may reach the screen point: a front prop's within its bodies, a compact
+    // middle prop's (one whose drawing keeps to its solid parts) within a little of them, any
+    // other's within its box.
+    bool mayCover(double px, double py) const;
     // Where the middle layer draws it among its things, back to front: by its foot.
     double depth() const { return box.bottom(); }
 };
