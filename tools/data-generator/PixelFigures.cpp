@@ -149,8 +149,9 @@ std::vector<uint8_t> filledOutline(const Raster& item)
             }
     if (right < 0)
         return solid;
-    // About a twentieth of the item's size: its picture holds it with a margin of five pixels.
-    const int close = std::max(2, static_cast<int>(std::lround((item.width - 10) * 0.045)));
+    // Gaps up to about a fifth of the item's size (its picture holds it with a margin of five
+    // pixels) are closed.
+    const int close = std::max(2, static_cast<int>(std::lround((item.width - 10) * 0.09)));
     return holesFilled(shrunkFlags(grownFlags(solid, item.width, item.height, close), item.width, item.height, close),
                        item.width, item.height);
 }

@@ -81,7 +81,7 @@ struct Raster {
 };
 
 // What a player takes for an item: the solid pixels of its picture (alpha at least half) with
-// their narrow gaps closed (between a fork's tines or scissor blades, by about a twentieth of the
+// their narrow gaps closed (between a fork's tines or scissor blades, up to about a fifth of the
 // item's size) and their holes filled (a ring's middle, a key's bow). Flags row by row.
 std::vector<uint8_t> filledOutline(const Raster& item);
 
