@@ -490,11 +490,11 @@ void planPortals(ScenePlan& plan, Dice& dice)
 // tops of the layer's props, lying on them.
 void planClutter(ScenePlan& plan, Dice& dice)
 {
-    const double top = plan.horizon + 12, bottom = 650;
-    const int rows = 7, columns = 15;
+    const double top = plan.horizon + 12, bottom = 652;
+    const int rows = 8, columns = 16;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
-            if (dice.chance(0.3))
+            if (dice.chance(0.25))
                 continue;
             const double y = top + (bottom - top) * (row + dice.unit()) / rows;
             const double x = kScreenW * (column + dice.unit()) / columns;
@@ -502,7 +502,7 @@ void planClutter(ScenePlan& plan, Dice& dice)
             PlannedClutter thing;
             thing.x = std::clamp(x, 12.0, kScreenW - 12);
             thing.y = y;
-            thing.size = (6 + 9 * t) * dice.range(0.85, 1.2);
+            thing.size = (6 + 11 * t) * dice.range(0.85, 1.25);
             thing.depth = y;
             thing.seed = dice.next();
             plan.clutter.push_back(thing);

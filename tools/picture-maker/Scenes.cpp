@@ -29,7 +29,7 @@ Colour harmonised(unsigned rgb, const PlaceColours& c)
     const Colour base = hex(rgb);
     Colour lit = mix(base, Colour{base.r * c.light.r, base.g * c.light.g, base.b * c.light.b}, 0.15);
     if (c.night)
-        lit = darken(lit, 0.12);
+        lit = darken(lit, 0.24);
     const double wanted = FarwanderData::hslSaturation(packed(base) & 0xFFFFFF);
     const double now = FarwanderData::hslSaturation(packed(lit) & 0xFFFFFF);
     return now > 0.01 && now < wanted ? saturate(lit, wanted / now) : lit;
