@@ -164,8 +164,6 @@ class FairClicks : public SeededRunFixture {};
 
 TEST_F(FairClicks, AClickInARingsHoleOrBetweenScissorBladesFindsItAndOneOnThePropBeforeAnItemDoesNot)
 {
-    if (kPlaythroughUnderSanitizers)
-        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     // Places whose lists may hold a ring and a pair of scissors; each is played until it gave a
     // hole to click, or its list held none.
     const std::vector<std::string> places = {"Candy", "Cottage", "Aquatic", "School", "Treasure", "Stage"};

@@ -281,6 +281,7 @@ const std::map<std::string, std::vector<PropBody>>& solidParts()
         {"candy cane", {rect(0.76, 0.14, 0.22, 0.86), rect(0.12, 0.05, 0.74, 0.05)}},
         {"pine branch", {oval(0.12, 0.32, 0.5, 0.3), rect(0.5, 0.45, 0.3, 0.25)}},
         {"big fern", {rect(0.39, 0.32, 0.2, 0.48)}},
+        // Its blades stand where its details fall: nothing of it is surely solid.
         {"grass blades", {}},
         {"stalagmite", {rect(0.43, 0.12, 0.14, 0.18), rect(0.3, 0.32, 0.4, 0.33), rect(0.15, 0.66, 0.7, 0.34)}},
         {"flower box", {rect(0.0, 0.46, 1.0, 0.54)}},
