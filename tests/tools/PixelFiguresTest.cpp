@@ -168,6 +168,13 @@ TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
         }
         EXPECT_NE(describeCover(c.levels).find("all levels"), std::string::npos);
     }
+    // The lines tell the least seen part of an item, whichever level holds it.
+    LevelFigures first = levelOf({0.2}), second = levelOf({0.4, 0.1});
+    first.items[0].seenAcross = 52;
+    second.items[0].seenAcross = 31;
+    second.items[1].seenAcross = 64;
+    EXPECT_NE(describeCover({first, second}).find("least seen 31 px"), std::string::npos);
+    EXPECT_NE(describeFigures("Level", second).find("least seen 31 px"), std::string::npos);
 }
 
 TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesAndClosesItsNarrowGapsButNotItsWideOnes)

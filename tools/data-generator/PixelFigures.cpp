@@ -344,7 +344,7 @@ std::vector<std::string> levelFaults(const std::string& level, const LevelFigure
 
 std::string describeFigures(const std::string& level, const LevelFigures& figures)
 {
-    double least = 1e9, hidden = -1;
+    double least = 1e9, hidden = -1, seen = 1e9;
     std::string leastName = "-", hiddenName = "-";
     std::vector<double> covers, contrasts, scales;
     int holed = 0;
@@ -362,6 +362,7 @@ std::string describeFigures(const std::string& level, const LevelFigures& figure
             hidden = f.cover;
             hiddenName = f.name;
         }
+        seen = std::min(seen, f.seenAcross);
     }
     const Spread cover = spreadOf(covers), contrast = spreadOf(contrasts), scale = spreadOf(scales);
     char holes[32] = "mask holes -";
@@ -372,11 +373,12 @@ std::string describeFigures(const std::string& level, const LevelFigures& figure
         std::snprintf(sizes, sizeof sizes, "size %.2f (%.2f..%.2f)", scale.median, scale.low, scale.high);
     char line[640];
     std::snprintf(line, sizeof line,
-                  "%-13s %2zu items  hidden %2.0f%% (%2.0f..%2.0f%%, most %s)  contrast %4.1f (%4.1f..%4.1f)  %s  "
-                  "%s  least saturation %.2f (%s)  most alike %.2f (%s)  grid %.2f",
+                  "%-13s %2zu items  hidden %2.0f%% (%2.0f..%2.0f%%, most %s, least seen %.0f px)  "
+                  "contrast %4.1f (%4.1f..%4.1f)  %s  %s  least saturation %.2f (%s)  most alike %.2f (%s)  grid %.2f",
                   level.c_str(), figures.items.size(), cover.median * 100, cover.low * 100, cover.high * 100,
-                  hiddenName.c_str(), contrast.median, contrast.low, contrast.high, sizes, holes, least > 1 ? 0 : least,
-                  leastName.c_str(), figures.likeness, figures.likePair.c_str(), figures.grid);
+                  hiddenName.c_str(), figures.items.empty() ? 0.0 : seen, contrast.median, contrast.low, contrast.high,
+                  sizes, holes, least > 1 ? 0 : least, leastName.c_str(), figures.likeness, figures.likePair.c_str(),
+                  figures.grid);
     return line;
 }
 
@@ -385,6 +387,7 @@ namespace {
 struct CoverTotals {
     size_t items = 0, well = 0;
     Spread spread;
+    double leastSeen = 0; // the least seen part of an item, across (pixels)
 };
 
 CoverTotals coverTotals(const std::vector<LevelFigures>& levels)
@@ -395,6 +398,7 @@ CoverTotals coverTotals(const std::vector<LevelFigures>& levels)
         for (const ItemFigures& f : level.items) {
             covers.push_back(f.cover);
             totals.well += f.cover >= kWellHidden;
+            totals.leastSeen = covers.size() == 1 ? f.seenAcross : std::min(totals.leastSeen, f.seenAcross);
         }
     totals.items = covers.size();
     totals.spread = spreadOf(covers);
@@ -408,9 +412,11 @@ std::string describeCover(const std::vector<LevelFigures>& levels)
     const CoverTotals totals = coverTotals(levels);
     char line[256];
     std::snprintf(line, sizeof line,
-                  "all levels    %zu items  hidden %.0f%% (%.0f..%.0f%%), %zu of them (%.0f%%) at least %.0f%% hidden",
+                  "all levels    %zu items  hidden %.0f%% (%.0f..%.0f%%), %zu of them (%.0f%%) at least %.0f%% hidden, "
+                  "the least seen %.0f px across",
                   totals.items, totals.spread.median * 100, totals.spread.low * 100, totals.spread.high * 100,
-                  totals.well, totals.items ? 100.0 * totals.well / totals.items : 0.0, kWellHidden * 100);
+                  totals.well, totals.items ? 100.0 * totals.well / totals.items : 0.0, kWellHidden * 100,
+                  totals.leastSeen);
     return line;
 }
 

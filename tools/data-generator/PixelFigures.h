@@ -130,15 +130,16 @@ Spread spreadOf(std::vector<double> values);
 // Where the level's figures leave the bounds above, one line each.
 std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures);
 
-// One line of the level's figures: how much its items are hidden (median and range, and the most
-// hidden), their contrast with their ground (median and range), their size against the props near
-// them (median and range, when known), the items whose hit masks have holes, the least saturation
-// of a colourful item, the most alike pair and the grid score.
+// One line of the level's figures: how much its items are hidden (median and range, the most
+// hidden, and the least seen part of one across), their contrast with their ground (median and
+// range), their size against the props near them (median and range, when known), the items whose
+// hit masks have holes, the least saturation of a colourful item, the most alike pair and the grid
+// score.
 std::string describeFigures(const std::string& level, const LevelFigures& figures);
 
-// The cover of the items of all levels together, one line, and the faults when the levels are no
-// search: a median item hidden less than kMinMedianCover, or fewer than kMinWellHiddenShare of the
-// items hidden kWellHidden or more.
+// The cover of the items of all levels together and the least seen part of one, one line, and the
+// faults when the levels are no search: a median item hidden less than kMinMedianCover, or fewer
+// than kMinWellHiddenShare of the items hidden kWellHidden or more.
 std::string describeCover(const std::vector<LevelFigures>& levels);
 std::vector<std::string> coverFaults(const std::vector<LevelFigures>& levels);
 
