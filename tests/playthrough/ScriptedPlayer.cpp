@@ -43,6 +43,32 @@ bool onScreen(const NodeView& node)
            node.x < 1024 && node.y < 768;
 }
 
+// Clicks a thing where it takes the click, as a player clicks what is seen of an item that hides
+// in part behind what stands before it: the first point from the try on (the middle first, then
+// round it, then over all of it) that the thing itself takes; the try's own point when none does.
+bool clickWhereSeen(GameView& view, const NodeView& node, int from = 0)
+{
+    static const std::vector<std::pair<float, float>> points = [] {
+        std::vector<std::pair<float, float>> all = {{0.5f, 0.5f},   {0.35f, 0.5f},  {0.65f, 0.5f},
+                                                    {0.5f, 0.35f},  {0.5f, 0.65f},  {0.35f, 0.35f},
+                                                    {0.65f, 0.65f}, {0.35f, 0.65f}, {0.65f, 0.35f}};
+        for (int row = 1; row < 10; ++row)
+            for (int column = 1; column < 10; ++column)
+                all.push_back({column / 10.0f, row / 10.0f});
+        return all;
+    }();
+    VQ2::GameNode* thing = view.find(node.name);
+    const size_t count = points.size();
+    for (size_t k = 0; thing && k < count; ++k) {
+        const auto& point = points[(static_cast<size_t>(from) + k) % count];
+        const float x = node.x + node.width * point.first, y = node.y + node.height * point.second;
+        if (thing->isInside(x, y))
+            return view.click(x, y);
+    }
+    const auto& point = points[static_cast<size_t>(from) % count];
+    return view.click(node.x + node.width * point.first, node.y + node.height * point.second);
+}
+
 std::string fileSafe(const std::string& text)
 {
     std::string safe;
@@ -297,11 +323,11 @@ ScriptedPlayer::Tactic findListedItems(std::shared_ptr<const GameKnowledge> know
                 listed.insert(node.text);
         for (const NodeView& node : nodes)
             if (node.kind == "FindableItem" && onScreen(node) && knowledge->isListed(node.name, listed))
-                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+                return clickWhereSeen(view, node);
         // Nothing listed is to be seen (the level is done, or what is left hides): try a wormhole.
         for (const NodeView& node : nodes)
             if (node.kind == "FindableItem" && onScreen(node) && node.name.rfind("COVER_", 0) == 0)
-                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+                return clickWhereSeen(view, node);
         return false;
     };
 }
@@ -382,7 +408,7 @@ ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowle
             if (node.kind == "FindableItem" && onScreen(node) && !tried->count(key) &&
                 knowledge->isListed(node.name, {name})) {
                 tried->insert(key);
-                return view.click(node.x + node.width / 2, node.y + node.height / 2);
+                return clickWhereSeen(view, node);
             }
         }
         // Every item of the name was tried: start over.
@@ -393,10 +419,8 @@ ScriptedPlayer::Tactic answerRiddles(std::shared_ptr<const GameKnowledge> knowle
 
 ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> knowledge, int count)
 {
-    // Where on an item a click goes: its middle first, then other points, as a player tries again
-    // where a click did not take (a ring or a handle shows the scene through its middle).
-    static const float kPoints[][2] = {{0.5f, 0.5f}, {0.5f, 0.25f}, {0.25f, 0.5f}, {0.5f, 0.75f},
-                                       {0.75f, 0.5f}, {0.3f, 0.3f}, {0.7f, 0.7f}, {0.3f, 0.7f}, {0.7f, 0.3f}};
+    // Where on an item a click goes: what is seen of it, from another point each time a click did
+    // not take.
     auto clicks = std::make_shared<std::map<std::string, int>>(); // clicks so far, by item and place
     return [knowledge, count, clicks](GameView& view, ScriptedPlayer&) {
         if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
@@ -425,9 +449,7 @@ ScriptedPlayer::Tactic findListedItemsUpTo(std::shared_ptr<const GameKnowledge> 
         }
         if (!target)
             return false;
-        const int tries = (*clicks)[targetKey]++;
-        const float* point = kPoints[tries % (sizeof(kPoints) / sizeof(kPoints[0]))];
-        return view.click(target->x + target->width * point[0], target->y + target->height * point[1]);
+        return clickWhereSeen(view, *target, (*clicks)[targetKey]++);
     };
 }
 
@@ -531,13 +553,6 @@ namespace VQ2Test {
 
 namespace {
 
-// Where in a node's bounds clicks go, in turn, as fractions of its width and height: the middle
-// first, then around it, for a thing that is hollow in its middle (a ring, a frame).
-const float kClickPoints[][2] = {
-    {0.5f, 0.5f}, {0.3f, 0.5f}, {0.7f, 0.5f}, {0.5f, 0.3f}, {0.5f, 0.7f}, {0.3f, 0.3f}, {0.7f, 0.7f},
-    {0.3f, 0.7f}, {0.7f, 0.3f}, {0.15f, 0.5f}, {0.85f, 0.5f}, {0.5f, 0.15f}, {0.5f, 0.85f},
-};
-constexpr int kClickPointCount = static_cast<int>(sizeof(kClickPoints) / sizeof(kClickPoints[0]));
 // A node clicked before that is still there is clicked again at most this often: a miss costs
 // the player and three quick ones lock the clicks for a while.
 constexpr int kRetryGapMs = 700;
@@ -556,7 +571,8 @@ struct ClickMemory {
         place = now;
         tries.clear();
     }
-    // Clicks the node that was clicked least, at the next point of its bounds; false when only
+    // Clicks the node that was clicked least where it is seen, from the next point of its bounds
+    // on; false when only
     // retries are left and the last one was too recent.
     bool clickLeastTried(GameView& view, const std::vector<NodeView>& nodes, int nowMs)
     {
@@ -572,9 +588,7 @@ struct ClickMemory {
                 return false;
             lastRetryMs = nowMs;
         }
-        const float* point = kClickPoints[count % kClickPointCount];
-        ++count;
-        return view.click(best->x + best->width * point[0], best->y + best->height * point[1]);
+        return clickWhereSeen(view, *best, count++);
     }
 };
 

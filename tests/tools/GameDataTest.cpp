@@ -1,6 +1,7 @@
 #include "DataCheck.h"
 #include "GameNames.h"
 #include "Generator.h"
+#include "Items.h"
 #include "ScenePlan.h"
 #include "World.h"
 
@@ -35,7 +36,7 @@ const World& world()
 // The generated files together with the game's eight scripts, as data-check reads them.
 Files completeData()
 {
-    Files files = generateFiles(world());
+    Files files = generateFiles(world(), FarwanderArt::itemOutlines());
     for (const std::string& script : scriptFiles())
         files[script] = VQ2Test::readFileText(std::string(VQ2_SOURCE_DIR) + "/data/" + script);
     return files;
@@ -87,8 +88,8 @@ TEST(GameDataTest, TheWorldIsSoundAndItsDataPassesTheCheck)
 
 TEST(GameDataTest, TheSameWorldGivesTheSameBytesAndAnUnchangedFileIsNotRewritten)
 {
-    const Files first = generateFiles(world());
-    EXPECT_EQ(first, generateFiles(world()));
+    const Files first = generateFiles(world(), FarwanderArt::itemOutlines());
+    EXPECT_EQ(first, generateFiles(world(), FarwanderArt::itemOutlines()));
 
     VQ2Test::TempDir dir;
     std::string error;
@@ -104,7 +105,7 @@ TEST(GameDataTest, EveryLocationPlacesItsItemsInThePlayFieldApartAndOffTheHudAnd
 {
     for (size_t location = 0; location < world().locations.size(); ++location)
         for (bool alternate : {false, true}) {
-            const ScenePlan plan = planLocation(world(), location, alternate);
+            const ScenePlan plan = planLocation(world(), location, alternate, FarwanderArt::itemOutlines());
             SCOPED_TRACE(world().locations[location].name + (alternate ? "ALT" : ""));
             EXPECT_EQ(plan.items.size(), itemRequests(world(), location, alternate).size());
             std::vector<Box> cores;
@@ -124,7 +125,9 @@ TEST(GameDataTest, EveryLocationPlacesItsItemsInThePlayFieldApartAndOffTheHudAnd
                 for (const Box& other : cores)
                     EXPECT_FALSE(core.intersects(other));
                 cores.push_back(core);
-                EXPECT_LE(item.cover, 0.3);
+                // Hidden at most by about half where the props surely hide it; the data check
+                // measures the drawn pictures.
+                EXPECT_LE(item.cover, 0.55);
             }
         }
 }
@@ -140,7 +143,7 @@ TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)
     EXPECT_EQ(levels, kStoryLevels);
     EXPECT_EQ(starts.size(), locationNames().size());
     // One cover spec per story level, indexed from 0.
-    const std::string portals = generateFiles(world()).at("tables/Portals.lua");
+    const std::string portals = generateFiles(world(), FarwanderArt::itemOutlines()).at("tables/Portals.lua");
     EXPECT_NE(portals.find("[64] = {"), std::string::npos);
     EXPECT_EQ(portals.find("[65] = {"), std::string::npos);
 }
@@ -149,7 +152,7 @@ TEST(GameDataTest, EveryDialogTextWrapsWithinItsDialog)
 {
     // A header or message without a wrap width runs past the dialog's edge on a long text.
     TiXmlDocument document;
-    document.Parse(generateFiles(world()).at("properties/dialogs.xml").c_str());
+    document.Parse(generateFiles(world(), FarwanderArt::itemOutlines()).at("properties/dialogs.xml").c_str());
     ASSERT_FALSE(document.Error()) << document.ErrorDesc();
     const TiXmlElement* index = document.RootElement() ? document.RootElement()->FirstChildElement("Node") : nullptr;
     ASSERT_NE(index, nullptr);
@@ -261,13 +264,15 @@ TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePla
     ASSERT_TRUE(loadWorld(path, placed, error)) << error;
     EXPECT_EQ(joined(checkWorld(placed)), "");
 
-    std::map<std::string, std::pair<int, int>> centres = itemCentres(generateFiles(placed));
+    std::map<std::string, std::pair<int, int>> centres =
+        itemCentres(generateFiles(placed, FarwanderArt::itemOutlines()));
     EXPECT_EQ(centres["Candy/CUP"], std::make_pair(500, 300));
     EXPECT_EQ(centres["CandyALT/CUP"], std::make_pair(500, 300));
     EXPECT_EQ(centres["CandyALT/KEEPSAKE_LETTER"], std::make_pair(200, 180));
     // The other locations keep the places the generator gives them; in Candy the other items make
     // room for the ones placed.
-    const std::map<std::string, std::pair<int, int>> plain = itemCentres(generateFiles(world()));
+    const std::map<std::string, std::pair<int, int>> plain =
+        itemCentres(generateFiles(world(), FarwanderArt::itemOutlines()));
     for (const auto& centre : centres) {
         if (centre.first.compare(0, 6, "Candy/") != 0 && centre.first.compare(0, 9, "CandyALT/") != 0) {
             EXPECT_EQ(centre.second, plain.at(centre.first)) << centre.first;
@@ -335,7 +340,7 @@ TEST(GameDataTest, AChangedLayoutReachesTheScreensItDescribes)
     edited.layouts.dialogs.front().nodes.front().y = 44;
 
     TiXmlDocument scenes, dialogs;
-    const Files files = generateFiles(edited);
+    const Files files = generateFiles(edited, FarwanderArt::itemOutlines());
     scenes.Parse(files.at("properties/scenes.xml").c_str());
     dialogs.Parse(files.at("properties/dialogs.xml").c_str());
     auto find = [](const TiXmlDocument& document, const std::string& container, const std::string& name) {
@@ -557,7 +562,7 @@ class ScriptEventTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(writeFiles(generateFiles(world()), m_Dir.path(), m_Error)) << m_Error;
+        ASSERT_TRUE(writeFiles(generateFiles(world(), FarwanderArt::itemOutlines()), m_Dir.path(), m_Error)) << m_Error;
         ASSERT_EQ(luaL_dostring(m_Lua.get(), kStandIns), 0) << lua_tostring(m_Lua.get(), -1);
         lua_pushstring(m_Lua.get(), (m_Dir.path() + "/").c_str());
         lua_setglobal(m_Lua.get(), "DATA_DIR");

@@ -6,6 +6,9 @@
 #include "Art.h"
 #include "LevelCheck.h"
 #include "MediaCheck.h"
+#include "PixelFigures.h"
+#include "Places.h"
+#include "ScenePlan.h"
 #include "World.h"
 
 #include "render/Image.h"
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,33 @@ std::vector<PlacedItem> placedItems()
     return items;
 }
 
+// The pictures drawn over the items of every location blueprint: what stands before each item, a
+// sprite with a hit mask of its own.
+std::vector<PlacedItem> placedPieces()
+{
+    std::vector<PlacedItem> pieces;
+    TiXmlDocument document;
+    EXPECT_TRUE(document.LoadFile(kData + "/properties/locations.xml"));
+    const TiXmlElement* index = document.RootElement() ? document.RootElement()->FirstChildElement("Node") : nullptr;
+    for (const TiXmlElement* blueprint = index ? index->FirstChildElement() : nullptr; blueprint;
+         blueprint = blueprint->NextSiblingElement()) {
+        std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* element) {
+            for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+                if (child->ValueStr() == "Sprite" && child->Attribute("hitmask")) {
+                    PlacedItem piece{blueprint->Attribute("id"), child->Attribute("image"), child->Attribute("section"),
+                                     "", child->Attribute("hitmask")};
+                    child->QueryIntAttribute("x", &piece.x);
+                    child->QueryIntAttribute("y", &piece.y);
+                    pieces.push_back(piece);
+                }
+                walk(child);
+            }
+        };
+        walk(blueprint);
+    }
+    return pieces;
+}
+
 std::string joinedLines(const std::vector<std::string>& lines)
 {
     std::string out;
@@ -133,26 +164,32 @@ TEST(GamePicturesTest, TheCheckNamesAMissingABrokenAndAWronglyFramedPicture)
     EXPECT_NE(faults.find("s/P: the particle library"), std::string::npos) << faults;
 }
 
-TEST(GamePicturesTest, EachItemsHitMaskTakesClicksOnWhatIsSeenOfItAndNoOthers)
+TEST(GamePicturesTest, EachItemsHitMaskTakesItsFilledOutlineWhereSeenAndNothingThatCoversIt)
 {
-    VQ2::RecordingRenderer renderer;
-    std::map<std::string, Pixels> fronts;
-    int items = 0;
+    // What is drawn over the items of each place: its front layer and the pictures of what stands
+    // before them.
+    std::map<std::string, Pixels> covers;
+    auto coverOf = [&](const PlacedItem& thing) -> Pixels& {
+        Pixels& cover = covers[thing.blueprint];
+        if (cover.width == 0) {
+            const bool night =
+                thing.section.size() > 3 && thing.section.compare(thing.section.size() - 3, 3, "ALT") == 0;
+            cover = decode("images/" + thing.section + "/" +
+                           thing.blueprint.substr(0, thing.blueprint.size() - (night ? 3 : 0)) + "_FRONT.png");
+        }
+        return cover;
+    };
+    for (const PlacedItem& piece : placedPieces())
+        composite(coverOf(piece), decode("images/" + piece.section + "/" + piece.image + ".png"), piece.x, piece.y);
+    int items = 0, holed = 0, behind = 0;
     for (const PlacedItem& item : placedItems()) {
         const std::string file = "images/" + item.section + "/" + item.image + ".png";
-        SCOPED_TRACE(file);
+        SCOPED_TRACE(item.blueprint + " " + file);
         ASSERT_FALSE(item.hitmask.empty());
         const Pixels pixels = decode(file);
         ASSERT_GT(pixels.width, 0);
-        Pixels& front = fronts[item.blueprint];
-        if (front.width == 0) {
-            const std::string place = item.blueprint.substr(
-                0,
-                item.blueprint.size() -
-                    (item.section.size() > 3 && item.section.compare(item.section.size() - 3, 3, "ALT") == 0 ? 3 : 0));
-            front = decode("images/" + item.section + "/" + place + "_FRONT.png");
-            ASSERT_EQ(front.width, 1024);
-        }
+        const Pixels& cover = coverOf(item);
+        ASSERT_EQ(cover.width, 1024);
         // The mask the play scene hit-tests with: the item's mask resource as a bit mask at the
         // item's threshold.
         VQ2::Mask resource;
@@ -162,38 +199,90 @@ TEST(GamePicturesTest, EachItemsHitMaskTakesClicksOnWhatIsSeenOfItAndNoOthers)
         resource.load(nullptr);
         const std::shared_ptr<VQ2::Mask> mask = resource.bitMaskCopy(0.01f);
         ASSERT_TRUE(mask);
-        auto hidden = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
+        auto covered = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < cover.width && y < cover.height && (cover.at(x, y) >> 24) >= 128;
         };
-        int refused = 0, stray = 0, seen = 0;
+        // What a player takes for the item (its holes filled) takes a click where it is seen; a
+        // click beyond it by more than its slack, or deep under what covers it, finds nothing.
+        const std::vector<uint8_t> outline = FarwanderData::filledOutline(pixels);
+        const std::vector<uint8_t> reach =
+            FarwanderData::grownFlags(outline, pixels.width, pixels.height, FarwanderData::kHitSlack + 1);
+        int refused = 0, stray = 0, seen = 0, holes = 0, hidden = 0;
+        const int deep = FarwanderData::kHitSlack + 1;
         for (int y = 0; y < pixels.height; ++y)
             for (int x = 0; x < pixels.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * pixels.width + x;
                 const bool solid = mask->isSolidAt(x, y);
-                const uint32_t alpha = pixels.at(x, y) >> 24;
-                const bool visible = alpha >= 160 && !hidden(item.x + x, item.y + y);
+                const bool behindCover = covered(item.x + x, item.y + y);
+                const bool visible = outline[i] && !behindCover;
                 seen += visible;
+                hidden += outline[i] && behindCover;
+                holes += visible && (pixels.at(x, y) >> 24) < 64;
                 refused += visible && !solid;
-                // Beyond the drawn item, or well under the front layer, a click finds nothing.
-                stray +=
-                    solid && (alpha < 64 || (hidden(item.x + x - 5, item.y + y) && hidden(item.x + x + 5, item.y + y) &&
-                                             hidden(item.x + x, item.y + y - 5) && hidden(item.x + x, item.y + y + 5)));
+                bool under = solid;
+                for (int oy = -deep; oy <= deep && under; ++oy)
+                    for (int ox = -deep; ox <= deep && under; ++ox)
+                        under = covered(item.x + x + ox, item.y + y + oy);
+                stray += solid && (!reach[i] || under);
             }
-        EXPECT_LE(refused, seen / 100);
-        EXPECT_LE(stray, seen / 100);
+        EXPECT_LE(refused, seen / 50);
+        EXPECT_LE(stray, seen / 50);
         EXPECT_GT(seen, pixels.width * pixels.height / 20);
         for (int corner = 0; corner < 4; ++corner)
             EXPECT_FALSE(mask->isSolidAt(corner % 2 ? pixels.width - 1 : 0, corner / 2 ? pixels.height - 1 : 0));
         ++items;
+        holed += holes > 20;
+        behind += hidden > seen / 4;
     }
     EXPECT_GT(items, 500);
+    // Rings, wheels, keys and scissors have holes that take clicks; many items hide in part.
+    EXPECT_GT(holed, 40);
+    EXPECT_GT(behind, 100);
+}
+
+TEST(GamePicturesTest, EveryPropIsSolidWhereThePlacementHidesBehindItAndKeepsWithinItsReach)
+{
+    // The placement hides items behind the solid parts of the props before them, and keeps their
+    // middles and most of them clear of where a prop may reach: each drawing, in its details of
+    // any seed and mirrored or not, keeps to both.
+    std::set<std::string> kinds;
+    for (const FarwanderData::Location& location : pictureWorld().locations)
+        for (size_t layer = 1; layer < location.layers.size(); ++layer)
+            for (const std::string& kind : location.layers[layer].props) {
+                if (!kinds.insert(kind).second)
+                    continue;
+                for (const char* variant : {"", "a", "b", "c", "d"}) {
+                    SCOPED_TRACE(kind + " " + variant);
+                    const FarwanderData::PlannedProp prop =
+                        FarwanderData::usualProp(kind, layer + 1 == location.layers.size() ? 2 : 1, variant);
+                    const Pixels drawn = drawLoneProp(location, prop);
+                    int solid = 0, solidDrawn = 0, drawnAll = 0, drawnWithin = 0;
+                    for (int y = 0; y < drawn.height; ++y)
+                        for (int x = 0; x < drawn.width; ++x) {
+                            const bool opaque = (drawn.at(x, y) >> 24) >= 128;
+                            const bool inSolid = prop.covers(x + 0.5, y + 0.5);
+                            solid += inSolid;
+                            solidDrawn += inSolid && opaque;
+                            drawnAll += opaque;
+                            drawnWithin += opaque && prop.mayCover(x + 0.5, y + 0.5);
+                        }
+                    EXPECT_GT(drawnAll, 0);
+                    if (solid > 0) {
+                        EXPECT_GE(solidDrawn, solid * 0.88) << solidDrawn << " of " << solid;
+                    }
+                    EXPECT_GE(drawnWithin, drawnAll * 0.93) << drawnWithin << " of " << drawnAll;
+                }
+            }
+    EXPECT_GT(kinds.size(), 60u);
 }
 
 TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByItsMask)
 {
-    // A level of four items on a blue ground under a HUD button: one under the button, two on
-    // one another, the second with a mask that takes no click at all, and one under a HUD piece
-    // placed by its middle. A see-through piece (shown only when the game fades it in) and one
-    // shrunk to a dot beside an item's rim cover nothing.
+    // A level of six items on a blue ground under a HUD button: one under the button, two on
+    // one another, the second with a mask that takes no click at all, one under a HUD piece
+    // placed by its middle, a ring whose mask refuses a click in its middle, and one wholly
+    // behind a picture of its layer drawn over it. A see-through HUD piece (shown only when the
+    // game fades it in) and one shrunk to a dot beside an item's rim cover nothing.
     VQ2Test::TempDir dir;
     const std::string images = dir.mkdir("images/s");
     auto picture = [](int side, const std::function<uint32_t(int, int)>& at) {
@@ -213,14 +302,21 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
     ASSERT_TRUE(writePicture(images + "/FULL.png", picture(40, disc(0xFFFFFFFFu))));
     ASSERT_TRUE(writePicture(images + "/NONE.png", picture(40, [](int, int) { return 0u; })));
     ASSERT_TRUE(writePicture(images + "/HUD.png", picture(30, [](int, int) { return 0xFF602060u; })));
+    auto ring = [](int x, int y) {
+        const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+        return d < 324 && d >= 100 ? 0xFF80A0F0u : 0u;
+    };
+    ASSERT_TRUE(writePicture(images + "/RING.png", picture(40, ring)));
+    ASSERT_TRUE(writePicture(images + "/PIECE.png", picture(40, [](int, int) { return 0xFF30A040u; })));
     std::string resources = "<Resources><Vector id=\"Sections\"><Section name=\"s\">";
-    for (const char* name : {"BACK", "CLEAR", "ITEM", "HUD"})
+    for (const char* name : {"BACK", "CLEAR", "ITEM", "HUD", "RING", "PIECE"})
         resources += std::string("<Image id=\"") + name + "\" file=\"images/s/" + name + ".png\"/>";
-    for (const char* name : {"FULL", "NONE"})
+    for (const char* name : {"FULL", "NONE", "RING"})
         resources += std::string("<Mask id=\"") + name + "\" alphamask=\"images/s/" + name + ".png\"/>";
     dir.write("properties/resources.xml", resources + "</Section></Vector></Resources>");
     dir.write("properties/strings.xml", "<root><String id=\"A\">A</String><String id=\"B\">B</String>"
-                                        "<String id=\"C\">C</String><String id=\"D\">D</String></root>");
+                                        "<String id=\"C\">C</String><String id=\"D\">D</String>"
+                                        "<String id=\"E\">E</String><String id=\"F\">F</String></root>");
     dir.write("properties/scenes.xml",
               "<root><Node id=\"scenes\"><SceneGame id=\"SCENE_GAME\"><Vector id=\"components\">"
               "<Sprite name=\"GAME_UI_BLUEPRINT\" x=\"0\" y=\"0\"><Vector id=\"children\">"
@@ -229,12 +325,10 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
               "<Sprite name=\"DOT\" image=\"HUD\" section=\"s\" x=\"20\" y=\"100\" scale=\"0.1\"/>"
               "<Sprite name=\"PIE\" image=\"HUD\" section=\"s\" x=\"175\" y=\"160\" anchorpoint=\"center\"/>"
               "</Vector></Sprite></Vector></SceneGame></Node></root>");
-    auto item = [](const char* name, int x, int y, const char* text, const char* mask) {
-        return std::string("<FindableItem name=\"") + name +
-               "\" findableItemType=\"normal\" image=\"ITEM\" "
-               "section=\"s\" x=\"" +
-               std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" nameID=\"" + text + "\" hitmask=\"" + mask +
-               "\"/>";
+    auto item = [](const char* name, int x, int y, const char* text, const char* mask, const char* image = "ITEM") {
+        return std::string("<FindableItem name=\"") + name + "\" findableItemType=\"normal\" image=\"" + image +
+               "\" section=\"s\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" nameID=\"" + text +
+               "\" hitmask=\"" + mask + "\"/>";
     };
     dir.write("properties/locations.xml",
               "<root><Node id=\"blueprints\"><Sprite id=\"L\"><Vector id=\"children\">"
@@ -242,14 +336,18 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
               "<Vector id=\"children\">" +
                   item("UNDER", 150, 5, "A", "FULL") + item("FIRST", 20, 100, "B", "FULL") +
                   item("SECOND", 26, 104, "C", "NONE") + item("MIDDLE", 130, 140, "D", "FULL") +
+                  item("RING", 70, 40, "E", "RING", "RING") + item("BEHIND", 20, 150, "F", "FULL") +
+                  "<Sprite name=\"BEHIND_NEAR\" image=\"PIECE\" section=\"s\" x=\"20\" y=\"150\"/>"
                   "</Vector></Parallax>"
                   "<Parallax image=\"CLEAR\" section=\"s\" data1=\"120\"/></Vector></Sprite></Node></root>");
     const FarwanderData::LevelReport report = FarwanderData::checkLevels(dir.path(), nullptr);
     const std::string faults = joinedLines(report.faults);
-    ASSERT_EQ(report.figures.size(), 1u);
+    // The level's figures, and those of all levels together.
+    ASSERT_EQ(report.figures.size(), 2u);
     for (const char* fault :
          {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU", "L: the item \"MIDDLE\" lies under the HUD's PIE",
-          "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses"})
+          "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses",
+          "L: the hit mask of the item \"RING\" has holes", "L: the item \"BEHIND\" is 100% hidden"})
         EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
     EXPECT_EQ(faults.find("\"FIRST\" refuses"), std::string::npos) << faults;
     EXPECT_EQ(faults.find("BUBBLE"), std::string::npos) << faults;
@@ -262,13 +360,20 @@ TEST(GamePicturesTest, ThePictureMakerDrawsWhatIsInTheDataFolderEveryTime)
     std::string error;
     ASSERT_TRUE(readPictureJobs(kData, jobs, error)) << error;
     const Placements placements = readPlacements(kData);
-    // A layer, a night item and its hit mask, a cover, a button in its frames, a portrait and a
-    // vignette's page.
-    const std::vector<std::pair<std::string, std::string>> picks = {
-        {"scenegame_Snow", "Snow_MIDDLE"},          {"scenegame_CandyALT", "TERROR_STORM"},
-        {"scenegame_CandyALT", "TERROR_STORM_HIT"}, {"scenegame_Aquatic", "COVER_2"},
-        {"dialog_backgrounds", "BUTTON_OK"},        {"scenemap", "3_CHAR"},
-        {"vignette_2", "VIGNETTE_2_2"}};
+    // A layer, a night item and its hit mask, a cover, a button in its frames, a portrait, a
+    // vignette's page and what stands before an item.
+    std::vector<std::pair<std::string, std::string>> picks = {{"scenegame_Snow", "Snow_MIDDLE"},
+                                                              {"scenegame_CandyALT", "TERROR_STORM"},
+                                                              {"scenegame_CandyALT", "TERROR_STORM_HIT"},
+                                                              {"scenegame_Aquatic", "COVER_2"},
+                                                              {"dialog_backgrounds", "BUTTON_OK"},
+                                                              {"scenemap", "3_CHAR"},
+                                                              {"vignette_2", "VIGNETTE_2_2"}};
+    // What stands before an item, the first the data has.
+    for (const PictureJob& job : jobs)
+        if (picks.size() < 8 && job.name.size() > 5 && job.name.compare(job.name.size() - 5, 5, "_NEAR") == 0)
+            picks.push_back({job.section, job.name});
+    ASSERT_EQ(picks.size(), 8u);
     for (const auto& pick : picks) {
         SCOPED_TRACE(pick.first + "/" + pick.second);
         const PictureJob* job = nullptr;

@@ -1,5 +1,6 @@
 // The figures a level's pictures are held to: the likeness of two outlines, whether items stand
-// on a grid, and the faults of a level whose items melt into their ground, are greyed or hidden.
+// on a grid, the faults of a level whose items melt into their ground, are greyed or hidden too
+// much, the cover of all levels together, and what a player takes for an item's outline.
 
 #include "PixelFigures.h"
 
@@ -119,7 +120,8 @@ TEST(PixelFiguresTest, ALevelNamesItsItemsThatMeltInAreGreyedOrHidden)
         {"an item that glares out of its ground", item("GLARE", 20, 0xFFFF40, false), "GLARE\" stands"},
         {"a grey item that should have colour", item("GREY", 20, 0x909090, false), "GREY\" is greyed"},
         {"a grey item grey by design", item("FORK", 20, 0x909090, true), ""},
-        {"an item half behind the front layer", item("HALF", 250, 0x80A0F0, false), "HALF\" is"},
+        {"an item half behind the front layer", item("HALF", 250, 0x80A0F0, false), ""},
+        {"an item almost all behind the front layer", item("MOST", 280, 0x80A0F0, false), "MOST\" is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +133,81 @@ TEST(PixelFiguresTest, ALevelNamesItsItemsThatMeltInAreGreyedOrHidden)
         else
             EXPECT_EQ(faults, "");
     }
+}
+
+TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
+{
+    auto levelOf = [](std::initializer_list<double> covers) {
+        LevelFigures level;
+        for (double cover : covers) {
+            ItemFigures item;
+            item.cover = cover;
+            level.items.push_back(item);
+        }
+        return level;
+    };
+    const struct {
+        const char* name;
+        std::vector<LevelFigures> levels;
+        std::vector<const char*> faults;
+    } cases[] = {
+        {"a median of a fifth and a third well hidden", {levelOf({0, 0.2, 0.31}), levelOf({0.1, 0.4, 0.25})}, {}},
+        {"nothing hidden", {levelOf({0, 0, 0}), levelOf({0, 0})}, {"median item is 0% hidden", "0 of 5 items"}},
+        {"all a little hidden", {levelOf({0.2, 0.2, 0.25, 0.29})}, {"0 of 4 items are at least 30%"}},
+        {"a few well hidden, most not at all", {levelOf({0, 0, 0, 0.5, 0.6})}, {"median item is 0% hidden"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faults;
+        for (const std::string& line : coverFaults(c.levels))
+            faults += line + "\n";
+        for (const char* fault : c.faults)
+            EXPECT_NE(faults.find(fault), std::string::npos) << faults;
+        if (c.faults.empty()) {
+            EXPECT_EQ(faults, "");
+        }
+        EXPECT_NE(describeCover(c.levels).find("all levels"), std::string::npos);
+    }
+    // The lines tell the least seen part of an item, whichever level holds it.
+    LevelFigures first = levelOf({0.2}), second = levelOf({0.4, 0.1});
+    first.items[0].seenAcross = 52;
+    second.items[0].seenAcross = 31;
+    second.items[1].seenAcross = 64;
+    EXPECT_NE(describeCover({first, second}).find("least seen 31 px"), std::string::npos);
+    EXPECT_NE(describeFigures("Level", second).find("least seen 31 px"), std::string::npos);
+}
+
+TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesAndClosesItsNarrowGapsButNotItsWideOnes)
+{
+    // A ring: its middle belongs to it. A fork's tines with gaps of two pixels: closed. A
+    // horseshoe's wide mouth: left open.
+    const Raster ring = shapeOf(100, 0xE0B030, [](double x, double y) {
+        const double r = std::hypot(x - 50, y - 50);
+        return r >= 30 && r <= 40;
+    });
+    const Raster fork = shapeOf(100, 0xC0C0C0, [](double x, double y) {
+        return (y >= 60 && y < 90 && x >= 38 && x < 62) ||
+               (y >= 20 && y < 60 && x >= 38 && x < 62 && static_cast<int>(x - 38) % 8 < 6);
+    });
+    const Raster shoe = shapeOf(100, 0x808890, [](double x, double y) {
+        return y >= 10 && y < 90 && x >= 10 && x < 90 && !(x >= 30 && x < 70 && y < 70);
+    });
+    const std::vector<uint8_t> ringOutline = filledOutline(ring), forkOutline = filledOutline(fork),
+                               shoeOutline = filledOutline(shoe);
+    auto at = [](const std::vector<uint8_t>& flags, int x, int y) {
+        return flags[static_cast<size_t>(y) * 100 + x] != 0;
+    };
+    EXPECT_TRUE(at(ringOutline, 50, 50));
+    EXPECT_TRUE(at(ringOutline, 65, 50));
+    EXPECT_FALSE(at(ringOutline, 5, 5));
+    EXPECT_TRUE(at(forkOutline, 44, 40));
+    EXPECT_FALSE(at(forkOutline, 30, 40));
+    EXPECT_FALSE(at(shoeOutline, 50, 30));
+    EXPECT_TRUE(at(shoeOutline, 20, 50));
+    // Grown by a slack of three pixels, and no further.
+    const std::vector<uint8_t> grown = grownFlags(shoeOutline, 100, 100, 3);
+    EXPECT_TRUE(at(grown, 7, 50));
+    EXPECT_FALSE(at(grown, 5, 50));
 }
 
 } // namespace

@@ -60,6 +60,12 @@ public:
                 m_Frames[section + "\n" + name] = frames;
         }
     }
+    // A hit mask read from the alpha of another picture of the section.
+    void addMaskOf(const std::string& name, const std::string& section, const std::string& picture)
+    {
+        add("Mask", name, section);
+        m_MaskPictures[section + "\n" + name] = picture;
+    }
     void addSection(const std::string& section) { m_Sections[section]; }
 
     XmlElement build(std::vector<std::string> order, const SoundCatalogue& sounds) const
@@ -91,7 +97,9 @@ public:
                 }
                 XmlElement& entry = section.add(resource.type).attr("id", resource.name);
                 if (resource.type == "Mask") {
-                    entry.attr("alphamask", imageFile(name, resource.name));
+                    auto picture = m_MaskPictures.find(name + "\n" + resource.name);
+                    entry.attr("alphamask",
+                               imageFile(name, picture == m_MaskPictures.end() ? resource.name : picture->second));
                 } else if (resource.type == "Image") {
                     entry.attr("file", imageFile(name, resource.name));
                     auto frames = m_Frames.find(name + "\n" + resource.name);
@@ -118,6 +126,7 @@ private:
     std::map<std::string, std::vector<ResourceSpec>> m_Sections;
     std::set<std::string> m_Seen;
     std::map<std::string, int> m_Frames;
+    std::map<std::string, std::string> m_MaskPictures;
 };
 
 // Frames of a node's picture by its kind: buttons show normal, hover, pressed and disabled; a
@@ -231,8 +240,8 @@ std::string destination(const World& world, size_t from, int step)
     return world.locations[(from + static_cast<size_t>(step)) % world.locations.size()].name;
 }
 
-// An item of the location where the plan puts it. Its hit mask is the part of its picture that
-// the front layer leaves to be seen.
+// An item of the location where the plan puts it. Its hit mask is its filled outline with a few
+// pixels round it, less what lies deep under what stands before it.
 void addItem(XmlElement& list, const PlannedItem& item, const std::string& section, Resources& resources)
 {
     XmlElement& element = list.add("FindableItem").attr("name", item.name).attr("findableItemType", item.type);
@@ -251,10 +260,11 @@ void addItem(XmlElement& list, const PlannedItem& item, const std::string& secti
 
 // One location blueprint: its layers back to front, the portals with their covers on the deeper
 // layers, and the items to find, all where the location's plan puts them.
-void writeLocation(XmlElement& blueprints, const World& world, size_t index, bool alternate, Resources& resources)
+void writeLocation(XmlElement& blueprints, const World& world, const ItemOutlines& outlines, size_t index,
+                   bool alternate, Resources& resources)
 {
     const Location& location = world.locations[index];
-    const ScenePlan plan = planLocation(world, index, alternate);
+    const ScenePlan plan = planLocation(world, index, alternate, outlines);
     const std::string id = location.name + (alternate ? "ALT" : "");
     const std::string section = "scenegame_" + id;
     XmlElement& root = blueprints.add("Sprite").attr("id", id).attr("name", id).attr("x", 0).attr("y", 0);
@@ -291,6 +301,25 @@ void writeLocation(XmlElement& blueprints, const World& world, size_t index, boo
     XmlElement& items = *deepLayers.front();
     for (const PlannedItem& item : plan.items)
         addItem(items, item, section, resources);
+    // Over the items, what of their layer stands before each: the layer's own pixels over the
+    // item's, so that it lies behind the props nearer than it. Its hit mask is its own picture, so
+    // that a hint's sparkle is shown on what is seen of the item.
+    for (const PlannedItem& item : plan.items) {
+        if (!item.behind)
+            continue;
+        const std::string near = nearName(item.image);
+        items.add("Sprite")
+            .attr("name", near)
+            .attr("image", near)
+            .attr("section", section)
+            .attr("x", item.x)
+            .attr("y", item.y)
+            .attr("width", item.side)
+            .attr("height", item.side)
+            .attr("hitmask", nearMaskName(item.image));
+        resources.add("Image", near, section);
+        resources.addMaskOf(nearMaskName(item.image), section, near);
+    }
     if (!alternate) {
         XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
         sheep.attr("image", "SHEEP")
@@ -460,7 +489,8 @@ std::string itemPluralKey(const std::string& itemKey)
     return "ITEM_" + itemKey + "_PLURAL";
 }
 
-std::map<std::string, std::string> generateFiles(const World& world, const SoundCatalogue& sounds)
+std::map<std::string, std::string> generateFiles(const World& world, const ItemOutlines& outlines,
+                                                 const SoundCatalogue& sounds)
 {
     std::map<std::string, std::string> files;
     Resources resources;
@@ -515,9 +545,9 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
         XmlElement root("root");
         XmlElement& index = root.add("Node").attr("id", "blueprints");
         for (size_t i = 0; i < world.locations.size(); ++i)
-            writeLocation(index, world, i, false, resources);
+            writeLocation(index, world, outlines, i, false, resources);
         for (size_t i = 0; i < world.locations.size(); ++i)
-            writeLocation(index, world, i, true, resources);
+            writeLocation(index, world, outlines, i, true, resources);
         files["properties/locations.xml"] = xmlDocument(
             root, std::string(kGeneratedNote) + ". The locations in their normal and alternate forms");
     }
@@ -573,7 +603,7 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
             const size_t from = (static_cast<size_t>(start) + static_cast<size_t>(step)) % world.locations.size();
             const Location& here = world.locations[from];
             const std::string to = destination(world, from, 1);
-            const Box slot = planLocation(world, from, step == 0).portals[0];
+            const Box slot = planScene(world, from, step == 0).portals[0];
             portals << "    [" << level << "] = { location = " << luaString(here.name + "To" + to)
                     << ", x = " << slot.x + slot.w / 2 << ", y = " << slot.y + slot.h / 2 << ", width = " << slot.w
                     << ", height = " << slot.h << ", moveInFrontOf = " << luaString("PORTAL_" + to) << " },\n";

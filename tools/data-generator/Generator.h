@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScenePlan.h"
 #include "World.h"
 
 #include <map>
@@ -19,9 +20,11 @@ using SoundCatalogue = std::map<std::string, std::map<std::string, SoundFile>>;
 // Reads the sound maker's resource file; an empty catalogue when it is missing or unreadable.
 SoundCatalogue readSoundCatalogue(const std::string& path);
 
-// The game's data files made from the world, by file name relative to the data folder. The same
-// world and sounds always give the same bytes.
-std::map<std::string, std::string> generateFiles(const World& world, const SoundCatalogue& sounds = {});
+// The game's data files made from the world, by file name relative to the data folder, with the
+// items placed by their outlines as the picture maker draws them. The same world, outlines and
+// sounds always give the same bytes.
+std::map<std::string, std::string> generateFiles(const World& world, const ItemOutlines& outlines,
+                                                 const SoundCatalogue& sounds = {});
 
 // Writes the files into the folder (made when missing); a file whose content is unchanged is not
 // touched. False with a message when a file cannot be written.

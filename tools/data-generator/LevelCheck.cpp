@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 
 #include "PixelFigures.h"
+#include "ScenePlan.h"
 
 #include "resources/ImageLoader.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace FarwanderData {
 
@@ -54,10 +56,17 @@ struct ItemNode {
     int x = 0, y = 0;
 };
 
+// A picture drawn over the items of its layer (what of the layer stands before an item).
+struct Piece {
+    std::string image, section;
+    int x = 0, y = 0;
+};
+
 struct Level {
     std::string id;
     std::vector<std::pair<std::string, std::string>> layers; // image, section, back to front
     std::vector<ItemNode> items;
+    std::vector<Piece> pieces;
 };
 
 class LevelChecker {
@@ -76,6 +85,11 @@ public:
         for (const TiXmlElement* blueprint = index ? index->FirstChildElement() : nullptr; blueprint;
              blueprint = blueprint->NextSiblingElement())
             checkLevel(readLevel(blueprint));
+        if (!m_Levels.empty()) {
+            m_Report.figures.push_back(describeCover(m_Levels));
+            for (const std::string& line : coverFaults(m_Levels))
+                fault(line);
+        }
         return m_Report;
     }
 
@@ -188,24 +202,67 @@ private:
         walk(game, 0, 0, false);
     }
 
+    // A level's layers, its items and the pictures drawn over its items: the plain sprites of the
+    // layers that hold items, which lie after them. (The front layer's own sprites, the theatre's
+    // curtains, open when the level starts.)
     Level readLevel(const TiXmlElement* blueprint)
     {
         Level level;
         level.id = attr(blueprint, "id");
-        std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* node) {
+        std::function<void(const TiXmlElement*, bool)> walk = [&](const TiXmlElement* node, bool holdsItems) {
             for (const TiXmlElement* child : childNodes(node)) {
-                if (child->ValueStr() == "Parallax")
+                bool holds = false;
+                if (child->ValueStr() == "Parallax") {
                     level.layers.push_back({attr(child, "image"), attr(child, "section")});
+                    for (const TiXmlElement* grandchild : childNodes(child)) {
+                        const std::string kind = attr(grandchild, "findableItemType");
+                        holds = holds || kind == "normal" || kind == "grouped" || kind == "terror";
+                    }
+                }
                 const std::string type = attr(child, "findableItemType");
                 if (child->ValueStr() == "FindableItem" && (type == "normal" || type == "grouped" || type == "terror"))
                     level.items.push_back({attr(child, "name"), attr(child, "image"), attr(child, "section"),
                                            attr(child, "nameID"), attr(child, "hitmask"), type, number(child, "x"),
                                            number(child, "y")});
-                walk(child);
+                if (holdsItems && child->ValueStr() == "Sprite" && !attr(child, "image").empty())
+                    level.pieces.push_back(
+                        {attr(child, "image"), attr(child, "section"), number(child, "x"), number(child, "y")});
+                walk(child, holds);
             }
         };
-        walk(blueprint);
+        walk(blueprint, false);
         return level;
+    }
+
+    // An item's size against the props near it: its drawn extent over the median size (the shorter
+    // side) of the props of the middle layer, and of the back layer's that it rests on, whose box
+    // reaches within half its size of its middle; 0 when no prop is near or the plan is unknown.
+    double scaleAmongProps(const ScenePlan* plan, const ItemNode& node, const Raster& picture) const
+    {
+        if (!plan)
+            return 0;
+        int left = picture.width, right = -1, top = picture.height, bottom = -1;
+        for (int row = 0; row < picture.height; ++row)
+            for (int col = 0; col < picture.width; ++col)
+                if ((picture.at(col, row) >> 24) >= 128) {
+                    left = std::min(left, col);
+                    right = std::max(right, col);
+                    top = std::min(top, row);
+                    bottom = std::max(bottom, row);
+                }
+        if (right < 0)
+            return 0;
+        const double extent = std::max(right - left + 1, bottom - top + 1);
+        const double cx = node.x + (left + right) / 2.0, cy = node.y + (top + bottom) / 2.0;
+        std::vector<double> sizes;
+        for (const PlannedProp& prop : plan->props) {
+            if (prop.layer == 2 || prop.box.w >= 1000)
+                continue;
+            const Box near{prop.box.x - extent / 2, prop.box.y - extent / 2, prop.box.w + extent, prop.box.h + extent};
+            if (near.contains(cx, cy))
+                sizes.push_back(std::min(prop.box.w, prop.box.h));
+        }
+        return sizes.empty() ? 0 : extent / spreadOf(sizes).median;
     }
 
     bool greyByDesign(const std::string& image) const
@@ -222,10 +279,31 @@ private:
             return;
         Raster ground = picture(level.layers.front().second, level.layers.front().first);
         const Raster middle = picture(level.layers[1].second, level.layers[1].first);
-        const Raster front = picture(level.layers.back().second, level.layers.back().first);
+        Raster front = picture(level.layers.back().second, level.layers.back().first);
         if (ground.width == 0 || middle.width != ground.width || front.width != ground.width) {
             fault(level.id + ": its layers' pictures do not load");
             return;
+        }
+        // What is drawn over the items: the front layer and the pieces of their own layer.
+        for (const Piece& piece : level.pieces) {
+            const Raster p = picture(piece.section, piece.image);
+            if (p.width == 0) {
+                fault(level.id + ": the picture \"" + piece.image + "\" does not load");
+                continue;
+            }
+            for (int row = 0; row < p.height; ++row)
+                for (int col = 0; col < p.width; ++col) {
+                    const int x = piece.x + col, y = piece.y + row;
+                    if (x >= 0 && y >= 0 && x < front.width && y < front.height && (p.at(col, row) >> 24) >= 128)
+                        front.argb[static_cast<size_t>(y) * front.width + x] |= 0xFF000000u;
+                }
+        }
+        std::unique_ptr<ScenePlan> plan;
+        if (m_World) {
+            const bool alternate = level.id.size() > 3 && level.id.compare(level.id.size() - 3, 3, "ALT") == 0;
+            const int index = m_World->locationIndex(alternate ? level.id.substr(0, level.id.size() - 3) : level.id);
+            if (index >= 0)
+                plan = std::make_unique<ScenePlan>(planScene(*m_World, static_cast<size_t>(index), alternate));
         }
         for (size_t i = 0; i < ground.argb.size(); ++i) {
             const uint32_t t = middle.argb[i], b = ground.argb[i];
@@ -236,6 +314,8 @@ private:
         }
         std::vector<LevelItem> items;
         std::vector<std::vector<uint8_t>> seen;
+        std::vector<int> holes;
+        std::vector<double> scales;
         for (const ItemNode& node : level.items) {
             LevelItem item;
             item.name = node.name;
@@ -249,14 +329,23 @@ private:
                 fault(level.id + ": the picture of the item \"" + node.name + "\" does not load");
                 continue;
             }
-            seen.push_back(checkItem(level.id, node, item.picture, front));
+            int itemHoles = 0;
+            seen.push_back(checkItem(level.id, node, item.picture, front, itemHoles));
+            holes.push_back(itemHoles);
+            scales.push_back(scaleAmongProps(plan.get(), node, item.picture));
             items.push_back(std::move(item));
         }
         checkCrowding(level.id, items, seen);
-        const LevelFigures figures = levelFigures(ground, front, items);
+        LevelFigures figures = levelFigures(ground, front, items);
+        for (size_t i = 0; i < figures.items.size(); ++i) {
+            figures.items[i].holes = holes[i];
+            figures.items[i].scale = scales[i];
+        }
+        figures.masksRead = true;
         m_Report.figures.push_back(describeFigures(level.id, figures));
         for (const std::string& line : levelFaults(level.id, figures))
             fault(line);
+        m_Levels.push_back(std::move(figures));
     }
 
     // Whether the front layer hides the screen point.
@@ -266,16 +355,21 @@ private:
     }
 
     // The item's seen pixels (a flag for each pixel of its picture); faults for an item off the
-    // screen or under the HUD, and for a hit mask that does not follow what is seen of it.
-    std::vector<uint8_t> checkItem(const std::string& level, const ItemNode& node, const Raster& p, const Raster& front)
+    // screen or under the HUD, and for a hit mask that does not follow what is seen of it: one that
+    // refuses what is seen of the item, has holes in it (a click in a ring's middle is a miss), or
+    // takes clicks beyond the item or deep under what covers it. holes: the seen pixels within the
+    // item's filled outline that its mask refuses.
+    std::vector<uint8_t> checkItem(const std::string& level, const ItemNode& node, const Raster& p, const Raster& cover,
+                                   int& holes)
     {
+        holes = 0;
         std::vector<uint8_t> seen(p.argb.size(), 0);
-        if (node.x < 0 || node.y < 0 || node.x + p.width > front.width)
+        if (node.x < 0 || node.y < 0 || node.x + p.width > cover.width)
             fault(level + ": the item \"" + node.name + "\" is cut by the screen's edge");
         for (int row = 0; row < p.height; ++row)
             for (int col = 0; col < p.width; ++col)
                 seen[static_cast<size_t>(row) * p.width + col] =
-                    (p.at(col, row) >> 24) >= 128 && !hidden(front, node.x + col, node.y + row);
+                    (p.at(col, row) >> 24) >= 128 && !hidden(cover, node.x + col, node.y + row);
         for (const HudArea& hud : m_Hud) {
             bool under = false;
             for (int row = 0; row < p.height && !under; ++row)
@@ -294,26 +388,41 @@ private:
             fault(level + ": the hit mask of the item \"" + node.name + "\" is not the size of its picture");
             return seen;
         }
-        // A click on what is seen of the item finds it; a click on its box beyond the item, or deep
-        // under the front layer, does not (a few pixels on under the front layer's edge may).
+        // What a player takes for the item, and how far beyond it a click may still find it.
+        const int w = p.width, h = p.height;
+        const std::vector<uint8_t> outline = filledOutline(p);
+        const std::vector<uint8_t> reach = grownFlags(outline, w, h, kHitSlack + 1);
         int refused = 0, stray = 0, shown = 0;
-        for (int row = 0; row < p.height; ++row)
-            for (int col = 0; col < p.width; ++col) {
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const size_t i = static_cast<size_t>(row) * w + col;
                 const bool solid = (mask.at(col, row) >> 24) >= 128;
-                const bool visible = seen[static_cast<size_t>(row) * p.width + col];
+                const bool visible = seen[i];
                 shown += visible;
                 refused += visible && !solid;
+                holes += outline[i] && (p.argb[i] >> 24) < 128 && !hidden(cover, node.x + col, node.y + row) && !solid;
+                if (!solid)
+                    continue;
                 bool deep = true;
-                for (int oy = -4; oy <= 4 && deep; ++oy)
-                    for (int ox = -4; ox <= 4 && deep; ++ox)
-                        deep = hidden(front, node.x + col + ox, node.y + row + oy);
-                stray += solid && ((p.at(col, row) >> 24) < 64 || deep);
+                for (int oy = -kHitSlack - 1; oy <= kHitSlack + 1 && deep; ++oy)
+                    for (int ox = -kHitSlack - 1; ox <= kHitSlack + 1 && deep; ++ox)
+                        deep = hidden(cover, node.x + col + ox, node.y + row + oy);
+                stray += deep || !reach[i];
             }
         if (refused > shown / 50 || stray > shown / 50) {
             char line[256];
             std::snprintf(line, sizeof line,
                           "%s: the hit mask of the item \"%s\" refuses %d of its %d seen pixels and takes %d it hides",
                           level.c_str(), node.name.c_str(), refused, shown, stray);
+            fault(line);
+        }
+        // A few pixels at the rim of a hole may fall between the mask's edge and the outline.
+        if (holes > 4) {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "%s: the hit mask of the item \"%s\" has holes: %d seen pixels within its outline refuse a "
+                          "click",
+                          level.c_str(), node.name.c_str(), holes);
             fault(line);
         }
         return seen;
@@ -350,6 +459,7 @@ private:
     std::map<std::string, std::pair<std::string, int>> m_Files; // section/id -> file, frames
     std::map<std::string, std::string> m_Texts;
     std::vector<HudArea> m_Hud;
+    std::vector<LevelFigures> m_Levels;
 };
 
 } // namespace

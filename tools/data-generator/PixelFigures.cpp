@@ -60,6 +60,102 @@ double hslSaturation(uint32_t rgb)
     return l <= 0.5 ? (high - low) / (high + low) : (high - low) / (2 - high - low);
 }
 
+std::vector<uint8_t> grownFlags(const std::vector<uint8_t>& flags, int width, int height, int radius)
+{
+    std::vector<uint8_t> out(flags.size(), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!flags[static_cast<size_t>(y) * width + x])
+                continue;
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx)
+                    if (dx * dx + dy * dy <= radius * radius && x + dx >= 0 && y + dy >= 0 && x + dx < width &&
+                        y + dy < height)
+                        out[static_cast<size_t>(y + dy) * width + x + dx] = 1;
+        }
+    return out;
+}
+
+namespace {
+
+// Flags shrunk by a disc of the radius: a pixel stays set when every pixel within it is set
+// (beyond the picture counts as clear).
+std::vector<uint8_t> shrunkFlags(const std::vector<uint8_t>& flags, int width, int height, int radius)
+{
+    std::vector<uint8_t> clear(flags.size());
+    for (size_t i = 0; i < flags.size(); ++i)
+        clear[i] = !flags[i];
+    std::vector<uint8_t> out = grownFlags(clear, width, height, radius);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t& flag = out[static_cast<size_t>(y) * width + x];
+            const bool edge = x < radius || y < radius || x >= width - radius || y >= height - radius;
+            flag = !flag && !edge;
+        }
+    return out;
+}
+
+// Flags with their holes filled: every clear pixel that the border cannot reach through clear
+// pixels is set.
+std::vector<uint8_t> holesFilled(const std::vector<uint8_t>& flags, int width, int height)
+{
+    std::vector<uint8_t> outside(flags.size(), 0);
+    std::vector<int> todo;
+    auto visit = [&](int x, int y) {
+        const size_t i = static_cast<size_t>(y) * width + x;
+        if (!flags[i] && !outside[i]) {
+            outside[i] = 1;
+            todo.push_back(static_cast<int>(i));
+        }
+    };
+    for (int x = 0; x < width; ++x) {
+        visit(x, 0);
+        visit(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        visit(0, y);
+        visit(width - 1, y);
+    }
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const int x = i % width, y = i / width;
+        if (x > 0)
+            visit(x - 1, y);
+        if (x + 1 < width)
+            visit(x + 1, y);
+        if (y > 0)
+            visit(x, y - 1);
+        if (y + 1 < height)
+            visit(x, y + 1);
+    }
+    std::vector<uint8_t> out(flags.size());
+    for (size_t i = 0; i < flags.size(); ++i)
+        out[i] = !outside[i];
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> filledOutline(const Raster& item)
+{
+    std::vector<uint8_t> solid(item.argb.size());
+    int left = item.width, right = -1;
+    for (int y = 0; y < item.height; ++y)
+        for (int x = 0; x < item.width; ++x)
+            if ((solid[static_cast<size_t>(y) * item.width + x] = (item.at(x, y) >> 24) >= 128)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right < 0)
+        return solid;
+    // Gaps up to about a fifth of the item's size (its picture holds it with a margin of five
+    // pixels) are closed.
+    const int close = std::max(2, static_cast<int>(std::lround((item.width - 10) * 0.09)));
+    return holesFilled(shrunkFlags(grownFlags(solid, item.width, item.height, close), item.width, item.height, close),
+                       item.width, item.height);
+}
+
 Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height)
 {
     Silhouette out;
@@ -140,7 +236,7 @@ double gridScore(const std::vector<std::pair<double, double>>& middles)
     return double(aligned) / middles.size();
 }
 
-LevelFigures levelFigures(const Raster& ground, const Raster& front, const std::vector<LevelItem>& items)
+LevelFigures levelFigures(const Raster& ground, const Raster& cover, const std::vector<LevelItem>& items)
 {
     LevelFigures figures;
     std::vector<Silhouette> outlines;
@@ -165,7 +261,7 @@ LevelFigures levelFigures(const Raster& ground, const Raster& front, const std::
                 const int gx = item.x + col, gy = item.y + row;
                 if (gx < 0 || gy < 0 || gx >= ground.width || gy >= ground.height)
                     continue;
-                if (gx < front.width && gy < front.height && (front.at(gx, gy) >> 24) >= 128)
+                if (gx < cover.width && gy < cover.height && (cover.at(gx, gy) >> 24) >= 128)
                     continue;
                 ++seen;
                 contrast += labDistance(pixel & 0xFFFFFF, ground.at(gx, gy) & 0xFFFFFF);
@@ -196,6 +292,19 @@ LevelFigures levelFigures(const Raster& ground, const Raster& front, const std::
     return figures;
 }
 
+Spread spreadOf(std::vector<double> values)
+{
+    Spread out;
+    if (values.empty())
+        return out;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    out.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    out.low = values.front();
+    out.high = values.back();
+    return out;
+}
+
 std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures)
 {
     std::vector<std::string> faults;
@@ -212,8 +321,10 @@ std::vector<std::string> levelFaults(const std::string& level, const LevelFigure
             faults.push_back(line);
         }
         if (f.cover > kMaxCover || f.seenAcross < kMinSeenAcross) {
-            std::snprintf(line, sizeof line, "%s: the item \"%s\" is %.0f%% hidden, %.0f pixels of it seen across",
-                          level.c_str(), f.name.c_str(), f.cover * 100, f.seenAcross);
+            std::snprintf(line, sizeof line,
+                          "%s: the item \"%s\" is %.0f%% hidden, %.0f pixels of it seen across (at most %.0f%%, at "
+                          "least %.0f)",
+                          level.c_str(), f.name.c_str(), f.cover * 100, f.seenAcross, kMaxCover * 100, kMinSeenAcross);
             faults.push_back(line);
         }
     }
@@ -233,11 +344,16 @@ std::vector<std::string> levelFaults(const std::string& level, const LevelFigure
 
 std::string describeFigures(const std::string& level, const LevelFigures& figures)
 {
-    double low = 1e9, high = 0, least = 1e9, hidden = 0;
+    double least = 1e9, hidden = -1, seen = 1e9;
     std::string leastName = "-", hiddenName = "-";
+    std::vector<double> covers, contrasts, scales;
+    int holed = 0;
     for (const ItemFigures& f : figures.items) {
-        low = std::min(low, f.contrast);
-        high = std::max(high, f.contrast);
+        covers.push_back(f.cover);
+        contrasts.push_back(f.contrast);
+        if (f.scale > 0)
+            scales.push_back(f.scale);
+        holed += f.holes > 0;
         if (!f.grey && f.saturation < least) {
             least = f.saturation;
             leastName = f.name;
@@ -246,15 +362,83 @@ std::string describeFigures(const std::string& level, const LevelFigures& figure
             hidden = f.cover;
             hiddenName = f.name;
         }
+        seen = std::min(seen, f.seenAcross);
     }
-    char line[512];
+    const Spread cover = spreadOf(covers), contrast = spreadOf(contrasts), scale = spreadOf(scales);
+    char holes[32] = "mask holes -";
+    if (figures.masksRead)
+        std::snprintf(holes, sizeof holes, "mask holes %d", holed);
+    char sizes[64] = "size -";
+    if (!scales.empty())
+        std::snprintf(sizes, sizeof sizes, "size %.2f (%.2f..%.2f)", scale.median, scale.low, scale.high);
+    char line[640];
     std::snprintf(line, sizeof line,
-                  "%-13s %2zu items  contrast %5.1f..%5.1f  least saturation %.2f (%s)  most alike %.2f (%s)  "
-                  "grid %.2f  most hidden %2.0f%% (%s)",
-                  level.c_str(), figures.items.size(), figures.items.empty() ? 0 : low, high, least > 1 ? 0 : least,
-                  leastName.c_str(), figures.likeness, figures.likePair.c_str(), figures.grid, hidden * 100,
-                  hiddenName.c_str());
+                  "%-13s %2zu items  hidden %2.0f%% (%2.0f..%2.0f%%, most %s, least seen %.0f px)  "
+                  "contrast %4.1f (%4.1f..%4.1f)  %s  %s  least saturation %.2f (%s)  most alike %.2f (%s)  grid %.2f",
+                  level.c_str(), figures.items.size(), cover.median * 100, cover.low * 100, cover.high * 100,
+                  hiddenName.c_str(), figures.items.empty() ? 0.0 : seen, contrast.median, contrast.low, contrast.high,
+                  sizes, holes, least > 1 ? 0 : least, leastName.c_str(), figures.likeness, figures.likePair.c_str(),
+                  figures.grid);
     return line;
+}
+
+namespace {
+
+struct CoverTotals {
+    size_t items = 0, well = 0;
+    Spread spread;
+    double leastSeen = 0; // the least seen part of an item, across (pixels)
+};
+
+CoverTotals coverTotals(const std::vector<LevelFigures>& levels)
+{
+    CoverTotals totals;
+    std::vector<double> covers;
+    for (const LevelFigures& level : levels)
+        for (const ItemFigures& f : level.items) {
+            covers.push_back(f.cover);
+            totals.well += f.cover >= kWellHidden;
+            totals.leastSeen = covers.size() == 1 ? f.seenAcross : std::min(totals.leastSeen, f.seenAcross);
+        }
+    totals.items = covers.size();
+    totals.spread = spreadOf(covers);
+    return totals;
+}
+
+} // namespace
+
+std::string describeCover(const std::vector<LevelFigures>& levels)
+{
+    const CoverTotals totals = coverTotals(levels);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "all levels    %zu items  hidden %.0f%% (%.0f..%.0f%%), %zu of them (%.0f%%) at least %.0f%% hidden, "
+                  "the least seen %.0f px across",
+                  totals.items, totals.spread.median * 100, totals.spread.low * 100, totals.spread.high * 100,
+                  totals.well, totals.items ? 100.0 * totals.well / totals.items : 0.0, kWellHidden * 100,
+                  totals.leastSeen);
+    return line;
+}
+
+std::vector<std::string> coverFaults(const std::vector<LevelFigures>& levels)
+{
+    std::vector<std::string> faults;
+    const CoverTotals totals = coverTotals(levels);
+    if (totals.items == 0)
+        return faults;
+    char line[256];
+    if (totals.spread.median < kMinMedianCover) {
+        std::snprintf(line, sizeof line, "all levels: the median item is %.0f%% hidden, at least %.0f%% wanted",
+                      totals.spread.median * 100, kMinMedianCover * 100);
+        faults.push_back(line);
+    }
+    if (totals.well < kMinWellHiddenShare * totals.items) {
+        std::snprintf(line, sizeof line,
+                      "all levels: %zu of %zu items are at least %.0f%% hidden, at least %.0f%% of them wanted",
+                      totals.well, totals.items, kWellHidden * 100, kMinWellHiddenShare * 100);
+        faults.push_back(line);
+    }
+    return faults;
 }
 
 } // namespace FarwanderData

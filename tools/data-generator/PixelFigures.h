@@ -26,10 +26,16 @@ constexpr double kGreyColour = 0.25;
 constexpr double kMaxLikeness = 0.92;
 // - Placement: the part of the items standing in rows and columns stays below this.
 constexpr double kMaxGridScore = 0.25;
-// - Cover: the part of an item the front layer hides, and the least its seen part measures
-//   across (pixels).
-constexpr double kMaxCover = 0.4;
+// - Cover: the part of an item hidden by what is drawn over it (the front layer, and the pieces of
+//   the middle layer that stand before it), at most this for every item, and the least its seen
+//   part measures across (pixels).
+constexpr double kMaxCover = 0.7;
 constexpr double kMinSeenAcross = 30;
+// - Over all levels together, the median item is hidden at least this much, and at least a
+//   quarter of the items at least kWellHidden: a level is a search.
+constexpr double kMinMedianCover = 0.15;
+constexpr double kWellHidden = 0.3;
+constexpr double kMinWellHiddenShare = 0.25;
 
 // The distance of two 0xRRGGBB colours in the CIE Lab space (1976): about 2 is the least a
 // careful eye tells apart, 100 lies between black and white.
@@ -74,6 +80,14 @@ struct Raster {
     }
 };
 
+// What a player takes for an item: the solid pixels of its picture (alpha at least half) with
+// their narrow gaps closed (between a fork's tines or scissor blades, up to about a fifth of the
+// item's size) and their holes filled (a ring's middle, a key's bow). Flags row by row.
+std::vector<uint8_t> filledOutline(const Raster& item);
+
+// Flags grown by a disc of the radius: every pixel within it of a set one is set.
+std::vector<uint8_t> grownFlags(const std::vector<uint8_t>& flags, int width, int height, int radius);
+
 // An item of a level as the player sees it: its node name, the name the list shows, where its
 // picture lies and the picture, and whether its own colour is grey.
 struct LevelItem {
@@ -88,8 +102,10 @@ struct ItemFigures {
     std::string name;
     double contrast = 0;   // mean Lab distance of its seen pixels from the ground under them
     double saturation = 0; // mean HSL saturation of its pixels
-    double cover = 0;      // the part of it the front layer hides
+    double cover = 0;      // the part of it hidden by what is drawn over it
     double seenAcross = 0; // the larger side of the box round its seen pixels
+    double scale = 0;      // its size against the props near it; 0: not known
+    int holes = 0;         // seen pixels within its filled outline that its hit mask refuses
     bool grey = false;
 };
 
@@ -98,17 +114,33 @@ struct LevelFigures {
     double likeness = 0; // of the most alike pair of different names
     std::string likePair;
     double grid = 0;
+    bool masksRead = false; // the items' holes were taken from their hit masks
 };
 
 // The figures of a level: ground is what the items lie on (the back and middle layers together),
-// front the layer before them.
-LevelFigures levelFigures(const Raster& ground, const Raster& front, const std::vector<LevelItem>& items);
+// cover what is drawn over them (the front layer and the middle layer's pieces before them).
+LevelFigures levelFigures(const Raster& ground, const Raster& cover, const std::vector<LevelItem>& items);
+
+// The median, least and most of a list of figures (all 0 for none).
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+Spread spreadOf(std::vector<double> values);
 
 // Where the level's figures leave the bounds above, one line each.
 std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures);
 
-// One line of the level's figures: the range of the contrasts, the least saturation of a colourful
-// item, the most alike pair, the grid score and the most hidden item.
+// One line of the level's figures: how much its items are hidden (median and range, the most
+// hidden, and the least seen part of one across), their contrast with their ground (median and
+// range), their size against the props near them (median and range, when known), the items whose
+// hit masks have holes, the least saturation of a colourful item, the most alike pair and the grid
+// score.
 std::string describeFigures(const std::string& level, const LevelFigures& figures);
+
+// The cover of the items of all levels together and the least seen part of one, one line, and the
+// faults when the levels are no search: a median item hidden less than kMinMedianCover, or fewer
+// than kMinWellHiddenShare of the items hidden kWellHidden or more.
+std::string describeCover(const std::vector<LevelFigures>& levels);
+std::vector<std::string> coverFaults(const std::vector<LevelFigures>& levels);
 
 } // namespace FarwanderData

@@ -2,10 +2,12 @@
 
 #include "Dice.h"
 #include "GameNames.h"
+#include "PixelFigures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace FarwanderData {
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr double kScreenW = 1024;
 constexpr double kFieldBottom = 652; // an item's picture ends above the item list's strip
-constexpr double kItemSize = 72;     // an item's usual size at the middle of the ground
+constexpr double kItemSize = 68;     // an item's usual size at the middle of the ground
 
 // How a prop stands: along the horizon over the whole width, hung on the far wall or in the sky,
 // on the ground, on the field's bottom edge, at its left or right edge, or hanging from its top.
@@ -204,6 +206,106 @@ const std::map<std::string, PropSpec>& propSpecs()
     return specs;
 }
 
+// The solid parts of props, in fractions of their boxes: where the picture maker's drawing of the
+// prop is surely opaque, so that what stands behind them there is hidden. A front prop without an
+// entry is solid over its bodies; a middle prop without one hides nothing the placement counts on
+// (its drawing is too thin or too random for that).
+const std::map<std::string, std::vector<PropBody>>& solidParts()
+{
+    static const std::map<std::string, std::vector<PropBody>> parts = {
+        // The middle layer.
+        {"candy jar", {rect(0.06, 0.15, 0.88, 0.8), rect(0.24, 0.01, 0.52, 0.12)}},
+        {"cupcake", {rect(0.16, 0.36, 0.68, 0.6), oval(0.28, 0.06, 0.44, 0.4)}},
+        {"gumdrops", {rect(0.11, 0.28, 0.78, 0.7), rect(0.06, 0.6, 0.88, 0.38)}},
+        {"toffee vat", {rect(0.05, 0.07, 0.9, 0.9)}},
+        {"pine", {rect(0.4, 0.22, 0.2, 0.58), rect(0.26, 0.52, 0.48, 0.26)}},
+        {"snowman", {oval(0.07, 0.48, 0.86, 0.5), oval(0.22, 0.1, 0.56, 0.38), rect(0.3, 0.01, 0.4, 0.12)}},
+        {"sled", {rect(0.08, 0.31, 0.78, 0.16)}},
+        {"drift", {oval(0.02, 0.28, 0.56, 1.24), oval(0.37, 0.13, 0.61, 1.34)}},
+        {"log pile", {rect(0.23, 0.17, 0.75, 0.36), rect(0.07, 0.56, 0.86, 0.38)}},
+        {"well", {rect(0.05, 0.53, 0.9, 0.45), rect(0.12, 0.06, 0.76, 0.08)}},
+        {"haybale", {rect(0.03, 0.07, 0.94, 0.9)}},
+        {"wheelbarrow", {rect(0.13, 0.22, 0.48, 0.36), rect(0.02, 0.62, 0.28, 0.26)}},
+        {"bench", {rect(0.02, 0.02, 0.96, 0.07), rect(0.02, 0.17, 0.96, 0.07), rect(0.02, 0.41, 0.96, 0.07)}},
+        {"flower bed", {rect(0.08, 0.56, 0.84, 0.34)}},
+        {"log", {rect(0.07, 0.09, 0.86, 0.82)}},
+        {"pebble", {oval(0.03, 0.13, 0.94, 0.88)}},
+        {"fern", {rect(0.42, 0.55, 0.16, 0.3)}},
+        {"clover", {rect(0.05, 0.23, 0.9, 0.08), rect(0.22, 0.36, 0.56, 0.1)}},
+        {"coral",
+         {rect(0.11, 0.42, 0.08, 0.56), rect(0.29, 0.42, 0.08, 0.56), rect(0.47, 0.42, 0.08, 0.56),
+          rect(0.65, 0.42, 0.08, 0.56), rect(0.83, 0.42, 0.08, 0.56)}},
+        {"rock", {rect(0.04, 0.55, 0.93, 0.44), rect(0.1, 0.38, 0.84, 0.6), oval(0.2, 0.12, 0.66, 0.56)}},
+        {"amphora", {oval(0.05, 0.2, 0.9, 0.78), rect(0.34, 0.01, 0.32, 0.22)}},
+        {"shipwreck", {rect(0.06, 0.37, 0.84, 0.5)}},
+        {"chest", {rect(0.05, 0.08, 0.9, 0.9)}},
+        {"coin heap", {oval(0.02, 0.23, 0.96, 1.54)}},
+        {"barrel", {rect(0.06, 0.08, 0.88, 0.86)}},
+        {"sack", {oval(0.05, 0.26, 0.9, 0.73), rect(0.34, 0.03, 0.32, 0.24), oval(0.2, 0.16, 0.6, 0.3)}},
+        {"car wreck",
+         {rect(0.03, 0.46, 0.94, 0.33), rect(0.32, 0.1, 0.42, 0.38), oval(0.11, 0.76, 0.16, 0.22),
+          oval(0.7, 0.76, 0.16, 0.22)}},
+        {"tyres", {rect(0.06, 0.14, 0.88, 0.84)}},
+        {"crate", {rect(0.02, 0.02, 0.96, 0.96)}},
+        {"oil drum", {rect(0.03, 0.05, 0.94, 0.9)}},
+        {"cogs", {rect(0.08, 0.47, 0.8, 0.13)}},
+        {"workbench", {rect(0.02, 0.2, 0.96, 0.09)}},
+        {"beam", {rect(0.12, 0.0, 0.76, 1.0)}},
+        {"boxes", {rect(0.21, 0.02, 0.58, 0.4), rect(0.02, 0.44, 0.96, 0.56)}},
+        {"suitcase", {rect(0.02, 0.12, 0.96, 0.86)}},
+        {"coat rack", {rect(0.16, 0.12, 0.3, 0.46)}},
+        {"shop front", {rect(0.0, 0.0, 1.0, 1.0)}},
+        {"mailbox", {rect(0.06, 0.1, 0.88, 0.4), rect(0.36, 0.5, 0.28, 0.5)}},
+        {"throne", {rect(0.12, 0.02, 0.76, 0.66), rect(0.02, 0.55, 0.96, 0.12)}},
+        {"flat tree", {oval(0.06, 0.06, 0.88, 0.5), rect(0.46, 0.55, 0.1, 0.42)}},
+        {"desk", {rect(0.02, 0.1, 0.96, 0.12), rect(0.06, 0.2, 0.26, 0.78)}},
+        {"bookshelf", {rect(0.02, 0.02, 0.96, 0.96)}},
+        {"reading table", {rect(0.02, 0.09, 0.96, 0.13)}},
+        {"armchair",
+         {rect(0.13, 0.04, 0.74, 0.4), rect(0.02, 0.33, 0.96, 0.36), rect(0.01, 0.66, 0.19, 0.2),
+          rect(0.8, 0.66, 0.19, 0.2)}},
+        {"book pile", {rect(0.05, 0.01, 0.78, 0.48), rect(0.15, 0.52, 0.8, 0.46)}},
+        {"sofa",
+         {rect(0.06, 0.06, 0.88, 0.6), rect(0.0, 0.3, 1.0, 0.36), rect(0.0, 0.6, 0.13, 0.28),
+          rect(0.87, 0.6, 0.13, 0.28)}},
+        {"side table", {rect(0.02, 0.1, 0.96, 0.09)}},
+        {"floor lamp", {rect(0.22, 0.05, 0.56, 0.23)}},
+        {"potted plant", {rect(0.27, 0.64, 0.46, 0.34)}},
+        {"piano", {rect(0.0, 0.0, 1.0, 0.79)}},
+        {"column", {rect(0.13, 0.0, 0.74, 1.0)}},
+        {"chairs", {rect(0.16, 0.01, 0.68, 0.58), rect(0.06, 0.5, 0.88, 0.09)}},
+        {"cake table", {rect(0.0, 0.46, 1.0, 0.54), rect(0.32, 0.08, 0.36, 0.36)}},
+        {"dancers", {rect(0.21, 0.06, 0.16, 0.9), rect(0.55, 0.2, 0.25, 0.78)}},
+        {"long table", {rect(0.0, 0.16, 1.0, 0.18)}},
+        // The front layer, where its drawing leaves gaps in its bodies.
+        {"candy cane", {rect(0.76, 0.14, 0.22, 0.86), rect(0.12, 0.05, 0.74, 0.05)}},
+        {"pine branch", {oval(0.12, 0.32, 0.5, 0.3), rect(0.5, 0.45, 0.3, 0.25)}},
+        {"big fern", {rect(0.39, 0.32, 0.2, 0.48)}},
+        // Its blades stand where its details fall: nothing of it is surely solid.
+        {"grass blades", {}},
+        {"stalagmite", {rect(0.43, 0.12, 0.14, 0.18), rect(0.3, 0.32, 0.4, 0.33), rect(0.15, 0.66, 0.7, 0.34)}},
+        {"flower box", {rect(0.0, 0.46, 1.0, 0.54)}},
+        {"big plant", {rect(0.26, 0.64, 0.48, 0.36), oval(0.32, 0.18, 0.36, 0.4)}},
+        {"palm", {rect(0.26, 0.79, 0.48, 0.21), rect(0.41, 0.42, 0.18, 0.38), oval(0.36, 0.18, 0.28, 0.26)}},
+        {"big cog",
+         {rect(0.12, 0.14, 0.76, 0.24), rect(0.12, 0.62, 0.76, 0.24), rect(0.05, 0.38, 0.24, 0.24),
+          rect(0.71, 0.38, 0.24, 0.24)}},
+    };
+    return parts;
+}
+
+// The middle props whose drawing keeps close to their solid parts: their outline is those parts
+// and a little round them. Any other middle prop may reach anywhere in its box.
+bool isCompact(const std::string& kind)
+{
+    static const std::set<std::string> compact = {
+        "candy jar", "gumdrops",  "toffee vat", "snowman", "drift",     "log pile", "haybale",    "log",
+        "pebble",    "rock",      "amphora",    "chest",   "coin heap", "barrel",   "sack",       "car wreck",
+        "tyres",     "crate",     "oil drum",   "beam",    "boxes",     "suitcase", "shop front", "bookshelf",
+        "armchair",  "book pile", "sofa",       "piano",   "column"};
+    return compact.count(kind) > 0;
+}
+
 const PropSpec& specOf(const std::string& kind)
 {
     static const PropSpec fallback{Anchor::Ground, 150, 150, {}, {}};
@@ -230,7 +332,34 @@ PlannedProp makeProp(const std::string& kind, int layer, const Box& box, bool fl
     prop.bodies = specOf(kind).bodies;
     if (prop.bodies.empty() && layer == 2)
         prop.bodies.push_back(rect(0, 0, 1, 1));
+    const auto& parts = solidParts();
+    auto solid = parts.find(kind);
+    if (solid != parts.end())
+        prop.solid = solid->second;
+    else if (layer == 2)
+        prop.solid = prop.bodies;
     return prop;
+}
+
+// Whether a point lies in one of the bodies of a box, mirrored or not.
+bool inBodies(const std::vector<PropBody>& bodies, const Box& box, bool flip, double px, double py)
+{
+    if (!box.contains(px, py))
+        return false;
+    double u = (px - box.x) / box.w;
+    const double v = (py - box.y) / box.h;
+    if (flip)
+        u = 1 - u;
+    for (const PropBody& body : bodies) {
+        if (body.round) {
+            const double dx = (u - body.x - body.w / 2) / (body.w / 2), dy = (v - body.y - body.h / 2) / (body.h / 2);
+            if (dx * dx + dy * dy <= 1)
+                return true;
+        } else if (u >= body.x && u < body.x + body.w && v >= body.y && v < body.y + body.h) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Props of the back layer: bands across the whole width first, then things on the far wall or
@@ -267,7 +396,8 @@ void planBack(ScenePlan& plan, const Layer& layer, Dice& dice)
 }
 
 // Props of the middle layer stand on the ground in three rows over the whole width, the far ones
-// higher and smaller, each row's props apart from one another and the rows staggered.
+// higher and smaller, each row's props apart from one another and the rows staggered. They are
+// kept by depth, the order the layer draws them in.
 void planMiddle(ScenePlan& plan, const Layer& layer, Dice& dice)
 {
     if (layer.props.empty())
@@ -290,7 +420,7 @@ void planMiddle(ScenePlan& plan, const Layer& layer, Dice& dice)
         }
     }
     std::stable_sort(props.begin(), props.end(),
-                     [](const PlannedProp& a, const PlannedProp& b) { return a.box.bottom() < b.box.bottom(); });
+                     [](const PlannedProp& a, const PlannedProp& b) { return a.depth() < b.depth(); });
     plan.props.insert(plan.props.end(), props.begin(), props.end());
 }
 
@@ -356,40 +486,139 @@ void planPortals(ScenePlan& plan, Dice& dice)
     }
 }
 
-struct Candidate {
-    double cx, cy, size, turn, cover;
-};
-
-// The part of an item's disc that the front props hide, from a grid of points over it.
-double coverOf(const ScenePlan& plan, double cx, double cy, double size)
+// The clutter of the middle layer: small things spread evenly over the ground (a jittered grid,
+// so that no stretch of it is bare and none a heap), the nearer lower and larger, and a few on the
+// tops of the layer's props, lying on them.
+void planClutter(ScenePlan& plan, Dice& dice)
 {
-    int hidden = 0, total = 0;
-    const double r = size * 0.42;
-    for (int i = 0; i < 9; ++i)
-        for (int j = 0; j < 9; ++j) {
-            const double px = cx + r * (i / 4.0 - 1), py = cy + r * (j / 4.0 - 1);
-            if ((px - cx) * (px - cx) + (py - cy) * (py - cy) > r * r)
+    const double top = plan.horizon + 12, bottom = 652;
+    const int rows = 8, columns = 16;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            if (dice.chance(0.25))
                 continue;
-            ++total;
-            for (const PlannedProp& prop : plan.props)
-                if (prop.layer == 2 && prop.covers(px, py)) {
-                    ++hidden;
-                    break;
-                }
+            const double y = top + (bottom - top) * (row + dice.unit()) / rows;
+            const double x = kScreenW * (column + dice.unit()) / columns;
+            const double t = (y - plan.horizon) / (bottom - plan.horizon);
+            PlannedClutter thing;
+            thing.x = std::clamp(x, 12.0, kScreenW - 12);
+            thing.y = y;
+            thing.size = (6 + 11 * t) * dice.range(0.85, 1.25);
+            thing.depth = y;
+            thing.seed = dice.next();
+            plan.clutter.push_back(thing);
         }
-    return total ? double(hidden) / total : 0;
+    for (const PlannedProp& prop : plan.props) {
+        if (prop.layer != 1)
+            continue;
+        const double scale = depthScale(prop.box.bottom(), plan.horizon);
+        for (const Surface& s : specOf(prop.kind).surfaces) {
+            const double x0 = prop.flip ? 1 - s.x1 : s.x0, x1 = prop.flip ? 1 - s.x0 : s.x1;
+            const double width = (x1 - x0) * prop.box.w;
+            for (int k = 0; k < static_cast<int>(width / 55); ++k) {
+                PlannedClutter thing;
+                thing.x = prop.box.x + (x0 + (x1 - x0) * dice.range(0.1, 0.9)) * prop.box.w;
+                thing.size = 8 * scale * dice.range(0.85, 1.2);
+                thing.y = prop.box.y + s.y * prop.box.h - thing.size * 0.3;
+                // Drawn over the prop, under what is put on it.
+                thing.depth = prop.depth() + 0.25;
+                thing.seed = dice.next();
+                plan.clutter.push_back(thing);
+            }
+        }
+    }
 }
 
-bool middleCovered(const ScenePlan& plan, double cx, double cy, double size)
+void sortClutter(ScenePlan& plan)
 {
-    const double r = std::max(6.0, size * 0.14);
+    std::stable_sort(plan.clutter.begin(), plan.clutter.end(),
+                     [](const PlannedClutter& a, const PlannedClutter& b) { return a.depth < b.depth; });
+}
+
+// A clutter thing's box: it is drawn about its point, a little wider than high.
+Box clutterBox(const PlannedClutter& thing)
+{
+    return {thing.x - thing.size * 1.2, thing.y - thing.size, thing.size * 2.4, thing.size * 2};
+}
+
+// An item as the placement sees it: its outline at its size and turn, or a disc about as large
+// when its outline is not known.
+struct Figure {
+    const std::vector<uint8_t>* outline = nullptr;
+    double size = 0, turn = 0;
+
+    // Whether the point, this far from the item's middle on the screen, is solid.
+    bool solidAt(double dx, double dy) const
+    {
+        if (!outline)
+            return dx * dx + dy * dy <= size * size * 0.42 * 0.42;
+        // The picture maker turns the item about its middle and scales 100 units to 0.92 of its
+        // size: back from the screen into those units.
+        const double a = -turn * 3.14159265358979323846 / 180, unit = size * 0.92 / 100;
+        const double u = (dx * std::cos(a) - dy * std::sin(a)) / unit + 50,
+                     v = (dx * std::sin(a) + dy * std::cos(a)) / unit + 50;
+        const int side = ItemOutlines::kSide;
+        const int col = static_cast<int>(std::floor(u * side / 100)),
+                  row = static_cast<int>(std::floor(v * side / 100));
+        return col >= 0 && row >= 0 && col < side && row < side && (*outline)[static_cast<size_t>(row) * side + col];
+    }
+};
+
+// How much of an item the props before it hide, from a grid of points over its outline: surely (on
+// the solid parts of the front props and of the middle layer's props deeper than the item) and
+// at most (anywhere within their outlines); whether its middle is clear of their solid parts; and
+// how far across its part outside every outline reaches.
+struct CoverEstimate {
+    double sure = 0, most = 0, clearAcross = 0;
+    bool middleClear = true;
+};
+
+CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth)
+{
+    CoverEstimate out;
+    std::vector<const PlannedProp*> before;
+    const double half = itemSide(figure.size, figure.turn) / 2.0;
+    const Box square{cx - half, cy - half, half * 2, half * 2};
     for (const PlannedProp& prop : plan.props)
-        if (prop.layer == 2)
-            for (double dx : {-r, 0.0, r})
-                for (double dy : {-r, 0.0, r})
-                    if (prop.covers(cx + dx, cy + dy))
-                        return true;
-    return false;
+        if ((prop.layer == 2 || (prop.layer == 1 && prop.depth() > depth)) && prop.box.intersects(square))
+            before.push_back(&prop);
+    auto reaches = [&](double px, double py) {
+        for (const PlannedProp* prop : before)
+            if (prop->mayCover(px, py))
+                return true;
+        return false;
+    };
+    auto hides = [&](double px, double py) {
+        for (const PlannedProp* prop : before)
+            if (prop->covers(px, py))
+                return true;
+        return false;
+    };
+    int total = 0, sure = 0, most = 0;
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    const int steps = 15;
+    for (int i = 0; i < steps; ++i)
+        for (int j = 0; j < steps; ++j) {
+            const double dx = half * ((i + 0.5) * 2.0 / steps - 1), dy = half * ((j + 0.5) * 2.0 / steps - 1);
+            if (!figure.solidAt(dx, dy))
+                continue;
+            const double px = cx + dx, py = cy + dy;
+            ++total;
+            sure += hides(px, py);
+            if (reaches(px, py)) {
+                ++most;
+            } else {
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        }
+    out.sure = total ? double(sure) / total : 0;
+    out.most = total ? double(most) / total : 0;
+    out.clearAcross = right >= left ? std::max(right - left, bottom - top) + half * 2 / steps : 0;
+    out.middleClear = !hides(cx, cy);
+    return out;
 }
 
 Box pictureBox(double cx, double cy, double size, double turn)
@@ -398,30 +627,55 @@ Box pictureBox(double cx, double cy, double size, double turn)
     return {std::round(cx - side / 2), std::round(cy - side / 2), side, side};
 }
 
-// Where items may rest: the ground, the tops of props, and for what flies, the air.
+// Where items may rest: the open ground, the tops of props, the ground at a middle prop's foot
+// and behind it (where it hides them), and for what flies, the air. The depth is the item's place
+// among the middle layer's things: on the ground its foot's height, on a prop's top just before
+// that prop, on the back layer or in the air behind all of them.
+constexpr double kByFoot = -1e9;
+constexpr double kBehindAll = -1;
+
 struct RestingPlace {
-    double x0, x1, y0, y1; // the range of the item's foot
-    double scale;
+    double x0, x1, y0, y1;   // the range of the item's foot
+    double scale;            // 0: by the depth of the foot
+    double depth;            // kByFoot: the foot's height
+    bool behind;             // on the ground behind a prop of the middle layer
+    const PlannedProp* prop; // the prop it rests on or hides behind
 };
 
-std::vector<RestingPlace> restingPlaces(const ScenePlan& plan)
+// The props whose tops stand before a window pane, which glows at night: an item there would
+// stand out against the light.
+bool beforePane(const std::string& kind)
+{
+    return kind == "window" || kind == "city window" || kind == "shop front";
+}
+
+std::vector<RestingPlace> restingPlaces(const ScenePlan& plan, bool night)
 {
     std::vector<RestingPlace> places;
-    places.push_back({20, kScreenW - 20, plan.horizon + 30, kFieldBottom - 8, 0});
+    places.push_back({20, kScreenW - 20, plan.horizon + 30, kFieldBottom - 8, 0, kByFoot, false, nullptr});
     for (const PlannedProp& prop : plan.props) {
         if (prop.layer == 2)
             continue;
-        // The ground at the foot of a prop of the middle layer: among the clutter.
-        if (prop.layer == 1)
-            places.push_back({prop.box.x - 30, prop.box.right() + 30, prop.box.bottom() - 10,
-                              std::min(prop.box.bottom() + 40, kFieldBottom - 8), 0});
+        if (prop.layer == 1) {
+            // The ground at the prop's foot, before it, among the clutter; and behind it, where
+            // its solid parts hide the item's foot or side.
+            places.push_back({prop.box.x - 30, prop.box.right() + 30, prop.box.bottom() + 3,
+                              std::min(prop.box.bottom() + 40, kFieldBottom - 8), 0, kByFoot, false, &prop});
+            if (!prop.solid.empty())
+                places.push_back({prop.box.x - prop.box.w * 0.1, prop.box.right() + prop.box.w * 0.1,
+                                  std::max(plan.horizon + 24, prop.box.bottom() - prop.box.h * 0.5),
+                                  prop.box.bottom() - 4, 0, kByFoot, true, &prop});
+        }
         for (const Surface& s : specOf(prop.kind).surfaces) {
+            if (night && beforePane(prop.kind))
+                continue;
             const double x0 = prop.flip ? 1 - s.x1 : s.x0, x1 = prop.flip ? 1 - s.x0 : s.x1;
             const double y = prop.box.y + s.y * prop.box.h;
             const double scale = prop.layer == 0 ? 0.8 : std::min(depthScale(prop.box.bottom(), plan.horizon), 1.05);
             // A prop's top takes an item only where it is wide enough.
             if ((x1 - x0) * prop.box.w > 50 && y > 70)
-                places.push_back({prop.box.x + x0 * prop.box.w, prop.box.x + x1 * prop.box.w, y, y, scale});
+                places.push_back({prop.box.x + x0 * prop.box.w, prop.box.x + x1 * prop.box.w, y, y, scale,
+                                  prop.layer == 0 ? kBehindAll : prop.depth() + 0.5, false, &prop});
         }
     }
     return places;
@@ -433,70 +687,268 @@ Box innerBox(double cx, double cy, double size)
     return Box{cx - size * 0.36, cy - size * 0.36, size * 0.72, size * 0.72};
 }
 
-// The best of many tries at a place for an item: on the ground, on a prop's top or at its foot,
-// or in the air for what flies; clear of the HUD, the screen's edges and the item list; never
-// more than about a quarter hidden by the front props (the drawn outline may hide a little more
-// than the plan's disc), never in its middle, where a click should find it; apart from the
-// items placed so far and out of their rows and columns; partly behind a front prop when it is
-// to hide there. A place given to the item is taken as it is.
-Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& places, const std::vector<Box>& taken,
-                    const ItemRequest& request, bool flies, bool behind, bool turned, Dice& dice)
+// How much of an item is to hide behind what stands before it: well over a quarter, a part, or
+// little. The parts of a level's items are mixed.
+enum class Hide { Much, Part, Little };
+
+struct HideRange {
+    double low, high;
+};
+
+HideRange rangeOf(Hide hide)
 {
+    switch (hide) {
+    case Hide::Much:
+        return {0.31, 0.44};
+    case Hide::Part:
+        return {0.15, 0.31};
+    default:
+        return {0.04, 0.16};
+    }
+}
+
+struct Candidate {
+    double cx = 0, cy = 0, size = 0, turn = 0, depth = 0;
+    bool rests = true;
+    CoverEstimate cover;
+};
+
+// The part of a disc beyond a chord at the height h (in radii) from its rim.
+double segmentPart(double h)
+{
+    h = std::clamp(h, 0.0, 2.0);
+    return (std::acos(1 - h) - (1 - h) * std::sqrt(2 * h - h * h)) / 3.14159265358979323846;
+}
+
+// The height (in radii) from the rim at which a chord cuts off that part of a disc.
+double segmentHeight(double part)
+{
+    double low = 0, high = 2;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2;
+        (segmentPart(mid) < part ? low : high) = mid;
+    }
+    return (low + high) / 2;
+}
+
+// A body of a prop on the screen, mirrored as the prop is.
+Box bodyBox(const PlannedProp& prop, const PropBody& body)
+{
+    const double x = prop.flip ? 1 - body.x - body.w : body.x;
+    return {prop.box.x + x * prop.box.w, prop.box.y + body.y * prop.box.h, body.w * prop.box.w, body.h * prop.box.h};
+}
+
+// Where an item stands so that one of the solid parts of a prop before it hides about the part
+// of it: behind the part's top edge, or beside its left or right edge. Chosen once, the aim gives
+// the item's middle for any size.
+struct Aim {
+    Box body;
+    bool round = false;
+    int edge = 0;       // 0 the top, -1 the left side, 1 the right side
+    double along = 0.5; // where along the edge, from its start to its end
+    double part = 0;
+
+    bool middle(double size, double& cx, double& cy) const
+    {
+        const double r = size * 0.42, cut = segmentHeight(part) * r;
+        if (edge == 0) {
+            if (body.w < size * 0.8)
+                return false;
+            cx = body.x + body.w * along;
+            double top = body.y;
+            if (round) {
+                const double t = 2 * along - 1;
+                top = body.y + body.h / 2 - body.h / 2 * std::sqrt(std::max(0.0, 1 - t * t));
+            }
+            cy = top + cut - r;
+            return true;
+        }
+        // Beside a side: the part must reach above and below the item.
+        if (body.h < size * 1.05 || round)
+            return false;
+        cy = body.y + r + (body.h - 2 * r) * along;
+        cx = edge < 0 ? body.x - r + cut : body.right() + r - cut;
+        return true;
+    }
+};
+
+Aim aimBehind(const PlannedProp& prop, double part, Dice& dice)
+{
+    Aim aim;
+    const PropBody& body = prop.solid[dice.next() % prop.solid.size()];
+    aim.body = bodyBox(prop, body);
+    aim.round = body.round;
+    aim.edge = dice.chance(0.6) ? 0 : dice.chance(0.5) ? -1 : 1;
+    aim.along = aim.edge == 0 ? dice.range(0.2, 0.8) : dice.unit();
+    aim.part = part;
+    return aim;
+}
+
+// The best of many tries at a place for an item: on the ground, on a prop's top, at a prop's foot
+// or behind it, or in the air for what flies; clear of the HUD, the screen's edges and the item
+// list; hidden about as much as asked by what stands before it, its middle never behind a solid
+// part and never more than about half of it within a prop's outline; apart from the items placed
+// so far and out of their rows and columns; about as large as the usual item at its depth, turned
+// a little or well over. A place given to the item is taken as it is.
+Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& places, const std::vector<Box>& taken,
+                    const std::vector<Box>& pictures, const ItemRequest& request, const std::vector<uint8_t>* outline,
+                    double usualSize, bool flies, Hide hide, bool turned, Dice& dice)
+{
+    const HideRange range = rangeOf(hide);
+    std::vector<size_t> behindPlaces, otherPlaces;
+    for (size_t i = 1; i < places.size(); ++i)
+        (places[i].behind ? behindPlaces : otherPlaces).push_back(i);
+    // The props an item may hide behind by aim: the front props and the compact ones of the middle.
+    std::vector<const PlannedProp*> coverers;
+    for (const PlannedProp& prop : plan.props)
+        if (!prop.solid.empty() && (prop.layer == 2 || (prop.layer == 1 && isCompact(prop.kind))))
+            coverers.push_back(&prop);
+    // The middles of the items' pictures placed so far, and how many of them stand on a grid.
+    std::vector<std::pair<double, double>> middles;
+    for (const Box& other : pictures)
+        middles.push_back({other.x + other.w / 2, other.y + other.h / 2});
+    const double grid = gridScore(middles) * middles.size();
     Candidate best{};
     double bestScore = -1e18;
-    for (int attempt = 0; attempt < 160; ++attempt) {
+    // Items apart first; should no place be left, one beside another rather than none.
+    constexpr int kTries = 1200;
+    for (int attempt = 0; attempt < 2 * kTries; ++attempt) {
+        if (attempt == kTries && bestScore > -1e18)
+            break;
+        const bool apart = attempt < kTries;
         Candidate c{};
-        double scale, foot = -1;
+        double scale = 1, foot = -1;
+        bool sized = false;
+        const RestingPlace* at = nullptr;
         if (request.fixed) {
             c.cx = request.x;
             c.cy = request.y;
             scale = depthScale(c.cy, plan.horizon);
-        } else if (flies && attempt % 3 == 0) {
+        } else if (flies && attempt % 4 == 0) {
             c.cx = dice.range(60, kScreenW - 60);
             c.cy = dice.range(90, plan.horizon - 20);
+            c.depth = kBehindAll;
+            c.rests = false;
             scale = 0.9;
+        } else if (hide != Hide::Little && apart && attempt % 3 != 0 && !coverers.empty()) {
+            // Behind a prop that stands before it, about as much of it hidden as wanted: on the
+            // ground behind a prop of the middle layer, or anywhere on the ground behind the front
+            // layer. The nearer a prop, the fewer stand before what hides behind it: the later ones
+            // of the list are taken more often.
+            const double pick = std::sqrt(dice.unit());
+            const PlannedProp& prop = *coverers[std::min(coverers.size() - 1, size_t(pick * coverers.size()))];
+            const Aim aim = aimBehind(prop, dice.range(range.low + 0.02, range.high - 0.02), dice);
+            // Its size follows the depth of its foot, which follows its size: a few rounds settle.
+            const double own = usualSize * dice.range(0.82, 1.2);
+            c.size = std::clamp(kItemSize * own, 46.0, 98.0);
+            bool aimed = true;
+            for (int round = 0; round < 3 && aimed; ++round) {
+                aimed = aim.middle(c.size, c.cx, c.cy);
+                c.size = std::clamp(kItemSize * own * depthScale(c.cy + c.size * 0.42, plan.horizon), 46.0, 98.0);
+            }
+            if (!aimed || !aim.middle(c.size, c.cx, c.cy))
+                continue;
+            c.depth = c.cy + c.size * 0.42;
+            if (c.depth < plan.horizon + 24 || c.depth > kFieldBottom - 8 ||
+                (prop.layer == 1 && c.depth > prop.depth() - 3))
+                continue;
+            sized = true;
         } else {
-            // Now and then the open ground, mostly the props' tops and feet.
-            const RestingPlace& at = places[attempt % 4 == 0 ? 0 : dice.next() % places.size()];
+            // Where it is to hide, mostly behind a prop; where it is to show, mostly on the tops
+            // and at the feet of props, now and then on the open ground.
+            // Should no place apart be found, anywhere at all.
+            const bool behind = !behindPlaces.empty() && dice.chance(hide == Hide::Little ? 0.15 : 0.6);
+            const std::vector<size_t>& pool = behind ? behindPlaces : otherPlaces;
+            at = &places[!apart                             ? dice.next() % places.size()
+                         : attempt % 5 == 0 || pool.empty() ? 0
+                                                            : pool[dice.next() % pool.size()]];
             // What rests on a prop's top sinks a little into it or sits a little back.
-            foot = dice.range(at.y0, at.y1) + (at.y0 == at.y1 ? dice.range(-3, 8) : 0);
-            scale = at.scale > 0 ? at.scale : depthScale(foot, plan.horizon);
-            c.cx = dice.range(at.x0, at.x1);
+            foot = dice.range(at->y0, at->y1) + (at->y0 == at->y1 ? dice.range(-3, 6) : 0);
+            scale = at->scale > 0 ? at->scale : depthScale(foot, plan.horizon);
+            c.cx = dice.range(at->x0, at->x1);
+            c.depth = at->depth == kByFoot ? foot : at->depth;
         }
-        c.size = std::clamp(kItemSize * scale * dice.range(0.88, 1.12), kItemSize * 0.72, kItemSize * 1.28);
+        // Where there is no room, smaller.
+        if (!sized)
+            c.size = std::clamp(kItemSize * scale * usualSize * dice.range(0.82, 1.2) * (apart ? 1 : 0.8), 46.0, 98.0);
         if (foot >= 0)
             c.cy = foot - c.size * 0.42;
-        c.turn = turned ? dice.range(18, 52) * (dice.chance(0.5) ? 1 : -1) : dice.range(-7, 7);
-        c.cover = coverOf(plan, c.cx, c.cy, c.size);
+        if (request.fixed)
+            c.depth = c.cy + c.size * 0.42;
+        c.turn = turned ? dice.range(15, 58) * (dice.chance(0.5) ? 1 : -1) : dice.range(-8, 8);
+        c.cover = estimateCover(plan, c.cx, c.cy, Figure{outline, c.size, c.turn}, c.depth);
         if (request.fixed)
             return c;
         const Box box = pictureBox(c.cx, c.cy, c.size, c.turn);
+        // Where there is no room apart, a little more may hide it.
         if (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
-            hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}) || c.cover > 0.28 ||
-            middleCovered(plan, c.cx, c.cy, c.size))
+            hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}) || (!c.cover.middleClear && apart) ||
+            (apart ? c.cover.most > 0.52 : c.cover.sure > 0.45) || c.cover.clearAcross < 36)
+            continue;
+        // Two items' drawings never overlap: neither is drawn over the other, nor over what
+        // stands before the other.
+        const Box drawn{box.x + 5, box.y + 5, box.w - 10, box.h - 10};
+        double overlap = 0;
+        for (const Box& other : pictures)
+            if (drawn.intersects(other))
+                overlap += (std::min(drawn.right(), other.right()) - std::max(drawn.x, other.x)) *
+                           (std::min(drawn.bottom(), other.bottom()) - std::max(drawn.y, other.y));
+        const bool overlaps = overlap > 0;
+        if (overlaps && apart)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
+        // Never over a portal: the place beyond it shows there.
+        if (std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
+                return core.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
+            }))
+            continue;
         double nearest = 1e9;
-        double score = dice.range(0, 40);
+        double score = dice.range(0, 40) - (overlaps ? 6000 + 20 * overlap : 0);
         for (const Box& other : taken) {
             if (core.intersects(other))
                 score -= 5000;
             const double dx = (other.x + other.w / 2) - c.cx, dy = (other.y + other.h / 2) - c.cy;
             nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
-            if (std::fabs(dx) < 20 || std::fabs(dy) < 20)
-                score -= 160;
         }
+        // Out of rows and columns: the items it would set in a row and a column with others.
+        middles.push_back({box.x + box.w / 2, box.y + box.h / 2});
+        score -= 2500 * (gridScore(middles) * middles.size() - grid);
+        middles.pop_back();
         score += std::min(nearest, 220.0);
-        if (behind)
-            score += c.cover >= 0.08 ? 300 : -120;
-        else
-            score -= c.cover * 400;
+        const double sure = c.cover.sure;
+        score += sure >= range.low && sure <= range.high
+                     ? 1600
+                     : -4000 * (sure < range.low ? range.low - sure : sure - range.high);
+        // An item is not larger than the prop it rests on or hides behind.
+        if (at && at->prop && at->prop->layer == 1)
+            score -= 20 * std::max(0.0, c.size - 0.8 * std::min(at->prop->box.w, at->prop->box.h));
         if (score > bestScore) {
             bestScore = score;
             best = c;
         }
     }
     return best;
+}
+
+// A few things of the place's clutter laid beside an item, in its own colour: it lies among
+// things like it.
+void layLookAlikes(ScenePlan& plan, const PlannedItem& item, unsigned colour, Dice& dice)
+{
+    const double cx = item.x + item.side / 2.0, foot = item.y + item.side / 2.0 + item.size * 0.42;
+    const int count = 4 + static_cast<int>(dice.next() % 3);
+    for (int k = 0; k < count; ++k) {
+        const double side = (k % 2 ? 1 : -1) * dice.range(0.55, 1.25) * item.size;
+        PlannedClutter thing;
+        thing.size = item.size * dice.range(0.16, 0.24);
+        thing.x = std::clamp(cx + side, 12.0, kScreenW - 12);
+        thing.y = std::min(foot - thing.size * 0.4 + dice.range(-8, 6), 650.0);
+        // Behind the item when it rests on something, so that none of them hides it.
+        thing.depth = item.depth - 0.1;
+        thing.seed = dice.next();
+        thing.tinted = true;
+        thing.tint = colour;
+        plan.clutter.push_back(thing);
+    }
 }
 
 } // namespace
@@ -506,24 +958,26 @@ bool isPropKind(const std::string& kind)
     return propSpecs().count(kind) > 0;
 }
 
+PlannedProp usualProp(const std::string& kind, int layer, const std::string& variant)
+{
+    const PropSpec& spec = specOf(kind);
+    Dice dice("usual/" + kind + variant);
+    return makeProp(kind, layer, {0, 0, spec.w, spec.h}, !variant.empty() && dice.chance(0.5), dice);
+}
+
 bool PlannedProp::covers(double px, double py) const
 {
-    if (!box.contains(px, py))
-        return false;
-    double u = (px - box.x) / box.w;
-    const double v = (py - box.y) / box.h;
-    if (flip)
-        u = 1 - u;
-    for (const PropBody& body : bodies) {
-        if (body.round) {
-            const double dx = (u - body.x - body.w / 2) / (body.w / 2), dy = (v - body.y - body.h / 2) / (body.h / 2);
-            if (dx * dx + dy * dy <= 1)
-                return true;
-        } else if (u >= body.x && u < body.x + body.w && v >= body.y && v < body.y + body.h) {
-            return true;
-        }
-    }
-    return false;
+    return inBodies(solid, box, flip, px, py);
+}
+
+bool PlannedProp::mayCover(double px, double py) const
+{
+    if (layer == 2)
+        return inBodies(bodies, box, flip, px, py);
+    if (!isCompact(kind))
+        return box.contains(px, py);
+    const double gx = box.w * 0.08, gy = box.h * 0.08;
+    return covers(px, py) || covers(px - gx, py) || covers(px + gx, py) || covers(px, py - gy) || covers(px, py + gy);
 }
 
 const std::vector<Box>& hudAreas()
@@ -531,7 +985,7 @@ const std::vector<Box>& hudAreas()
     // The sleeper's portrait and moons, the monocle and menu buttons, the hint button and the
     // pies, and the clock.
     static const std::vector<Box> areas = {
-        {0, 0, 136, 206}, {700, 0, 324, 62}, {800, 580, 224, 188}, {20, 634, 124, 134}};
+        {0, 0, 136, 222}, {700, 0, 324, 62}, {800, 580, 224, 188}, {20, 634, 124, 134}};
     return areas;
 }
 
@@ -540,11 +994,21 @@ std::string hitMaskName(const std::string& itemKey)
     return itemKey + "_HIT";
 }
 
+std::string nearName(const std::string& itemKey)
+{
+    return itemKey + "_NEAR";
+}
+
+std::string nearMaskName(const std::string& itemKey)
+{
+    return itemKey + "_NEAR_HIT";
+}
+
 int itemSide(double size, double turn)
 {
     const double a = turn * 3.14159265358979323846 / 180;
     // The item's drawing fills about nine tenths of its square; the rest is its outline and
-    // shadow.
+    // contact shadow.
     return static_cast<int>(std::ceil(size * (std::fabs(std::cos(a)) + std::fabs(std::sin(a))) * 0.92 + 10));
 }
 
@@ -578,12 +1042,7 @@ std::vector<ItemRequest> itemRequests(const World& world, size_t location, bool 
     return requests;
 }
 
-ScenePlan planLocation(const World& world, size_t location, bool alternate)
-{
-    return planLocation(world, location, alternate, itemRequests(world, location, alternate));
-}
-
-ScenePlan planLocation(const World& world, size_t location, bool alternate, const std::vector<ItemRequest>& requests)
+ScenePlan planScene(const World& world, size_t location, bool alternate)
 {
     const Location& place = world.locations.at(location);
     Dice dice(place.name + (alternate ? "/night" : "/day"));
@@ -603,27 +1062,61 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         else
             planMiddle(plan, layer, dice);
     }
+    planClutter(plan, dice);
+    sortClutter(plan);
+    return plan;
+}
 
-    const std::vector<RestingPlace> places = restingPlaces(plan);
-    // A quarter of the items hide partly behind a front prop, and four in ten are turned well
-    // over; the rest stand nearly upright in the open or among the props.
-    std::vector<char> behind(requests.size()), turned(requests.size());
-    for (size_t i = 0; i < requests.size(); ++i) {
-        behind[i] = i % 4 == 1;
+ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines)
+{
+    return planLocation(world, location, alternate, outlines, itemRequests(world, location, alternate));
+}
+
+ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
+                       const std::vector<ItemRequest>& requests)
+{
+    ScenePlan plan = planScene(world, location, alternate);
+    Dice dice(world.locations.at(location).name + (alternate ? "/night items" : "/day items"));
+    const std::vector<RestingPlace> places = restingPlaces(plan, alternate);
+    // Two in five of the items hide well over a quarter behind what stands before them, a third by
+    // a part, the rest a little; four in ten are turned well over, one in six is drawn close to the
+    // colour of its ground and one in eight lies among things of its own colour.
+    const size_t n = requests.size();
+    std::vector<Hide> hides(n, Hide::Little);
+    std::vector<char> turned(n), blend(n), alike(n);
+    const size_t much = (n * 40 + 99) / 100, part = (n * 35 + 50) / 100;
+    for (size_t i = 0; i < n; ++i) {
+        hides[i] = i < much ? Hide::Much : i < much + part ? Hide::Part : Hide::Little;
         turned[i] = i % 5 == 0 || i % 5 == 3;
+        blend[i] = i % 6 == 2;
+        alike[i] = i % 8 == 5;
     }
-    for (size_t i = requests.size(); i > 1; --i) {
-        std::swap(behind[i - 1], behind[dice.next() % i]);
+    for (size_t i = n; i > 1; --i) {
+        std::swap(hides[i - 1], hides[dice.next() % i]);
         std::swap(turned[i - 1], turned[dice.next() % i]);
+        std::swap(blend[i - 1], blend[dice.next() % i]);
+        std::swap(alike[i - 1], alike[dice.next() % i]);
     }
-    std::vector<Box> taken; // the middle parts of the items placed so far
+    std::vector<Box> taken;    // the middle parts of the items placed so far, and the portals
+    std::vector<Box> pictures; // the drawn parts of the items' pictures
     for (const Box& portal : plan.portals)
         taken.push_back({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
-    for (size_t i = 0; i < requests.size(); ++i) {
+    // The items given a place take it first, then those that are to hide most choose theirs; they
+    // keep their order in the plan.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return requests[a].fixed != requests[b].fixed ? requests[a].fixed : hides[a] < hides[b];
+    });
+    plan.items.resize(n);
+    for (size_t i : order) {
         const ItemRequest& request = requests[i];
         const Item* item = world.findItem(request.image);
+        const std::vector<uint8_t>* outline = item ? &outlines.outlineOf(item->picture.shape) : nullptr;
         const Candidate best =
-            placeItem(plan, places, taken, request, item && item->picture.flies, behind[i] != 0, turned[i] != 0, dice);
+            placeItem(plan, places, taken, pictures, request, outline, item ? item->picture.size : 1.0,
+                      item && item->picture.flies, hides[i], turned[i] != 0, dice);
         PlannedItem placed;
         placed.name = request.name;
         placed.image = request.image;
@@ -631,19 +1124,38 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         placed.data1 = request.data1;
         placed.size = best.size;
         placed.turn = best.turn;
-        placed.cover = best.cover;
+        placed.depth = best.depth;
+        placed.cover = best.cover.sure;
+        placed.rests = best.rests;
+        placed.blend = blend[i] != 0;
         const Box box = pictureBox(best.cx, best.cy, best.size, best.turn);
         placed.x = static_cast<int>(box.x);
         placed.y = static_cast<int>(box.y);
         placed.side = static_cast<int>(box.w);
-        plan.items.push_back(placed);
+        plan.items[i] = placed;
         taken.push_back(innerBox(best.cx, best.cy, best.size));
+        pictures.push_back({box.x + 5, box.y + 5, box.w - 10, box.h - 10});
+        // Things of its colour lie about an item on the ground (on a prop's top they would float
+        // beside it).
+        if (alike[i] && item && std::fabs(best.depth - (best.cy + best.size * 0.42)) < 1)
+            layLookAlikes(plan, placed, item->picture.colour, dice);
+    }
+    sortClutter(plan);
+    // An item has a near picture when something of the middle layer deeper than it reaches over
+    // its picture.
+    for (PlannedItem& item : plan.items) {
+        const Box box{double(item.x), double(item.y), double(item.side), double(item.side)};
+        for (const PlannedProp& prop : plan.props)
+            item.behind = item.behind || (prop.layer == 1 && prop.depth() > item.depth && prop.box.intersects(box));
+        for (const PlannedClutter& thing : plan.clutter)
+            item.behind = item.behind || (thing.depth > item.depth && clutterBox(thing).intersects(box));
     }
     // The sheep grazes on open ground.
     for (int attempt = 0; attempt < 200; ++attempt) {
         const Box sheep{std::round(dice.range(160, 760)), std::round(dice.range(plan.horizon + 40, kFieldBottom - 60)),
                         64, 48};
-        bool clear = !hitsHud(sheep) && coverOf(plan, sheep.x + 32, sheep.y + 24, 48) == 0;
+        bool clear = !hitsHud(sheep) &&
+                     estimateCover(plan, sheep.x + 32, sheep.y + 24, Figure{nullptr, 56, 0}, sheep.y + 48).most == 0;
         for (const Box& other : taken)
             clear = clear && !other.intersects(sheep);
         if (clear || attempt == 199) {

@@ -2,6 +2,7 @@
 
 #include "World.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ struct PropBody {
 
 // A thing of the location's picture: what it is (a kind the picture maker draws), its layer
 // (0 back, 1 middle, 2 front), its box on the screen, whether it is mirrored and the seed of its
-// details. Props of the front layer keep to the outline of their bodies, which the placement
-// takes to tell how much of an item they hide.
+// details. A front prop keeps to the outline of its bodies. Its solid parts (for a front prop, its
+// bodies unless it has solid parts of its own) are where its drawing surely hides what stands
+// behind it: the placement counts on them to tell how much of an item it hides.
 struct PlannedProp {
     std::string kind;
     int layer = 0;
@@ -36,27 +38,52 @@ struct PlannedProp {
     bool flip = false;
     unsigned seed = 0;
     std::vector<PropBody> bodies;
-    // Whether a screen point lies within the outline.
+    std::vector<PropBody> solid;
+    // Whether a screen point lies within the solid parts.
     bool covers(double px, double py) const;
+    // Whether its drawing may reach the screen point: a front prop's within its bodies, a compact
+    // middle prop's (one whose drawing keeps to its solid parts) within a little of them, any
+    // other's within its box.
+    bool mayCover(double px, double py) const;
+    // Where the middle layer draws it among its things, back to front: by its foot.
+    double depth() const { return box.bottom(); }
+};
+
+// A small thing of the middle layer's clutter (a sweet, a pebble, a coin ...), centred on a point
+// and about size across, drawn among the props by its depth. A tinted one lies beside an item in
+// that item's own colour, so that the colour alone does not give the item away.
+struct PlannedClutter {
+    double x = 0, y = 0, size = 0;
+    double depth = 0;
+    unsigned seed = 0;
+    bool tinted = false;
+    unsigned tint = 0; // 0xRRGGBB
 };
 
 // An item of the location: its node name, picture and kind, and where its picture lies. The
 // picture is a square box holding the item drawn at its own size, turned about the box's middle,
-// with room around it for its shadow.
+// with room around it for its outline. The middle layer's things deeper than the item stand
+// before it: when one of them reaches over its box, a piece of the middle layer (that item's
+// "near" picture) is drawn over the item, holding what stands before it.
 struct PlannedItem {
     std::string name;  // the node name
     std::string image; // the item key
     std::string type;  // "normal" or "terror"
     std::string data1; // the sleeper an item belongs to
     int x = 0, y = 0, side = 0;
-    double size = 0;  // the item's own size, pixels
-    double turn = 0;  // degrees, clockwise
-    double cover = 0; // the part of the item the front props were planned to hide
+    double size = 0;     // the item's own size, pixels
+    double turn = 0;     // degrees, clockwise
+    double depth = 0;    // its place among the middle layer's things
+    double cover = 0;    // the part of it the planned solid parts hide, at least
+    bool rests = true;   // it lies on something and casts a contact shadow; else it hangs in the air
+    bool blend = false;  // its colour is brought close to the colour of its ground
+    bool behind = false; // something of the middle layer stands before it: it has a near picture
 };
 
 struct ScenePlan {
-    std::vector<PlannedProp> props; // back to front
-    Box portals[4];                 // by destination, the next location first
+    std::vector<PlannedProp> props;      // back to front; the middle layer's by depth
+    std::vector<PlannedClutter> clutter; // the middle layer's, by depth
+    Box portals[4];                      // by destination, the next location first
     std::vector<PlannedItem> items;
     Box sheep;
     double horizon = 440;          // where the far ground meets the sky or the far wall
@@ -74,18 +101,46 @@ struct ItemRequest {
 // The items a location shows in its normal or alternate form, in node order.
 std::vector<ItemRequest> itemRequests(const World& world, size_t location, bool alternate);
 
+// The outlines of the items as the picture maker draws them, over the square of 100 x 100 units an
+// item's shape is drawn in (before it is scaled and turned). The placement counts with them how
+// much of an item what stands before it hides.
+class ItemOutlines {
+public:
+    static constexpr int kSide = 50; // cells along each side of an outline
+    virtual ~ItemOutlines() = default;
+    // The outline of a shape: kSide x kSide flags, row by row, set where the drawing is solid.
+    virtual const std::vector<uint8_t>& outlineOf(const std::string& shape) const = 0;
+};
+
+// The location's composition without its items: its layers' props, the middle layer's clutter and
+// the portals.
+ScenePlan planScene(const World& world, size_t location, bool alternate);
+
 // The location's plan with its own items, or with the items asked for.
-ScenePlan planLocation(const World& world, size_t location, bool alternate);
-ScenePlan planLocation(const World& world, size_t location, bool alternate, const std::vector<ItemRequest>& requests);
+ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines);
+ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
+                       const std::vector<ItemRequest>& requests);
 
 // Whether the picture maker knows how to draw a prop of that kind.
 bool isPropKind(const std::string& kind);
+
+// A prop of the kind at its usual size with its top left corner at the origin, as a layer would
+// place it (0 back, 1 middle, 2 front), with its outline; the variant seeds its details.
+PlannedProp usualProp(const std::string& kind, int layer, const std::string& variant = "");
 
 // The parts of the play field the HUD stands over: no item is placed there.
 const std::vector<Box>& hudAreas();
 
 // The name of an item's hit mask, in the section of its picture.
 std::string hitMaskName(const std::string& itemKey);
+
+// The name of the picture of what stands before an item (its near picture), and of that picture's
+// hit mask, in the section of the item's picture.
+std::string nearName(const std::string& itemKey);
+std::string nearMaskName(const std::string& itemKey);
+
+// How many pixels an item's hit mask reaches beyond its outline, and under what covers its edge.
+constexpr int kHitSlack = 3;
 
 // The picture box of an item of its own size turned by turn degrees.
 int itemSide(double size, double turn);

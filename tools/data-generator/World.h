@@ -10,13 +10,15 @@
 // read into plain structures.
 namespace FarwanderData {
 
-// How an item looks: its own shape (no two names share one), its colour and an accent colour, and
-// whether it flies (and so may be found in the air as well as resting on something).
+// How an item looks: its own shape (no two names share one), its colour and an accent colour,
+// whether it flies (and so may be found in the air as well as resting on something), and how large
+// it usually is beside the usual item (a ring smaller, a ladder larger).
 struct Picture {
     std::string shape;
     unsigned colour = 0;
     unsigned accent = 0;
     bool flies = false;
+    double size = 1.0;
 };
 
 struct Item {

@@ -1,9 +1,11 @@
 #include "Generator.h"
+#include "Items.h"
 #include "World.h"
 
 #include <cstdio>
 
-// farwander-data WORLD FOLDER: makes the game's data files in FOLDER from the world description.
+// farwander-data WORLD FOLDER: makes the game's data files in FOLDER from the world description,
+// placing the items by their outlines as the picture maker draws them.
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -24,7 +26,8 @@ int main(int argc, char** argv)
     // The sound maker runs first; its sounds are listed in our resource sections.
     const FarwanderData::SoundCatalogue sounds =
         FarwanderData::readSoundCatalogue(std::string(argv[2]) + "/properties/sounds.xml");
-    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world, sounds), argv[2], error)) {
+    if (!FarwanderData::writeFiles(FarwanderData::generateFiles(world, FarwanderArt::itemOutlines(), sounds), argv[2],
+                                   error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

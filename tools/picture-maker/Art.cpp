@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace FarwanderArt {
 
@@ -984,12 +985,17 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
         for (size_t layer = 0; layer < place.layers.size(); ++layer)
             if (job.name == place.name + "_" + place.layers[layer].name)
                 return layerOf(world, at, night, static_cast<int>(std::min<size_t>(layer, 2)));
-        const std::string hitSuffix = FarwanderData::hitMaskName("");
-        if (job.name.size() > hitSuffix.size() &&
-            job.name.compare(job.name.size() - hitSuffix.size(), hitSuffix.size(), hitSuffix) == 0)
-            return drawPlacedItem(world, at, night, job.name.substr(0, job.name.size() - hitSuffix.size()), true);
+        // An item's picture, its hit mask, and what stands before it, whose own picture is its
+        // hit mask too.
+        for (const auto& suffix : {std::make_pair(FarwanderData::nearMaskName(""), ItemPicture::Near),
+                                   std::make_pair(FarwanderData::hitMaskName(""), ItemPicture::HitMask),
+                                   std::make_pair(FarwanderData::nearName(""), ItemPicture::Near)})
+            if (job.name.size() > suffix.first.size() &&
+                job.name.compare(job.name.size() - suffix.first.size(), suffix.first.size(), suffix.first) == 0)
+                return drawPlacedItem(world, at, night, job.name.substr(0, job.name.size() - suffix.first.size()),
+                                      suffix.second);
         if (world.findItem(job.name))
-            return drawPlacedItem(world, at, night, job.name, false);
+            return drawPlacedItem(world, at, night, job.name, ItemPicture::Item);
         const PlaceColours colours = placeColours(place, planOf(world, at, night), night);
         if (startsWith(job.name, "PORTAL_")) {
             Canvas canvas(160, 120);
@@ -1078,6 +1084,7 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
 
 bool readPictureJobs(const std::string& dataFolder, std::vector<PictureJob>& jobs, std::string& error)
 {
+    std::set<std::string> files;
     TiXmlDocument document;
     const std::string path = dataFolder + "/properties/resources.xml";
     if (!document.LoadFile(path) || !document.RootElement()) {
@@ -1097,6 +1104,9 @@ bool readPictureJobs(const std::string& dataFolder, std::vector<PictureJob>& job
                 job.name = image->Attribute("id") ? image->Attribute("id") : "";
                 const char* file = image->Attribute(mask ? "alphamask" : "file");
                 job.file = file ? file : "";
+                // A mask made from a picture of its own is drawn with that picture.
+                if (!files.insert(job.file).second)
+                    continue;
                 int frames = 1;
                 if (image->QueryIntAttribute("framecount", &frames) == TIXML_SUCCESS)
                     job.frames = std::max(1, std::min(frames, 64));

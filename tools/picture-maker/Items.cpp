@@ -1793,4 +1793,44 @@ void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink)
     found->second(cr, ink);
 }
 
+namespace {
+
+class DrawnOutlines : public FarwanderData::ItemOutlines {
+public:
+    const std::vector<uint8_t>& outlineOf(const std::string& shape) const override
+    {
+        auto found = m_Outlines.find(shape);
+        if (found != m_Outlines.end())
+            return found->second;
+        // Drawn at four pixels a cell; a cell is solid where most of its pixels are.
+        constexpr int kPixels = 4;
+        const int side = kSide * kPixels;
+        Canvas canvas(side, side);
+        cairo_scale(canvas.cr, side / 100.0, side / 100.0);
+        drawItemShape(canvas.cr, shape, ItemInk{hex(0x808080), hex(0x404040)});
+        const Pixels drawn = canvas.pixels();
+        std::vector<uint8_t> outline(static_cast<size_t>(kSide) * kSide, 0);
+        for (int row = 0; row < kSide; ++row)
+            for (int col = 0; col < kSide; ++col) {
+                int solid = 0;
+                for (int y = 0; y < kPixels; ++y)
+                    for (int x = 0; x < kPixels; ++x)
+                        solid += (drawn.at(col * kPixels + x, row * kPixels + y) >> 24) >= 128;
+                outline[static_cast<size_t>(row) * kSide + col] = solid * 2 > kPixels * kPixels;
+            }
+        return m_Outlines.emplace(shape, std::move(outline)).first->second;
+    }
+
+private:
+    mutable std::map<std::string, std::vector<uint8_t>> m_Outlines;
+};
+
+} // namespace
+
+const FarwanderData::ItemOutlines& itemOutlines()
+{
+    static const DrawnOutlines outlines;
+    return outlines;
+}
+
 } // namespace FarwanderArt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Paint.h"
+#include "ScenePlan.h"
 
 #include <string>
 
@@ -20,5 +21,9 @@ bool knowsItemShape(const std::string& shape);
 
 // Draws the item; a shape it does not know comes out a plain rounded square.
 void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink);
+
+// The items' outlines as drawn here, each shape drawn once when first asked for: what the
+// placement of the items counts with.
+const FarwanderData::ItemOutlines& itemOutlines();
 
 } // namespace FarwanderArt

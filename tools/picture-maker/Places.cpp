@@ -738,11 +738,14 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"drift",
          [](Painter& p) {
-             p.oval(0, 0.25, 0.6, 1.3);
-             p.oval(0.35, 0.1, 0.65, 1.4);
+             // The heap's foot is cut straight where it meets the ground: the clip is set before
+             // the heap's path is made, which it would use up.
              cairo_save(p.cr);
              cairo_rectangle(p.cr, p.x - 10, p.y - 10, p.w + 20, p.h + 10);
              cairo_clip(p.cr);
+             cairo_new_path(p.cr);
+             p.oval(0, 0.25, 0.6, 1.3);
+             p.oval(0.35, 0.1, 0.65, 1.4);
              p.fill(mix(p.c.ground, Colour{1, 1, 1}, 0.5));
              cairo_restore(p.cr);
          }},
@@ -908,10 +911,11 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"coin heap",
          [](Painter& p) {
-             p.oval(0, 0.2, 1, 1.6);
              cairo_save(p.cr);
              cairo_rectangle(p.cr, p.x - 10, p.y - 10, p.w + 20, p.h + 10);
              cairo_clip(p.cr);
+             cairo_new_path(p.cr);
+             p.oval(0, 0.2, 1, 1.6);
              p.fill(p.c.thing1);
              cairo_restore(p.cr);
              for (int c = 0; c < 24; ++c) {
@@ -1441,10 +1445,11 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"gold heap",
          [](Painter& p) {
-             p.oval(0, 0.1, 1, 1.6);
              cairo_save(p.cr);
              cairo_rectangle(p.cr, p.x - 10, p.y - 10, p.w + 20, p.h + 10);
              cairo_clip(p.cr);
+             cairo_new_path(p.cr);
+             p.oval(0, 0.1, 1, 1.6);
              p.fill(p.c.thing1);
              for (int c = 0; c < 30; ++c) {
                  cairo_new_path(p.cr);
@@ -1661,7 +1666,14 @@ void drawProp(cairo_t* cr, const PlannedProp& prop, const PlaceColours& colours)
         cairo_scale(cr, -1, 1);
     }
     cairo_new_path(cr);
-    // A front prop keeps to its outline, which the placement counted on.
+    // A middle prop keeps to its box (and its outline's width round it), a front prop to its
+    // bodies: the placement counts on both.
+    if (prop.layer == 1) {
+        const double margin = painter.line() * 2;
+        cairo_rectangle(cr, prop.box.x - margin, prop.box.y - margin, prop.box.w + 2 * margin, prop.box.h + 2 * margin);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+    }
     if (prop.layer == 2 && !prop.bodies.empty()) {
         for (const FarwanderData::PropBody& body : prop.bodies) {
             const double bx = prop.box.x + body.x * prop.box.w, by = prop.box.y + body.y * prop.box.h;
@@ -1782,15 +1794,16 @@ void groundDetails(cairo_t* cr, const Location& location, const PlaceColours& c,
 // One small thing of the place's clutter, centred on a point, as its motif has them: sweets,
 // snowballs and pine cones, flowers, ladybirds, pebbles and starfish, coins and gems, nuts and
 // bolts, little cogs, parcels, papers, petals, books, cushions, bread.
+// A tinted thing takes the tint wherever the motif would give it a colour of its own.
 void clutterThing(cairo_t* cr, const std::string& motif, double x, double y, double s, const PlaceColours& c,
-                  Dice& dice)
+                  Dice& dice, const Colour* tint = nullptr)
 {
     const Colour things[] = {c.thing1, c.thing2, c.thing3};
-    const Colour colour = things[dice.next() % 3];
+    const Colour colour = tint ? *tint : things[dice.next() % 3];
     const double lw = std::max(1.0, s / 12);
     cairo_new_path(cr);
     auto lit = [&](const Colour& fill) {
-        shadeFrom(cr, fill, c.lightAngle, x - s, y - s, 2 * s, 2 * s, lw);
+        shadeFrom(cr, tint ? *tint : fill, c.lightAngle, x - s, y - s, 2 * s, 2 * s, lw);
         cairo_new_path(cr);
     };
     if (motif == "striped") {
@@ -1873,25 +1886,6 @@ void clutterThing(cairo_t* cr, const std::string& motif, double x, double y, dou
         cairo_restore(cr);
         lit(colour);
     }
-}
-
-// A small thing of the place's clutter on the ground.
-struct Clutter {
-    double x, y, size;
-    unsigned seed;
-};
-
-// The clutter of the place over its ground, nearer things lower and larger: small things to look
-// past.
-std::vector<Clutter> clutterOf(const ScenePlan& plan, Dice& dice)
-{
-    std::vector<Clutter> things;
-    for (int k = 0; k < 70; ++k) {
-        const double x = dice.range(20, kScreenW - 20), y = dice.range(plan.horizon + 12, 650);
-        things.push_back({x, y, 6 + 7 * (y - plan.horizon) / (650 - plan.horizon), dice.next()});
-    }
-    std::sort(things.begin(), things.end(), [](const Clutter& a, const Clutter& b) { return a.y < b.y; });
-    return things;
 }
 
 void drawSetting(cairo_t* cr, const Location& location, const ScenePlan& plan, const PlaceColours& c, Dice& dice)
@@ -2004,6 +1998,50 @@ PlaceColours placeColours(const Location& location, const ScenePlan& plan, bool 
     return c;
 }
 
+namespace {
+
+// The things of the middle layer deeper than a depth, each where the plan puts it, back to front:
+// its props with their shadows on the ground, and its clutter. Drawn from the least depth, it is
+// the whole layer; from an item's depth, what stands before that item.
+void drawMiddleThings(cairo_t* cr, const Location& location, const ScenePlan& plan, const PlaceColours& colours,
+                      double deeperThan)
+{
+    size_t laid = 0;
+    auto layClutter = [&](double upTo) {
+        for (; laid < plan.clutter.size() && plan.clutter[laid].depth <= upTo; ++laid) {
+            const FarwanderData::PlannedClutter& thing = plan.clutter[laid];
+            if (thing.depth <= deeperThan)
+                continue;
+            Dice dice(std::to_string(thing.seed));
+            Colour tint = hex(thing.tint);
+            if (thing.tinted && colours.night)
+                tint = nightOf(tint);
+            clutterThing(cr, location.motif, thing.x, thing.y, thing.size, colours, dice,
+                         thing.tinted ? &tint : nullptr);
+        }
+    };
+    for (const PlannedProp& prop : plan.props) {
+        if (prop.layer != 1)
+            continue;
+        // Clutter at the prop's own depth lies before it is drawn over: on the ground at its foot.
+        layClutter(prop.depth() - 1e-6);
+        if (prop.depth() <= deeperThan)
+            continue;
+        // A soft shadow where the prop stands, away from the light.
+        const double away = std::cos(colours.lightAngle) * 14;
+        for (int s = 3; s >= 1; --s) {
+            ellipse(cr, prop.box.x + prop.box.w / 2 + away, prop.box.bottom() - 2, prop.box.w * (0.42 + s * 0.06),
+                    6 + s * 3);
+            cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.12);
+            cairo_fill(cr);
+        }
+        drawProp(cr, prop, colours);
+    }
+    layClutter(1e18);
+}
+
+} // namespace
+
 Pixels drawPlaceLayer(const Location& location, const ScenePlan& plan, int layer, bool night)
 {
     Canvas canvas(kScreenW, kScreenH);
@@ -2012,36 +2050,45 @@ Pixels drawPlaceLayer(const Location& location, const ScenePlan& plan, int layer
     Dice dice(location.name + "/" + std::to_string(layer) + (night ? "/night" : ""));
     if (layer == 0)
         drawSetting(cr, location, plan, colours, dice);
-    // The middle layer's clutter lies among its props, each behind the props that stand nearer.
-    const std::vector<Clutter> clutter = layer == 1 ? clutterOf(plan, dice) : std::vector<Clutter>();
-    size_t laid = 0;
-    auto layClutter = [&](double upTo) {
-        for (; laid < clutter.size() && clutter[laid].y <= upTo; ++laid) {
-            Dice thing(std::to_string(clutter[laid].seed));
-            clutterThing(cr, location.motif, clutter[laid].x, clutter[laid].y, clutter[laid].size, colours, thing);
-        }
-    };
-    for (const PlannedProp& prop : plan.props) {
-        if (prop.layer != layer)
-            continue;
-        layClutter(prop.box.bottom());
-        if (layer == 1) {
-            // A soft shadow where the prop stands, away from the light.
-            const double away = std::cos(colours.lightAngle) * 14;
-            for (int s = 3; s >= 1; --s) {
-                ellipse(cr, prop.box.x + prop.box.w / 2 + away, prop.box.bottom() - 2, prop.box.w * (0.42 + s * 0.06),
-                        6 + s * 3);
-                cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.12);
-                cairo_fill(cr);
-            }
-        }
-        drawProp(cr, prop, colours);
+    if (layer == 1) {
+        drawMiddleThings(cr, location, plan, colours, -1e18);
+        return canvas.pixels();
     }
-    layClutter(kScreenH);
+    for (const PlannedProp& prop : plan.props)
+        if (prop.layer == layer)
+            drawProp(cr, prop, colours);
     if (layer == 2) {
         // A soft darkening of the corners.
         darkenEdges(cr, kScreenW, kScreenH, 320, night ? 0.4 : 0.2);
     }
+    return canvas.pixels();
+}
+
+Pixels drawNearThings(const Location& location, const ScenePlan& plan, bool night, double depth, int x, int y, int w,
+                      int h)
+{
+    Canvas canvas(w, h);
+    cairo_t* cr = canvas.cr;
+    cairo_translate(cr, -x, -y);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    drawMiddleThings(cr, location, plan, placeColours(location, plan, night), depth);
+    return canvas.pixels();
+}
+
+Pixels drawLoneProp(const Location& location, const PlannedProp& prop)
+{
+    const int w = static_cast<int>(std::ceil(prop.box.w)), h = static_cast<int>(std::ceil(prop.box.h));
+    Canvas canvas(std::max(w, 1), std::max(h, 1));
+    ScenePlan plan;
+    plan.horizon = location.horizon;
+    plan.lightX = location.lightX;
+    plan.lightY = location.lightY;
+    PlannedProp moved = prop;
+    moved.box.x = 0;
+    moved.box.y = 0;
+    drawProp(canvas.cr, moved, placeColours(location, plan, false));
     return canvas.pixels();
 }
 

@@ -21,4 +21,12 @@ PlaceColours placeColours(const FarwanderData::Location& location, const Farwand
 Pixels drawPlaceLayer(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, int layer,
                       bool night);
 
+// What of the location's middle layer stands before a depth (the things deeper than it), as the
+// layer draws it, in the box (x, y, w, h) of the screen.
+Pixels drawNearThings(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, bool night,
+                      double depth, int x, int y, int w, int h);
+
+// A prop drawn alone on a clear picture of its box, in the location's colours by day.
+Pixels drawLoneProp(const FarwanderData::Location& location, const FarwanderData::PlannedProp& prop);
+
 } // namespace FarwanderArt

@@ -12,10 +12,13 @@ const Pixels& layerOf(const FarwanderData::World& world, size_t location, bool n
 // The back and middle layers together: what an item lies on.
 const Pixels& groundOf(const FarwanderData::World& world, size_t location, bool night);
 
-// The picture of an item of the location; with mask, its hit mask instead: white where the item
-// is drawn and the front layer leaves it to be seen (and a few pixels on under the front layer's
-// edge), clear elsewhere.
+// The pictures of an item of the location: the item itself; what stands before it (the middle
+// layer's things deeper than it, over the item's own pixels only); and its hit mask, white over
+// the item's filled outline and a few pixels round it, less what lies deep under what stands
+// before it (a few pixels on under that one's edge still take a click), clear elsewhere.
+enum class ItemPicture { Item, Near, HitMask };
+
 Pixels drawPlacedItem(const FarwanderData::World& world, size_t location, bool night, const std::string& key,
-                      bool mask);
+                      ItemPicture what);
 
 } // namespace FarwanderArt

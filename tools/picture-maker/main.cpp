@@ -11,6 +11,8 @@
 
 #include "Art.h"
 #include "Items.h"
+#include "Places.h"
+#include "ScenePlan.h"
 #include "World.h"
 
 #include <tinyxml.h>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -211,6 +214,51 @@ Pixels itemSheet(const FarwanderData::World& world)
     return canvas.pixels();
 }
 
+// Every prop of the middle and front layers at its usual size, in the colours of the first place
+// that has it, with the outline the placement counts on traced over it: what hides an item must
+// lie on the prop's drawing.
+Pixels propSheet(const FarwanderData::World& world)
+{
+    std::vector<std::pair<const FarwanderData::Location*, FarwanderData::PlannedProp>> props;
+    std::set<std::string> seen;
+    for (const FarwanderData::Location& location : world.locations)
+        for (size_t layer = 1; layer < location.layers.size(); ++layer)
+            for (const std::string& kind : location.layers[layer].props)
+                if (seen.insert(kind).second)
+                    props.push_back(
+                        {&location, FarwanderData::usualProp(kind, layer + 1 == location.layers.size() ? 2 : 1)});
+    const int cell = 240, columns = 8, rows = static_cast<int>((props.size() + columns - 1) / columns);
+    Canvas canvas(columns * cell, rows * cell);
+    cairo_t* cr = canvas.cr;
+    cairo_set_source_rgb(cr, 0.55, 0.6, 0.58);
+    cairo_paint(cr);
+    for (size_t i = 0; i < props.size(); ++i) {
+        const FarwanderData::PlannedProp& prop = props[i].second;
+        const double scale = std::min(1.0, (cell - 30) / std::max(prop.box.w, prop.box.h));
+        const double x = (i % columns) * cell + (cell - prop.box.w * scale) / 2, y = (i / columns) * cell + 4;
+        paintPixels(cr, drawLoneProp(*props[i].first, prop), x, y, prop.box.w * scale, prop.box.h * scale);
+        cairo_new_path(cr);
+        for (const FarwanderData::PropBody& body : prop.bodies) {
+            const double bx = x + body.x * prop.box.w * scale, by = y + body.y * prop.box.h * scale;
+            const double bw = body.w * prop.box.w * scale, bh = body.h * prop.box.h * scale;
+            cairo_new_sub_path(cr);
+            if (body.round)
+                ellipse(cr, bx + bw / 2, by + bh / 2, bw / 2, bh / 2);
+            else
+                cairo_rectangle(cr, bx, by, bw, bh);
+        }
+        cairo_set_source_rgba(cr, 1, 0.1, 0.1, 0.9);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, 12);
+        cairo_move_to(cr, (i % columns) * cell + 6, (i / columns) * cell + cell - 8);
+        cairo_set_source_rgb(cr, 0.05, 0.05, 0.08);
+        cairo_show_text(cr, prop.kind.c_str());
+    }
+    return canvas.pixels();
+}
+
 int writeSheets(const FarwanderData::World& world, const std::string& data, const std::string& out)
 {
     std::vector<PictureJob> jobs;
@@ -236,6 +284,7 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
     };
     makeFolders(out + "/x");
     std::vector<std::string> faults;
+    std::vector<FarwanderData::LevelFigures> levels;
     for (const FarwanderData::Location& location : world.locations) {
         std::vector<Pixels> forms;
         for (bool night : {false, true}) {
@@ -247,7 +296,8 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
             Pixels ground = layers.empty() ? blank(1024, 768, 0xFF000000u) : layers.front();
             if (layers.size() > 1)
                 composite(ground, layers[1], 0, 0);
-            const Pixels front = layers.size() > 2 ? layers.back() : blank(1024, 768, 0);
+            // What is drawn over the items: the front layer and the pieces of the middle layer.
+            Pixels cover = layers.size() > 2 ? layers.back() : blank(1024, 768, 0);
             Pixels scene = ground;
             std::vector<Placed> outlined;
             std::vector<FarwanderData::LevelItem> items;
@@ -259,6 +309,8 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
                         continue;
                     const Pixels& p = picture(placed.section, placed.image);
                     composite(scene, p, placed.x, placed.y);
+                    if (placed.kind == "Sprite")
+                        composite(cover, p, placed.x, placed.y);
                     const FarwanderData::Item* item = world.findItem(placed.image);
                     if ((placed.kind == "normal" || placed.kind == "terror") && item) {
                         outlined.push_back(placed);
@@ -269,10 +321,11 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
                 }
             for (size_t l = 2; l < layers.size(); ++l)
                 composite(scene, layers[l], 0, 0);
-            const FarwanderData::LevelFigures figures = FarwanderData::levelFigures(ground, front, items);
+            const FarwanderData::LevelFigures figures = FarwanderData::levelFigures(ground, cover, items);
             std::printf("%s\n", FarwanderData::describeFigures(id, figures).c_str());
             for (const std::string& fault : FarwanderData::levelFaults(id, figures))
                 faults.push_back(fault);
+            levels.push_back(figures);
             writePicture(out + "/location-" + id + ".png", scene);
             for (const Placed& placed : outlined)
                 outline(scene, placed.x - 1, placed.y - 1, placed.w + 2, placed.h + 2,
@@ -284,7 +337,11 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
         composite(pair, forms[1], 512, 0);
         writePicture(out + "/sheet-" + location.name + ".png", pair);
     }
+    std::printf("%s\n", FarwanderData::describeCover(levels).c_str());
+    for (const std::string& fault : FarwanderData::coverFaults(levels))
+        faults.push_back(fault);
     writePicture(out + "/sheet-items.png", itemSheet(world));
+    writePicture(out + "/sheet-props.png", propSheet(world));
     // The other pictures by group.
     std::map<std::string, std::vector<Pixels>> groups;
     for (const PictureJob& job : jobs) {

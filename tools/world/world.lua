@@ -162,6 +162,23 @@ world.keepsakes = {
     { key = "KEEPSAKE_WHISTLE", name = "Tin whistle", plural = "Tin whistles", picture = pic("tin whistle", 0xB0B8C0, 0x404850) },
 }
 
+-- How large a thing usually is beside the usual item, where it is not about that size: a level
+-- places it so among its props (a ring smaller than the teacup beside it, a ladder larger), give
+-- or take a fifth.
+local usualSizes = {
+    ACORN = 0.85, ANCHOR = 1.15, APPLE = 0.9, BUCKET = 1.1, BUTTERFLY = 0.85, COMPASS = 0.85, CUP = 0.9,
+    DICE = 0.85, DRUM = 1.1, FORK = 0.9, GLOBE = 1.1, GUITAR = 1.15, KEY = 0.85, KITE = 1.15, LADDER = 1.15,
+    LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9,
+    TRUMPET = 1.1, UMBRELLA = 1.15, WATCH = 0.85, WHEEL = 1.15,
+    TERROR_WOLF = 1.15, TERROR_STORM = 1.15, TERROR_EYE = 0.9,
+    KEEPSAKE_BEAR = 1.1, KEEPSAKE_SCARF = 1.1, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
+}
+for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
+    for _, item in ipairs(pool) do
+        item.picture.size = usualSizes[item.key]
+    end
+end
+
 -- The sixteen locations, in the game's fixed order, and how each looks. Its setting lies behind
 -- everything ("sky", "wall", "cave" or "water"); its palette holds six colours: the sky or far
 -- wall, the ground, the light, and three colours of its things, from which the picture maker mixes
