@@ -48,7 +48,8 @@ void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, do
 
 void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius)
 {
-    softShadow(cr, [&] { roundedRect(cr, x, y, w, h, radius); }, 6, 0.3);
+    softShadow(
+        cr, [&] { roundedRect(cr, x, y, w, h, radius); }, 6, 0.3);
     cairo_new_path(cr);
     roundedRect(cr, x, y, w, h, radius);
     cairo_pattern_t* fill = cairo_pattern_create_linear(x, y, x, y + h);
@@ -70,20 +71,46 @@ void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& co
 const char* buttonCaption(const std::string& name)
 {
     static const std::map<std::string, const char*> captions = {
-        {"BUTTON_ADD", "New player"}, {"BUTTON_BACK", "Back"}, {"BUTTON_BONUS_MODE", "Bonus mode"},
-        {"BUTTON_BONUS_PLAY", "Play bonus"}, {"BUTTON_CANCEL", "Cancel"}, {"BUTTON_CHANGENAME", "Change player"},
-        {"BUTTON_CLOSE", "Close"}, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Main menu"},
-        {"BUTTON_CONTINUE", "Continue"}, {"BUTTON_CREDITS", "Credits"}, {"BUTTON_EXIT_LEVEL", "Exit level"},
-        {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online scores"},
-        {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local scores"},
-        {"BUTTON_MAINMENU", "Main menu"}, {"BUTTON_MAP", "Map"}, {"BUTTON_MENU", "Menu"},
-        {"BUTTON_MOREGAMES", "More games"}, {"BUTTON_NEXT", "Next"},
-        {"BUTTON_NO", "No"}, {"BUTTON_OK", "OK"}, {"BUTTON_PLAY", "Play"},
-        {"BUTTON_PLAYPORTALHOPPING", "Portal hopping"}, {"BUTTON_PREV", "Previous"}, {"BUTTON_QUIT", "Quit"},
-        {"BUTTON_REMOVE", "Remove"}, {"BUTTON_REPLAY", "Replay"}, {"BUTTON_RESUME", "Resume"},
-        {"BUTTON_RESUMEGAME", "Resume"}, {"BUTTON_SAVE_EXIT", "Save and exit"}, {"BUTTON_SETTINGS", "Settings"},
-        {"BUTTON_STORY", "Story mode"}, {"BUTTON_TUTORIAL", "Got it"}, {"BUTTON_YES", "Yes"},
-        {"VIG_CONTINUE_BUTTON", "Continue"}, {"ScrollUp", "Page up"}, {"ScrollDown", "Page down"},
+        {"BUTTON_ADD", "New player"},
+        {"BUTTON_BACK", "Back"},
+        {"BUTTON_BONUS_MODE", "Bonus mode"},
+        {"BUTTON_BONUS_PLAY", "Play bonus"},
+        {"BUTTON_CANCEL", "Cancel"},
+        {"BUTTON_CHANGENAME", "Change player"},
+        {"BUTTON_CLOSE", "Close"},
+        {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Main menu"},
+        {"BUTTON_CONTINUE", "Continue"},
+        {"BUTTON_CREDITS", "Credits"},
+        {"BUTTON_EXIT_LEVEL", "Exit level"},
+        {"BUTTON_EXTRAS", "Extras"},
+        {"BUTTON_FLASHBACK_STARTMODE", "Flashback"},
+        {"BUTTON_GLOBAL", "Online scores"},
+        {"BUTTON_HIGHSCORES", "High scores"},
+        {"BUTTON_HOWTOPLAY", "How to play"},
+        {"BUTTON_LOCAL", "Local scores"},
+        {"BUTTON_MAINMENU", "Main menu"},
+        {"BUTTON_MAP", "Map"},
+        {"BUTTON_MENU", "Menu"},
+        {"BUTTON_MOREGAMES", "More games"},
+        {"BUTTON_NEXT", "Next"},
+        {"BUTTON_NO", "No"},
+        {"BUTTON_OK", "OK"},
+        {"BUTTON_PLAY", "Play"},
+        {"BUTTON_PLAYPORTALHOPPING", "Portal hopping"},
+        {"BUTTON_PREV", "Previous"},
+        {"BUTTON_QUIT", "Quit"},
+        {"BUTTON_REMOVE", "Remove"},
+        {"BUTTON_REPLAY", "Replay"},
+        {"BUTTON_RESUME", "Resume"},
+        {"BUTTON_RESUMEGAME", "Resume"},
+        {"BUTTON_SAVE_EXIT", "Save and exit"},
+        {"BUTTON_SETTINGS", "Settings"},
+        {"BUTTON_STORY", "Story mode"},
+        {"BUTTON_TUTORIAL", "Got it"},
+        {"BUTTON_YES", "Yes"},
+        {"VIG_CONTINUE_BUTTON", "Continue"},
+        {"ScrollUp", "Page up"},
+        {"ScrollDown", "Page down"},
     };
     const auto found = captions.find(name);
     return found == captions.end() ? nullptr : found->second;
@@ -93,8 +120,10 @@ const char* buttonCaption(const std::string& name)
 const char* switchCaption(const std::string& name)
 {
     static const std::map<std::string, const char*> captions = {
-        {"SWITCH_FULLSCREEN", "Full screen"}, {"SWITCH_SHOWTUTORIALS", "Show the tips"},
-        {"SWITCH_SHARE_BEST_TIMES", "Share my best times"}, {"SWITCH_PLAY_UNTIMED", "Play without the clock"},
+        {"SWITCH_FULLSCREEN", "Full screen"},
+        {"SWITCH_SHOWTUTORIALS", "Show the tips"},
+        {"SWITCH_SHARE_BEST_TIMES", "Share my best times"},
+        {"SWITCH_PLAY_UNTIMED", "Play without the clock"},
     };
     const auto found = captions.find(name);
     return found == captions.end() ? "" : found->second;
@@ -225,30 +254,80 @@ struct UiSize {
 UiSize uiSize(const std::string& name, int frames)
 {
     static const std::vector<std::pair<std::string, UiSize>> exact = {
-        {"Room", {1024, 768}}, {"Town", {1024, 420}}, {"TownCut", {1024, 420}}, {"SelectionTownSkyCover", {1024, 360}},
-        {"WINDOW", {520, 420}}, {"SKY", {1024, 768}}, {"BACKGROUND", {1024, 768}}, {"BACKGROUND_ALT", {1024, 768}},
-        {"BACKGROUND_CHAR", {1024, 768}}, {"BACKGROUND_CHAR_ALT", {1024, 768}}, {"VIGNETTE_STAGE", {1024, 768}},
-        {"Black bg", {1024, 768}}, {"Scenegame White BG", {1024, 768}}, {"iCameraFlash", {1024, 768}},
-        {"OPENING_ANIMATION", {1024, 768}}, {"MONOCLE", {220, 220}}, {"MONOCLE_MASK", {220, 220}},
-        {"MONOCLE_OVERLAY", {220, 220}}, {"LIST_PANE", {1024, 108}}, {"LOGO_RAYS", {512, 512}},
-        {"CHARACTER_OVAL", {300, 220}}, {"CHAR_BANNER", {280, 64}}, {"CHAR_FOCUS_FRAME", {172, 202}},
-        {"CHAR_BLINK", {120, 150}}, {"LEVEL_LG", {120, 150}}, {"CHAR_BANNER_NEW", {300, 60}},
-        {"SHADOWY_FIGURE", {200, 360}}, {"SHEEP", {64, 48}}, {"PAGE_1", {457, 112}}, {"PAGE_2", {457, 112}},
-        {"PAGE_3", {457, 112}}, {"Credits_Mask_1", {1024, 768}}, {"DIALOG_CREDITS_PANEL", {1024, 768}}, {"TIMER", {110, 110}}, {"TIMER_HINGE", {40, 20}},
-        {"LEVEL_COMPLETE", {520, 120}}, {"LEVEL_COMPLETE_CLOUD", {600, 200}}, {"PLAYER_STATS", {390, 270}},
-        {"global_local_title", {420, 60}}, {"SCORE_LIST_PANE", {540, 520}}, {"UNLOCK_RAY", {400, 400}}, {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
-        {"HINT_FLASHBACK_COVER", {204, 152}}, {"MOON_COVER", {120, 40}}, {"HINT_DUST_HUD_PANE", {112, 96}},
-        {"WAIT_FOR_LOADING_PORTAL", {160, 120}}, {"DREAMING_STATES", {120, 40}}, {"BONUS_CONSOLE", {400, 108}},
+        {"Room", {1024, 768}},
+        {"Town", {1024, 420}},
+        {"TownCut", {1024, 420}},
+        {"SelectionTownSkyCover", {1024, 360}},
+        {"WINDOW", {520, 420}},
+        {"SKY", {1024, 768}},
+        {"BACKGROUND", {1024, 768}},
+        {"BACKGROUND_ALT", {1024, 768}},
+        {"BACKGROUND_CHAR", {1024, 768}},
+        {"BACKGROUND_CHAR_ALT", {1024, 768}},
+        {"VIGNETTE_STAGE", {1024, 768}},
+        {"Black bg", {1024, 768}},
+        {"Scenegame White BG", {1024, 768}},
+        {"iCameraFlash", {1024, 768}},
+        {"OPENING_ANIMATION", {1024, 768}},
+        {"MONOCLE", {220, 220}},
+        {"MONOCLE_MASK", {220, 220}},
+        {"MONOCLE_OVERLAY", {220, 220}},
+        {"LIST_PANE", {1024, 108}},
+        {"LOGO_RAYS", {512, 512}},
+        {"CHARACTER_OVAL", {300, 220}},
+        {"CHAR_BANNER", {280, 64}},
+        {"CHAR_FOCUS_FRAME", {172, 202}},
+        {"CHAR_BLINK", {120, 150}},
+        {"LEVEL_LG", {120, 150}},
+        {"CHAR_BANNER_NEW", {300, 60}},
+        {"SHADOWY_FIGURE", {200, 360}},
+        {"SHEEP", {64, 48}},
+        {"PAGE_1", {457, 112}},
+        {"PAGE_2", {457, 112}},
+        {"PAGE_3", {457, 112}},
+        {"Credits_Mask_1", {1024, 768}},
+        {"DIALOG_CREDITS_PANEL", {1024, 768}},
+        {"TIMER", {110, 110}},
+        {"TIMER_HINGE", {40, 20}},
+        {"LEVEL_COMPLETE", {520, 120}},
+        {"LEVEL_COMPLETE_CLOUD", {600, 200}},
+        {"PLAYER_STATS", {390, 270}},
+        {"global_local_title", {420, 60}},
+        {"SCORE_LIST_PANE", {540, 520}},
+        {"UNLOCK_RAY", {400, 400}},
+        {"INITIAL_DREAMSKIRT_BLUEPRINT", {1024, 768}},
+        {"HINT_FLASHBACK_COVER", {204, 152}},
+        {"MOON_COVER", {120, 40}},
+        {"HINT_DUST_HUD_PANE", {112, 96}},
+        {"WAIT_FOR_LOADING_PORTAL", {160, 120}},
+        {"DREAMING_STATES", {120, 40}},
+        {"BONUS_CONSOLE", {400, 108}},
         // The play scene's HUD buttons sit on their pies in the bottom bar, or in a corner.
-        {"BUTTON_POWERUP_1", {64, 64}}, {"BUTTON_POWERUP_2", {64, 64}}, {"BUTTON_POWERUP_3", {64, 64}},
-        {"BUTTON_HINT", {64, 64}}, {"BUTTON_MENU", {150, 48}}, {"BUTTON_MONOCLE", {94, 98}},
+        {"BUTTON_POWERUP_1", {64, 64}},
+        {"BUTTON_POWERUP_2", {64, 64}},
+        {"BUTTON_POWERUP_3", {64, 64}},
+        {"BUTTON_HINT", {64, 64}},
+        {"BUTTON_MENU", {150, 48}},
+        {"BUTTON_MONOCLE", {94, 98}},
         // The plate the three power-ups stand on, power-up one's thought bubble with the dots that
         // rise to it, and the sleeper's progress needle.
-        {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
-        {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {16, 60}},
-        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {28, 28}}, {"INPUT_FIELD", {449, 52}},
+        {"PWRUP_COVER", {192, 76}},
+        {"BUBBLE_LAST", {260, 180}},
+        {"BUBBLE_1", {14, 14}},
+        {"BUBBLE_2", {20, 20}},
+        {"BUBBLE_3", {27, 27}},
+        {"BUBBLE_4", {35, 35}},
+        {"BUBBLE_5", {44, 44}},
+        {"FILL_CHAR", {16, 60}},
+        {"DIALOG_PANEL", {537, 420}},
+        {"VIGNETTE_CAPTION_FRAME", {760, 88}},
+        {"NAME_SLOT", {250, 38}},
+        {"BG_2", {120, 150}},
+        {"LEVEL_NOTCH", {28, 28}},
+        {"INPUT_FIELD", {449, 52}},
         // A text entry's caret; a switch's box alone, its words in a label beside it.
-        {"INPUT_CARET", {2, 22}}, {"SWITCH_BOX", {40, 40}},
+        {"INPUT_CARET", {2, 22}},
+        {"SWITCH_BOX", {40, 40}},
     };
     for (const auto& entry : exact)
         if (entry.first == name)
@@ -683,9 +762,11 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
     } else if (startsWith(name, "PAGE_")) {
         // A page of the help: a little picture on the left, a few lines on the right.
         static const char* const pages[3][4] = {
-            {"Find the things on the list", "at the bottom of the screen.", "Click each one when you", "spot it in the dream."},
+            {"Find the things on the list", "at the bottom of the screen.", "Click each one when you",
+             "spot it in the dream."},
             {"Every dream hides wormholes", "to other places. Uncover one", "and click it to travel on.", ""},
-            {"Stuck? The pies fill as you", "find things: click one for", "help, or look through the", "monocle into another place."},
+            {"Stuck? The pies fill as you", "find things: click one for", "help, or look through the",
+             "monocle into another place."},
         };
         const int page = std::max(1, std::min(3, std::atoi(name.c_str() + 5))) - 1;
         cairo_new_path(cr);
@@ -1046,17 +1127,20 @@ Placements readPlacements(const std::string& dataFolder)
     return placements;
 }
 
-bool writePicture(const std::string& path, const Pixels& pixels)
+bool writePicture(const std::string& path, const Pixels& pixels, bool temporary)
 {
-    return ToolPng::writePng(path, pixels.width, pixels.height, false, [&](int y, uint8_t* row) {
-        for (int x = 0; x < pixels.width; ++x) {
-            const uint32_t p = pixels.at(x, y);
-            row[x * 4 + 0] = static_cast<uint8_t>(p >> 16);
-            row[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 4 + 2] = static_cast<uint8_t>(p);
-            row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
-        }
-    });
+    return ToolPng::writePng(
+        path, pixels.width, pixels.height, false,
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < pixels.width; ++x) {
+                const uint32_t p = pixels.at(x, y);
+                row[x * 4 + 0] = static_cast<uint8_t>(p >> 16);
+                row[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
+                row[x * 4 + 2] = static_cast<uint8_t>(p);
+                row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
+            }
+        },
+        temporary);
 }
 
 void composite(Pixels& bottom, const Pixels& top, int x, int y)
@@ -1070,7 +1154,8 @@ void composite(Pixels& bottom, const Pixels& top, int x, int y)
             const uint32_t a = t >> 24;
             if (a == 0)
                 continue;
-            uint32_t& b = bottom.argb[static_cast<size_t>(by) * static_cast<size_t>(bottom.width) + static_cast<size_t>(bx)];
+            uint32_t& b =
+                bottom.argb[static_cast<size_t>(by) * static_cast<size_t>(bottom.width) + static_cast<size_t>(bx)];
             auto blend = [a](uint32_t over, uint32_t under) { return (over * a + under * (255 - a) + 127) / 255; };
             const uint32_t ba = b >> 24;
             const uint32_t outA = a + ba * (255 - a) / 255;
