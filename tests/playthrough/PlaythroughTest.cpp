@@ -144,7 +144,7 @@ TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBoxAsAreSettings
         return text.find("could not be saved") != std::string::npos;
     })) << "the message is the text, not its key";
     // The settings too: told once, in a box of their own.
-    EXPECT_TRUE(met(player, "SCENE_SELECTION+CTEXT_SETTINGS_NOT_SAVED"));
+    EXPECT_TRUE(met(player, "SCENE_SELECTION+DIALOG_NEWPLAYER+CTEXT_SETTINGS_NOT_SAVED")) << "over the name entry";
     EXPECT_EQ(player.log().lines("Dialog shown: CTEXT_SETTINGS_NOT_SAVED").size(), 1u);
     EXPECT_TRUE(said.count("Settings not saved"));
 }
