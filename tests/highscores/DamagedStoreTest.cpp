@@ -311,7 +311,7 @@ TEST_F(DamagedStoreTest, NoSingleDamagedByteLosesAnythingWithoutACopy)
     std::mt19937 random(20240611);
     for (const Store& store : stores) {
         int failures = 0;
-        for (int round = 0; round < 250 && failures < 3; ++round) {
+        for (int round = 0; round < 500 && failures < 3; ++round) {
             std::string damaged = store.written;
             const size_t at = random() % damaged.size();
             // A flipped bit half the time, any byte otherwise.

@@ -62,6 +62,7 @@ void withStore(const std::string& home, const std::function<void(const Players&,
     StoreApp app(VQ2_GAME_DATA_FOLDER);
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
+    EXPECT_FALSE(app.getStoreNotice().isPending()) << "the store reads in full";
     Players players;
     for (const auto& player : app.getPlayerManager()->getPlayers()) {
         auto profile = std::dynamic_pointer_cast<FarwanderPlayer>(player);

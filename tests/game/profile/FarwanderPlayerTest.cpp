@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <climits>
 
 using namespace VQ2;
@@ -90,7 +92,7 @@ void fillEveryField(FarwanderPlayer& p)
         l.m_beenSeen = i % 2 == 0;
         l.m_timeRemaining = 1000 * i + 5;
         l.m_powerupOne = 0.5f;
-        l.m_powerupTwo = 0.25f * i;
+        l.m_powerupTwo = 0.1f * i;
         l.m_powerupThree = 1.0f;
         l.m_hintsFound = {UTF8String("hint " + std::to_string(i))};
         l.m_curItemsAssigned = {UTF8String("cup"), UTF8String("key")};
@@ -332,6 +334,9 @@ TEST_F(ProfileTest, EveryStoredFieldSurvivesTheSaveAndLoadOfThePlayerStore)
     auto* loaded = dynamic_cast<FarwanderPlayer*>(store.getPlayers()[0].get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(storedFields(*loaded), storedFields(*player));
+    // What the game writes reads in full: nothing is kept aside, nothing told.
+    EXPECT_FALSE(app.getStoreNotice().isPending());
+    EXPECT_FALSE(std::ifstream(store.getListFilePath() + ".!.old-damaged").good());
 }
 
 TEST_F(ProfileTest, TheStoredNodeHasTheKeysInOrderAndForm)
