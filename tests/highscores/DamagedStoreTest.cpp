@@ -75,8 +75,39 @@ bool elementKept(const TiXmlElement& kept, const TiXmlElement& in)
     return true;
 }
 
+// A text of a file written with escapes (its root says escapes="\xHH"): "\\" and "\xHH" undone.
+std::string unescapedStoreText(const std::string& text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == '\\') {
+            out += '\\';
+            ++at;
+        } else if (text[at] == '\\' && at + 3 < text.size() && text[at + 1] == 'x') {
+            out += static_cast<char>(std::stoi(text.substr(at + 2, 2), nullptr, 16));
+            at += 3;
+        } else {
+            out += text[at];
+        }
+    }
+    return out;
+}
+
+void unescapeStoreElement(TiXmlElement& element)
+{
+    for (TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next())
+        a->SetValue(unescapedStoreText(a->ValueStr()));
+    for (TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlText* text = child->ToText())
+            text->SetValue(unescapedStoreText(text->ValueStr()));
+        else if (TiXmlElement* inner = child->ToElement())
+            unescapeStoreElement(*inner);
+    }
+}
+
 // Whether every element below the top-level ones of the damaged text, with its attributes and
-// texts as written, is in the saved text (read as the library reads it, white space kept).
+// texts as written, is in the saved text (read as the library reads it, white space kept, its
+// escapes undone).
 bool everythingKept(const std::string& damaged, const std::string& saved)
 {
     TiXmlBase::SetCondenseWhiteSpace(false);
@@ -101,6 +132,9 @@ bool everythingKept(const std::string& damaged, const std::string& saved)
     TiXmlElement other("root");
     for (const TiXmlElement* e = after.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
         other.InsertEndChild(*e);
+    const char* escapes = after.RootElement()->Attribute("escapes");
+    if (escapes && std::string(escapes) == "\\xHH")
+        unescapeStoreElement(other);
     return elementKept(wrapped, other);
 }
 
