@@ -322,11 +322,15 @@ TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplace
     ASSERT_TRUE(players.save());
     const std::string file = userPath("players/Ann.plr.!");
     const std::string damaged = replaced(decipheredText(file), "id=\"diary\"", "id=\"diarz\"");
-    EXPECT_TRUE(nothingLost(file, damaged, [this] {
+    // The player writes on after the load, and the save replaces the file.
+    EXPECT_TRUE(nothingLost(file, damaged, [] {
         PlayerManager again("1.0");
         again.load();
+        if (auto* ann = dynamic_cast<TestPlayer*>(again.getCurrentPlayer().get()))
+            ann->diary = "another page";
         again.save();
     }));
+    EXPECT_NE(decipheredText(file).find("another page"), std::string::npos);
 }
 
 // One byte of the file changed at a time, at seeded places to seeded values, over the list and the

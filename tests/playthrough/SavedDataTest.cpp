@@ -85,8 +85,8 @@ TEST_F(SavedDataTest, AFlippedBitInThePlayerListKeepsTheListWholeBesideItAndIsTo
     EXPECT_EQ(player.log().lines("Dialog shown: CTEXT_SAVE_SET_ASIDE").size(), 1u);
     EXPECT_NE(std::find(said.begin(), said.end(), "Damaged save file"), said.end());
     // The damaged list, byte for byte, beside the new one.
-    EXPECT_EQ(readWhole(list + ".old-damaged"), text);
-    EXPECT_NE(readWhole(list), text);
+    EXPECT_TRUE(readWhole(list + ".old-damaged") == text) << "the copy is the damaged list, byte for byte";
+    EXPECT_FALSE(readWhole(list) == text);
 }
 
 TEST_F(SavedDataTest, TheShippedGamesOnlineListIsFilledByTheStandInServiceAsAPlayerStartsIt)
