@@ -5,6 +5,7 @@
 
 #include "app/AppTestSupport.h"
 #include "platform/EventInjection.h"
+#include "platform/GLContext.h"
 #include "platform/Platform.h"
 #include "resources/PngWriter.h"
 
@@ -27,6 +28,9 @@ protected:
     {
         if (!VQ2Test::haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
+        // Video stays up for the process, as in the other window tests: the X libraries stay
+        // loaded, so what they keep to the end is named by the leak check's suppressions.
+        Platform::holdVideoSystem();
         const char* flag = std::getenv("VQ2_NONINTERACTIVE");
         m_HadFlag = flag != nullptr;
         m_Flag = flag ? flag : "";
