@@ -60,9 +60,10 @@ int runApplication(const std::function<std::unique_ptr<Application>()>& make)
     std::unique_ptr<Application> application = make();
     setApplication(application.get());
     application->run();
+    const int code = application->getExitCode();
     application.reset();
     setApplication(nullptr);
-    return 0;
+    return code;
 }
 
 const char* const Application::kDataDirCandidates[3] = {"./data", "../data", "../../data"};
@@ -109,7 +110,9 @@ const SmartPtr<GameTree>& Application::getGameTree() const
 void Application::run()
 {
     locateDataDir();
-    initScripting();
+    // Without a data folder there are no scripts to run: the search's line is all that is said.
+    if (m_Running)
+        initScripting();
     if (m_Running)
         loadEngineScripts();
     if (m_Running)
@@ -160,8 +163,23 @@ void Application::locateDataDir()
         if (scratch.canLoad(m_ManifestFile))
             return;
     }
-    logFormat("Error: Couldn't find or failed to parse application manifest file %s\n", m_ManifestFile.c_str());
+    endWithFatalError("Error", "Couldn't find or failed to parse application manifest file " + m_ManifestFile);
+}
+
+void Application::endWithFatalError(const std::string& caption, const std::string& text)
+{
     m_Running = false;
+    m_ExitCode = kFatalExitCode;
+    if (text.empty() || m_FatalErrorSaid)
+        return;
+    m_FatalErrorSaid = true;
+    logMessage(std::string(), caption + ": " + text + "\n");
+    if (Platform::isNonInteractive())
+        return;
+    // A full-screen game would hide the box.
+    if (m_GameWindow && m_GameWindow->isFullscreen())
+        m_GameWindow->setFullscreen(false);
+    Platform::showMessageBox(caption, text, Platform::MessageBoxKind::Error);
 }
 
 bool Application::runManifestCommands()
@@ -250,9 +268,16 @@ void Application::loadEngineScripts()
 {
     if (!m_LuaState)
         return;
-    m_LuaState->doFile("engine/core.lua");
-    m_LuaState->doFile("engine/sprites.lua");
-    m_LuaState->doFile("engine/modifiers.lua");
+    // The engine's classes and the game's scripts stand on these: without one the game could only
+    // wait on its first screen for ever.
+    for (const char* script : {"engine/core.lua", "engine/sprites.lua", "engine/modifiers.lua"}) {
+        m_LuaState->doFile(script);
+        if (m_LuaState->lastRunFailed()) {
+            endWithFatalError("Broken engine script", std::string("The engine script ") + script +
+                                                          " could not be run: " + m_LuaState->lastErrorText());
+            return;
+        }
+    }
 }
 
 void Application::startGame() {}
@@ -260,9 +285,10 @@ void Application::startGame() {}
 void Application::mainLoop()
 {
     if (!m_GameWindow || !m_TaskManager) {
-        logFormat("Error: the manifest made no %s; the game cannot run\n",
-                  !m_GameWindow ? "game window (command 'gamewindow')" : "task manager (command 'taskmanager')");
-        m_Running = false;
+        endWithFatalError("Error", std::string("the manifest made no ") +
+                                       (!m_GameWindow ? "game window (command 'gamewindow')"
+                                                      : "task manager (command 'taskmanager')") +
+                                       "; the game cannot run");
         return;
     }
     while (m_Running) {

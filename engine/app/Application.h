@@ -125,6 +125,16 @@ public:
     void setWidescreenContent(bool widescreen) { m_WidescreenContent = widescreen; }
     bool isRunning() const { return m_Running; }
     void setRunning(bool running) { m_Running = running; }
+    // Ends the game for a fault it cannot go on with (no data folder, a broken engine script, a
+    // scene or dialog the data cannot make, no window or renderer): the running flag is cleared
+    // and run ends with kFatalExitCode. The first such fault is written to the log as
+    // "<caption>: <text>" and shown in a message box, out of full screen (in non-interactive
+    // mode the log line on standard error is all); an empty text only sets the status (the fault
+    // was said already).
+    void endWithFatalError(const std::string& caption, const std::string& text);
+    // The status the process ends with: 0, or kFatalExitCode after a fatal error.
+    int getExitCode() const { return m_ExitCode; }
+    static constexpr int kFatalExitCode = 1;
     // The application's own cursor request (the starting cursor while the manifest runs).
     const CursorRequest& getStartCursor() const { return m_StartCursor; }
     // What the player is to be told about the saved progress.
@@ -166,6 +176,8 @@ protected:
     bool m_Fullscreen = true;
     bool m_WidescreenContent = false;
     bool m_Running = true;
+    int m_ExitCode = 0;
+    bool m_FatalErrorSaid = false;
     CursorRequest m_StartCursor{kStartCursorId, this};
     StoreNotice m_StoreNotice;
 
@@ -226,7 +238,7 @@ Application* getApplication();
 void setApplication(Application* application);
 
 // The program's entry: makes the application with the factory, runs it, destroys it. Returns
-// the process exit code (0).
+// the process exit code: 0, or the application's kFatalExitCode after a fatal error.
 int runApplication(const std::function<std::unique_ptr<Application>()>& make);
 
 } // namespace VQ2

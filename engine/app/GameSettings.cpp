@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "core/Log.h"
 #include "core/Message.h"
+#include "highscores/StoreNotice.h"
 #include "script/LuaState.h"
 
 #include <charconv>
@@ -221,8 +222,10 @@ void GameSettings::load()
 int GameSettings::save()
 {
     const int result = writeSettingsToRegistry(m_Table, currentKeyPath());
-    if (result != 0)
+    if (result != 0) {
         logFormat("The settings could not be saved (error %d).\n", result);
+        reportStoreTrouble(StoreNotice::Kind::SettingsNotSaved);
+    }
     return result;
 }
 

@@ -20,7 +20,6 @@
 #include "highscores/PlayerManager.h"
 #include "platform/FrameClock.h"
 #include "platform/GameWindowSdl.h"
-#include "platform/WarningMessage.h"
 #include "render/Renderer.h"
 #include "render/direct3d/HardwareCheck.h"
 #include "resources/BasicProperties.h"
@@ -287,13 +286,17 @@ void Application::createSceneManager()
     m_SceneManager.reset(
         new SceneManager(m_DataManager.get(), m_ObjectFactory.get(), m_GameTree.get(), m_AnimTree, m_LuaState.get()));
     // A scene the game asks for and the data cannot make would leave it showing nothing (a
-    // black window at the start) or on a scene it means to leave: the game says so once and ends.
+    // black window at the start) or on a scene it means to leave, and a dialog it cannot make
+    // without a player or a way out: the game says so once and ends.
     m_SceneManager->setMissingSceneHandler([this](const std::string& name) {
-        if (!m_Running)
-            return;
-        m_Running = false;
-        showWarningMessage("The scene '" + name + "' could not be made from the data files; the game ends.",
-                           "Missing scene");
+        if (m_Running)
+            endWithFatalError("Missing scene",
+                              "The scene '" + name + "' could not be made from the data files; the game ends.");
+    });
+    m_SceneManager->setMissingDialogHandler([this](const std::string& name) {
+        if (m_Running)
+            endWithFatalError("Missing dialog",
+                              "The dialog '" + name + "' could not be made from the data files; the game ends.");
     });
 }
 
@@ -366,8 +369,9 @@ void Application::runHardwareCheck(PropertyNode& command)
     if (std::shared_ptr<BasicProperties> texts = m_BasicProperties)
         strings = [texts](const std::string& key) { return texts->getString(key); };
     HardwareCheck check(strings);
+    // The check said what failed.
     if (!check.run(command.getBool("using_buffering")))
-        m_Running = false;
+        endWithFatalError(std::string(), std::string());
 }
 
 void Application::createFileArchive(PropertyNode& command)
@@ -444,8 +448,7 @@ void Application::createGameWindowFromCommand(PropertyNode& command)
     m_GameWindow = std::move(window);
     if (!created) {
         // Nothing could be shown or closed: the start-up ends here.
-        logMessage("Application", "gamewindow: the game window could not be made; the game cannot run.\n");
-        m_Running = false;
+        endWithFatalError("Error", "the game window could not be made; the game cannot run.");
         return;
     }
     if (!m_StartCursor.active) {
@@ -464,9 +467,8 @@ void Application::createRendererFromCommand(PropertyNode& command)
         m_Renderer->vertexCount = intValue(command, "vertices");
     const int code = m_Renderer->createDevice();
     if (code != 0) {
-        showWarningMessage(Renderer::errorText(code) + " [" + std::to_string(code) + "].",
-                           "Graphics initialization failed");
-        m_Running = false;
+        endWithFatalError("Graphics initialization failed",
+                          Renderer::errorText(code) + " [" + std::to_string(code) + "].");
         return;
     }
     registerRendererFactories();

@@ -65,6 +65,15 @@ TiXmlText* firstText(TiXmlElement& element)
     return nullptr;
 }
 
+// Whether another text child follows the text.
+bool secondText(TiXmlText& text)
+{
+    for (TiXmlNode* next = text.NextSibling(); next; next = next->NextSibling())
+        if (next->ToText())
+            return true;
+    return false;
+}
+
 TiXmlAttribute* findAttribute(TiXmlElement& element, const char* name)
 {
     for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
@@ -311,10 +320,11 @@ class StreamedDocument : public TiXmlDocument {
 public:
     // True when the text parsed; the entries read are in entries (none without a reader).
     bool parseEntries(const char* text, const ElementReader* read, VQVector<PropertyPtr>* entries,
-                      XmlParseFailure& failure)
+                      XmlParseFailure& failure, bool* dropped)
     {
         m_Read = read;
         m_Entries = entries;
+        m_Dropped = dropped;
         if (streamDocument(text) && !Error())
             return true;
         if (entries)
@@ -331,6 +341,12 @@ public:
         for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement()) {
             const char* escapes = root->Attribute(kEscapesAttribute);
             m_Escaped = escapes && std::strcmp(escapes, kEscapesScheme) == 0;
+            for (TiXmlAttribute* attribute = root->FirstAttribute(); attribute; attribute = attribute->Next())
+                if (attribute->NameTStr() != kEscapesAttribute)
+                    drop();
+            for (TiXmlNode* child = root->FirstChild(); child; child = child->NextSibling())
+                if (child->ToText())
+                    drop();
             for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
                 take(*element);
         }
@@ -339,6 +355,13 @@ public:
 
 private:
     static constexpr TiXmlEncoding kEncoding = TIXML_ENCODING_UTF8;
+
+    // Something of the text that no entry takes (the parser keeps no text that is blank).
+    void drop()
+    {
+        if (m_Dropped)
+            *m_Dropped = true;
+    }
 
     void take(TiXmlElement& element)
     {
@@ -405,6 +428,8 @@ private:
             attributes.push_back(attribute.NameTStr());
             if (attribute.NameTStr() == kEscapesAttribute && attribute.ValueStr() == kEscapesScheme)
                 m_Escaped = true;
+            else
+                drop();
         }
         return p;
     }
@@ -419,6 +444,8 @@ private:
                 // Text directly inside a top-level element means nothing.
                 TiXmlText text("");
                 p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                if (text.ValueStr().find_first_not_of(" \t\n\r") != std::string::npos)
+                    drop();
             } else if (StringEqual(p, "</", false, kEncoding)) {
                 return p;
             } else {
@@ -436,6 +463,7 @@ private:
 
     const ElementReader* m_Read = nullptr;
     VQVector<PropertyPtr>* m_Entries = nullptr;
+    bool* m_Dropped = nullptr;
     bool m_Escaped = false;
 };
 
@@ -444,7 +472,7 @@ private:
 // top-level ones are read into entries when a reader is given. False, with what went wrong, on
 // an error; a text that is not UTF-8 or nests too deeply is refused before parsing.
 bool parseText(std::string& text, bool condense, const ElementReader* read, VQVector<PropertyPtr>* entries,
-               XmlParseFailure& failure)
+               XmlParseFailure& failure, bool* dropped = nullptr)
 {
     toUnixLineEnds(text);
     text.resize(std::strlen(text.c_str()));
@@ -461,7 +489,7 @@ bool parseText(std::string& text, bool condense, const ElementReader* read, VQVe
     StreamedDocument document;
     std::lock_guard<std::mutex> lock(parseMutex());
     TiXmlBase::SetCondenseWhiteSpace(condense);
-    return document.parseEntries(text.c_str(), read, entries, failure);
+    return document.parseEntries(text.c_str(), read, entries, failure, dropped);
 }
 
 // Whether the text, written as an element's text, is read back as it is. The writer escapes every
@@ -552,7 +580,7 @@ int writtenDepth(const AbstractProperty& entry, bool asAttribute, bool typed, in
     return 1 + deepest;
 }
 
-// The whole file.
+// The whole file; false with errno EFBIG, and nothing read, when it holds more than a store reads.
 bool readTextFile(const std::string& name, std::string& text)
 {
     FILE* file = openFile(name, "rb");
@@ -560,18 +588,42 @@ bool readTextFile(const std::string& name, std::string& text)
         return false;
     // Straight into the text when the size is known; whatever else the file holds is appended.
     struct stat info;
-    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const bool sized = ::fstat(::fileno(file), &info) == 0;
+    if (sized && info.st_size > PropertyStore::kMaxFileBytes) {
+        std::fclose(file);
+        errno = EFBIG;
+        return false;
+    }
+    if (sized && S_ISREG(info.st_mode) && info.st_size > 0) {
         text.reserve(static_cast<size_t>(info.st_size) + kZeroPadding);
         text.resize(static_cast<size_t>(info.st_size));
         text.resize(std::fread(&text[0], 1, text.size(), file));
     }
     char chunk[65536];
     size_t count;
-    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+    while ((count = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && text.size() <= PropertyStore::kMaxFileBytes)
         text.append(chunk, count);
     const bool ok = !std::ferror(file);
     std::fclose(file);
+    if (ok && text.size() > PropertyStore::kMaxFileBytes) {
+        text.clear();
+        errno = EFBIG;
+        return false;
+    }
     return ok;
+}
+
+// Whether the file on disk holds more than a store reads.
+bool tooLargeToRead(const std::string& name)
+{
+    struct stat info;
+    return ::stat(name.c_str(), &info) == 0 && info.st_size > PropertyStore::kMaxFileBytes;
+}
+
+std::string tooLargeText(const std::string& name)
+{
+    return "The file '" + name + "' is larger than " + std::to_string(PropertyStore::kMaxFileBytes >> 20) +
+           " MiB, the most a property file may hold; it was not read.";
 }
 
 // Writes all of data to the descriptor; false on any error (a full disk among them).
@@ -739,23 +791,34 @@ PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) cons
     TiXmlAttribute* id = findAttribute(element, "id");
 
     if (type == "Vector") {
+        // A vector takes its elements and its id; anything else of it is dropped.
+        if (element.FirstAttribute() != id || element.LastAttribute() != id || firstText(element))
+            m_DroppedContent = true;
         auto vector = std::make_shared<PropertyVector>(text(takenAttribute(id)));
         vector->reserve(countChildElements(element));
         for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
             vector->add(readElement(*child, escaped));
         return vector;
     }
-    if (isTypedValueName(type))
+    if (isTypedValueName(type)) {
+        noteDroppedOfValue(element, id);
         return std::make_shared<PropertyValue>(text(takenAttribute(id)), taken(type), text(takenValueText(element)));
+    }
 
     TiXmlText* content = firstText(element);
     if (!m_TypedElements) {
         // Without types, an element is a node only when something other than text comes first;
         // the text of a node is ignored.
         const TiXmlNode* first = element.FirstChild();
-        if (!first || first->ToText())
+        if (!first || first->ToText()) {
+            noteDroppedOfValue(element, nullptr);
             return std::make_shared<PropertyValue>(taken(type), std::string(), text(takenValueText(element)));
+        }
+        if (content)
+            m_DroppedContent = true;
         content = nullptr;
+    } else if (content && secondText(*content)) {
+        m_DroppedContent = true;
     }
 
     auto node = std::make_shared<PropertyNode>(text(takenAttribute(id)), taken(type));
@@ -764,27 +827,51 @@ PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) cons
         count += attribute != id;
     node->reserve(count);
     // The parser refuses an element with two attributes of one name: "id" is the one found.
+    // A later entry of a name replaces an earlier one: the earlier one is dropped.
+    const auto add = [this, &node](const PropertyPtr& entry) {
+        const int32_t before = node->size();
+        node->add(entry);
+        if (node->size() == before)
+            m_DroppedContent = true;
+    };
     for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
         if (attribute != id)
-            node->add(std::make_shared<PropertyValue>(taken(attribute->NameTStr()), std::string(),
-                                                      text(taken(attribute->ValueStr()))));
+            add(std::make_shared<PropertyValue>(taken(attribute->NameTStr()), std::string(),
+                                                text(taken(attribute->ValueStr()))));
     if (content)
-        node->add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
-                                                  text(taken(content->ValueStr()))));
+        add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
+                                            text(taken(content->ValueStr()))));
     for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        node->add(readElement(*child, escaped));
+        add(readElement(*child, escaped));
     return node;
+}
+
+// A value takes its id and one text: its first text child, else its attribute "value". Anything
+// else of it is dropped.
+void PropertyStore::noteDroppedOfValue(TiXmlElement& element, TiXmlAttribute* id) const
+{
+    TiXmlText* content = firstText(element);
+    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        if (attribute != id && (content || attribute->NameTStr() != "value"))
+            m_DroppedContent = true;
+    if (element.FirstChildElement() || (content && secondText(*content)))
+        m_DroppedContent = true;
 }
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
     const ElementReader read = [this](TiXmlElement& element, bool escaped) { return readElement(element, escaped); };
     VQVector<PropertyPtr> entries;
-    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure))
+    bool dropped = false;
+    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure, &dropped))
         return false;
     // Every top-level element is a root: its own name and attributes mean nothing.
-    for (const PropertyPtr& entry : entries)
+    for (const PropertyPtr& entry : entries) {
+        const int32_t before = size();
         add(entry);
+        dropped = dropped || size() == before;
+    }
+    m_DroppedContent = m_DroppedContent || dropped;
     return true;
 }
 
@@ -836,6 +923,10 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
     mode = resolvedMode(mode);
 
     if (mode != 0) {
+        if (!(mode & FileArchive::kModeZip) && tooLargeToRead(getEncryptedFileName(name, mode))) {
+            logMessage(std::string(), tooLargeText(getEncryptedFileName(name, mode)) + "\n");
+            return false;
+        }
         MemoryBuffer buffer;
         if (!FileArchive::readFile(name, buffer, mode)) {
             logFormat("The %s file '%s' couldn't be loaded.\n",
@@ -858,8 +949,11 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
     }
     std::string text;
     if (!readTextFile(name, text)) {
-        warn(getCurrentDirectory() + "/" + name + "(0) : column 0: \"" + std::strerror(errno) + "\"",
-             "Error loading XML file.");
+        if (errno == EFBIG)
+            warn(tooLargeText(name), "Error loading XML file.");
+        else
+            warn(getCurrentDirectory() + "/" + name + "(0) : column 0: \"" + std::strerror(errno) + "\"",
+                 "Error loading XML file.");
         return false;
     }
     return loadText(name, text);
@@ -872,6 +966,8 @@ bool PropertyStore::canLoad(const std::string& fileName) const
     if (!(mode & FileArchive::kModeZip) && !fileExists(getEncryptedFileName(name, mode)))
         return false;
     if (mode != 0) {
+        if (!(mode & FileArchive::kModeZip) && tooLargeToRead(getEncryptedFileName(name, mode)))
+            return false;
         MemoryBuffer buffer;
         return FileArchive::readFile(name, buffer, mode) &&
                isValidXml(reinterpret_cast<const char*>(buffer.data), static_cast<size_t>(buffer.size));

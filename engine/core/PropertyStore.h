@@ -4,8 +4,10 @@
 #include "core/VQVector.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+class TiXmlAttribute;
 class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
@@ -28,6 +30,12 @@ public:
     virtual void writeProperty(const AbstractProperty& entry, TiXmlNode& parent, bool asAttribute);
     // The attribute "id" with the entry's name, unless the name is empty.
     virtual void writeId(const AbstractProperty& entry, TiXmlElement& element);
+
+    // The most bytes a file read from disk may hold (a zip member has the archive's own limits):
+    // far above any data file (the game's largest is below 200 KB), and low enough that the tree
+    // parsed from it never takes more than a few hundred megabytes. A larger file is refused
+    // before it is read, with a message naming the file and the limit.
+    static constexpr int64_t kMaxFileBytes = int64_t(16) << 20;
 
     // Every file of the list with the store's mode; all are tried. True only when all loaded.
     bool loadAll();
@@ -68,6 +76,11 @@ public:
     // Whether save() makes the file readable and writable by its owner only (player data).
     bool isPrivate() const { return m_Private; }
     void setPrivate(bool privateFile) { m_Private = privateFile; }
+    // Whether a parse into the store met something that the reading rules leave out: text or
+    // attributes of a vector, a value's attributes, elements or second text, a node's second
+    // text, attributes or text of a top-level element, or an entry that a later one of the same
+    // name replaced. The writer never writes such things: in a file of ours they are damage.
+    bool hasDroppedContent() const { return m_DroppedContent; }
     // Quiet: a file that is missing or does not parse is written to the log instead of being
     // shown in a warning box (loads that must not wait for the user, such as the resource loader's).
     bool isQuiet() const { return m_Quiet; }
@@ -82,6 +95,7 @@ private:
     void warn(const std::string& text, const std::string& caption) const;
     // One element as an entry, its texts unescaped when the file was written with escapes.
     PropertyPtr readElement(TiXmlElement& element, bool escaped) const;
+    void noteDroppedOfValue(TiXmlElement& element, TiXmlAttribute* id) const;
     bool buildDocument(TiXmlDocument& document);
     // A text as written: valid UTF-8, and escaped while the document being built needs escapes.
     std::string writtenText(const std::string& text) const;
@@ -95,6 +109,7 @@ private:
     bool m_Private = false;
     bool m_Quiet = false;
     bool m_WritingEscapes = false; // while a document with escapes is being built
+    mutable bool m_DroppedContent = false;
 };
 
 // Whether the text parses as an XML document without error.

@@ -306,21 +306,21 @@ void UTF8String::trimWhitespace(bool trimEnd)
 
 void UTF8String::split(VQVector<UTF8String>& out, const std::string& separator, bool keepEmpty) const
 {
-    int32_t start = 0;
+    // On the bytes, in one pass: a valid separator matches only at the start of a character, so
+    // byte offsets stand for the character indexes the pieces are defined by.
+    size_t start = 0;
     if (!separator.empty()) {
-        const int32_t separatorLength = UTF8String(separator).length();
         for (;;) {
-            const int32_t match = find(separator, start);
-            if (match < 0)
+            const size_t match = m_Bytes.find(separator, start);
+            if (match == std::string::npos)
                 break;
             if (match > start || keepEmpty)
-                out.push_back(substr(start, match - start));
-            start = match + separatorLength;
+                out.push_back(UTF8String(m_Bytes.substr(start, match - start)));
+            start = match + separator.size();
         }
     }
-    UTF8String rest = substr(start);
-    if (!rest.empty())
-        out.push_back(rest);
+    if (start < m_Bytes.size())
+        out.push_back(UTF8String(m_Bytes.substr(start)));
 }
 
 std::string UTF8String::fromCodePoint(uint32_t cp)

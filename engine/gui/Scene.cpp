@@ -147,6 +147,17 @@ void Scene::deactivate()
 
 Dialog* Scene::createDialogByName(const std::string& name)
 {
+    Dialog* dialog = createOptionalDialog(name);
+    if (!dialog) {
+        Application* application = getApplication();
+        if (SceneManager* manager = application ? application->getSceneManager() : nullptr)
+            manager->reportMissingDialog(name);
+    }
+    return dialog;
+}
+
+Dialog* Scene::createOptionalDialog(const std::string& name)
+{
     Application* application = getApplication();
     DataManager* data = application ? application->getDataManager() : nullptr;
     SmartPtr<GameNode> made = data ? data->createDialog(name) : SmartPtr<GameNode>();

@@ -58,8 +58,12 @@ public:
 
     // A dialog made from the data's "dialogs" description of that name, named so and kept in the
     // scene's list; neither linked nor shown. Null when the description is missing or makes no
-    // dialog.
+    // dialog, which the scene manager's missing-dialog handler hears of: the game would go on
+    // without a dialog it must show.
     Dialog* createDialogByName(const std::string& name);
+    // The same for a dialog the game can do without (a tutorial's): null, and nothing said, when
+    // the data makes none.
+    Dialog* createOptionalDialog(const std::string& name);
     // Keeps the dialog in the scene's list (one reference each time).
     void keepDialog(Dialog* dialog);
     // The first kept dialog of that node name; null when none.

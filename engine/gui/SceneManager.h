@@ -62,6 +62,14 @@ public:
     // and will have none. The application ends the game there.
     using MissingSceneHandler = std::function<void(const std::string& name)>;
     void setMissingSceneHandler(MissingSceneHandler handler) { m_MissingSceneHandler = std::move(handler); }
+    // The same for dialogs: a scene tells of every dialog it was asked for and could not make (the
+    // game would go on without a dialog it must show).
+    void setMissingDialogHandler(MissingSceneHandler handler) { m_MissingDialogHandler = std::move(handler); }
+    void reportMissingDialog(const std::string& name)
+    {
+        if (m_MissingDialogHandler)
+            m_MissingDialogHandler(name);
+    }
     // Names the scene, keeps it, links it under the scenes node and its animation root under the
     // manager's.
     void registerScene(Scene* scene, const std::string& name);
@@ -111,6 +119,7 @@ private:
     std::shared_ptr<ModifierRoot> m_ModifierRoot;
     SmartPtr<SceneTransition> m_Transition;
     MissingSceneHandler m_MissingSceneHandler;
+    MissingSceneHandler m_MissingDialogHandler;
     // The published functions hold this weakly: called after the manager is gone, they do nothing.
     std::shared_ptr<SceneManager*> m_Self;
     DialogOrderTask m_DialogOrder{*this};

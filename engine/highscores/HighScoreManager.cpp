@@ -56,15 +56,25 @@ void HighScoreManager::load()
 {
     PropertyStore store;
     prepareStore(store, getScoresFilePath(), m_Encrypted);
-    if (!loadStoredFile(store))
+    if (!loadStoredFile(store, &m_CopyOwed))
         return;
     const std::shared_ptr<PropertyNode> tables = store.getNode("highscoretables");
     bool aside = false;
     if (hasVersion(store, tables.get(), m_Version, &aside)) {
-        if (!readTables(*tables))
+        // A table or entry left out, or anything the reading passed over, would be gone with the
+        // save below: a copy of the file is kept first.
+        const bool whole = readTables(*tables);
+        PropertyNode rewritten(std::string(), "root");
+        writeTables(*rewritten.addNode("highscoretables", "HighScoreTables"));
+        if (!whole || !readInFull(store, rewritten))
             m_CopyOwed = !keepDamagedCopy(store);
+        // The last score's place belongs to the run that made it.
+        for (auto& table : m_Tables)
+            if (table.second)
+                table.second->lastScore = -1;
     } else if (!aside) {
-        return; // nothing overwrites a file that could not be moved out of the way
+        m_CopyOwed = true; // nothing overwrites a file that could not be moved out of the way
+        return;
     }
     save();
 }
@@ -92,9 +102,7 @@ bool HighScoreManager::readTables(PropertyNode& node)
             leftOut = true;
             continue;
         }
-        HighScoreTablePtr table = HighScoreTable::load(*element, &leftOut);
-        table->lastScore = -1;
-        m_Tables[element->getName()] = table;
+        m_Tables[element->getName()] = HighScoreTable::load(*element, &leftOut);
     }
     return !leftOut;
 }

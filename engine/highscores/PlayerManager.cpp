@@ -140,12 +140,27 @@ void PlayerManager::loadPlayer()
         return;
     PropertyStore store;
     prepareStore(store, path, m_Encrypted);
-    if (!loadStoredFile(store))
-        return;
-    if (!hasVersion(store, &store, m_Version))
-        return;
-    if (const std::shared_ptr<PropertyNode> player = store.getNode("player"))
-        m_CurrentPlayer->readPlayerData(*player);
+    bool owed = false;
+    bool aside = true;
+    if (loadStoredFile(store, &owed) && hasVersion(store, &store, m_Version, &aside)) {
+        if (const std::shared_ptr<PropertyNode> player = store.getNode("player"))
+            m_CurrentPlayer->readPlayerData(*player);
+        PropertyNode rewritten(std::string(), "root");
+        writePlayerFile(rewritten);
+        if (!readInFull(store, rewritten))
+            owed = !keepDamagedCopy(store);
+    }
+    if (owed || !aside)
+        m_OwedPlayerCopies.insert(path);
+}
+
+void PlayerManager::writePlayerFile(PropertyNode& content) const
+{
+    content.addValue(new PropertyValue("version", m_Version));
+    auto player = std::make_shared<PropertyNode>("player", "AbstractPlayer");
+    m_CurrentPlayer->writePlayerData(*player);
+    if (player->size() > 0)
+        content.add(player);
 }
 
 bool PlayerManager::savePlayer()
@@ -161,19 +176,32 @@ bool PlayerManager::savePlayer()
     prepareStore(store, path, m_Encrypted);
     store.addValue(new PropertyValue("version", m_Version));
     store.add(player);
-    return saveStoredFile(store);
+    bool owed = m_OwedPlayerCopies.count(path) > 0;
+    const bool saved = saveStoredFile(store, &owed);
+    if (!owed)
+        m_OwedPlayerCopies.erase(path);
+    return saved;
 }
 
 void PlayerManager::load()
 {
     PropertyStore store;
     prepareStore(store, getListFilePath(), m_Encrypted);
-    if (!loadStoredFile(store))
+    if (!loadStoredFile(store, &m_CopyOwed))
         return;
     const std::shared_ptr<PropertyNode> players = store.getNode("players");
-    if (!hasVersion(store, players.get(), m_Version))
+    bool aside = false;
+    if (!hasVersion(store, players.get(), m_Version, &aside)) {
+        // Nothing may replace a file that could not be moved out of the way.
+        m_CopyOwed = !aside;
         return;
-    if (!readList(*players))
+    }
+    // Whatever of the list was left out (a player the registry made nothing of, or anything a
+    // player's reading passed over) would be gone with the next save: a copy of the file is kept.
+    const bool whole = readList(*players);
+    PropertyNode rewritten(std::string(), "root");
+    writeList(*rewritten.addNode("players", "Players"));
+    if (!whole || !readInFull(store, rewritten))
         m_CopyOwed = !keepDamagedCopy(store);
     if (!m_Players.empty())
         loadPlayer();

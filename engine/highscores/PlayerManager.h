@@ -5,6 +5,7 @@
 #include "core/VQVector.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace VQ2 {
@@ -70,6 +71,8 @@ private:
     std::string storedName(const std::string& name) const;
     std::string playerFilePath(const std::string& stored) const;
     std::string saveGamesPath(const std::string& stored) const;
+    // What the current player's file holds when written now.
+    void writePlayerFile(PropertyNode& content) const;
 
     PlayerList m_Players;
     std::string m_Version;
@@ -79,6 +82,8 @@ private:
     bool m_Encrypted = true;
     // The list file held what the load left out, and no copy of it is kept yet: none may replace it.
     bool m_CopyOwed = false;
+    // The same for player files, by path.
+    std::set<std::string> m_OwedPlayerCopies;
 };
 
 } // namespace VQ2

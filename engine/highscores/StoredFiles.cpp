@@ -3,6 +3,8 @@
 #include "core/Files.h"
 #include "core/Log.h"
 #include "core/PropertyStore.h"
+#include "core/PropertyValue.h"
+#include "core/PropertyVector.h"
 #include "highscores/StoreNotice.h"
 #include "resources/FileArchive.h"
 
@@ -62,6 +64,38 @@ bool writeNewFile(const std::string& path, const unsigned char* bytes, size_t si
     return ok;
 }
 
+// Whether the loaded entry is found as it is in the rewritten one: kind, name, type (of a node or
+// vector) and text the same, and each of its own entries found so in the rewritten's (a node's
+// by name, a vector's by place).
+bool entryCoveredBy(const AbstractProperty& loaded, const AbstractProperty& rewritten)
+{
+    if (loaded.isValue() != rewritten.isValue() || loaded.isVector() != rewritten.isVector() ||
+        loaded.getName() != rewritten.getName())
+        return false;
+    if (loaded.isValue())
+        return static_cast<const PropertyValue&>(loaded).getText() ==
+               static_cast<const PropertyValue&>(rewritten).getText();
+    if (loaded.getTypeName() != rewritten.getTypeName())
+        return false;
+    if (loaded.isVector()) {
+        const auto& mine = static_cast<const PropertyVector&>(loaded).elements();
+        const auto& theirs = static_cast<const PropertyVector&>(rewritten).elements();
+        if (mine.size() > theirs.size())
+            return false;
+        for (int32_t i = 0; i < mine.size(); ++i)
+            if (mine[i] && (!theirs[i] || !entryCoveredBy(*mine[i], *theirs[i])))
+                return false;
+        return true;
+    }
+    const auto& theirs = static_cast<const PropertyNode&>(rewritten);
+    for (const PropertyPtr& entry : static_cast<const PropertyNode&>(loaded).children()) {
+        const PropertyPtr found = entry ? theirs.getProperty(entry->getName()) : PropertyPtr();
+        if (entry && (!found || !entryCoveredBy(*entry, *found)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string userDataFolder(const std::string& folder)
@@ -78,18 +112,32 @@ void prepareStore(PropertyStore& store, const std::string& path, bool encrypted)
     store.addFile(path);
     store.setMode(encrypted ? FileArchive::kModeEnciphered : FileArchive::kModeFile);
     store.setPrivate(true);
+    store.setCondenseWhiteSpace(false);
 }
 
-bool loadStoredFile(PropertyStore& store)
+bool loadStoredFile(PropertyStore& store, bool* copyOwed)
 {
     if (!store.canLoad(store.getFileName())) {
         if (pathExists(storedPath(store))) {
-            keepAside(store, "unreadable");
+            if (keepAside(store, "unreadable").empty() && copyOwed)
+                *copyOwed = true;
             reportStoreTrouble(StoreNotice::Kind::SetAside);
         }
         return false;
     }
     return store.loadAll();
+}
+
+bool readInFull(const PropertyStore& loaded, const PropertyNode& rewritten)
+{
+    if (loaded.hasDroppedContent())
+        return false;
+    for (const PropertyPtr& entry : loaded.children()) {
+        const PropertyPtr found = entry ? rewritten.getProperty(entry->getName()) : PropertyPtr();
+        if (entry && (!found || !entryCoveredBy(*entry, *found)))
+            return false;
+    }
+    return true;
 }
 
 bool keepDamagedCopy(const PropertyStore& store)
@@ -144,6 +192,8 @@ bool hasVersion(const PropertyStore& store, const PropertyNode* holder, const st
     if (versioned && holder->getString("version") == version)
         return true;
     const bool moved = !keepAside(store, versioned ? holder->getString("version") : std::string("none")).empty();
+    if (moved)
+        reportStoreTrouble(StoreNotice::Kind::SetAside);
     if (aside)
         *aside = moved;
     return false;

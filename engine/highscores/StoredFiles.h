@@ -15,12 +15,22 @@ class PropertyStore;
 std::string userDataFolder(const std::string& folder);
 
 // A store for the file in the stores' mode (enciphered or plain XML); its saves are private to
-// the user and replace the file whole.
+// the user and replace the file whole. Its texts are read as written, not condensed: a space
+// where a digit was is damage, not a number.
 void prepareStore(PropertyStore& store, const std::string& path, bool encrypted);
 
 // Loads the prepared store's file. False when there is none; a file that is there but does not
 // parse is kept aside (keepAside, tag "unreadable", told to the player) and gives false too.
-bool loadStoredFile(PropertyStore& store);
+// When it cannot be moved aside, copyOwed (may be null) is set: no save may replace it before a
+// copy is kept (saveStoredFile).
+bool loadStoredFile(PropertyStore& store, bool* copyOwed = nullptr);
+
+// Whether what the readers took from the loaded store is all it held: nothing of the file was
+// left out by the XML reading, and every entry of the store is found in what the readers' data
+// writes again (rewritten, the same writing into an empty node): at the same place, of the same
+// kind and type, with the same text. A file of ours that fails is damaged, and a save would drop
+// what could not be read.
+bool readInFull(const PropertyStore& loaded, const PropertyNode& rewritten);
 
 // The load of the prepared store left out entries it could not read: a copy of the file as it
 // was is kept beside it (tag "damaged") and the player is told. False when no copy could be made.
@@ -37,7 +47,7 @@ std::string keepAside(const PropertyStore& store, const std::string& tag);
 
 // Whether the holder (a node of the loaded store, may be null) has the value "version" equal to
 // the version. When it has not, the file is kept aside under the version it has ("none"
-// without one); aside, when given, tells whether that worked.
+// without one) and the player is told; aside, when given, tells whether that worked.
 bool hasVersion(const PropertyStore& store, const PropertyNode* holder, const std::string& version,
                 bool* aside = nullptr);
 

@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/MessageWindow.h"
 
 #include <SDL.h>
 
@@ -177,6 +178,15 @@ void quitSDL(uint32_t subsystems)
         SDL_Quit();
 }
 
+namespace {
+std::atomic<bool> g_DesktopMessageBoxUsed{true};
+}
+
+void setDesktopMessageBoxUsed(bool used)
+{
+    g_DesktopMessageBoxUsed = used;
+}
+
 void showMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind)
 {
     if (isNonInteractive()) {
@@ -188,7 +198,10 @@ void showMessageBox(const std::string& caption, const std::string& text, Message
         flags = SDL_MESSAGEBOX_INFORMATION;
     else if (kind == MessageBoxKind::Error)
         flags = SDL_MESSAGEBOX_ERROR;
-    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) != 0)
+    if (g_DesktopMessageBoxUsed && SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0)
+        return;
+    // No box of the desktop's (it may need a dialog program or fonts that are not installed).
+    if (!showMessageWindow(caption, text))
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 

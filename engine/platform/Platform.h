@@ -57,9 +57,12 @@ void quitSDL(uint32_t subsystems);
 enum class MessageBoxKind { Information, Warning, Error };
 
 // Shows a modal message box with an OK button; in non-interactive mode writes
-// "<caption>: <text>" to stderr instead and returns at once.
-void showMessageBox(const std::string& caption, const std::string& text,
-                    MessageBoxKind kind = MessageBoxKind::Warning);
+// "<caption>: <text>" to stderr instead and returns at once. Where the desktop's own box cannot
+// be shown, the engine shows the message in a window of its own (platform/MessageWindow.h), and
+// without any window writes it to stderr.
+void showMessageBox(const std::string& caption, const std::string& text, MessageBoxKind kind = MessageBoxKind::Warning);
+// For tests: whether the desktop's own box is tried first (it is unless a test says otherwise).
+void setDesktopMessageBoxUsed(bool used);
 
 } // namespace Platform
 } // namespace VQ2

@@ -183,7 +183,11 @@ int writeSettings(const std::string& keyPath, const SettingsValues& values)
     makeParents(path);
     const std::string content = formatSettings(values);
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of our own: a left-over of a save that died is removed first, and whatever
+    // stands at the name then (a link planted there among them) makes the save fail rather than
+    // be written through.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     size_t written = 0;

@@ -233,13 +233,35 @@ void* LuaState::allocate(void* account, void* block, size_t oldSize, size_t newS
     return grown;
 }
 
+std::atomic<uint32_t> LuaState::s_LiveSerials[LuaState::kLiveSlots];
+
+namespace {
+std::atomic<uint32_t> g_NextLuaStateSerial{1};
+} // namespace
+
+void LuaState::takeSerial()
+{
+    // With every slot taken (thousands of states at once) the state goes without: its values
+    // then count as live for ever, as they always did.
+    for (uint32_t tries = 0; tries < 2 * kLiveSlots; ++tries) {
+        const uint32_t serial = g_NextLuaStateSerial.fetch_add(1);
+        uint32_t free = 0;
+        if (serial != 0 && s_LiveSerials[serial & (kLiveSlots - 1)].compare_exchange_strong(free, serial)) {
+            m_Serial = serial;
+            return;
+        }
+    }
+}
+
 LuaState::LuaState() : m_Owns(true), m_Memory(new MemoryAccount())
 {
+    takeSerial();
     open();
 }
 
 LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
 {
+    takeSerial();
     if (!m_State)
         return;
     lua_pushlightuserdata(m_State, &g_ErrorHandlerKey);
@@ -256,6 +278,8 @@ LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
 LuaState::~LuaState()
 {
     close();
+    if (m_Serial != 0)
+        s_LiveSerials[m_Serial & (kLiveSlots - 1)].store(0);
 }
 
 LuaState* LuaState::create(lua_State* state)

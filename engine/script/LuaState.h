@@ -2,7 +2,9 @@
 
 #include "core/BaseObject.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,15 @@ public:
 
     lua_State* rawState() const { return m_State; }
     bool ownsState() const { return m_Owns; }
+    // A number that no other state of the process has had, for as long as this object lives.
+    // A value (LuaVar) keeps its state's: one that outlives the object reads as unbound and
+    // releases nothing, rather than reach into the object's freed memory.
+    uint32_t serial() const { return m_Serial; }
+    // Whether the state of that serial still lives (0: a value never bound to a state).
+    static bool isLive(uint32_t serial)
+    {
+        return serial == 0 || s_LiveSerials[serial & (kLiveSlots - 1)].load(std::memory_order_relaxed) == serial;
+    }
     // Closes an owned interpreter; every LuaVar on it becomes unbound and releases nothing, and
     // every object whose peer lives in it is detached, so that it may die after this object.
     void close();
@@ -141,7 +152,14 @@ private:
     int takeReference(lua_State* state);
     void dropReference(lua_State* state, int ref);
 
+    // The serials of the states alive, each in the slot its low bits name (a new state takes a
+    // serial whose slot is free).
+    static constexpr uint32_t kLiveSlots = 4096;
+    static std::atomic<uint32_t> s_LiveSerials[kLiveSlots];
+    void takeSerial();
+
     lua_State* m_State = nullptr;
+    uint32_t m_Serial = 0;
     bool m_Owns = false;
     int m_ErrorHandlerRef = -2;  // registry reference of the message handler, when known
     LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter

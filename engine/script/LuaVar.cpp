@@ -187,7 +187,7 @@ void describe(lua_State* state, int index, const std::string& indent, std::vecto
 
 // --- life -------------------------------------------------------------------------------
 
-LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State)
+LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State), m_Serial(other.m_Serial)
 {
     if ((other.m_Ref == kGlobalsRef || other.holdsInline()) && other.isBound()) {
         m_Ref = other.m_Ref;
@@ -196,7 +196,7 @@ LuaVar::LuaVar(const LuaVar& other) : m_State(other.m_State)
         popFromStack();
 }
 
-LuaVar::LuaVar(const LuaVarProxy& proxy) : m_State(proxy.table().getState())
+LuaVar::LuaVar(const LuaVarProxy& proxy) : m_State(proxy.table().getState()), m_Serial(proxy.table().m_Serial)
 {
     lua_State* state = rawState();
     if (!state)
@@ -226,6 +226,7 @@ LuaVar& LuaVar::operator=(LuaVar&& other) noexcept
     } else if (this != &other) {
         release();
         m_State = other.m_State;
+        m_Serial = other.m_Serial;
         m_Ref = std::exchange(other.m_Ref, kEmptyRef);
         m_Number = other.m_Number;
     }
@@ -255,7 +256,7 @@ void LuaVar::assignFrom(const LuaVar& other)
             setNil();
         return;
     }
-    if (other.m_State != m_State)
+    if (other.m_State != m_State || other.m_Serial != m_Serial)
         rebind(other.m_State);
     if (other.m_Ref == kGlobalsRef || other.holdsInline()) {
         release();
@@ -399,12 +400,14 @@ void LuaVar::rebind(LuaState* state)
 {
     release();
     m_State = state;
+    m_Serial = state ? state->serial() : 0;
     m_Ref = kEmptyRef;
 }
 
 void LuaVar::abandon()
 {
     m_State = nullptr;
+    m_Serial = 0;
     m_Ref = kNilRef;
 }
 

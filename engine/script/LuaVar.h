@@ -30,10 +30,11 @@ public:
     static constexpr int kFalseRef = -6;
 
     LuaVar() = default;
-    explicit LuaVar(LuaState* state) : m_State(state) {}
+    explicit LuaVar(LuaState* state) : m_State(state), m_Serial(state ? state->serial() : 0) {}
     LuaVar(const LuaVar& other);
     LuaVar(LuaVar&& other) noexcept
-        : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)), m_Number(other.m_Number)
+        : m_State(other.m_State), m_Ref(std::exchange(other.m_Ref, kEmptyRef)), m_Serial(other.m_Serial),
+          m_Number(other.m_Number)
     {
     }
     // The slot's value as read now.
@@ -51,7 +52,8 @@ public:
 
     LuaState* getState() const { return m_State; }
     int getRef() const { return m_Ref; }
-    lua_State* rawState() const { return m_State ? m_State->rawState() : nullptr; }
+    // Null also when the state object is gone: the value is then unbound and releases nothing.
+    lua_State* rawState() const { return m_State && LuaState::isLive(m_Serial) ? m_State->rawState() : nullptr; }
     bool isBound() const { return rawState() != nullptr; }
     // No reference held at all (not even nil).
     bool isEmpty() const { return m_Ref == kEmptyRef; }
@@ -287,6 +289,7 @@ private:
 
     LuaState* m_State = nullptr;
     int m_Ref = kEmptyRef;
+    uint32_t m_Serial = 0; // the state's serial, to tell it still lives
     double m_Number = 0.0; // the value when m_Ref is kNumberRef
 };
 

@@ -55,7 +55,7 @@ struct FarwanderApp::DriverTask : VQ2::iTask {
 };
 
 // The frame task that tells the player what the stores reported (a save that failed, a file set
-// aside), in a message box on a scene that waits for the player, one box at a time.
+// aside, settings not saved), in a message box on a scene that waits for the player, one box at a time.
 struct FarwanderApp::StoreNoticeTask : VQ2::iTask {
     explicit StoreNoticeTask(FarwanderApp& app) : app(app) {}
     void run(int) override
@@ -81,8 +81,9 @@ struct FarwanderApp::StoreNoticeTask : VQ2::iTask {
         if (VQ2::SmartPtr<DialogYesNo> box = DialogYesNo::openMessage(key + "_HEADER", key, scene))
             scene->showDialog(box.get());
     }
-    // By kind: a failed save, a file set aside.
-    static constexpr const char* kMessageKeys[2] = {"CTEXT_SAVE_FAILED", "CTEXT_SAVE_SET_ASIDE"};
+    // By kind: a failed save, a file set aside, settings not saved.
+    static constexpr const char* kMessageKeys[3] = {"CTEXT_SAVE_FAILED", "CTEXT_SAVE_SET_ASIDE",
+                                                    "CTEXT_SETTINGS_NOT_SAVED"};
     FarwanderApp& app;
 };
 

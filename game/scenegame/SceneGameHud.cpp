@@ -1,7 +1,7 @@
 // The level's HUD, the wormhole runes, the flashback flash sequence and the sleeper's Zs.
 #include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
+#include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
@@ -193,7 +193,7 @@ void SceneGame::startFirstLevelTutorial()
             !player->m_tutorialsSeen[4 - 1])
             showTutorialStep(4);
     } else if (m_gameMode == kModeBonus && !player->m_tutorialsSeen[11 - 1]) {
-        if (VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL")) {
+        if (VQ2::Dialog* tutorial = createOptionalDialog("DIALOG_TUTORIAL")) {
             setTutorialNumber(tutorial, 11);
             showDialog(tutorial);
         }
@@ -215,7 +215,6 @@ void SceneGame::openCurtainsAndAmbient()
     m_ambientStarted = true;
     SceneScript::callGlobal("animateAmbient", upperCase(locationName(m_locationNumber)));
 }
-
 
 void SceneGame::scheduleDreamerZs()
 {

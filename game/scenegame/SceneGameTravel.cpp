@@ -1,8 +1,8 @@
 // The location's set-up (its root, portal candidates, wormholes), portals and the moves between
 // locations, the reverse portal and the ambient animation.
 #include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
+#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameTravelSupport.h"
 
 #include "profile/FarwanderPlayer.h"
@@ -29,8 +29,8 @@
 #include "scenes/Portal.h"
 #include "scenes/SceneObjectSupport.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -55,7 +55,8 @@ void sendLater(SceneGame* scene, const std::string& group, int delayMs, const st
     if (!modifiers)
         return;
     modifiers->addAtEnd(VQ2::makeModifierDelay(delayMs))
-        ->addAtEnd(VQ2::makeModifierLuaSendCommand(VQ2::SmartPtr<VQ2::GameNode>(scene), VQ2::UTF8String(event), nullptr));
+        ->addAtEnd(
+            VQ2::makeModifierLuaSendCommand(VQ2::SmartPtr<VQ2::GameNode>(scene), VQ2::UTF8String(event), nullptr));
 }
 
 // The current sleeper's entry of the table `sleepers` (the profile's stage, 1 when it is 0).
@@ -159,8 +160,8 @@ void SceneGame::populateLevel(bool chase)
     if (m_gameMode != kModeTransitions) {
         if (!m_wormholesSound) {
             VQ2::ResourceManager* manager = resourceManager();
-            std::shared_ptr<VQ2::Sound> hum = manager ? manager->getSound("SOUND_WORMHOLES_ACTIVE", "scenegame")
-                                                      : std::shared_ptr<VQ2::Sound>();
+            std::shared_ptr<VQ2::Sound> hum =
+                manager ? manager->getSound("SOUND_WORMHOLES_ACTIVE", "scenegame") : std::shared_ptr<VQ2::Sound>();
             m_wormholesSound = VQ2::SmartPtr<VQ2::SoundNode>(new VQ2::SoundNode(hum));
         }
         m_wormholesSound->m_ForcedRestart = true;
@@ -175,7 +176,7 @@ void SceneGame::startLevelFromScripts(bool closestOnly)
         if (!portal->getData().empty())
             continue;
         // A dead end: the tutorial on dead ends, and the candidates stay as they were.
-        VQ2::Dialog* tutorial = createDialogByName("DIALOG_TUTORIAL");
+        VQ2::Dialog* tutorial = createOptionalDialog("DIALOG_TUTORIAL");
         setTutorialNumber(tutorial, 2);
         showDialog(tutorial);
         sendLater(this, "delayTurningOffWaitCursor", 1, "delayTurningOffWaitCursor");
@@ -420,7 +421,6 @@ void SceneGame::unloadAmbientAnimation()
         manager->unloadSection("scenegame_" + m_ambientSectionName.bytes() + "_ani");
 }
 
-
 // The current sleeper is the profile's stage (1 when it is 0).
 bool SceneGame::isSleeperStartLevel() const
 {
@@ -457,7 +457,8 @@ void SceneGame::clickPortalCover(int index)
         }
     }
 
-    if (VQ2::GraphicsSettings* look = m_waitForLoadingPortal ? m_waitForLoadingPortal->getGraphicsSettings() : nullptr) {
+    if (VQ2::GraphicsSettings* look =
+            m_waitForLoadingPortal ? m_waitForLoadingPortal->getGraphicsSettings() : nullptr) {
         m_waitForLoadingPortal->cancelAnimations();
         m_waitForLoadingPortal->setLocation(spin.x, spin.y);
         look->setAlpha(0.0f);
@@ -465,8 +466,8 @@ void SceneGame::clickPortalCover(int index)
         VQ2::Application* application = VQ2::getApplication();
         const std::shared_ptr<VQ2::AnimTree> tree = application ? application->getAnimTree() : nullptr;
         if (tree) {
-            VQ2::ModifierPtr spinning = tree->add(
-                VQ2::makeModifierRotation(VQ2::selectEasing(0), look, kSpinPeriodMs, true, 0.0f));
+            VQ2::ModifierPtr spinning =
+                tree->add(VQ2::makeModifierRotation(VQ2::selectEasing(0), look, kSpinPeriodMs, true, 0.0f));
             spinning->also(VQ2::makeModifierAlphaFromTo(look, 0.0f, 0.9f, 1500));
         }
     }

@@ -86,7 +86,7 @@ bool recordsWhenNoneOpen(int step)
 VQ2::Dialog* keptTutorialDialog(SceneGame& scene, VQ2::SmartPtr<VQ2::Dialog>& slot, const char* name, int tutorial)
 {
     if (!slot)
-        slot = VQ2::SmartPtr<VQ2::Dialog>(scene.createDialogByName(name));
+        slot = VQ2::SmartPtr<VQ2::Dialog>(scene.createOptionalDialog(name));
     if (auto* box = dynamic_cast<DialogTutorial*>(slot.get()))
         box->setNumber(tutorial);
     return slot.get();
@@ -187,7 +187,7 @@ void SceneGame::runTutorialStep(int step)
         DialogTutorial::markSeen(7);
         break;
     case 9:
-        if (VQ2::Dialog* dialog = createDialogByName("DIALOG_TUTORIAL")) {
+        if (VQ2::Dialog* dialog = createOptionalDialog("DIALOG_TUTORIAL")) {
             setTutorialNumber(dialog, 9);
             currentSceneOr(this)->showDialog(dialog);
         }

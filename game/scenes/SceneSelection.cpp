@@ -117,7 +117,9 @@ void SceneSelection::onShow()
         for (const FarwanderPlayer::SleeperData& sleeper : player->m_sleepers)
             gameOver = gameOver && sleeper.m_sleeperState >= 4;
         if (gameOver && player->m_showTutorials && !player->m_tutorialsSeen[kGameOverTutorial - 1])
-            FrontEnd::openDialog(this, "DIALOG_TUTORIAL_GAME_OVER");
+            // A tutorial: the game goes on without it.
+            if (VQ2::Dialog* tutorial = createOptionalDialog("DIALOG_TUTORIAL_GAME_OVER"))
+                showDialog(tutorial);
         FrontEnd::startLoading("shared_selection_map");
         FrontEnd::startLoading("scenemap");
         const bool flashbackOpen = player->countCompletedSleepers() >= kFlashbackAfterCompleted;

@@ -90,7 +90,8 @@ TEST(ApplicationRun, AClearedRunningFlagSkipsTheRemainingStepsButNotTeardown)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"noDataDir", {"locateDataDir", "initScripting", "teardown"}},
+        // Without a data folder there is nothing to script.
+        {"noDataDir", {"locateDataDir", "teardown"}},
         {"loadEngineScripts", {"locateDataDir", "initScripting", "loadEngineScripts", "teardown"}},
         {"runManifestCommands",
          {"locateDataDir", "initScripting", "loadEngineScripts", "runManifestCommands", "teardown"}},
@@ -257,6 +258,9 @@ TEST(DataDirProbe, DISABLED_RunsAWholeApplication)
     struct ProbeApp : CommandApp {
         std::string* dataDir;
         std::vector<std::string>* handled;
+        // The layouts hold a manifest of made-up commands: no engine scripts, no window to run.
+        void loadEngineScripts() override {}
+        void mainLoop() override {}
         void run() override
         {
             CommandApp::run();
@@ -341,7 +345,8 @@ TEST(DataDirEndToEnd, FolderLayouts)
         const ProbeResult result = startFrom(root, bin);
         ASSERT_TRUE(result.started) << c.what << "\n" << result.report;
         const std::string dataDir = *c.dataDir ? c.dataDir : canonical(bin);
-        EXPECT_NE(result.report.find("exit=0\n"), std::string::npos) << c.what;
+        // A fatal error ends the program with a status that says so.
+        EXPECT_NE(result.report.find(c.found ? "exit=0\n" : "exit=1\n"), std::string::npos) << c.what;
         EXPECT_NE(result.report.find("\ndatadir=" + dataDir + "\n"), std::string::npos) << c.what << "\n"
                                                                                         << result.report;
         if (c.found) {

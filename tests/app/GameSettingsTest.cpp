@@ -1,5 +1,7 @@
 #include "app/GameSettings.h"
+#include "app/Application.h"
 #include "core/Message.h"
+#include "highscores/StoreNotice.h"
 #include "platform/SettingsStore.h"
 #include "script/LuaState.h"
 #include "support/TestSupport.h"
@@ -202,4 +204,21 @@ TEST_F(GameSettingsTest, FullscreenMessageIsKeptAndSaved)
     EXPECT_EQ(stored().at("fullscreen"), "boolean:false");
     settings.onMessage(Message(MSG_FULLSCREEN)); // no payload: ignored
     EXPECT_FALSE(settings.getFullscreen());
+}
+
+// A save that cannot be written is told to the player once, through the application's notice,
+// however often it fails.
+TEST_F(GameSettingsTest, AFailedSaveIsToldOnce)
+{
+    Application app("none.xml");
+    setApplication(&app);
+    user.write("Software", "a file where a folder must be");
+    GameSettings settings(&lua);
+    EXPECT_NE(settings.save(), 0);
+    EXPECT_NE(settings.save(), 0);
+    StoreNotice::Kind kind;
+    ASSERT_TRUE(app.getStoreNotice().take(kind));
+    EXPECT_EQ(kind, StoreNotice::Kind::SettingsNotSaved);
+    EXPECT_FALSE(app.getStoreNotice().take(kind)) << "once";
+    setApplication(nullptr);
 }

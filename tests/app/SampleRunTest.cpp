@@ -242,7 +242,7 @@ TEST_F(SampleRunTest, AManifestThatFailsPartWayEndsCleanly)
         testing::internal::CaptureStderr();
         const int code = runSample([&](SampleApp&, int frame) { frames = frame; });
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(code, 0) << c.what;
+        EXPECT_EQ(code, Application::kFatalExitCode) << c.what;
         EXPECT_EQ(frames, 0) << c.what;
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
     }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -180,6 +181,47 @@ TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
     EXPECT_EQ(store.getString("t"), "a\nb\nc");
     // The setting is the store's own: the next store condenses again.
     EXPECT_EQ(parsed("<r><String id=\"s\">  a \n  b </String></r>"), "root:{ String:s=a b}");
+}
+
+// What the reading rules leave out of a text is noted, so that a store of the user's knows that a
+// save would lose it; a text as the writer writes it has nothing left out.
+TEST(PropertyStoreReading, ContentTheRulesLeaveOutIsNoted)
+{
+    const struct {
+        const char* text;
+        bool dropped;
+    } cases[] = {
+        {"<r><Vector id=\"v\"><String>a</String></Vector></r>", false},
+        {"<r><Vector id=\"v\">stray<String>a</String></Vector></r>", true},
+        {"<r><Vector id=\"v\" other=\"1\"><String>a</String></Vector></r>", true},
+        {"<r><Vector ix=\"v\"/></r>", true},
+        {"<r><Integer id=\"i\" value=\"2\"/></r>", false},
+        {"<r><Integer id=\"i\" value=\"2\">3</Integer></r>", true},
+        {"<r><Integer id=\"i\" unit=\"m\">3</Integer></r>", true},
+        {"<r><Integer id=\"i\">3<Node/></Integer></r>", true},
+        {"<r><Node id=\"n\" a=\"1\"><Integer id=\"b\">2</Integer></Node></r>", false},
+        {"<r><Node id=\"n\" a=\"1\"><Integer id=\"a\">2</Integer></Node></r>", true},
+        {"<r><Node id=\"n\">one<Node id=\"c\"/>two</Node></r>", true},
+        {"<r>stray<Node id=\"n\"/></r>", true},
+        {"<r extra=\"1\"><Node id=\"n\"/></r>", true},
+        {"<r><Node id=\"n\"/></r><r><Node id=\"n\"/></r>", true},
+        {"<r><Node id=\"n\"/></r><!-- a comment --><r><Node id=\"m\"/></r>", false},
+    };
+    for (const auto& c : cases) {
+        PropertyStore store;
+        ASSERT_TRUE(store.parse(c.text)) << c.text;
+        EXPECT_EQ(store.hasDroppedContent(), c.dropped) << c.text;
+    }
+    PropertyStore written;
+    written.addValue(new PropertyValue("version", "1"));
+    const std::shared_ptr<PropertyNode> node = written.addNode("n", "Node");
+    node->addValue(new PropertyValue("a", "1", true));
+    node->addVector("v")->addValue(new PropertyValue("", "x"));
+    node->addValue(new PropertyValue("spaced", " two  spaces "));
+    PropertyStore read;
+    read.setCondenseWhiteSpace(false);
+    ASSERT_TRUE(read.parse(written.toXml()));
+    EXPECT_FALSE(read.hasDroppedContent()) << written.toXml();
 }
 
 TEST(PropertyStoreReading, BrokenTextFailsAndLeavesTheStoreUnchanged)
@@ -713,6 +755,42 @@ TEST_F(PropertyStoreFiles, LoadFailuresGiveTheirMessagesAndLeaveTheStoreUnchange
     store.loadFile("bad.xml", 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(cwd + "/bad.xml(4) : column "), std::string::npos) << err;
+}
+
+// A file past the limit is refused before anything of it is read, whatever it holds: a gigabyte
+// of a data folder's file costs neither the time nor the memory to read it.
+TEST_F(PropertyStoreFiles, AFileLargerThanTheLimitIsRefusedUnreadWithAClearMessage)
+{
+    const std::string limit = std::to_string(PropertyStore::kMaxFileBytes >> 20) + " MiB";
+    const std::string huge = dir.path() + "/huge.xml";
+    for (const std::string& stored : {huge, huge + ".!"}) {
+        const int fd = ::open(stored.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        // Sparse: a gigabyte that takes no room on the disk.
+        ASSERT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+        ::close(fd);
+    }
+    dir.write("edge.xml",
+              "<r><String id=\"s\">" + std::string(PropertyStore::kMaxFileBytes - 31, 'x') + "</String></r>");
+    for (int mode : {0, 4}) {
+        PropertyStore store;
+        store.add(std::make_shared<PropertyValue>("keep", "1"));
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store.loadFile("huge.xml", mode));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("huge.xml"), std::string::npos) << err;
+        EXPECT_NE(err.find("is larger than " + limit + ", the most a property file may hold"), std::string::npos)
+            << err;
+        EXPECT_LT(seconds, 0.5) << "refused before it is read";
+        EXPECT_EQ(describeTree(store), "root:{ String:keep=1}");
+        EXPECT_FALSE(store.canLoad("huge.xml")) << mode;
+    }
+    // A file of the limit reads.
+    PropertyStore edge;
+    EXPECT_TRUE(edge.loadFile("edge.xml", 0));
+    EXPECT_EQ(edge.getString("s").size(), size_t(PropertyStore::kMaxFileBytes - 31));
 }
 
 TEST_F(PropertyStoreFiles, LoadAllTriesEveryFileAndReportsAnyFailure)

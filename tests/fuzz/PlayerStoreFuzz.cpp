@@ -16,6 +16,9 @@
 #include "highscores/PlayerManager.h"
 #include "script/ObjectFactory.h"
 
+#include <cstring>
+#include <dirent.h>
+
 namespace {
 
 const char* const kVersion = "1.0";
@@ -120,8 +123,21 @@ Seen seen(const VQ2::PlayerManager& manager)
     return out;
 }
 
-// Reads the two files, saves what was read and reads it again.
-void readSaveAndReadBack()
+// The files kept beside the store's in the folder.
+int keptFiles(const std::string& folder)
+{
+    int count = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            count += std::strstr(entry->d_name, ".old-") ? 1 : 0;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// Reads the two files, saves what was read and reads it again: that reads in full, so nothing
+// more is kept beside it.
+void readSaveAndReadBack(const std::string& folder)
 {
     VQ2::PlayerManager first(kVersion);
     first.load();
@@ -129,9 +145,11 @@ void readSaveAndReadBack()
     if (read.names.empty())
         return;
     first.save();
+    const int kept = keptFiles(folder);
     VQ2::PlayerManager second(kVersion);
     second.load();
     VQ2Fuzz::check(seen(second) == read, "the players saved read back as they were read");
+    VQ2Fuzz::check(keptFiles(folder) == kept, "what the store saved reads in full");
 }
 
 } // namespace
@@ -168,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input = VQ2Fuzz::text(data + 1, size - 1);
     writeEnciphered(folder + "/players.plrs.!", isList ? input : list);
     writeEnciphered(folder + "/Ann.plr.!", isList ? playerFile : input);
-    readSaveAndReadBack();
+    readSaveAndReadBack(folder);
     // The players' Lua peers go now: an input that leaves memory behind costs a leak search.
     application.getLuaState()->collectGarbage();
     return 0;

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <string>
+#include <thread>
 
 using namespace VQ2;
 
@@ -60,4 +64,36 @@ TEST(HttpReplyTest, OnlyASuccessfulReplyWithinTheLimitFinishes)
         if (c.body)
             EXPECT_EQ(text, c.body);
     }
+}
+
+namespace {
+void onReplyServerTestSignal(int) {}
+} // namespace
+
+TEST(HttpReplyTest, TheServerStandInGoesOnServingAfterASignal)
+{
+    // A handler that does not restart calls, as a fuzzer's watchdog alarm has; the signal is sent
+    // to the serving thread while it waits in accept.
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = onReplyServerTestSignal;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR2, &action, &previous), 0);
+    VQ2Test::ReplyServer server;
+    ASSERT_TRUE(server.running());
+    server.setReply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 3; ++i) {
+        ::pthread_kill(server.threadHandle(), SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        BufferDataWriter body;
+        URLConnection connection;
+        connection.url.parse(server.address() + "?game=test&action=info");
+        connection.writer = &body;
+        connection.timeoutMs = 3000;
+        connection.perform();
+        EXPECT_EQ(connection.getState(), URLConnection::Finished) << "request " << i;
+        EXPECT_EQ(std::string(body.data(), static_cast<size_t>(body.size())), "hello") << "request " << i;
+    }
+    ::sigaction(SIGUSR2, &previous, nullptr);
 }

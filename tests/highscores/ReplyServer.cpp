@@ -1,9 +1,14 @@
 #include "highscores/ReplyServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 namespace VQ2Test {
 
@@ -23,7 +28,14 @@ ReplyServer::ReplyServer()
         return;
     }
     m_Port = ntohs(address.sin_port);
+    // The thread starts with every signal blocked: a signal meant for the process (a fuzzer's
+    // watchdog alarm, say) is taken by another thread, never by this one's accept or receive.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     m_Thread = std::thread([this] { serve(); });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 ReplyServer::~ReplyServer()
@@ -31,6 +43,7 @@ ReplyServer::~ReplyServer()
     if (m_Listener < 0)
         return;
     // Wakes the thread from its accept.
+    m_Stopping = true;
     ::shutdown(m_Listener, SHUT_RDWR);
     m_Thread.join();
     ::close(m_Listener);
@@ -49,10 +62,15 @@ void ReplyServer::setReply(const std::string& reply)
 
 void ReplyServer::serve()
 {
-    for (;;) {
+    // Only the stop flag ends the loop: an interrupted call is made again, and a connection that
+    // fails costs only itself.
+    while (!m_Stopping) {
         const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            return;
+        if (client < 0) {
+            if (errno != EINTR && !m_Stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         std::string reply;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -61,6 +79,8 @@ void ReplyServer::serve()
         // A client that stops reading early closes its end: the rest is not sent.
         for (size_t sent = 0; sent < reply.size();) {
             const ssize_t n = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             sent += static_cast<size_t>(n);
@@ -68,7 +88,11 @@ void ReplyServer::serve()
         ::shutdown(client, SHUT_WR);
         // Read to the client's end, so that closing resets nothing the client has yet to read.
         char dropped[4096];
-        while (::recv(client, dropped, sizeof dropped, 0) > 0) {
+        for (;;) {
+            const ssize_t n = ::recv(client, dropped, sizeof dropped, 0);
+            if (n > 0 || (n < 0 && errno == EINTR))
+                continue;
+            break;
         }
         ::close(client);
     }

@@ -3,6 +3,7 @@
 // made to it gets the reply last set, byte for byte, then the end of the stream. What the client
 // sends is read and dropped. For the HTTP reading beneath a request's body, without a network.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -11,7 +12,8 @@ namespace VQ2Test {
 
 class ReplyServer {
 public:
-    // Listens on a port of its own and serves one connection at a time on a thread of its own.
+    // Listens on a port of its own and serves one connection at a time on a thread of its own,
+    // which no signal interrupts and only the destructor ends.
     ReplyServer();
     // Stops listening and waits for the thread.
     ~ReplyServer();
@@ -23,6 +25,8 @@ public:
     std::string address() const;
     // The reply for the connections that come after.
     void setReply(const std::string& reply);
+    // The serving thread, for a test that sends it a signal.
+    std::thread::native_handle_type threadHandle() { return m_Thread.native_handle(); }
 
 private:
     void serve();
@@ -31,6 +35,7 @@ private:
     int m_Port = 0;
     std::mutex m_Mutex;
     std::string m_Reply;
+    std::atomic<bool> m_Stopping{false};
     std::thread m_Thread;
 };
 

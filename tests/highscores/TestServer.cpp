@@ -47,6 +47,11 @@ int countEntries(const char* folder, bool socketsOnly)
 } // namespace
 
 TestServer::TestServer(const std::string& key, int seed, int slowMs)
+    : TestServer({"--test", "--key", key, "--seed", std::to_string(seed), "--slow-ms", std::to_string(slowMs)})
+{
+}
+
+TestServer::TestServer(const std::vector<std::string>& options)
 {
     int input[2];
     int output[2];
@@ -61,10 +66,10 @@ TestServer::TestServer(const std::string& key, int seed, int slowMs)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    const std::string seedText = std::to_string(seed);
-    const std::string slowText = std::to_string(slowMs);
-    std::vector<const char*> args = {VQ2_HIGHSCORE_SERVER, "--key",     key.c_str(),      "--seed",
-                                     seedText.c_str(),     "--slow-ms", slowText.c_str(), nullptr};
+    std::vector<const char*> args = {VQ2_HIGHSCORE_SERVER};
+    for (const std::string& option : options)
+        args.push_back(option.c_str());
+    args.push_back(nullptr);
     const int spawned =
         ::posix_spawn(&m_Pid, VQ2_HIGHSCORE_SERVER, &actions, nullptr, const_cast<char* const*>(args.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -85,6 +90,18 @@ TestServer::TestServer(const std::string& key, int seed, int slowMs)
     ::close(output[0]);
     if (line.compare(0, 5, "port ") == 0)
         m_Port = std::atoi(line.c_str() + 5);
+}
+
+std::unique_ptr<TestServer> TestServer::gameService(int seed, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        std::unique_ptr<TestServer> server(new TestServer({"--seed", std::to_string(seed)}));
+        if (server->running() || std::chrono::steady_clock::now() > deadline)
+            return server;
+        server.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
 }
 
 TestServer::~TestServer()

@@ -2,8 +2,10 @@
 // The stand-in high-score service (tools/highscore-server) in a process of its own, and what the
 // tests count of their own process: threads and open sockets.
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace VQ2Test {
 
@@ -11,6 +13,10 @@ class TestServer {
 public:
     // Starts the server with the submission key and count entries seeded for the game "game".
     TestServer(const std::string& key, int seed, int slowMs = 30000);
+    // The server as a player starts it, the game's own service: on the port and paths of the
+    // addresses in the build's game data, with count entries seeded for the game. The port may be
+    // another run's a while: it is tried again until the time is up.
+    static std::unique_ptr<TestServer> gameService(int seed, int waitMs);
     // Closes the server's input, which ends it, and collects it.
     ~TestServer();
     TestServer(const TestServer&) = delete;
@@ -24,6 +30,8 @@ public:
     static std::string absentAddress();
 
 private:
+    explicit TestServer(const std::vector<std::string>& options);
+
     pid_t m_Pid = -1;
     int m_Input = -1;
     int m_Port = 0;

@@ -91,6 +91,26 @@ TEST_F(SettingsFolders, AFailedWriteIsReported)
     EXPECT_NE(writeSettings(key, {{"a", "string:1"}}), 0);
 }
 
+// A link planted where the save writes its temporary file is neither followed nor left in the way:
+// the file it points to stays as it was, and the settings are written.
+TEST_F(SettingsFolders, AWriteNeverGoesThroughALinkAtItsTemporaryName)
+{
+    const std::string path = settingsFilePath(SettingsScope::User, key);
+    user.write("Software/Orvanta/Games/placeholder", "");
+    const std::string victim = user.path() + "/victim";
+    user.write("victim", "not the settings");
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_EQ(writeSettings(key, {{"a", "string:1"}}), 0);
+    EXPECT_EQ(VQ2Test::readFileText(victim), "not the settings");
+    EXPECT_EQ(readSettings(SettingsScope::User, key), (SettingsValues{{"a", "string:1"}}));
+    struct stat info;
+    EXPECT_NE(::lstat((path + ".tmp").c_str(), &info), 0) << "nothing is left at the temporary name";
+    // A left-over file of a save that died is replaced, not written through.
+    user.write("Software/Orvanta/Games/Test Game.tmp", "a half-written save");
+    ASSERT_EQ(writeSettings(key, {{"b", "string:2"}}), 0);
+    EXPECT_EQ(readSettings(SettingsScope::User, key), (SettingsValues{{"b", "string:2"}}));
+}
+
 TEST_F(SettingsFolders, LinesEndingInCarriageReturnAndNewLineReadAsTheirValues)
 {
     // A file edited on another system ends its lines in "\r\n": neither names nor values keep

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PlaythroughTest : public PlaythroughFixture {
-};
+class PlaythroughTest : public PlaythroughFixture {};
 
 } // namespace
 
@@ -111,23 +110,26 @@ TEST_F(PlaythroughTest, AVignetteThatNeverLetsThePlayerOnIsReportedAsASoftLock)
     EXPECT_TRUE(fs::exists(options.pictureFolder + "/failure-tree.txt"));
 }
 
-TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBox)
+TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBoxAsAreSettingsThatCannotBeSaved)
 {
     if (kPlaythroughUnderSanitizers)
         GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
-    // The user-data folder would lie below a file: no save of the run can be written.
+    // The user-data folder would lie below a file: no save of the run can be written; nor can the
+    // settings.
     const std::string blocked = folders.path() + "/not-a-folder";
     std::ofstream(blocked) << "a file";
     environment.set("XDG_DATA_HOME", blocked + "/share");
+    environment.set("XDG_CONFIG_HOME", blocked + "/config");
     const ScriptedPlayer::Options options = runOptions("unsaved", kPlaythroughFrameMs, 10 * 60 * 1000);
     // What the box says, read while it is open.
     std::set<std::string> said;
     ScriptedPlayer player(options, onTheMap);
     player.addFault([&](GameView& view, ScriptedPlayer&) {
-        if (GameNode* box = view.find("CTEXT_SAVE_FAILED"))
-            for (const NodeView& node : view.describeTree(box))
-                if (node.visible && !node.text.empty())
-                    said.insert(node.text);
+        for (const char* key : {"CTEXT_SAVE_FAILED", "CTEXT_SETTINGS_NOT_SAVED"})
+            if (GameNode* box = view.find(key))
+                for (const NodeView& node : view.describeTree(box))
+                    if (node.visible && !node.text.empty())
+                        said.insert(node.text);
         return std::string();
     });
     addFrontEndTactics(player);
@@ -141,6 +143,10 @@ TEST_F(PlaythroughTest, AHomeThatTakesNoSaveIsToldOnceInAMessageBox)
     EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& text) {
         return text.find("could not be saved") != std::string::npos;
     })) << "the message is the text, not its key";
+    // The settings too: told once, in a box of their own.
+    EXPECT_TRUE(met(player, "SCENE_SELECTION+DIALOG_NEWPLAYER+CTEXT_SETTINGS_NOT_SAVED")) << "over the name entry";
+    EXPECT_EQ(player.log().lines("Dialog shown: CTEXT_SETTINGS_NOT_SAVED").size(), 1u);
+    EXPECT_TRUE(said.count("Settings not saved"));
 }
 
 TEST_F(PlaythroughTest, AScenesFileCutInHalfIsSaidAndTheGameEnds)
@@ -148,9 +154,11 @@ TEST_F(PlaythroughTest, AScenesFileCutInHalfIsSaidAndTheGameEnds)
     BrokenDataCopy broken("properties/scenes.xml", [](std::string text) { return text.substr(0, text.size() / 2); });
     ScriptedPlayer player(runOptions("broken-scenes", kPlaythroughFrameMs, 10 * 60 * 1000), onTheMap);
     addFrontEndTactics(player);
+    ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(broken.root()));
     testing::internal::CaptureStderr();
-    play(player, broken.root());
+    const int status = runGame(player);
     const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, VQ2::Application::kFatalExitCode) << "a fatal error is no success";
 
     // The file's fault with its line and column, then the scene the game could not show, each
     // once; and the game ends by itself at once, where it stood as a black window before.

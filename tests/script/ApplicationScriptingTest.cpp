@@ -48,14 +48,24 @@ TEST(ApplicationScriptingTest, LuaStateIsMadeOnceWithFrameworkTableAndCoreScript
     EXPECT_TRUE(app.getLuaGlobal("vqx").get().isEmpty()) << "no state: an unbound slot";
 }
 
-TEST(ApplicationScriptingTest, MissingEngineScriptsDoNotStopStartUp)
+// The engine's classes and every script of the game stand on the engine scripts: without one the
+// game could only wait on its first screen, so the start-up ends there, said once, with the status
+// of a failure.
+TEST(ApplicationScriptingTest, AMissingEngineScriptEndsTheStartUpAsAFatalError)
 {
     VQ2Test::TempDir dir;
     VQ2Test::CurrentDirGuard restore;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     ScriptingApplication app;
     app.createLuaState();
+    testing::internal::CaptureStderr();
     app.loadEngineScripts();
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(app.getLuaState()->getFrameworkTable().isTable());
-    EXPECT_TRUE(app.isRunning());
+    EXPECT_FALSE(app.isRunning());
+    EXPECT_EQ(app.getExitCode(), Application::kFatalExitCode);
+    EXPECT_NE(said.find("Broken engine script: The engine script engine/core.lua could not be run: "),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("engine/sprites.lua"), std::string::npos) << "the first failure ends it";
 }

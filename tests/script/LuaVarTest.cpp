@@ -5,8 +5,11 @@
 
 #include "support/TestSupport.h"
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace VQ2;
 using VQ2Test::LuaFixture;
@@ -614,4 +617,42 @@ TEST_F(LuaVarTest, OperationsLeaveTheStackAsFound)
     }
     EXPECT_STREQ(lua_tostring(L(), 1), "argument one");
     lua_settop(L(), 0);
+}
+
+// Values held past their state: after the interpreter is closed, and after the state object itself
+// is gone and its memory taken by other allocations, as a program's sprites may be destroyed after
+// its Lua state. Releasing them touches neither.
+TEST(LuaVarLifetime, AValueHeldPastItsStateIsReleasedSafely)
+{
+    std::vector<LuaVar> afterClose;
+    auto closed = std::make_unique<LuaState>();
+    for (int i = 0; i < 100; ++i)
+        afterClose.push_back(closed->newTable());
+    closed->close();
+    EXPECT_FALSE(afterClose.front().isBound());
+    afterClose.clear();
+
+    std::vector<LuaVar> afterDestruction;
+    auto gone = std::make_unique<LuaState>();
+    for (int i = 0; i < 10000; ++i)
+        afterDestruction.push_back(i % 2 ? gone->newTable() : LuaVar::fromString(gone.get(), "held"));
+    LuaVar copied = afterDestruction.front();
+    gone.reset();
+    // The freed memory is taken again and filled, so that nothing of the state can be read there.
+    std::vector<std::unique_ptr<char[]>> reuse;
+    for (int i = 0; i < 64; ++i) {
+        reuse.emplace_back(new char[sizeof(LuaState)]);
+        std::memset(reuse.back().get(), 0x5A, sizeof(LuaState));
+    }
+    EXPECT_FALSE(copied.isBound());
+    EXPECT_FALSE(copied.isString()) << "an unbound value is nothing";
+    EXPECT_EQ(copied.toString(), "");
+    afterDestruction.clear();
+    copied = LuaVar();
+    // A state made afterwards keeps its values apart from the gone one's.
+    LuaState next;
+    LuaVar table = next.newTable();
+    table["x"] = 1;
+    EXPECT_TRUE(table.isTable());
+    EXPECT_EQ(table.getField("x").toNumber(), 1.0);
 }

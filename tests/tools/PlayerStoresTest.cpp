@@ -47,8 +47,8 @@ private:
 
 int runTool(const std::string& home, const std::string& arguments)
 {
-    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " +
-                                home + " " + arguments + " >/dev/null 2>&1";
+    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " + home +
+                                " " + arguments + " >/dev/null 2>&1";
     return std::system(command.c_str());
 }
 
@@ -62,6 +62,7 @@ void withStore(const std::string& home, const std::function<void(const Players&,
     StoreApp app(VQ2_GAME_DATA_FOLDER);
     std::string error;
     ASSERT_TRUE(app.open(error)) << error;
+    EXPECT_FALSE(app.getStoreNotice().isPending()) << "the store reads in full";
     Players players;
     for (const auto& player : app.getPlayerManager()->getPlayers()) {
         auto profile = std::dynamic_pointer_cast<FarwanderPlayer>(player);
@@ -188,8 +189,8 @@ TEST(PlayerStoresTest, AWrongRequestWritesNothing)
 {
     VQ2Test::TempDir home;
     ASSERT_EQ(runTool(home.path(), "Keep=completed:1"), 0);
-    for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16",
-                              "sleepy", "new:2", "A=new A=bonus", "=new"}) {
+    for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16", "sleepy",
+                              "new:2", "A=new A=bonus", "=new"}) {
         EXPECT_NE(runTool(home.path(), std::string("Other=new ") + wrong), 0) << wrong;
         withStore(home.path(), [&](const Players& players, const std::string&) {
             ASSERT_EQ(players.size(), 1u) << wrong;
@@ -231,4 +232,24 @@ TEST(PlayerStoresTest, TheStoreCarriesTheVersionTheGameReadsPlayersWith)
     const std::shared_ptr<VQ2::PropertyNode> players = store.getNode("players");
     ASSERT_NE(players, nullptr);
     EXPECT_EQ(players->getString("version"), version[1].str());
+}
+
+// The tool says one thing when it succeeds: the file it wrote, as it lies on disk.
+TEST(PlayerStoresTest, TheToolPrintsTheFileItWroteAndNothingElse)
+{
+    VQ2Test::TempDir home;
+    const std::string out = home.path() + "/out.txt";
+    const std::string err = home.path() + "/err.txt";
+    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " +
+                                home.path() + " Ann=new >" + out + " 2>" + err;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string printed = VQ2Test::readFileText(out);
+    EXPECT_EQ(VQ2Test::readFileText(err), "");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
+    const std::string file = printed.substr(0, printed.size() - 1);
+    EXPECT_EQ(file.substr(file.size() - std::string("/players.plrs.!").size()), "/players.plrs.!") << file;
+    EXPECT_EQ(file.compare(0, home.path().size(), home.path()), 0) << file;
+    std::ifstream stored(file);
+    EXPECT_TRUE(stored.good()) << file;
 }

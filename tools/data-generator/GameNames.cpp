@@ -70,11 +70,21 @@ std::vector<NodeSpec> selectionNodes()
     std::vector<NodeSpec> nodes = {
         // The sky and the town lie behind the room, seen through its window; the window's pane
         // is in front and slides up when the player goes out.
-        sprite("SelectionTownSkyCover"), sprite("Town"), sprite("TownCut"), sprite("Room"), sprite("WINDOW"),
-        sprite("LOGO_RAYS"), label("LABEL_PLAYERNAME"),
-        button("BUTTON_PLAY"), button("BUTTON_FLASHBACK_STARTMODE"), button("BUTTON_EXTRAS"),
-        button("BUTTON_HOWTOPLAY"), button("BUTTON_SETTINGS"), button("BUTTON_QUIT"),
-        button("BUTTON_CHANGENAME"), button("BUTTON_PLAYPORTALHOPPING", "LetsPlayTransitions"),
+        sprite("SelectionTownSkyCover"),
+        sprite("Town"),
+        sprite("TownCut"),
+        sprite("Room"),
+        sprite("WINDOW"),
+        sprite("LOGO_RAYS"),
+        label("LABEL_PLAYERNAME"),
+        button("BUTTON_PLAY"),
+        button("BUTTON_FLASHBACK_STARTMODE"),
+        button("BUTTON_EXTRAS"),
+        button("BUTTON_HOWTOPLAY"),
+        button("BUTTON_SETTINGS"),
+        button("BUTTON_QUIT"),
+        button("BUTTON_CHANGENAME"),
+        button("BUTTON_PLAYPORTALHOPPING", "LetsPlayTransitions"),
         button("BUTTON_HIGHSCORES", "ShowHighScores"),
     };
     for (int star = 1; star <= 4; ++star)
@@ -89,7 +99,8 @@ std::vector<NodeSpec> mapNodes()
     NodeSpec story = sprite("BACKGROUND");
     NodeSpec bonusBackground = sprite("BACKGROUND_ALT");
     std::vector<NodeSpec> nodes;
-    const std::vector<NodeSpec> frames = {sprite("BTN_FRAME_BOTTOM"), sprite("BTN_FRAME_CENTER"), sprite("BTN_FRAME_TOP")};
+    const std::vector<NodeSpec> frames = {sprite("BTN_FRAME_BOTTOM"), sprite("BTN_FRAME_CENTER"),
+                                          sprite("BTN_FRAME_TOP")};
     for (int n = 1; n <= 16; ++n) {
         const std::string number = std::to_string(n);
         NodeSpec character{"BTN_CHAR_" + number, "SleeperButton", "", frames};
@@ -108,13 +119,21 @@ std::vector<NodeSpec> mapNodes()
     for (NodeSpec part : {sprite("CHAR_LG"), label("REGULAR_MODE_MESSAGE"), button("BUTTON_PLAY"),
                           button("BUTTON_CONTINUE"), button("BUTTON_BONUS_MODE")})
         story.children.push_back(part);
-    for (NodeSpec part : {sprite("LEVEL_LG"), label("BONUS_MODE_MESSAGE"), button("BUTTON_BONUS_PLAY"),
-                          button("BUTTON_STORY")})
+    for (NodeSpec part :
+         {sprite("LEVEL_LG"), label("BONUS_MODE_MESSAGE"), button("BUTTON_BONUS_PLAY"), button("BUTTON_STORY")})
         bonusBackground.children.push_back(part);
     std::vector<NodeSpec> front = {
-        story, bonusBackground, sprite("Town"), sprite("BACKGROUND_CHAR"), sprite("BACKGROUND_CHAR_ALT"),
-        sprite("CHAR_BANNER"), sprite("PLACEHOLDER"), sprite("CHAR_FOCUS_FRAME"),
-        sprite("TUTORIAL_ARROW_SELECTIONSCREEN"), label("BANNER_LABEL"), button("BUTTON_BACK", "ButtonBack"),
+        story,
+        bonusBackground,
+        sprite("Town"),
+        sprite("BACKGROUND_CHAR"),
+        sprite("BACKGROUND_CHAR_ALT"),
+        sprite("CHAR_BANNER"),
+        sprite("PLACEHOLDER"),
+        sprite("CHAR_FOCUS_FRAME"),
+        sprite("TUTORIAL_ARROW_SELECTIONSCREEN"),
+        label("BANNER_LABEL"),
+        button("BUTTON_BACK", "ButtonBack"),
     };
     // The nesting clouds grow in front of the banner (story) and the character backdrop (bonus).
     for (int n = 1; n <= 4; ++n) {
@@ -128,26 +147,60 @@ std::vector<NodeSpec> mapNodes()
 std::vector<NodeSpec> hudNodes()
 {
     std::vector<NodeSpec> hud = {
-        sprite("BONUS_CONSOLE"), label("ITEM_NAME"), sprite("PWRUP_COVER"), sprite("LIST_PANE"),
-        sprite("HINT_DUST_HUD_PANE"), sprite("TIMER"), label("LABEL_TIMER_MIN"), label("LABEL_TIMER_Colon"),
-        label("LABEL_TIMER_TenSec"), label("LABEL_TIMER_OneSec"), sprite("TIMER_HINGE"),
-        sprite("FIRST_PIE"), sprite("SECOND_PIE"), sprite("THIRD_PIE"),
-        button("BUTTON_POWERUP_1"), button("BUTTON_POWERUP_2"), button("BUTTON_POWERUP_3"),
-        button("BUTTON_HINT"), button("BUTTON_MENU", "MENU"), node("BUTTON_MONOCLE", "PortalButton"),
-        sprite("BUBBLE_LAST"), sprite("BUBBLE_HINT"), sprite("LEVEL_NOTCH"), sprite("SLEEPER"),
-        sprite("DREAMING_STATES"), sprite("FILL_CHAR"), label("GROUPED_ITEMS"), sprite("BONUS_METER"),
-        label("TOTAL_ITEMS_FOUND_TEXT"), label("TOTAL_ITEMS_FOUND_NUMBER"), label("TOTAL_JUMPS_MADE_TEXT"),
-        label("TOTAL_JUMPS_MADE_NUMBER"), sprite("HINT_FLASHBACK_COVER"), sprite("MOON_COVER"),
-        label("5_SECOND_BONUS_TEXT"), sprite("LEVEL_COMPLETE"), sprite("LEVEL_COMPLETE_CLOUD"),
-        sprite("CLICK_PORTAL"), sprite("TUTORIAL_HAND_CURSOR"), sprite("HINT_SPARKLE"),
+        sprite("BONUS_CONSOLE"),
+        label("ITEM_NAME"),
+        sprite("PWRUP_COVER"),
+        sprite("LIST_PANE"),
+        sprite("HINT_DUST_HUD_PANE"),
+        sprite("TIMER"),
+        label("LABEL_TIMER_MIN"),
+        label("LABEL_TIMER_Colon"),
+        label("LABEL_TIMER_TenSec"),
+        label("LABEL_TIMER_OneSec"),
+        sprite("TIMER_HINGE"),
+        sprite("FIRST_PIE"),
+        sprite("SECOND_PIE"),
+        sprite("THIRD_PIE"),
+        button("BUTTON_POWERUP_1"),
+        button("BUTTON_POWERUP_2"),
+        button("BUTTON_POWERUP_3"),
+        button("BUTTON_HINT"),
+        button("BUTTON_MENU", "MENU"),
+        node("BUTTON_MONOCLE", "PortalButton"),
+        sprite("BUBBLE_LAST"),
+        sprite("BUBBLE_HINT"),
+        sprite("LEVEL_NOTCH"),
+        sprite("SLEEPER"),
+        sprite("DREAMING_STATES"),
+        sprite("FILL_CHAR"),
+        label("GROUPED_ITEMS"),
+        sprite("BONUS_METER"),
+        label("TOTAL_ITEMS_FOUND_TEXT"),
+        label("TOTAL_ITEMS_FOUND_NUMBER"),
+        label("TOTAL_JUMPS_MADE_TEXT"),
+        label("TOTAL_JUMPS_MADE_NUMBER"),
+        sprite("HINT_FLASHBACK_COVER"),
+        sprite("MOON_COVER"),
+        label("5_SECOND_BONUS_TEXT"),
+        sprite("LEVEL_COMPLETE"),
+        sprite("LEVEL_COMPLETE_CLOUD"),
+        sprite("CLICK_PORTAL"),
+        sprite("TUTORIAL_HAND_CURSOR"),
+        sprite("HINT_SPARKLE"),
     };
     append(hud, numbered("BUBBLE_", 1, 5, "Sprite"));
     append(hud, numbered("LIST_ITEMS_", 1, 16, "Label"));
     append(hud, numbered("ATTRIBUTE_", 1, 3, "Label"));
     std::vector<NodeSpec> nodes = {
-        sprite("Scenegame White BG"), sprite("iCameraFlash"), sprite("INITIAL_DREAMSKIRT_BLUEPRINT"),
-        sprite("SHADOWY_FIGURE"), sprite("WAIT_FOR_LOADING_PORTAL"), sprite("TUTORIAL_ARROW_INGAME"),
-        sprite("MONOCLE"), sprite("MONOCLE_MASK"), sprite("MONOCLE_OVERLAY"),
+        sprite("Scenegame White BG"),
+        sprite("iCameraFlash"),
+        sprite("INITIAL_DREAMSKIRT_BLUEPRINT"),
+        sprite("SHADOWY_FIGURE"),
+        sprite("WAIT_FOR_LOADING_PORTAL"),
+        sprite("TUTORIAL_ARROW_INGAME"),
+        sprite("MONOCLE"),
+        sprite("MONOCLE_MASK"),
+        sprite("MONOCLE_OVERLAY"),
         sprite("GAME_UI_BLUEPRINT", hud),
     };
     append(nodes, numbered("RUNE_", 1, 4, "Sprite"));
@@ -156,10 +209,11 @@ std::vector<NodeSpec> hudNodes()
 
 std::vector<NodeSpec> scoringNodes()
 {
-    std::vector<NodeSpec> nodes = {button("BUTTON_RESUME"), node("WAKEUP_TEXT", "LabelLetters"), sprite("LOCATION_INDEX")};
+    std::vector<NodeSpec> nodes = {button("BUTTON_RESUME"), node("WAKEUP_TEXT", "LabelLetters"),
+                                   sprite("LOCATION_INDEX")};
     for (int n = 1; n <= 16; ++n)
-        nodes.push_back(sprite(std::to_string(n) + "_CHAR",
-                               {sprite("CHARACTER_PORTRAIT"), sprite("CHAR_BLINK"), sprite("BG_2")}));
+        nodes.push_back(
+            sprite(std::to_string(n) + "_CHAR", {sprite("CHARACTER_PORTRAIT"), sprite("CHAR_BLINK"), sprite("BG_2")}));
     return nodes;
 }
 
@@ -167,8 +221,8 @@ std::vector<NodeSpec> scoringNodes()
 
 const std::vector<std::string>& locationNames()
 {
-    static const std::vector<std::string> names = {"Candy", "Snow", "Cottage", "Bugs", "Aquatic", "Treasure",
-                                                   "Junk", "Clock", "Lost", "Main", "Stage", "School",
+    static const std::vector<std::string> names = {"Candy",   "Snow",      "Cottage",  "Bugs", "Aquatic", "Treasure",
+                                                   "Junk",    "Clock",     "Lost",     "Main", "Stage",   "School",
                                                    "Library", "Penthouse", "Ballroom", "Feast"};
     return names;
 }
@@ -189,11 +243,15 @@ const std::vector<ContainerSpec>& sceneSpecs()
         {"SCENE_SELECTION", "SceneSelection", "sceneselection", selectionNodes()},
         {"SCENE_MAP", "SceneMap", "scenemap", mapNodes()},
         {"SCENE_GAME", "SceneGame", "scenegame", hudNodes()},
-        {"SCENE_VIGNETTE", "SceneVignette", "scenevignette",
+        {"SCENE_VIGNETTE",
+         "SceneVignette",
+         "scenevignette",
          {sprite("VIGNETTE_STAGE"), button("VIG_CONTINUE_BUTTON", "ClickedVigContinueButton")}},
-        {"SCENE_FLASHBACKHIGHSCORES", "SceneFlashbackHighScores", "sceneflashbackhighscores",
-         {sprite("Black bg"), button("BUTTON_LOCAL"), button("BUTTON_GLOBAL"), button("ScrollUp"),
-          button("ScrollDown"), sprite("global_local_title"), label("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED"),
+        {"SCENE_FLASHBACKHIGHSCORES",
+         "SceneFlashbackHighScores",
+         "sceneflashbackhighscores",
+         {sprite("Black bg"), button("BUTTON_LOCAL"), button("BUTTON_GLOBAL"), button("ScrollUp"), button("ScrollDown"),
+          sprite("global_local_title"), label("LABEL_FLASHBACK_TOTALSTAGESCOMPLETED"),
           label("LABEL_FLASHBACK_TOTALITEMSFOUND"), label("LABEL_FLASHBACK_TOTALTIMESUSED"),
           label("LABEL_FLASHBACK_HIGHESTITEMCOUNT"), sprite("PLAYER_STATS"), label("PLAYERNAME_CURRENT"),
           button("BUTTON_MAINMENU", "CloseFlashbackHighScoresAndBackToSelection"),
@@ -273,10 +331,14 @@ const std::vector<ContainerSpec>& blueprintSpecs()
 {
     static const std::vector<ContainerSpec> blueprints = [] {
         std::vector<ContainerSpec> list;
-        list.push_back({"DREAMSKIRT_BLUEPRINT", "Sprite", "scenegame",
+        list.push_back({"DREAMSKIRT_BLUEPRINT",
+                        "Sprite",
+                        "scenegame",
                         {sprite("SKIRT_TL"), sprite("SKIRT_TR"), sprite("SKIRT_BL"), sprite("SKIRT_BR")}});
         // The skirt as it first settles over the location left behind.
-        list.push_back({"INITIAL_DREAMSKIRT_BLUEPRINT", "Sprite", "scenegame",
+        list.push_back({"INITIAL_DREAMSKIRT_BLUEPRINT",
+                        "Sprite",
+                        "scenegame",
                         {sprite("SKIRT_TL"), sprite("SKIRT_TR"), sprite("SKIRT_BL"), sprite("SKIRT_BR")}});
         std::vector<NodeSpec> panels;
         for (int location = 1; location <= 16; ++location) {
@@ -294,10 +356,21 @@ const std::vector<ContainerSpec>& blueprintSpecs()
 
 const std::vector<std::string>& fixedSections()
 {
-    static const std::vector<std::string> sections = {
-        "preloading", "default", "music", "splash", "scenegame", "scenemap", "sceneselection", "scenevignette",
-        "shared_selection_map", "sceneflashbackhighscores", "dialog_backgrounds", "vignette_1", "vignette_2",
-        "vignette_3", "vignette_12"};
+    static const std::vector<std::string> sections = {"preloading",
+                                                      "default",
+                                                      "music",
+                                                      "splash",
+                                                      "scenegame",
+                                                      "scenemap",
+                                                      "sceneselection",
+                                                      "scenevignette",
+                                                      "shared_selection_map",
+                                                      "sceneflashbackhighscores",
+                                                      "dialog_backgrounds",
+                                                      "vignette_1",
+                                                      "vignette_2",
+                                                      "vignette_3",
+                                                      "vignette_12"};
     return sections;
 }
 
@@ -309,17 +382,26 @@ std::vector<std::string> sectionsOfLocation(const std::string& location)
 std::vector<ResourceSpec> namedResources()
 {
     std::vector<ResourceSpec> list = {
-        {"Font", "FONT_DLGHDR_SHERIDANCAP", "default"}, {"Font", "FONT_SUBHEADER_SHER60", "default"},
-        {"Font", "FONT_TEXT_LARGE_Silent30", "default"}, {"Font", "FONT_hiscorelist", "sceneflashbackhighscores"},
-        {"Image", "BUTTON_OK", "default"}, {"Image", "IMAGE_BONUS_COMPLETE_BANNER", "scenemap"},
+        {"Font", "FONT_DLGHDR_SHERIDANCAP", "default"},
+        {"Font", "FONT_SUBHEADER_SHER60", "default"},
+        {"Font", "FONT_TEXT_LARGE_Silent30", "default"},
+        {"Font", "FONT_hiscorelist", "sceneflashbackhighscores"},
+        {"Image", "BUTTON_OK", "default"},
+        {"Image", "IMAGE_BONUS_COMPLETE_BANNER", "scenemap"},
         {"Image", "IMAGE_CHASE_SEQUENCE_TEXT_BACK", "scenevignette"},
         {"Image", "TRANSITION_MARKER", "scenegame"},
-        {"Stream", "MUSIC_MAINMENULOOP", "music"}, {"Stream", "MUSIC_ENDVIGNETTE_LOOP", "music"},
+        {"Stream", "MUSIC_MAINMENULOOP", "music"},
+        {"Stream", "MUSIC_ENDVIGNETTE_LOOP", "music"},
         {"Stream", "MUSIC_SCORINGDLG_LOOP", "music"},
-        {"Sound", "SOUND_DIALOG_SHOW", "default"}, {"Sound", "SOUND_DIALOG_HIDE", "default"},
-        {"Sound", "SOUND_TICK", "default"}, {"Sound", "SOUND_SLIDER_1", "default"},
-        {"Sound", "SOUND_SLIDER_2", "default"}, {"Sound", "click", "default"}, {"Sound", "disabled", "default"},
-        {"Sound", "SOUND_OPEN_WINDOW", "sceneselection"}, {"Sound", "SOUND_ENDGAMEVIGNETTE", "scenevignette"},
+        {"Sound", "SOUND_DIALOG_SHOW", "default"},
+        {"Sound", "SOUND_DIALOG_HIDE", "default"},
+        {"Sound", "SOUND_TICK", "default"},
+        {"Sound", "SOUND_SLIDER_1", "default"},
+        {"Sound", "SOUND_SLIDER_2", "default"},
+        {"Sound", "click", "default"},
+        {"Sound", "disabled", "default"},
+        {"Sound", "SOUND_OPEN_WINDOW", "sceneselection"},
+        {"Sound", "SOUND_ENDGAMEVIGNETTE", "scenevignette"},
         {"Sound", "SOUND_FLASHBACK_FINISHED_REVERSEPORTAL", "sceneflashbackhighscores"},
         {"Sound", "SOUND_FLASHBACK_LOSE", "sceneflashbackhighscores"},
         {"Sound", "SOUND_FLASHBACK_NEWHIGHSCORE", "sceneflashbackhighscores"},
@@ -328,14 +410,29 @@ std::vector<ResourceSpec> namedResources()
                              "SOUND_MAP_CLICKPLAY", "SOUND_MAP_FADEIN", "SOUND_MAP_TOGGLEALTBONUSSCREEN"})
         list.push_back({"Sound", name, "scenemap"});
     list.push_back({"Particle", "CHARACTER_OVAL", "scenemap"});
-    for (const char* name :
-         {"SOUND_10SECONDS_LEFT_TICKER", "SOUND_ALLITEMS_FOUND", "SOUND_BADCLICK", "SOUND_COMFORTITEM_FOUND",
-          "SOUND_TERRORITEM_FOUND", "SOUND_EXPLODING_SHEEP", "SOUND_FLASHBACK_REVEALFLASH", "SOUND_HINTFILLED_1",
-          "SOUND_ITEMDISAPPEAR", "SOUND_ITEMFOUND", "SOUND_LEVEL_FAIL", "SOUND_MONOCLE_AVAILABLE",
-          "SOUND_MONOCLE_INUSE", "SOUND_MONOCLE_ROLLOFF", "SOUND_MONOCLE_ROLLOVER", "SOUND_POWERUP_ONE",
-          "SOUND_POWERUP_TWO",
-          "SOUND_POWERUP_THREE", "SOUND_REVEAL_LOCATION", "SOUND_REVERSE_TRANSITION", "SOUND_SHADOWY_FIGURE",
-          "SOUND_STANDARD_TRANSITION", "SOUND_WORMHOLES_ACTIVE"})
+    for (const char* name : {"SOUND_10SECONDS_LEFT_TICKER",
+                             "SOUND_ALLITEMS_FOUND",
+                             "SOUND_BADCLICK",
+                             "SOUND_COMFORTITEM_FOUND",
+                             "SOUND_TERRORITEM_FOUND",
+                             "SOUND_EXPLODING_SHEEP",
+                             "SOUND_FLASHBACK_REVEALFLASH",
+                             "SOUND_HINTFILLED_1",
+                             "SOUND_ITEMDISAPPEAR",
+                             "SOUND_ITEMFOUND",
+                             "SOUND_LEVEL_FAIL",
+                             "SOUND_MONOCLE_AVAILABLE",
+                             "SOUND_MONOCLE_INUSE",
+                             "SOUND_MONOCLE_ROLLOFF",
+                             "SOUND_MONOCLE_ROLLOVER",
+                             "SOUND_POWERUP_ONE",
+                             "SOUND_POWERUP_TWO",
+                             "SOUND_POWERUP_THREE",
+                             "SOUND_REVEAL_LOCATION",
+                             "SOUND_REVERSE_TRANSITION",
+                             "SOUND_SHADOWY_FIGURE",
+                             "SOUND_STANDARD_TRANSITION",
+                             "SOUND_WORMHOLES_ACTIVE"})
         list.push_back({"Sound", name, "scenegame"});
     for (const char* name :
          {"PARTICLE_ALTERNATETONORMAL", "PARTICLE_BLOWN_BLUE", "PARTICLE_BLOWN_DUST", "PARTICLE_CHASEPORTAL",
@@ -345,8 +442,9 @@ std::vector<ResourceSpec> namedResources()
         list.push_back({"Particle", name, "scenegame"});
     for (size_t n = 1; n <= locationNames().size(); ++n) {
         // The monocle's view of each place: "01_MONOCLE" ... "16_MONOCLE".
-        list.push_back({"Image", std::string(1, static_cast<char>('0' + n / 10)) +
-                                     static_cast<char>('0' + n % 10) + "_MONOCLE", "scenegame"});
+        list.push_back({"Image",
+                        std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10) + "_MONOCLE",
+                        "scenegame"});
         list.push_back({"Stream", "MUSIC_STANDARD_LOOP_" + std::to_string(n), "music"});
         list.push_back({"Stream", "MUSIC_TERROR_LOOP_" + std::to_string(n), "music"});
     }
@@ -368,18 +466,53 @@ std::vector<ResourceSpec> namedResources()
 const std::vector<std::string>& textKeys()
 {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> list = {
-            "GAME_TITLE", "CTEXT_MENUMAP_STOP", "CTEXT_MENU_STOP_HEADER", "CTEXT_PLAYER_EXISTS",
-            "CTEXT_PLAYER_EXISTS_HEADER", "CTEXT_REMOVE_PLAYER", "CTEXT_REMOVE_PLAYER_HEADER", "CTEXT_SAVE_FAILED",
-            "CTEXT_SAVE_FAILED_HEADER", "CTEXT_SAVE_SET_ASIDE", "CTEXT_SAVE_SET_ASIDE_HEADER", "CTEXT_START_SAVEGAME",
-            "CTEXT_WELCOME", "CTEXT_QUIT", "CTEXT_QUIT_HEADER", "CTEXT_HELP_HEADER", "CTEXT_MENU_HEADER",
-            "CTEXT_PLAYERSELECT_HEADER", "CTEXT_REPLAY_HEADER", "CTEXT_SHARE_HEADER", "CTEXT_SHARE_BEST_TIMES_NOTE",
-            "CTEXT_PLAY_UNTIMED_NOTE", "CTEXT_EXTRAS_HEADER", "CTEXT_EXIT_STORYMODE", "CTEXT_EXIT_BONUS",
-            "CTEXT_EXIT_DEJAVU", "TEXT_READY", "TEXT_SET", "TEXT_GO", "TEXT_BACK", "TEXT_LARGE_S",
-            "TEXT_BONUS_UNLOCK_LEVELS", "TEXT_TOTAL_ITEMS_FOUND", "TEXT_TOTAL_JUMPS_MADE", "CTEXT_NEWPLAYER_HEADER",
-            "CTEXT_TIMER_COLON", "TEXT_TUTORIAL_FIRSTTIMESEENPORTAL", "TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",
-            "ONLINE_UPDATING", "ONLINE_ERROR", "HIGHSCORE_REQUEST_URL", "HIGHSCORE_SUBMIT_URL", "GAME_HIGHSCORE_NAME",
-            "HIGHSCORES_VERSION", "PLAYERS_VERSION"};
+        std::vector<std::string> list = {"GAME_TITLE",
+                                         "CTEXT_MENUMAP_STOP",
+                                         "CTEXT_MENU_STOP_HEADER",
+                                         "CTEXT_PLAYER_EXISTS",
+                                         "CTEXT_PLAYER_EXISTS_HEADER",
+                                         "CTEXT_REMOVE_PLAYER",
+                                         "CTEXT_REMOVE_PLAYER_HEADER",
+                                         "CTEXT_SAVE_FAILED",
+                                         "CTEXT_SAVE_FAILED_HEADER",
+                                         "CTEXT_SAVE_SET_ASIDE",
+                                         "CTEXT_SAVE_SET_ASIDE_HEADER",
+                                         "CTEXT_SETTINGS_NOT_SAVED",
+                                         "CTEXT_SETTINGS_NOT_SAVED_HEADER",
+                                         "CTEXT_START_SAVEGAME",
+                                         "CTEXT_WELCOME",
+                                         "CTEXT_QUIT",
+                                         "CTEXT_QUIT_HEADER",
+                                         "CTEXT_HELP_HEADER",
+                                         "CTEXT_MENU_HEADER",
+                                         "CTEXT_PLAYERSELECT_HEADER",
+                                         "CTEXT_REPLAY_HEADER",
+                                         "CTEXT_SHARE_HEADER",
+                                         "CTEXT_SHARE_BEST_TIMES_NOTE",
+                                         "CTEXT_PLAY_UNTIMED_NOTE",
+                                         "CTEXT_EXTRAS_HEADER",
+                                         "CTEXT_EXIT_STORYMODE",
+                                         "CTEXT_EXIT_BONUS",
+                                         "CTEXT_EXIT_DEJAVU",
+                                         "TEXT_READY",
+                                         "TEXT_SET",
+                                         "TEXT_GO",
+                                         "TEXT_BACK",
+                                         "TEXT_LARGE_S",
+                                         "TEXT_BONUS_UNLOCK_LEVELS",
+                                         "TEXT_TOTAL_ITEMS_FOUND",
+                                         "TEXT_TOTAL_JUMPS_MADE",
+                                         "CTEXT_NEWPLAYER_HEADER",
+                                         "CTEXT_TIMER_COLON",
+                                         "TEXT_TUTORIAL_FIRSTTIMESEENPORTAL",
+                                         "TEXT_TUTORIAL_BONUSMODEINSTRUCTIONS",
+                                         "ONLINE_UPDATING",
+                                         "ONLINE_ERROR",
+                                         "HIGHSCORE_REQUEST_URL",
+                                         "HIGHSCORE_SUBMIT_URL",
+                                         "GAME_HIGHSCORE_NAME",
+                                         "HIGHSCORES_VERSION",
+                                         "PLAYERS_VERSION"};
         for (int n = 1; n <= 19; ++n) {
             list.push_back("TEXT_TUTORIAL_" + std::to_string(n));
             list.push_back("TEXT_TUTORIAL_" + std::to_string(n) + "_HEADER");
@@ -393,10 +526,9 @@ const std::vector<std::string>& textKeys()
 
 const std::vector<std::string>& floatConstants()
 {
-    static const std::vector<std::string> names = {"POWERUP_TIME_1", "POWERUP_TIME_2", "POWERUP_TIME_3",
-                                                   "POWERUP_TERROR_TIME_1", "POWERUP_TERROR_TIME_2",
-                                                   "POWERUP_TERROR_TIME_3", "POWERUP_FILL_1", "POWERUP_FILL_2",
-                                                   "POWERUP_FILL_3"};
+    static const std::vector<std::string> names = {
+        "POWERUP_TIME_1",        "POWERUP_TIME_2", "POWERUP_TIME_3", "POWERUP_TERROR_TIME_1", "POWERUP_TERROR_TIME_2",
+        "POWERUP_TERROR_TIME_3", "POWERUP_FILL_1", "POWERUP_FILL_2", "POWERUP_FILL_3"};
     return names;
 }
 
@@ -431,10 +563,14 @@ const std::vector<std::string>& scriptFunctions()
 
 const std::vector<std::string>& scriptFiles()
 {
-    static const std::vector<std::string> files = {
-        "script/Constants.lua", "script/Dialogs.lua", "script/Map.lua", "script/SleeperData.lua",
-        "script/FarwanderVignettes.lua", "script/FarwanderGame.lua", "script/bonus_progressiveHints.lua",
-        "script/FarwanderAmbients.lua"};
+    static const std::vector<std::string> files = {"script/Constants.lua",
+                                                   "script/Dialogs.lua",
+                                                   "script/Map.lua",
+                                                   "script/SleeperData.lua",
+                                                   "script/FarwanderVignettes.lua",
+                                                   "script/FarwanderGame.lua",
+                                                   "script/bonus_progressiveHints.lua",
+                                                   "script/FarwanderAmbients.lua"};
     return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GameNames.h"
 #include "ScenePlan.h"
+#include "TemporaryFile.h"
 #include "Xml.h"
 
 #include <algorithm>
@@ -34,10 +35,17 @@ std::string luaString(const std::string& text)
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -80,7 +88,8 @@ public:
             auto made = sounds.find(name);
             std::set<std::string> listed;
             auto found = m_Sections.find(name);
-            for (const ResourceSpec& resource : found == m_Sections.end() ? std::vector<ResourceSpec>() : found->second) {
+            for (const ResourceSpec& resource :
+                 found == m_Sections.end() ? std::vector<ResourceSpec>() : found->second) {
                 listed.insert(resource.name);
                 if (made != sounds.end()) {
                     auto sound = made->second.find(resource.name);
@@ -289,12 +298,25 @@ void writeLocation(XmlElement& blueprints, const World& world, const ItemOutline
         const std::string to = destination(world, index, k + 1);
         const Box& slot = plan.portals[k];
         const std::string portalImage = "PORTAL_" + std::to_string(k + 1);
-        layer.add("Portal").attr("name", "PORTAL_" + to).attr("data1", to).attr("image", portalImage)
-            .attr("section", section).attr("x", slot.x).attr("y", slot.y).attr("width", slot.w).attr("height", slot.h);
+        layer.add("Portal")
+            .attr("name", "PORTAL_" + to)
+            .attr("data1", to)
+            .attr("image", portalImage)
+            .attr("section", section)
+            .attr("x", slot.x)
+            .attr("y", slot.y)
+            .attr("width", slot.w)
+            .attr("height", slot.h);
         const std::string coverImage = "COVER_" + std::to_string(k + 1);
-        layer.add("FindableItem").attr("name", "COVER_" + to).attr("findableItemType", "cover")
-            .attr("image", coverImage).attr("section", section).attr("x", slot.x).attr("y", slot.y)
-            .attr("width", slot.w).attr("height", slot.h);
+        layer.add("FindableItem")
+            .attr("name", "COVER_" + to)
+            .attr("findableItemType", "cover")
+            .attr("image", coverImage)
+            .attr("section", section)
+            .attr("x", slot.x)
+            .attr("y", slot.y)
+            .attr("width", slot.w)
+            .attr("height", slot.h);
         resources.add("Image", portalImage, section);
         resources.add("Image", coverImage, section);
     }
@@ -334,8 +356,14 @@ void writeLocation(XmlElement& blueprints, const World& world, const ItemOutline
         // The theatre opens its curtains when the level starts.
         XmlElement& front = *deepLayers.back();
         for (const char* curtain : {"37leftcurtain", "38rightcurtain"}) {
-            front.add("Sprite").attr("name", curtain).attr("image", curtain).attr("section", section)
-                .attr("x", curtain[1] == '7' ? 0 : 512).attr("y", 0).attr("width", 512).attr("height", 660);
+            front.add("Sprite")
+                .attr("name", curtain)
+                .attr("image", curtain)
+                .attr("section", section)
+                .attr("x", curtain[1] == '7' ? 0 : 512)
+                .attr("y", 0)
+                .attr("width", 512)
+                .attr("height", 660);
             resources.add("Image", curtain, section);
         }
     }
@@ -459,7 +487,9 @@ std::string constants(const World& world)
     for (int n = 1; n <= 3; ++n) {
         const size_t i = static_cast<size_t>(n - 1);
         root.add("Float").attr("id", "POWERUP_TIME_" + std::to_string(n)).text(number(world.powerupTime.at(i)));
-        root.add("Float").attr("id", "POWERUP_TERROR_TIME_" + std::to_string(n)).text(number(world.powerupTerrorTime.at(i)));
+        root.add("Float")
+            .attr("id", "POWERUP_TERROR_TIME_" + std::to_string(n))
+            .text(number(world.powerupTerrorTime.at(i)));
         root.add("Float").attr("id", "POWERUP_FILL_" + std::to_string(n)).text(number(world.powerupFill.at(i)));
     }
     root.add("Integer").attr("id", "NUMBER_CREDITS").text(std::to_string(world.credits.size()));
@@ -561,8 +591,8 @@ std::map<std::string, std::string> generateFiles(const World& world, const ItemO
     for (const Location& location : world.locations)
         for (const std::string& section : sectionsOfLocation(location.name))
             order.push_back(section);
-    files["properties/resources.xml"] = xmlDocument(resources.build(order, sounds),
-                                                    std::string(kGeneratedNote) + ". The resource sections");
+    files["properties/resources.xml"] =
+        xmlDocument(resources.build(order, sounds), std::string(kGeneratedNote) + ". The resource sections");
 
     // The script tables.
     std::ostringstream sleepers;
@@ -572,19 +602,20 @@ std::map<std::string, std::string> generateFiles(const World& world, const ItemO
         const Sleeper& s = world.sleepers[i];
         const std::string prefix = "SLEEPER_" + std::to_string(i + 1);
         sleepers << "    { name = " << luaString(prefix + "_NAME") << ", internalName = " << luaString(s.internalName)
-                 << ", description = " << luaString(prefix + "_DESCRIPTION") << ", wakeup = "
-                 << luaString(prefix + "_WAKEUP") << ", startLevel = " << luaString(s.startLevel)
+                 << ", description = " << luaString(prefix + "_DESCRIPTION")
+                 << ", wakeup = " << luaString(prefix + "_WAKEUP") << ", startLevel = " << luaString(s.startLevel)
                  << ", levels = " << s.levels << " },\n";
     }
     sleepers << "}\n\nshadow_appear = {\n";
     for (const ShadowAppear& entry : world.shadowAppear)
-        sleepers << "    { charactersCompleted = " << entry.charactersCompleted << ", text = "
-                 << luaString("SHADOW_APPEAR_" + std::to_string(entry.charactersCompleted)) << " },\n";
+        sleepers << "    { charactersCompleted = " << entry.charactersCompleted
+                 << ", text = " << luaString("SHADOW_APPEAR_" + std::to_string(entry.charactersCompleted)) << " },\n";
     sleepers << "}\n";
     files["tables/Sleepers.lua"] = sleepers.str();
 
     std::ostringstream portals;
-    portals << "-- " << kGeneratedNote << ".\n-- Places a dreamer's story never offers, and where the wormhole of each\n"
+    portals << "-- " << kGeneratedNote
+            << ".\n-- Places a dreamer's story never offers, and where the wormhole of each\n"
             << "-- story level's way on stands (one entry a level, 0 to " << kStoryLevels - 1 << ").\n\n";
     portals << "forbiddenEnvironments = {\n";
     for (const Forbidden& entry : world.forbidden) {
@@ -620,8 +651,9 @@ std::map<std::string, std::string> generateFiles(const World& world, const ItemO
             const Item* item = world.findItem(key);
             if (!item || item->hints.size() < 3)
                 continue;
-            hints << "    { image_singular_name = " << luaString(item->name) << ",\n      hint1 = "
-                  << luaString(item->hints[0]) << ",\n      hint2 = " << luaString(item->hints[1])
+            hints << "    { image_singular_name = " << luaString(item->name)
+                  << ",\n      hint1 = " << luaString(item->hints[0])
+                  << ",\n      hint2 = " << luaString(item->hints[1])
                   << ",\n      hint3 = " << luaString(item->hints[2]) << " },\n";
         }
         hints << "}\n";
@@ -651,16 +683,7 @@ bool writeFiles(const std::map<std::string, std::string>& files, const std::stri
                     continue;
             }
         }
-        const std::string temporary = path + ".new";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << entry.second;
-            if (!out) {
-                error = "cannot write " + temporary;
-                return false;
-            }
-        }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (!ToolFiles::replaceWhole(path, ".new", entry.second.data(), entry.second.size())) {
             error = "cannot replace " + path + ": " + std::strerror(errno);
             return false;
         }

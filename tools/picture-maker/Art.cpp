@@ -1139,7 +1139,7 @@ Placements readPlacements(const std::string& dataFolder)
     return placements;
 }
 
-bool writePicture(const std::string& path, const Pixels& pixels)
+bool writePicture(const std::string& path, const Pixels& pixels, bool temporary)
 {
     return ToolPng::writePng(path, pixels.width, pixels.height, false, [&](int y, uint8_t* row) {
         for (int x = 0; x < pixels.width; ++x) {
@@ -1149,7 +1149,7 @@ bool writePicture(const std::string& path, const Pixels& pixels)
             row[x * 4 + 2] = static_cast<uint8_t>(p);
             row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
         }
-    });
+    }, temporary);
 }
 
 void composite(Pixels& bottom, const Pixels& top, int x, int y)

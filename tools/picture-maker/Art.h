@@ -11,8 +11,8 @@
 // The game's pictures, drawn with cairo from the world description: the three layers of every
 // location in its day and night forms as its plan composes them, the items drawn where they lie in
 // the place's light with their hit masks, portals and the covers that show where they lead, the
-// sleepers' portraits, the story's vignettes and the front end's and the HUD's pieces. What is drawn follows from the names the data generator wrote into the resource
-// file; the same world always gives the same pixels.
+// sleepers' portraits, the story's vignettes and the front end's and the HUD's pieces. What is drawn follows from the
+// names the data generator wrote into the resource file; the same world always gives the same pixels.
 namespace FarwanderArt {
 
 // A picture as 0xAARRGGBB pixels, not premultiplied, rows one after the other.
@@ -40,8 +40,9 @@ Placements readPlacements(const std::string& dataFolder);
 
 Pixels drawPicture(const FarwanderData::World& world, const Placements& placements, const PictureJob& job);
 
-// Writes an RGBA PNG; false when it cannot be written.
-bool writePicture(const std::string& path, const Pixels& pixels);
+// Writes an RGBA PNG; false when it cannot be written. A temporary file is made new
+// (ToolFiles::openTemporary).
+bool writePicture(const std::string& path, const Pixels& pixels, bool temporary = false);
 
 // Lays top over bottom at (x, y) with its alpha.
 void composite(Pixels& bottom, const Pixels& top, int x, int y);

@@ -74,7 +74,7 @@ int drawAll(const FarwanderData::World& world, const std::string& data, int shar
             continue;
         const std::string path = data + "/" + jobs[i].file;
         const std::string temporary = path + ".part";
-        if (!makeFolders(path) || !writePicture(temporary, drawPicture(world, placements, jobs[i])) ||
+        if (!makeFolders(path) || !writePicture(temporary, drawPicture(world, placements, jobs[i]), true) ||
             std::rename(temporary.c_str(), path.c_str()) != 0) {
             std::remove(temporary.c_str());
             std::fprintf(stderr, "picture-maker: cannot write %s\n", path.c_str());
@@ -106,8 +106,8 @@ std::map<std::string, std::vector<Placed>> readLocationNodes(const std::string& 
                     Placed placed;
                     placed.image = child->Attribute("image");
                     placed.section = child->Attribute("section");
-                    placed.kind = child->Attribute("findableItemType") ? child->Attribute("findableItemType")
-                                                                        : child->ValueStr();
+                    placed.kind =
+                        child->Attribute("findableItemType") ? child->Attribute("findableItemType") : child->ValueStr();
                     child->QueryIntAttribute("x", &placed.x);
                     child->QueryIntAttribute("y", &placed.y);
                     child->QueryIntAttribute("width", &placed.w);

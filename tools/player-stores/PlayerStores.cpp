@@ -1,6 +1,7 @@
 #include "PlayerStores.h"
 
 #include "core/Files.h"
+#include "core/Log.h"
 #include "core/PropertyNode.h"
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
@@ -43,9 +44,8 @@ int startLocationOf(int index)
 // A whole number from 0 to the limit; false for anything else.
 bool countFrom(const std::string& text, int limit, int& count)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     count = std::atoi(text.c_str());
     return count <= limit;
@@ -121,6 +121,10 @@ bool StoreApp::open(std::string& error)
     }
     VQ2::setApplication(this);
     m_Opened = true;
+    // What the start-up logs (each game script it runs, say) is said only when it fails.
+    std::string log;
+    VQ2::setLogToStandardError(false);
+    const VQ2::LogCallback previous = VQ2::setLogCallback([&log](const std::string& text) { log += text; });
     locateDataDir();
     if (isRunning())
         initScripting();
@@ -128,8 +132,10 @@ bool StoreApp::open(std::string& error)
         loadEngineScripts();
     if (isRunning())
         runManifestCommands();
+    VQ2::setLogCallback(previous);
+    VQ2::setLogToStandardError(true);
     if (!isRunning() || !getPlayerManager()) {
-        error = "the game did not start on " + m_DataDir;
+        error = "the game did not start on " + m_DataDir + (log.empty() ? std::string() : ":\n" + log);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "core/Files.h"
 #include "highscores/PlayerManager.h"
+#include "resources/FileArchive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "player-stores: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", app.getPlayerManager()->getListFilePath().c_str());
+    // The file as it lies on disk (an enciphered store's name ends in ".!").
+    const VQ2::PlayerManager& players = *app.getPlayerManager();
+    std::printf("%s\n", VQ2::getEncryptedFileName(players.getListFilePath(), players.isEncrypted()
+                                                                                 ? VQ2::FileArchive::kModeEnciphered
+                                                                                 : VQ2::FileArchive::kModeFile)
+                            .c_str());
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "EffectDescription.h"
 #include "PyroWriter.h"
+#include "TemporaryFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -31,13 +32,7 @@ int main(int argc, char** argv)
     }
     const std::vector<uint8_t> bytes = PyroWriter::writePyroFile(data);
     // Written beside the target and renamed over it, so a failed run leaves no half file.
-    const std::string temporary = std::string(argv[2]) + ".part";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out && std::fclose(out) != 0)
-        out = nullptr;
-    if (!out || !written || std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::remove(temporary.c_str());
+    if (!ToolFiles::replaceWhole(argv[2], ".part", bytes.data(), bytes.size())) {
         std::fprintf(stderr, "%s: cannot be written\n", argv[2]);
         return 1;
     }

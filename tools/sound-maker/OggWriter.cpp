@@ -1,5 +1,7 @@
 #include "OggWriter.h"
 
+#include "TemporaryFile.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -98,16 +100,7 @@ bool writeIfChanged(const std::string& path, const std::vector<uint8_t>& bytes)
     const fs::path target(path);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path());
-    const std::string temporary = path + ".making";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    return !error;
+    return ToolFiles::replaceWhole(path, ".making", bytes.data(), bytes.size());
 }
 
 } // namespace SoundMaker

@@ -3,6 +3,8 @@
 // Writes 8-bit PNG files for the data-making tools, one row at a time: grey (one byte a pixel)
 // or RGBA (four bytes a pixel, in that order).
 
+#include "TemporaryFile.h"
+
 #include <png.h>
 
 #include <cstdint>
@@ -13,11 +15,12 @@
 
 namespace ToolPng {
 
-// fillRow writes row y into the buffer it is given. False when the file cannot be written.
+// fillRow writes row y into the buffer it is given. False when the file cannot be written. A
+// temporary file (renamed over its target afterwards) is made new (ToolFiles::openTemporary).
 inline bool writePng(const std::string& path, int width, int height, bool grey,
-                     const std::function<void(int y, uint8_t* row)>& fillRow)
+                     const std::function<void(int y, uint8_t* row)>& fillRow, bool temporary = false)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = temporary ? ToolFiles::openTemporary(path) : std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

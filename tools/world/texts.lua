@@ -18,6 +18,8 @@ return {
     { "CTEXT_SAVE_FAILED_HEADER", "Progress not saved" },
     { "CTEXT_SAVE_SET_ASIDE", "Part of your saved progress could not be read. The damaged file is kept untouched in the game's folder; everything that could be read is here." },
     { "CTEXT_SAVE_SET_ASIDE_HEADER", "Damaged save file" },
+    { "CTEXT_SETTINGS_NOT_SAVED", "Your settings could not be saved. The game's settings folder may not be writable. They hold until you leave, and the game starts with its earlier settings next time." },
+    { "CTEXT_SETTINGS_NOT_SAVED_HEADER", "Settings not saved" },
     { "CTEXT_START_SAVEGAME", "Carry on with the story where you left it?" },
     { "CTEXT_WELCOME", "Welcome, " },
     { "CTEXT_QUIT", "Wake up and leave Farwander for now?" },

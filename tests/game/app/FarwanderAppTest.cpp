@@ -277,7 +277,7 @@ TEST_F(FarwanderAppTest, TeardownMayRunAgainAfterTheRun)
     EXPECT_EQ(driver.frames, 2);
 }
 
-TEST(FarwanderAppStart, WithoutADataFolderTheErrorIsNearlyAllThatIsSaid)
+TEST(FarwanderAppStart, WithoutADataFolderTheErrorIsAllThatIsSaidAndTheStatusIsAFailure)
 {
     // The program in a folder of its own, deep enough that ../../data stays inside the
     // temporary folder.
@@ -297,10 +297,9 @@ TEST(FarwanderAppStart, WithoutADataFolderTheErrorIsNearlyAllThatIsSaid)
     const int code = runApplication([&bin] { return std::unique_ptr<Application>(new HomelessApp(bin)); });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, Application::kFatalExitCode);
     EXPECT_EQ(out, "");
     const std::string error =
         "Error: Couldn't find or failed to parse application manifest file properties/application.xml\n";
-    ASSERT_EQ(err.compare(0, error.size(), error), 0) << err.substr(0, 2000);
-    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err.substr(0, 2000);
+    EXPECT_EQ(err, error) << "the search's line alone";
 }

@@ -2,6 +2,7 @@
 // and the flashback score entry.
 #include "../GameTestSupport.h"
 
+#include "core/Decipher.h"
 #include "core/PropertyStore.h"
 #include "highscores/PlayerManager.h"
 #include "profile/FarwanderPlayer.h"
@@ -10,6 +11,9 @@
 #include "script/ObjectFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <climits>
 
@@ -90,7 +94,7 @@ void fillEveryField(FarwanderPlayer& p)
         l.m_beenSeen = i % 2 == 0;
         l.m_timeRemaining = 1000 * i + 5;
         l.m_powerupOne = 0.5f;
-        l.m_powerupTwo = 0.25f * i;
+        l.m_powerupTwo = 0.1f * i;
         l.m_powerupThree = 1.0f;
         l.m_hintsFound = {UTF8String("hint " + std::to_string(i))};
         l.m_curItemsAssigned = {UTF8String("cup"), UTF8String("key")};
@@ -332,6 +336,42 @@ TEST_F(ProfileTest, EveryStoredFieldSurvivesTheSaveAndLoadOfThePlayerStore)
     auto* loaded = dynamic_cast<FarwanderPlayer*>(store.getPlayers()[0].get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(storedFields(*loaded), storedFields(*player));
+    // What the game writes reads in full: nothing is kept aside, nothing told.
+    EXPECT_FALSE(app.getStoreNotice().isPending());
+    EXPECT_FALSE(std::ifstream(store.getListFilePath() + ".!.old-damaged").good());
+}
+
+// One flipped bit in the name of a player's sleepers reads as no sleepers at all: the list is kept
+// as it was beside the file before any save can replace it, and the player is told.
+TEST_F(ProfileTest, AFlippedBitInAStoredPlayersSleepersKeepsTheListAsItWasAndIsTold)
+{
+    auto player = std::make_shared<FarwanderPlayer>(UTF8String("Ada"));
+    setStates(*player, {5, 5, 5});
+    std::string file;
+    {
+        PlayerManager store("1");
+        store.addPlayer(player);
+        ASSERT_TRUE(store.save());
+        file = store.getListFilePath() + ".!";
+    }
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    cipherBuffer(&text[0], static_cast<int64_t>(text.size()));
+    const size_t at = text.find("\"SleeperData\"");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 3] = static_cast<char>(text[at + 3] ^ 0x01);
+    cipherBuffer(&text[0], static_cast<int64_t>(text.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+
+    PlayerManager store("1");
+    store.load();
+    EXPECT_TRUE(app.getStoreNotice().isPending());
+    std::ifstream kept(file + ".old-damaged", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()) == text)
+        << "the damaged list, byte for byte";
 }
 
 TEST_F(ProfileTest, TheStoredNodeHasTheKeysInOrderAndForm)

@@ -56,7 +56,8 @@ std::string sceneData()
            "<Vector id=\"children\">" +
            hud +
            "</Vector></Sprite></Vector></HintsProbe>"
-           "</Node><Node id=\"dialogs\"><Dialog id=\"DIALOG_QUIT\" width=\"300\" height=\"200\"/></Node>"
+           "</Node><Node id=\"dialogs\"><Dialog id=\"DIALOG_QUIT\" width=\"300\" height=\"200\"/>"
+           "<Dialog id=\"DIALOG_MONOCLE\"/></Node>"
            "<Node id=\"blueprints\">" +
            root("Candy", candy) +
            root("Snow", "<FindableItem name=\"S1\" findableItemType=\"normal\" nameID=\"ITEM_N1\"/>") +

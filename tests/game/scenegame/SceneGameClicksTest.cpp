@@ -31,32 +31,30 @@ namespace {
 
 class ClickProbe : public SceneGame {
 public:
-    using SceneGame::SceneGame;
     using SceneGame::m_attributeClock;
     using SceneGame::m_attributes;
     using SceneGame::m_attributesAnswered;
     using SceneGame::m_attributesRunning;
     using SceneGame::m_badClickCount;
     using SceneGame::m_badClickLockout;
+    using SceneGame::m_cameraFlashActive;
+    using SceneGame::m_cameraFlashTime;
     using SceneGame::m_clickedPortalIndex;
     using SceneGame::m_clicksEnabled;
     using SceneGame::m_flashbackItemsFound;
-    using SceneGame::m_cameraFlashActive;
-    using SceneGame::m_cameraFlashTime;
     using SceneGame::m_flashbackScenesAtCount;
     using SceneGame::m_gameMode;
-    using SceneGame::m_hoverCursor;
-    using SceneGame::m_monocle;
-    using SceneGame::m_monocleInUse;
-    using SceneGame::m_monocleRolloverPlayed;
-    using SceneGame::m_wormholeEffects;
     using SceneGame::m_hintSparkleCountdown;
+    using SceneGame::m_hoverCursor;
     using SceneGame::m_itemListLabels;
     using SceneGame::m_itemsLeft;
     using SceneGame::m_itemsToFind;
     using SceneGame::m_levelDone;
     using SceneGame::m_locationNumber;
     using SceneGame::m_lockoutCursor;
+    using SceneGame::m_monocle;
+    using SceneGame::m_monocleInUse;
+    using SceneGame::m_monocleRolloverPlayed;
     using SceneGame::m_paused;
     using SceneGame::m_portalCandidates;
     using SceneGame::m_portalClickPending;
@@ -66,6 +64,8 @@ public:
     using SceneGame::m_tutorialTargetItem;
     using SceneGame::m_waitCursor;
     using SceneGame::m_waitingForLocationLoad;
+    using SceneGame::m_wormholeEffects;
+    using SceneGame::SceneGame;
 };
 
 std::shared_ptr<MouseMessageData> at(float x, float y)
@@ -88,6 +88,10 @@ protected:
         ASSERT_TRUE(Platform::setCurrentDirectory(data.root()));
         data.write("properties/application.xml",
                    GameFixtureData::manifest("<Node name=\"resourcemanager\"/><Node name=\"playermanager\"/>"));
+        // A bonus level that is completed opens the monocle's dialog.
+        std::string dataFile = GameFixtureData::dataFile();
+        dataFile.insert(dataFile.find("<Node id=\"dialogs\">") + 19, "<Dialog id=\"DIALOG_MONOCLE\"/>");
+        data.write("properties/data.xml", dataFile);
         data.write("script/FarwanderGame.lua",
                    GameFixtureData::noteScript("script/FarwanderGame.lua") + GameFixtureData::gameScript() +
                        "sleepers = {}\nfor n = 1, 16 do sleepers[n] = {name = 'S' .. n, internalName = 'sleeper' .. n, "
@@ -153,8 +157,7 @@ protected:
     }
 
     // A press on the items given, topmost first, at the point.
-    static void press(ClickProbe& scene, std::initializer_list<FindableItem*> items, float x = 200.0f,
-                      float y = 200.0f)
+    static void press(ClickProbe& scene, std::initializer_list<FindableItem*> items, float x = 200.0f, float y = 200.0f)
     {
         for (FindableItem* item : items)
             scene.m_pressedItems.push_back(item);
@@ -194,19 +197,17 @@ TEST_F(SceneGameClicksTest, APressIsTestedInOrderAndOnlyAListedItemOrAMissAboveT
         {"already found", [](ClickProbe&, FindableItem* i) { i->m_found = true; }, true, 200.0f, 0, false},
         {"not listed", [](ClickProbe& s, FindableItem*) { s.m_itemsLeft.clear(); }, true, 200.0f, 1, false},
         {"the tutorial asks for another item",
-         [](ClickProbe& s, FindableItem*) { s.m_tutorialTargetItem = addItem(s, "OTHER", FindableItem::kNormal, true); },
-         true, 200.0f, 0, false},
-        {"the tutorial asks for it", [](ClickProbe& s, FindableItem* i) { s.m_tutorialTargetItem = i; }, true, 200.0f, 0,
-         true},
-        {"the tutorial arrow is shown",
          [](ClickProbe& s, FindableItem*) {
-             s.m_tutorialArrow = addItem(s, "ARROW", FindableItem::kAmbient, false);
+             s.m_tutorialTargetItem = addItem(s, "OTHER", FindableItem::kNormal, true);
          },
+         true, 200.0f, 0, false},
+        {"the tutorial asks for it", [](ClickProbe& s, FindableItem* i) { s.m_tutorialTargetItem = i; }, true, 200.0f,
+         0, true},
+        {"the tutorial arrow is shown",
+         [](ClickProbe& s, FindableItem*) { s.m_tutorialArrow = addItem(s, "ARROW", FindableItem::kAmbient, false); },
          true, 200.0f, 0, false},
         {"the tutorial arrow is shown, a miss",
-         [](ClickProbe& s, FindableItem*) {
-             s.m_tutorialArrow = addItem(s, "ARROW", FindableItem::kAmbient, false);
-         },
+         [](ClickProbe& s, FindableItem*) { s.m_tutorialArrow = addItem(s, "ARROW", FindableItem::kAmbient, false); },
          false, 200.0f, 0, false},
     };
     for (const Case& c : cases) {

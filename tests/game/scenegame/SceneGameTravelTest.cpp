@@ -34,7 +34,6 @@ namespace {
 
 class TravelProbe : public SceneGame {
 public:
-    using SceneGame::SceneGame;
     using SceneGame::m_activePortal;
     using SceneGame::m_clickedPortalIndex;
     using SceneGame::m_clicksEnabled;
@@ -45,8 +44,8 @@ public:
     using SceneGame::m_itemsLeft;
     using SceneGame::m_levelDone;
     using SceneGame::m_locationRoot;
-    using SceneGame::m_portalClickPending;
     using SceneGame::m_portalCandidates;
+    using SceneGame::m_portalClickPending;
     using SceneGame::m_portalLayer;
     using SceneGame::m_portals;
     using SceneGame::m_runes;
@@ -57,6 +56,7 @@ public:
     using SceneGame::m_waitingForLocationLoad;
     using SceneGame::m_wormholeEffects;
     using SceneGame::m_zoomViewport;
+    using SceneGame::SceneGame;
 
     // The portal of the location to that place.
     Portal* portalTo(const std::string& place)
@@ -149,7 +149,7 @@ std::string sceneData()
            "</Vector></Sprite></Vector></TravelProbe>"
            "</Node>"
            "<Node id=\"dialogs\"><Dialog id=\"DIALOG_QUIT\" width=\"300\" height=\"200\"/>"
-           "<Dialog id=\"DIALOG_TUTORIAL\" width=\"300\" height=\"200\"/></Node>" +
+           "<Dialog id=\"DIALOG_TUTORIAL\" width=\"300\" height=\"200\"/><Dialog id=\"DIALOG_SCORING\"/></Node>" +
            blueprints() + "</root>";
 }
 
@@ -191,9 +191,7 @@ protected:
     // Runs the game; once SCENE_A is active, with a fresh player "Tester" at stage 1, runs the body.
     void play(const std::function<void()>& body)
     {
-        playAsTester<TravelProbe>("TravelProbe", [&](Application&) {
-            body();
-        });
+        playAsTester<TravelProbe>("TravelProbe", [&](Application&) { body(); });
     }
 
     static FarwanderPlayer& player() { return *SceneGame::profile(); }
