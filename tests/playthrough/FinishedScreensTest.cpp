@@ -206,6 +206,41 @@ double meanDifference(const ScreenPicture& a, const ScreenPicture& b, const Box&
     return count ? sum / double(count) : 0.0;
 }
 
+// The mean difference of the colour channels of two sprites' pictures over the middle half of
+// each (as wide and as high as the smaller); false when either cannot be read.
+bool pictureDifference(VQ2::GameNode* a, VQ2::GameNode* b, double& difference)
+{
+    std::shared_ptr<VQ2::ImageFrame> frames[2];
+    VQ2::GameNode* nodes[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        auto* sprite = dynamic_cast<VQ2::Sprite*>(nodes[i]);
+        const std::shared_ptr<VQ2::Image> image = sprite ? sprite->getImageRef() : nullptr;
+        frames[i] = image ? image->getFirstFrame() : nullptr;
+        if (!frames[i] || !frames[i]->imageData || !frames[i]->imageData->lock(VQ2::kLockRead))
+            return false;
+    }
+    const int w = std::min(frames[0]->getWidth(), frames[1]->getWidth());
+    const int h = std::min(frames[0]->getHeight(), frames[1]->getHeight());
+    double sum = 0.0;
+    long count = 0;
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+        for (int x = w / 4; x < w * 3 / 4; ++x) {
+            const uint32_t* p =
+                frames[0]->getPixel(x + (frames[0]->getWidth() - w) / 2, y + (frames[0]->getHeight() - h) / 2);
+            const uint32_t* q =
+                frames[1]->getPixel(x + (frames[1]->getWidth() - w) / 2, y + (frames[1]->getHeight() - h) / 2);
+            if (!p || !q)
+                continue;
+            for (int shift : {0, 8, 16})
+                sum += std::abs(int((*p >> shift) & 0xFF) - int((*q >> shift) & 0xFF));
+            count += 3;
+        }
+    for (const std::shared_ptr<VQ2::ImageFrame>& frame : frames)
+        frame->imageData->unlock();
+    difference = count ? sum / double(count) : 0.0;
+    return count > 0;
+}
+
 // Nodes of the scene drawn after the node whose bounds hold all of its bounds: what covers it.
 bool coveredByALaterNode(GameView& view, const std::string& name, std::string& coveredBy)
 {
@@ -604,7 +639,6 @@ TEST_F(FinishedScreens, AStoryLevelsEndHasItsWordsAndTheMonocleShowsWhereAPortal
     ScriptedPlayer::Options options = finishedOptions("finished-level-end", 5 * 60 * 1000);
     int endAt = -1, monocleAt = -1;
     bool hudChecked = false, wordsChecked = false, monocleChecked = false;
-    ScreenPicture bare;
     std::string cover;
     ScriptedPlayer player(options, [&](GameView&, ScriptedPlayer&) { return monocleChecked; });
     player.addTactic([&](GameView& view, ScriptedPlayer& self) {
@@ -671,7 +705,6 @@ TEST_F(FinishedScreens, AStoryLevelsEndHasItsWordsAndTheMonocleShowsWhereAPortal
                     cover = node.name;
             if (cover.empty())
                 return self.nowMs() - endAt < 15000;
-            view.capture(bare);
             monocleAt = self.nowMs();
             return view.clickNode("BUTTON_MONOCLE");
         }
@@ -682,13 +715,14 @@ TEST_F(FinishedScreens, AStoryLevelsEndHasItsWordsAndTheMonocleShowsWhereAPortal
             return true;
         monocleChecked = true;
         view.screenshot(picturePath("monocle"));
-        ScreenPicture seen;
-        EXPECT_TRUE(view.capture(seen));
-        // The middle of the cover, well inside the lens's clear part.
-        const Box middle{lensOver.centreX() - 55, lensOver.centreY() - 38, lensOver.centreX() + 55,
-                         lensOver.centreY() + 38};
-        EXPECT_GT(meanDifference(bare, seen, middle), 30.0)
-            << "under the lens " << cover << " shows what its cover already shows";
+        // The lens shows its picture over the portal's cover ("PORTAL_<place>_MONO" over
+        // "COVER_<place>"): the middle of the two pictures, which the lens takes in whole, differ.
+        const NodeView lens = view.describe(view.find(cover));
+        EXPECT_GT(lens.alpha, 0.99f) << "the lens shows nothing over " << cover;
+        const std::string place = cover.substr(7, cover.size() - 7 - 5);
+        double difference = 0.0;
+        EXPECT_TRUE(pictureDifference(view.find(cover), view.find("COVER_" + place), difference));
+        EXPECT_GT(difference, 30.0) << "under the lens the portal to " << place << " shows what its cover shows";
         return true;
     });
     player.addTactic(confirmDialogs());

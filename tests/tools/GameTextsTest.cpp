@@ -77,10 +77,20 @@ TEST(GameTextsTest, EveryNameTheItemListCanShowFitsBeforeThePowerUpsFrame)
     const std::string font = attributeOf("properties/scenes.xml", "LIST_ITEMS_1", "font");
     ASSERT_FALSE(font.empty());
     const std::string definition = readTextsFile("fonts/" + font + ".xml");
+    // A glyph is named by its letter, by an entity, or by "#" and its code in hexadecimal.
     std::map<int, int> advance;
-    const std::regex glyph("c=\"#([0-9A-F]+)\" width=\"(\\d+)\"");
-    for (std::sregex_iterator at(definition.begin(), definition.end(), glyph), end; at != end; ++at)
-        advance[std::stoi((*at)[1], nullptr, 16)] = std::stoi((*at)[2]);
+    const std::map<std::string, char> entities = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::regex glyph("c=\"([^\"]+)\" width=\"(\\d+)\"");
+    for (std::sregex_iterator at(definition.begin(), definition.end(), glyph), end; at != end; ++at) {
+        const std::string name = (*at)[1];
+        int code = static_cast<unsigned char>(name[0]);
+        if (name.size() > 1 && name[0] == '#')
+            code = std::stoi(name.substr(1), nullptr, 16);
+        else if (entities.count(name))
+            code = static_cast<unsigned char>(entities.at(name));
+        advance[code] = std::stoi((*at)[2]);
+    }
     std::smatch space;
     ASSERT_TRUE(std::regex_search(definition, space, std::regex("spacewidth=\"(\\d+)\"")));
     advance[' '] = std::stoi(space[1]);
@@ -97,8 +107,10 @@ TEST(GameTextsTest, EveryNameTheItemListCanShowFitsBeforeThePowerUpsFrame)
             continue;
         ++names;
         int width = 0;
-        for (const unsigned char c : text)
+        for (const unsigned char c : text) {
+            EXPECT_TRUE(advance.count(c)) << "the list's font has no '" << c << "'";
             width += advance.count(c) ? advance[c] : 0;
+        }
         EXPECT_LE(width, room) << "\"" << text << "\" (" << key << ") runs into the power-ups' frame";
     }
     EXPECT_GT(names, 60);

@@ -21,8 +21,8 @@ end
 -- picture recipe, and three riddles for bonus mode, from the vaguest to the plainest. A bonus
 -- dream shows the three on one line, each after a comma: they are phrases without a full stop,
 -- the second and third starting in lower case. A name stands in a column of the item list, whose
--- last column leaves about 120 pixels of the list's narrow face before the power-ups' frame: a
--- dozen letters at most (the terrors' and keepsakes' names too).
+-- last column leaves about 120 pixels of the list's narrow face before the power-ups' frame: no
+-- wider than "Pocket watch" (the terrors' and keepsakes' names too).
 world.items = {
     { key = "ACORN", name = "Acorn", plural = "Acorns", picture = pic("acorn", 0x8B5A2B, 0x5C3A1A),
       hints = { "A small cap keeps it warm", "squirrels bury it for winter", "an oak begins as one of these" } },
@@ -160,7 +160,7 @@ world.keepsakes = {
     { key = "KEEPSAKE_LETTER", name = "Old letter", plural = "Old letters", picture = pic("letter", 0xF0E6C8, 0xA03030) },
     { key = "KEEPSAKE_MEDAL", name = "Medal", plural = "Medals", picture = pic("medal", 0xE3B53B, 0x1E4FA0) },
     { key = "KEEPSAKE_PHOTO", name = "Photograph", plural = "Photographs", picture = pic("photograph", 0xC09040, 0x8A6A48) },
-    { key = "KEEPSAKE_SCARF", name = "Scarf", plural = "Scarves", picture = pic("scarf", 0x2E7D32, 0xF0F0F0) },
+    { key = "KEEPSAKE_SCARF", name = "Striped scarf", plural = "Striped scarves", picture = pic("scarf", 0x2E7D32, 0xF0F0F0) },
     { key = "KEEPSAKE_SHOE", name = "Dancing shoe", plural = "Dancing shoes", picture = pic("dancing shoe", 0xC02050, 0xF0C0D0) },
     { key = "KEEPSAKE_TOP", name = "Spinning top", plural = "Spinning tops", picture = pic("spinning top", 0x1E88E5, 0xF2C230) },
     { key = "KEEPSAKE_WHISTLE", name = "Tin whistle", plural = "Tin whistles", picture = pic("tin whistle", 0xB0B8C0, 0x404850) },
