@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,8 @@ class FinishedScreens : public SeededRunFixture {
 protected:
     void SetUp() override
     {
+        if (kPlaythroughUnderSanitizers)
+            GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
         SeededRunFixture::SetUp();
         if (IsSkipped())
             return;
@@ -309,6 +312,7 @@ TEST_F(FinishedScreens, TheOpeningAndTheLoadingSceneFillTheWindowWithTheirPictur
         bool loadChecked = false, reachedMenu = false;
         std::vector<std::string> faults;
         const int* times = nullptr;
+        std::chrono::steady_clock::time_point wallStart;
 
         bool onFrame(GameView& view, int frame) override
         {
@@ -357,7 +361,10 @@ TEST_F(FinishedScreens, TheOpeningAndTheLoadingSceneFillTheWindowWithTheirPictur
                 reachedMenu = true;
                 return false;
             }
-            return now < 90000;
+            // The splash waits for the loader's thread, which keeps the wall's time, not the game's.
+            if (frame == 1)
+                wallStart = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - wallStart < std::chrono::minutes(3);
         }
         bool drawsFrame(int) const override { return false; }
     } run;
@@ -490,8 +497,6 @@ TEST_F(FinishedScreens, TheTipsTellWhenFlashbackAndBonusModeOpenAsTheMapOpensThe
 
 TEST_F(FinishedScreens, TheLongestDreamsSummaryShowsEveryPlaceInsideItsCardWithTheDreamersOwnPortrait)
 {
-    if (kPlaythroughUnderSanitizers)
-        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     // Ten dreamers awake: the eleventh dreams through five places, from its start.
     startAt("story:Library:10", "level:Library:story");
     ScriptedPlayer::Options options = finishedOptions("finished-summary", 12 * 60 * 1000);
@@ -806,8 +811,6 @@ void expectTheSleepersCornerCovered(GameView& view)
 
 TEST_F(FinishedScreens, ABonusDreamsRiddlesReadWellItsClockStandsOnTheConsoleAndTheMapMarksItPlayed)
 {
-    if (kPlaythroughUnderSanitizers)
-        GTEST_SKIP() << "the sanitizer pass plays the first sleeper's dream only";
     startAt("bonus", "");
     ScriptedPlayer::Options options = finishedOptions("finished-bonus", 6 * 60 * 1000);
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
