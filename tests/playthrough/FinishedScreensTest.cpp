@@ -456,11 +456,15 @@ TEST_F(FinishedScreens, TheTipsTellWhenFlashbackAndBonusModeOpenAsTheMapOpensThe
                 ++mapVisits;
             }
             auto* dialog = view.find(c.dialog);
-            if (!dialog || !view.describe(dialog).visible || tip.size())
-                return !tip.empty();
+            const NodeView seen = dialog ? view.describe(dialog) : NodeView();
+            if (!seen.visible)
+                return false;
             tip = view.labelText("MESSAGE");
             auto* bonus = dynamic_cast<VQ2::Button*>(view.find("BUTTON_BONUS_MODE"));
             buttonOn = bonus && bonus->isEnabled();
+            // Pictured once it has faded in.
+            if (seen.alpha < 0.99f)
+                return false;
             view.screenshot(picturePath(std::string("tip-") + c.dialog));
             return true;
         });
