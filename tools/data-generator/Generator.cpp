@@ -194,6 +194,8 @@ void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& se
         if (node.frame > 0)
             element.attr("currentframe", node.frame);
     }
+    if (!node.enabled)
+        element.attr("enabled", "false");
     if (!node.command.empty())
         element.attr("command", node.command);
     if (node.kind == "Slider") {

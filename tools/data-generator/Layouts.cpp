@@ -28,6 +28,7 @@ ScreenNode readNode(TableReader& in, const std::string& where)
     node.maxWidth = static_cast<int>(in.number("maxWidth", here, 0));
     node.align = in.text("align", here, true);
     node.frame = static_cast<int>(in.number("frame", here, 0));
+    node.enabled = !in.has("enabled") || in.flag("enabled", here);
     in.optionalSequence("children", here, [&](int) { node.children.push_back(readNode(in, here)); });
     return node;
 }

@@ -29,6 +29,7 @@ struct ScreenNode {
     int maxWidth = 0;    // a text entry's widest text in pixels (0: no limit)
     std::string align;   // a label's lines within its wrap width ("center", "right"); empty: left
     int frame = 0;       // the frame of its picture it starts on
+    bool enabled = true; // a button's: whether it takes clicks from the start
     std::vector<ScreenNode> children;
 };
 

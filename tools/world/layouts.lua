@@ -19,6 +19,7 @@
 --   maxWidth = n       the widest text in pixels a text entry takes;
 --   align = "center"   a label's lines centred (or "right") within their block;
 --   frame = n          the frame of its picture the node starts on;
+--   enabled = false    a button starts disabled (the game enables it when its moment comes);
 --   children = { ... } nodes placed relative to this one.
 -- Positions are in pixels of the 1024 x 768 screen, relative to the parent (a dialog's nodes to
 -- the dialog's card, which is centred on the screen). The code reads the scenes', dialogs' and
@@ -235,9 +236,9 @@ local function playScene()
         -- each pie is a ring around its button whose mark turns as it charges
         sprite("FIRST_PIE", 864, 714, { anchor = "center" }), sprite("SECOND_PIE", 922, 714, { anchor = "center" }),
         sprite("THIRD_PIE", 980, 714, { anchor = "center" }),
-        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75 }),
+        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75, enabled = false }),
+        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75, enabled = false }),
+        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75, enabled = false }),
         -- the hint button does nothing in this game: it stays out of sight
         button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8, { command = "MENU" }),
         -- the monocle's lens, left of the menu and above the places' portals, shows how many
