@@ -399,6 +399,71 @@ TEST_F(OpenGLRenderTest, MaskTexturesColourWithTheVertexColour)
     EXPECT_TRUE(near(windowPixel(6, 1), kBlack));
 }
 
+// A mask whose pixels share one colour is stored as its alpha alone; a lock still reads back
+// every pixel as written, and a write of another colour makes the texture whole again.
+TEST_F(OpenGLRenderTest, AMaskOfOneColourLivesInAnAlphaTextureAndReadsBackWhole)
+{
+    struct Case {
+        uint32_t (*pixel)(int x, int y);
+        long long bytesPerPixel;
+    };
+    const Case cases[] = {
+        {[](int x, int y) { return static_cast<uint32_t>((x * 29 + y * 7) & 0xFF) << 24 | 0x00FFFFFFu; }, 1},
+        {[](int x, int y) {
+             return static_cast<uint32_t>((x * 29 + y * 7) & 0xFF) << 24 | (x == 3 ? 0x00FF0000u : 0u);
+         },
+         4},
+    };
+    // Held to the end, so that no picture let go of on the way changes the count.
+    std::vector<std::shared_ptr<ImageFrame>> frames;
+    for (const Case& c : cases) {
+        auto frame = makeTexture(8, 4, c.pixel);
+        frames.push_back(frame);
+        frame->imageData->maskOnly = true;
+        frame->imageData->hasAlpha = true;
+        auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+        ASSERT_NE(gl, nullptr);
+        const long long before = ImageDataOpenGL::deviceBytes();
+        g->begin();
+        drawFrame(*g, frame, RectangleF(0, 0, 8, 4));
+        ASSERT_TRUE(g->end());
+        EXPECT_EQ(ImageDataOpenGL::deviceBytes() - before, 8 * 4 * c.bytesPerPixel);
+        ASSERT_TRUE(gl->pixelsDropped());
+        ASSERT_TRUE(gl->lock(kLockRead));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(*gl->getPixel(x, y), c.pixel(x, y)) << x << ", " << y;
+        gl->unlock();
+    }
+
+    auto frame = makeTexture(8, 4, [](int, int) { return 0x80FFFFFFu; });
+    frame->imageData->maskOnly = true;
+    frame->imageData->hasAlpha = true;
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    const long long before = ImageDataOpenGL::deviceBytes();
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 4));
+    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(gl->lock(kLockWrite));
+    *gl->getPixel(5, 2) = 0xFF123456u;
+    gl->unlock();
+    g->begin();
+    clearTo(*g, Color::black);
+    g->reset();
+    g->setImageFrame(frame);
+    g->setColor(Color::green);
+    g->setOwnQuad(RectangleF(0, 0, 8, 4));
+    g->drawImage();
+    ASSERT_TRUE(g->end());
+    EXPECT_EQ(ImageDataOpenGL::deviceBytes() - before, 8 * 4 * 4);
+    EXPECT_TRUE(near(windowPixel(5, 2), kGreen));
+    EXPECT_TRUE(near(windowPixel(1, 1), Rgba{255, 0, 128, 0}, false));
+    ASSERT_TRUE(gl->lock(kLockRead));
+    EXPECT_EQ(*gl->getPixel(5, 2), 0xFF123456u);
+    EXPECT_EQ(*gl->getPixel(1, 1), 0x80FFFFFFu);
+    gl->unlock();
+}
+
 TEST_F(OpenGLRenderTest, TexturesDroppedOnAnotherThreadAreDeletedOnTheMainThread)
 {
     auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });
