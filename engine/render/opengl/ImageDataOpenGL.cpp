@@ -64,10 +64,12 @@ bool ImageDataOpenGL::chooseAlphaStorage()
     m_AlphaStorage = false;
     m_ColourWritten = false;
     const uint32_t* pixels = getPixels();
-    if (!maskOnly || !pixels || keepsPixels())
+    if (!pixels || keepsPixels())
         return false;
     const size_t count = size_t(textureWidth) * size_t(textureHeight);
-    const uint32_t colour = count > 0 ? pixels[0] & 0x00FFFFFFu : 0;
+    // A mask takes its colour from the vertices whatever its own; any other picture is multiplied
+    // by them, which white alone leaves as an alpha texture does.
+    const uint32_t colour = maskOnly && count > 0 ? pixels[0] & 0x00FFFFFFu : 0x00FFFFFFu;
     for (size_t i = 0; i < count; ++i)
         if ((pixels[i] & 0x00FFFFFFu) != colour)
             return false;

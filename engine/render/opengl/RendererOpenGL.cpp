@@ -364,7 +364,7 @@ void RendererOpenGL::makeTexture(ImageDataOpenGL& image, const void* pixels)
     image.textureName = std::make_shared<GLName>(GLObjectQueue::kTexture, name);
     glBindTexture(m_TextureTarget, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // A mask draws its colour from the vertices: one byte a pixel holds all its texture has to say.
+    // A mask of one colour, or a white picture, says nothing but its alpha: one byte a pixel.
     const GLint format = image.chooseAlphaStorage() ? GL_ALPHA8 : GL_RGBA8;
     glTexImage2D(m_TextureTarget, 0, format, image.textureWidth, image.textureHeight, 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
