@@ -43,6 +43,9 @@ bool isGraphicsDriverModule(const std::string& path)
 namespace {
 
 std::atomic<bool> g_ReturnsMemory{false};
+std::atomic<size_t> g_FreedSinceTrim{0};
+// Blocks of this size or more are mapped apart and go back to the system as they are freed.
+constexpr size_t kMapApartBytes = 256 * 1024;
 
 } // namespace
 
@@ -52,16 +55,28 @@ void returnMemoryToSystem()
 #ifdef __GLIBC__
     // A fixed threshold also stops glibc from raising it after each large free, which would send
     // later pictures into the heaps again.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kMapApartBytes);
 #endif
 }
 
 void trimFreeMemory()
 {
+    g_FreedSinceTrim = 0;
 #ifdef __GLIBC__
     if (g_ReturnsMemory)
         malloc_trim(0);
 #endif
+}
+
+void noteFreedMemory(size_t bytes)
+{
+    if (g_ReturnsMemory && bytes < kMapApartBytes)
+        g_FreedSinceTrim.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+size_t freedMemorySinceTrim()
+{
+    return g_FreedSinceTrim.load(std::memory_order_relaxed);
 }
 
 void keepFrameMemory()

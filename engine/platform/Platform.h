@@ -46,6 +46,11 @@ void returnMemoryToSystem();
 // Gives the allocator's free pages back to the system, once returnMemoryToSystem was called.
 // Takes the allocator's locks in turn: for a thread that does not draw frames.
 void trimFreeMemory();
+// Notes a block freed outside loads (a picture's pixels once its texture holds them): one small
+// enough to stay in the allocator's heaps waits there for the next trimFreeMemory.
+void noteFreedMemory(size_t bytes);
+// The bytes noted since the last trimFreeMemory.
+size_t freedMemorySinceTrim();
 // Keeps the memory a frame's drawing frees at the top of the allocator's heaps for the next frame
 // instead of giving it back to the system after every frame. Set by the OpenGL context.
 void keepFrameMemory();

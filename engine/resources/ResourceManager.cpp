@@ -427,7 +427,7 @@ uint32_t ResourceManager::run()
                                                [](const std::weak_ptr<Loader>& entry) { return entry.expired(); }),
                                 m_Loaders.end());
                 goIdle();
-                trim = loadedSinceTrim;
+                trim = loadedSinceTrim || Platform::freedMemorySinceTrim() >= kTrimAfterFreedBytes;
                 loadedSinceTrim = false;
             }
         }
@@ -436,7 +436,10 @@ uint32_t ResourceManager::run()
         // A lookup waiting on another thread goes first; the next resource can wait for it.
         while (m_ForeignWaiters.load() > 0 && !stopRequested())
             std::this_thread::yield();
-        idleWait();
+        // Pictures drop their pixels as their textures are made, after their loads: once enough
+        // of that waits in the allocator's heaps, the idle thread wakes to give it back.
+        while (idleInterval() > 0 && !stopRequested() && Platform::freedMemorySinceTrim() < kTrimAfterFreedBytes)
+            Platform::sleepMilliseconds(static_cast<uint32_t>(idleInterval()));
     }
     return 0;
 }

@@ -36,6 +36,8 @@ public:
     // How long the idle loader sleeps between looks at the queue, and how often
     // waitForLoading polls.
     static constexpr int64_t kIdleMs = 10;
+    // Memory freed outside loads that wakes the idle thread to trim the allocator's heaps.
+    static constexpr size_t kTrimAfterFreedBytes = 1 << 20;
 
     // Publishes startLoading, waitingFor and clearLoadProgress in the state's `vqx` (without a
     // state: in the application's, when there is one), then starts the loader thread.

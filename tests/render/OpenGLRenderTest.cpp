@@ -399,6 +399,88 @@ TEST_F(OpenGLRenderTest, MaskTexturesColourWithTheVertexColour)
     EXPECT_TRUE(near(windowPixel(6, 1), kBlack));
 }
 
+// A mask whose pixels share one colour, or a white picture, is stored as its alpha alone; it draws
+// as before, a lock still reads back every pixel as written, and a write of another colour makes
+// the texture whole again.
+TEST_F(OpenGLRenderTest, AMaskOfOneColourOrAWhitePictureLivesInAnAlphaTextureAndReadsBackWhole)
+{
+    struct Case {
+        uint32_t colour; // of every pixel, or of all but column 3 when that one is red
+        bool redColumn, mask;
+        long long bytesPerPixel;
+    };
+    const Case cases[] = {
+        {0x00FFFFFFu, false, true, 1},  {0x00123456u, false, true, 1},  {0x00000000u, true, true, 4},
+        {0x00FFFFFFu, false, false, 1}, {0x00123456u, false, false, 4},
+    };
+    // Held to the end, so that no picture let go of on the way changes the count.
+    std::vector<std::shared_ptr<ImageFrame>> frames;
+    for (const Case& c : cases) {
+        auto pixel = [&c](int x, int y) {
+            const uint32_t alpha = static_cast<uint32_t>((x * 29 + y * 7) & 0xFF) << 24;
+            return alpha | (c.redColumn && x == 3 ? 0x00FF0000u : c.colour);
+        };
+        auto frame = renderer->createImage("texture", 8, 4, false)->getFirstFrame();
+        frames.push_back(frame);
+        auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+        ASSERT_NE(gl, nullptr);
+        ASSERT_TRUE(gl->lock(kLockWrite));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                *gl->getPixel(x, y) = pixel(x, y);
+        gl->unlock();
+        gl->maskOnly = c.mask;
+        gl->hasAlpha = true;
+        const long long before = ImageDataOpenGL::deviceBytes();
+        g->begin();
+        clearTo(*g, Color::black);
+        g->reset();
+        g->setImageFrame(frame);
+        g->setColor(Color::green);
+        g->setOwnQuad(RectangleF(0, 0, 8, 4));
+        g->drawImage();
+        ASSERT_TRUE(g->end());
+        EXPECT_EQ(ImageDataOpenGL::deviceBytes() - before, 8 * 4 * c.bytesPerPixel);
+        // Green times the texture's own green unless a mask, blended over black by its alpha.
+        const int alpha = static_cast<int>(pixel(2, 1) >> 24);
+        const int green = c.mask ? 255 : static_cast<int>((c.colour >> 8) & 0xFF);
+        EXPECT_TRUE(near(windowPixel(2, 1), Rgba{255, 0, (green * alpha + 127) / 255, 0}, false));
+        ASSERT_TRUE(gl->pixelsDropped());
+        ASSERT_TRUE(gl->lock(kLockRead));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(*gl->getPixel(x, y), pixel(x, y)) << x << ", " << y;
+        gl->unlock();
+    }
+
+    auto frame = makeTexture(8, 4, [](int, int) { return 0x80FFFFFFu; });
+    frame->imageData->maskOnly = true;
+    frame->imageData->hasAlpha = true;
+    auto* gl = dynamic_cast<ImageDataOpenGL*>(frame->imageData.get());
+    const long long before = ImageDataOpenGL::deviceBytes();
+    g->begin();
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 4));
+    ASSERT_TRUE(g->end());
+    ASSERT_TRUE(gl->lock(kLockWrite));
+    *gl->getPixel(5, 2) = 0xFF123456u;
+    gl->unlock();
+    g->begin();
+    clearTo(*g, Color::black);
+    g->reset();
+    g->setImageFrame(frame);
+    g->setColor(Color::green);
+    g->setOwnQuad(RectangleF(0, 0, 8, 4));
+    g->drawImage();
+    ASSERT_TRUE(g->end());
+    EXPECT_EQ(ImageDataOpenGL::deviceBytes() - before, 8 * 4 * 4);
+    EXPECT_TRUE(near(windowPixel(5, 2), kGreen));
+    EXPECT_TRUE(near(windowPixel(1, 1), Rgba{255, 0, 128, 0}, false));
+    ASSERT_TRUE(gl->lock(kLockRead));
+    EXPECT_EQ(*gl->getPixel(5, 2), 0xFF123456u);
+    EXPECT_EQ(*gl->getPixel(1, 1), 0x80FFFFFFu);
+    gl->unlock();
+}
+
 TEST_F(OpenGLRenderTest, TexturesDroppedOnAnotherThreadAreDeletedOnTheMainThread)
 {
     auto frame = makeTexture(4, 4, [](int, int) { return 0xFFFFFFFFu; });

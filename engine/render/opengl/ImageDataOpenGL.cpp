@@ -1,6 +1,7 @@
 #include "render/opengl/ImageDataOpenGL.h"
 
 #include "core/Log.h"
+#include "platform/Platform.h"
 
 #include <GL/glew.h>
 
@@ -58,9 +59,28 @@ void ImageDataOpenGL::restoreDroppedPixels()
         image->readBack(kLockRead);
 }
 
+bool ImageDataOpenGL::chooseAlphaStorage()
+{
+    m_AlphaStorage = false;
+    m_ColourWritten = false;
+    const uint32_t* pixels = getPixels();
+    if (!pixels || keepsPixels())
+        return false;
+    const size_t count = size_t(textureWidth) * size_t(textureHeight);
+    // A mask takes its colour from the vertices whatever its own; any other picture is multiplied
+    // by them, which white alone leaves as an alpha texture does.
+    const uint32_t colour = maskOnly && count > 0 ? pixels[0] & 0x00FFFFFFu : 0x00FFFFFFu;
+    for (size_t i = 0; i < count; ++i)
+        if ((pixels[i] & 0x00FFFFFFu) != colour)
+            return false;
+    m_AlphaColour = colour;
+    m_AlphaStorage = true;
+    return true;
+}
+
 void ImageDataOpenGL::madeTexture()
 {
-    const long long bytes = static_cast<long long>(textureWidth) * textureHeight * 4;
+    const long long bytes = static_cast<long long>(textureWidth) * textureHeight * (m_AlphaStorage ? 1 : 4);
     g_DeviceBytes.fetch_add(bytes - m_DeviceBytes, std::memory_order_relaxed);
     m_DeviceBytes = bytes;
     // Pixels another thread may write (pixelGuard), or that were wanted after an upload once,
@@ -69,6 +89,7 @@ void ImageDataOpenGL::madeTexture()
         return;
     std::lock_guard<std::recursive_mutex> guard(g_DroppedGuard);
     freePixels();
+    Platform::noteFreedMemory(static_cast<size_t>(textureWidth) * textureHeight * 4);
     m_Dropped = true;
     droppedPixels().insert(this);
 }
@@ -92,6 +113,12 @@ bool ImageDataOpenGL::readBack(int mode)
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glGetTexImage(GL_TEXTURE_RECTANGLE, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_Pixels);
         glBindTexture(GL_TEXTURE_RECTANGLE, static_cast<GLuint>(bound));
+        // An alpha texture reads back black: the colour all its pixels shared goes back in.
+        if (m_AlphaStorage) {
+            const size_t count = size_t(textureWidth) * size_t(textureHeight);
+            for (size_t i = 0; i < count; ++i)
+                m_Pixels[i] = (m_Pixels[i] & 0xFF000000u) | m_AlphaColour;
+        }
     }
     m_Dropped = false;
     m_ReadBack = true;
@@ -103,6 +130,8 @@ bool ImageDataOpenGL::doLock(int mode)
 {
     if (!m_Pixels && !(m_Dropped && readBack(mode)))
         return false;
+    if (mode & kLockWrite)
+        m_ColourWritten = true;
     if (!(mode & kLockWrite) || dirty)
         return true;
     if (!lockingRegion) {

@@ -33,6 +33,18 @@ public:
     // Called by the back-end once it made the texture from the pixels, with it bound: counts the
     // texture and drops the pixels unless they are still needed.
     void madeTexture();
+    // Whether a new texture may hold the alpha channel only: a mask whose pixels all share one
+    // colour, or a picture white in every pixel; the colour is kept to rebuild the pixels on a read
+    // back. Called by the back-end as it makes the texture.
+    bool chooseAlphaStorage();
+    // The texture holds the alpha channel only.
+    bool alphaStorage() const { return m_AlphaStorage; }
+    // A write to the pixels since may have changed their colour, or a mask of another colour than
+    // white became a picture: the alpha texture must be made again from them.
+    bool alphaStorageStale() const
+    {
+        return m_AlphaStorage && (m_ColourWritten || (!maskOnly && m_AlphaColour != 0x00FFFFFFu));
+    }
     // The pixels live in the texture only.
     bool pixelsDropped() const { return m_Dropped; }
 
@@ -56,6 +68,9 @@ private:
     bool readBack(int mode);
 
     long long m_DeviceBytes = 0;
+    bool m_AlphaStorage = false;
+    bool m_ColourWritten = false;
+    uint32_t m_AlphaColour = 0;
     bool m_Dropped = false;
     // Read back once: locked after its upload, so kept in main memory from then on.
     bool m_ReadBack = false;

@@ -315,7 +315,7 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
     glEnable(m_TextureTarget);
     m_TextureBound = true;
     MutexLock pixelGuard(image->pixelGuard.get());
-    if (image->textureName && !image->textureName->isCurrent())
+    if (image->textureName && (!image->textureName->isCurrent() || image->alphaStorageStale()))
         image->textureName.reset();
     if (!image->textureName) {
         makeTexture(*image, image->getPixels());
@@ -364,7 +364,9 @@ void RendererOpenGL::makeTexture(ImageDataOpenGL& image, const void* pixels)
     image.textureName = std::make_shared<GLName>(GLObjectQueue::kTexture, name);
     glBindTexture(m_TextureTarget, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(m_TextureTarget, 0, GL_RGBA8, image.textureWidth, image.textureHeight, 0, GL_BGRA,
+    // A mask of one colour, or a white picture, says nothing but its alpha: one byte a pixel.
+    const GLint format = image.chooseAlphaStorage() ? GL_ALPHA8 : GL_RGBA8;
+    glTexImage2D(m_TextureTarget, 0, format, image.textureWidth, image.textureHeight, 0, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
 }
 
@@ -384,7 +386,7 @@ bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
     if (!m_Context || !image || !image->plainTexture || image->isLocked() || !image->getPixels())
         return true;
     MutexLock pixelGuard(image->pixelGuard.get());
-    if (image->textureName && !image->textureName->isCurrent())
+    if (image->textureName && (!image->textureName->isCurrent() || image->alphaStorageStale()))
         image->textureName.reset();
     if (image->textureName && !image->sendingBands)
         return true;
