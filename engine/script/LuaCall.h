@@ -32,6 +32,16 @@ inline bool hasStackRoom(lua_State* state, int top, int count)
     return top + count <= LUA_MINSTACK || lua_checkstack(state, count);
 }
 
+// Pushes the message handler of every protected call, inline when the owner keeps its reference.
+inline void pushCallHandler(LuaState* owner, lua_State* state)
+{
+    const int ref = owner ? owner->errorHandlerRefFor(state) : -2;
+    if (ref >= 0)
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    else
+        LuaState::pushErrorHandler(state);
+}
+
 // An object as its Lua peer; nil for a null pointer, an object without a peer, or a peer
 // that lives in another interpreter.
 void pushLuaObject(lua_State* state, LuaObject* object);
@@ -99,10 +109,27 @@ template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) co
     // Room for the message handler, the function and its arguments.
     if (!hasStackRoom(state, savedTop, static_cast<int>(sizeof...(Args)) + 3))
         return nilLike();
-    LuaState::pushErrorHandler(m_State, state);
+    pushCallHandler(m_State, state);
     pushValue();
     (pushArgument(state, arguments), ...);
     return callProtected(m_State, state, savedTop + 1, static_cast<int>(sizeof...(Args)), savedTop, this, nullptr);
+}
+
+inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount) const
+{
+    if (!hasStackRoom(state, top, argumentCount + 3))
+        return false;
+    pushCallHandler(m_Table.getState(), state);
+    if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
+        // A call by name: a global that is there needs no more than a raw read.
+        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
+        lua_rawget(state, LUA_GLOBALSINDEX);
+        if (!lua_isnil(state, -1))
+            return true;
+        lua_pop(state, 1);
+    }
+    push();
+    return true;
 }
 
 template <typename... Args> LuaVar LuaVarProxy::callWith(const Args&... arguments) const

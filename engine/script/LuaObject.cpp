@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace VQ2 {
@@ -20,37 +21,35 @@ constexpr int kMaxSetupDepth = 32;
 // The addresses of scriptable objects that died and that nothing has taken since. Objects are
 // made and destroyed on the loader thread too. An entry leaves when its address is used again,
 // so the set follows the addresses the allocator hands out rather than growing without end (a few
-// thousand in a level of the game). Every bound call asks about its object: a count of the
-// entries in each of many hash buckets, read without the lock, answers "not gone" for nearly
-// every live object without taking it.
+// thousand in a level of the game). Every bound call asks about its object: the bits of
+// GoneFilter answer "not gone" for nearly every live object without taking the lock. The
+// entries of each bucket are counted under the lock.
 struct GoneAddresses {
-    static constexpr unsigned kBucketBits = 16;
-    // A count that reached this stays there: its bucket is always looked up in the set.
-    static constexpr uint16_t kSaturated = 0xFFFF;
-
-    static size_t bucketOf(const void* address)
-    {
-        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
-        return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits));
-    }
-
     // Under the lock.
     void countIn(size_t bucket)
     {
-        const uint16_t count = counts[bucket].load(std::memory_order_relaxed);
-        if (count != kSaturated)
-            counts[bucket].store(count + 1, std::memory_order_release);
+        if (counts[bucket]++ == 0)
+            setBit(bucket, true);
     }
     void countOut(size_t bucket)
     {
-        const uint16_t count = counts[bucket].load(std::memory_order_relaxed);
-        if (count != kSaturated)
-            counts[bucket].store(count - 1, std::memory_order_release);
+        auto found = counts.find(bucket);
+        if (found == counts.end() || --found->second != 0)
+            return;
+        counts.erase(found);
+        setBit(bucket, false);
+    }
+    static void setBit(size_t bucket, bool on)
+    {
+        std::atomic<uint64_t>& word = GoneFilter::g_Words[bucket / 64];
+        const uint64_t bit = uint64_t(1) << (bucket % 64);
+        const uint64_t old = word.load(std::memory_order_relaxed);
+        word.store(on ? old | bit : old & ~bit, std::memory_order_release);
     }
 
     std::mutex lock;
     std::unordered_set<const void*> addresses;
-    std::atomic<uint16_t> counts[size_t(1) << kBucketBits] = {};
+    std::unordered_map<size_t, uint32_t> counts; // of the buckets that hold entries
 };
 
 GoneAddresses& goneAddresses()
@@ -67,6 +66,8 @@ const void* addressOf(const LuaObject* object)
 }
 
 } // namespace
+
+std::atomic<uint64_t> GoneFilter::g_Words[GoneFilter::kWords] = {};
 
 const char* const LuaObject::kDeletedText = "<deleted>";
 
@@ -87,16 +88,12 @@ LuaObject::~LuaObject()
     const void* address = addressOf(this);
     std::lock_guard<std::mutex> lock(gone.lock);
     if (gone.addresses.insert(address).second)
-        gone.countIn(GoneAddresses::bucketOf(address));
+        gone.countIn(GoneFilter::bucketOf(address));
 }
 
-bool LuaObject::isGone(const void* address)
+bool LuaObject::isGoneChecked(const void* address)
 {
-    if (!address)
-        return false;
     GoneAddresses& gone = goneAddresses();
-    if (gone.counts[GoneAddresses::bucketOf(address)].load(std::memory_order_acquire) == 0)
-        return false;
     std::lock_guard<std::mutex> lock(gone.lock);
     return gone.addresses.count(address) != 0;
 }
@@ -106,8 +103,8 @@ void LuaObject::reuseAddress(const void* address)
     if (!address)
         return;
     GoneAddresses& gone = goneAddresses();
-    const size_t bucket = GoneAddresses::bucketOf(address);
-    if (gone.counts[bucket].load(std::memory_order_acquire) == 0)
+    const size_t bucket = GoneFilter::bucketOf(address);
+    if (!GoneFilter::mayHoldBucket(bucket))
         return;
     std::lock_guard<std::mutex> lock(gone.lock);
     if (gone.addresses.erase(address) != 0)

@@ -3,9 +3,37 @@
 #include "core/Interface.h"
 #include "script/LuaVar.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace VQ2 {
+
+// One bit per hash bucket of addresses, set while the set of gone addresses (LuaObject::isGone)
+// holds an address of the bucket; read without a lock. With a million buckets a few thousand
+// gone addresses leave a live object one chance in some hundreds of sharing a bucket with one.
+namespace GoneFilter {
+constexpr unsigned kBucketBits = 20;
+constexpr size_t kWords = (size_t(1) << kBucketBits) / 64;
+extern std::atomic<uint64_t> g_Words[kWords];
+
+inline size_t bucketOf(const void* address)
+{
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits));
+}
+
+inline bool mayHoldBucket(size_t bucket)
+{
+    return (g_Words[bucket / 64].load(std::memory_order_acquire) >> (bucket % 64)) & 1u;
+}
+
+inline bool mayHold(const void* address)
+{
+    return mayHoldBucket(bucketOf(address));
+}
+} // namespace GoneFilter
 
 // The Lua side of a scriptable native object. Its peer is an ordinary Lua table whose field
 // "__cpp" holds the object's address (as its Interface) and whose metatable is the object's
@@ -44,7 +72,11 @@ public:
     // object's life. The address of a scriptable object that died is "gone" until an object is
     // made or handed to Lua at the same address again; the bridge treats a gone address as no
     // object and never dereferences it. Safe from any thread.
-    static bool isGone(const void* address);
+    static bool isGone(const void* address)
+    {
+        // Inline, as every bound call asks: nearly every answer is the quick "not gone".
+        return address && GoneFilter::mayHold(address) && isGoneChecked(address);
+    }
     // An object (of any kind) is handed to Lua at this address: it is no longer gone.
     static void reuseAddress(const void* address);
 
@@ -57,6 +89,8 @@ protected:
     virtual void abandonLuaValues() {}
 
 private:
+    // The gone set's lookup under its lock.
+    static bool isGoneChecked(const void* address);
     void applySetup(const LuaVar& table, int depth);
     void unbindFromState();
 

@@ -131,6 +131,9 @@ public:
     static void pushErrorHandler(lua_State* state);
     // The same, quicker through the state that keeps the handler's reference.
     static void pushErrorHandler(LuaState* owner, lua_State* state);
+    // The registry reference of the message handler when this state keeps it for the
+    // interpreter stack, else a negative number.
+    int errorHandlerRefFor(const lua_State* state) const { return m_State == state ? m_ErrorHandlerRef : -2; }
 
     // The engine composes error, alert, panic and call reports and keeps none of them. A sink
     // set here receives each one (diagnostics and tests); an empty function restores discarding.

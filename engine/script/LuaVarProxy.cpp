@@ -29,23 +29,6 @@ void LuaVarProxy::push() const
     lua_remove(state, -2);
 }
 
-bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount) const
-{
-    if (!hasStackRoom(state, top, argumentCount + 3))
-        return false;
-    LuaState::pushErrorHandler(m_Table.getState(), state);
-    if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
-        // A call by name: a global that is there needs no more than a raw read.
-        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
-        lua_rawget(state, LUA_GLOBALSINDEX);
-        if (!lua_isnil(state, -1))
-            return true;
-        lua_pop(state, 1);
-    }
-    push();
-    return true;
-}
-
 void LuaVarProxy::assignFromStack()
 {
     lua_State* state = rawState();

@@ -94,7 +94,8 @@ private:
     void pushKey(lua_State* state) const;
     // The start of a call: room for the message handler, the function and the arguments, then
     // the handler and the slot's value pushed. False, with nothing pushed, when there is no room.
-    bool beginCall(lua_State* state, int top, int argumentCount) const;
+    // Inline (script/LuaCall.h), as every call by name starts here.
+    inline bool beginCall(lua_State* state, int top, int argumentCount) const;
 
     bool isTextKey() const { return m_KeyLength >= 0; }
     const char* keyData() const

@@ -4,8 +4,6 @@
 #include "script/LuaStackGuard.h"
 #include "script/LuaVarProxy.h"
 
-#include <exception>
-
 namespace VQ2 {
 
 namespace {
@@ -37,21 +35,34 @@ void reportWithStack(std::string text)
 
 // --- the Lua side ----------------------------------------------------------------------------
 
-int LuaWrapperBase::dispatch(lua_State* state)
+void LuaWrapperBase::reportNativeFailure(const char* what)
 {
-    void* block = lua_touserdata(state, lua_upvalueindex(1));
-    if (!block)
-        return 0;
-    auto* wrapper = static_cast<LuaWrapperBase*>(block);
-    try {
-        return wrapper->call(state);
-    } catch (const std::exception& error) {
-        // A native failure must not unwind through the interpreter.
-        reportWithStack(std::string("Native call failed: ") + error.what() + "\n");
-    } catch (...) {
+    if (what)
+        reportWithStack(std::string("Native call failed: ") + what + "\n");
+    else
         reportWithStack("Native call failed.\n");
-    }
-    return 0;
+}
+
+namespace {
+
+// The registry key of the wrappers' metatable.
+char g_WrapperMetatableKey;
+
+} // namespace
+
+void LuaWrapperBase::pushMetatable(lua_State* state)
+{
+    lua_pushlightuserdata(state, &g_WrapperMetatableKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_istable(state, -1))
+        return;
+    lua_pop(state, 1);
+    lua_createtable(state, 0, 1);
+    lua_pushcfunction(state, &LuaWrapperBase::gcMetamethod);
+    lua_setfield(state, -2, "__gc");
+    lua_pushlightuserdata(state, &g_WrapperMetatableKey);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
 }
 
 int LuaWrapperBase::gcMetamethod(lua_State* state)
@@ -72,12 +83,15 @@ LuaWrapperBase* LuaWrapperBase::fromClosure(const LuaVar& closure)
         return nullptr;
     LuaStackGuard guard(state);
     closure.pushValue();
-    // Only closures of dispatch hold a wrapper; another native closure's userdata is not one.
-    if (lua_tocfunction(state, -1) != &LuaWrapperBase::dispatch)
+    // Only a userdata with the wrappers' metatable holds a wrapper; another native closure's
+    // userdata is not one.
+    if (!lua_iscfunction(state, -1) || !lua_getupvalue(state, -1, 1) || lua_type(state, -1) != LUA_TUSERDATA ||
+        !lua_getmetatable(state, -1))
         return nullptr;
-    if (!lua_getupvalue(state, -1, 1))
+    pushMetatable(state);
+    if (!lua_rawequal(state, -1, -2))
         return nullptr;
-    return static_cast<LuaWrapperBase*>(lua_touserdata(state, -1));
+    return static_cast<LuaWrapperBase*>(lua_touserdata(state, -3));
 }
 
 LuaVarProxy& LuaVarProxy::addParameter(const std::string& name)

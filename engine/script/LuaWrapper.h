@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <new>
 #include <string>
@@ -23,8 +24,8 @@
 namespace VQ2 {
 
 // A native function bound as a Lua function. The wrapper lives inside a full userdata that is
-// the one upvalue of a closure of `dispatch`; the userdata's own metatable destroys it in
-// "__gc", so it lives exactly as long as the closure that scripts see.
+// the first upvalue of a closure of its class's `dispatch`; the wrappers' metatable destroys it
+// in "__gc", so it lives exactly as long as the closure that scripts see.
 class LuaWrapperBase {
 public:
     struct Parameter {
@@ -42,9 +43,12 @@ public:
 
     // The closure's upvalues: the wrapper's userdata, then the peer key "__cpp", kept there so
     // that a call finds its object without interning the key again.
-    static int dispatch(lua_State* state);
     static constexpr int kPeerKeyUpvalue = 2;
     static int gcMetamethod(lua_State* state);
+    // Pushes the metatable that every wrapper's userdata shares, made on first use.
+    static void pushMetatable(lua_State* state);
+    // Reports a native failure that a call threw (what is null for a throw of no std::exception).
+    static void reportNativeFailure(const char* what);
 
     // The wrapper behind a closure made here; null for any other value.
     static LuaWrapperBase* fromClosure(const LuaVar& closure);
@@ -225,6 +229,24 @@ public:
 
     int call(lua_State* state) override { return callWith(state, std::index_sequence_for<Args...>{}); }
 
+    // The closure's function: the wrapper's type is known here, so the call is a direct one.
+    static int dispatch(lua_State* state)
+    {
+        void* block = lua_touserdata(state, lua_upvalueindex(1));
+        if (!block)
+            return 0;
+        auto* wrapper = static_cast<LuaWrapperFn*>(static_cast<LuaWrapperBase*>(block));
+        try {
+            return wrapper->callWith(state, std::index_sequence_for<Args...>{});
+        } catch (const std::exception& error) {
+            // A native failure must not unwind through the interpreter.
+            reportNativeFailure(error.what());
+        } catch (...) {
+            reportNativeFailure(nullptr);
+        }
+        return 0;
+    }
+
 private:
     static constexpr int kCount = static_cast<int>(sizeof...(Args));
 
@@ -365,12 +387,10 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
         lua_pushnil(state);
         return;
     }
-    lua_createtable(state, 0, 1);
-    lua_pushcfunction(state, &LuaWrapperBase::gcMetamethod);
-    lua_setfield(state, -2, "__gc");
+    LuaWrapperBase::pushMetatable(state);
     lua_setmetatable(state, -2);
     lua_pushlstring(state, "__cpp", 5);
-    lua_pushcclosure(state, &LuaWrapperBase::dispatch, LuaWrapperBase::kPeerKeyUpvalue);
+    lua_pushcclosure(state, &LuaWrapperFn<R, Args...>::dispatch, LuaWrapperBase::kPeerKeyUpvalue);
 }
 
 } // namespace LuaBind

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace VQ2;
 
@@ -245,4 +246,39 @@ TEST(LuaObjectWithoutStateTest, ObjectsMadeBeforeTheStateHaveNoPeer)
     LuaState lua;
     lua.doString("function kind(a) return type(a) end");
     EXPECT_EQ(lua.getGlobal("kind").call1(&node).toString(), "nil");
+}
+
+// Enough dead objects that some of their addresses share a bucket of the quick "gone" check: each
+// address leaves on its own when it is taken again, while the others stay gone.
+TEST(LuaObjectGoneAddresses, EachAddressStaysGoneUntilItIsTakenAgain)
+{
+    struct Departed : BaseObject, LuaObject {
+        LuaVar& getLuaVar() override { return peer; }
+        void createLuaPeer() override {}
+        LuaVar peer;
+    };
+    std::vector<const void*> addresses;
+    {
+        std::vector<std::unique_ptr<Departed>> objects;
+        for (int i = 0; i < 20000; ++i) {
+            objects.push_back(std::make_unique<Departed>());
+            addresses.push_back(static_cast<const Interface*>(objects.back().get()));
+        }
+        for (const void* address : addresses)
+            EXPECT_FALSE(LuaObject::isGone(address));
+    }
+    size_t stillGone = 0;
+    for (const void* address : addresses)
+        stillGone += LuaObject::isGone(address);
+    EXPECT_EQ(stillGone, addresses.size());
+
+    for (size_t i = 0; i < addresses.size(); i += 2)
+        LuaObject::reuseAddress(addresses[i]);
+    for (size_t i = 0; i < addresses.size(); ++i)
+        ASSERT_EQ(LuaObject::isGone(addresses[i]), i % 2 == 1) << i;
+
+    for (size_t i = 1; i < addresses.size(); i += 2)
+        LuaObject::reuseAddress(addresses[i]);
+    for (const void* address : addresses)
+        ASSERT_FALSE(LuaObject::isGone(address));
 }

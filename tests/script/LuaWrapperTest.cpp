@@ -320,6 +320,31 @@ TEST_F(LuaWrapperTest, CoroutinesAndNativeFailures)
     EXPECT_TRUE(reported("broken"));
 }
 
+// Only the closures made for native functions hold a wrapper: another native closure with a
+// userdata of its own (and a "__gc" of its own) is not taken for one.
+TEST_F(LuaWrapperTest, OnlyBoundFunctionsHaveWrappers)
+{
+    LuaState::pushWrapper(lua, std::function<int()>([]() { return 1; }));
+    lua->getGlobals()["bound"].assignFromStack();
+    lua_State* state = lua->rawState();
+    lua_newuserdata(state, 64);
+    lua_createtable(state, 0, 1);
+    lua_pushcfunction(state, [](lua_State*) { return 0; });
+    lua_setfield(state, -2, "__gc");
+    lua_setmetatable(state, -2);
+    lua_pushcclosure(
+        state, [](lua_State*) { return 0; }, 1);
+    lua->getGlobals()["foreign"].assignFromStack();
+
+    EXPECT_NE(LuaWrapperBase::fromClosure(eval("bound")), nullptr);
+    EXPECT_NE(LuaWrapperBase::fromClosure(eval("getClass('Gadget').setAlpha")), nullptr);
+    for (const char* value : {"foreign", "print", "function() return bound end", "{}", "nil"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(LuaWrapperBase::fromClosure(eval(value)), nullptr);
+    }
+    EXPECT_EQ(eval("bound()").toNumber(), 1);
+}
+
 TEST_F(LuaWrapperTest, WrappersAreCollectedExactlyOnce)
 {
     int destroyed = 0;
