@@ -8,6 +8,7 @@
 #include "render/GraphicsSettings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace VQ2 {
@@ -72,6 +73,20 @@ TaskRender::ChildPushes TaskRender::pushForChildren(Graphics& graphics, GameNode
     return pushed;
 }
 
+namespace {
+
+// How much of a node the draw walk asks for ahead of drawing it: a sprite, with room.
+constexpr size_t kNodePrefetchBytes = 768;
+
+// Only a hint: the address may hold no node at all, and a prefetch never faults.
+void prefetchNodeAt(uintptr_t address)
+{
+    for (uintptr_t offset = 0; offset < kNodePrefetchBytes; offset += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
+}
+
+} // namespace
+
 void TaskRender::drawNode(Graphics& graphics, GameNode* node)
 {
     if (!node->isVisible() || node->isRemoved())
@@ -82,8 +97,20 @@ void TaskRender::drawNode(Graphics& graphics, GameNode* node)
     node->draw(graphics);
     if (node->getFirstChild()) {
         const ChildPushes pushed = pushForChildren(graphics, node);
-        for (GameNode* child = node->getFirstChild(); child; child = child->getSibling())
+        // Long lists of children are walked faster when memory is asked for ahead: the node after
+        // next, what the next one reads beyond itself and, as nodes made one after another often
+        // lie at a steady distance from each other, the node three further on at that distance.
+        // Hints only; the walk follows the links as they stand after each draw.
+        for (GameNode* child = node->getFirstChild(); child; child = child->getSibling()) {
+            if (GameNode* next = child->getSibling()) {
+                const uintptr_t at = reinterpret_cast<uintptr_t>(next);
+                prefetchNodeAt(at + 3 * (at - reinterpret_cast<uintptr_t>(child)));
+                if (GameNode* after = next->getSibling())
+                    prefetchNodeAt(reinterpret_cast<uintptr_t>(after));
+                next->prefetchForDraw();
+            }
             drawNode(graphics, child);
+        }
         if (pushed.color)
             graphics.popColor();
         if (pushed.transform)

@@ -64,6 +64,9 @@ public:
     // The region the node and its subtree are clipped to; always empty for a plain node.
     virtual const std::shared_ptr<Fans_t>& getClipShape() const;
     virtual void draw(Graphics& graphics);
+    // Asks the processor early for memory that draw reads beyond the node itself (a hint only;
+    // called by the draw walk on the node that it draws next).
+    virtual void prefetchForDraw() const {}
     // The drawing attributes of nodes that have them; null for a plain node.
     virtual GraphicsSettings* getGraphicsSettings() { return nullptr; }
 

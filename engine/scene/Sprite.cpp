@@ -352,6 +352,14 @@ bool Sprite::hasNativeTick() const
     return typeid(*this) != typeid(Sprite);
 }
 
+void Sprite::prefetchForDraw() const
+{
+    // The quad lives apart from the sprite; its corners are read last and would be waited for.
+    const char* quad = reinterpret_cast<const char*>(m_Quad.get());
+    for (size_t offset = 0; offset < sizeof(Quad); offset += 64)
+        __builtin_prefetch(quad + offset);
+}
+
 void Sprite::draw(Graphics& graphics)
 {
     // Built here, where it is built only when the sprite changed, the transform is the context's.

@@ -35,6 +35,7 @@ public:
 
     const std::shared_ptr<Fans_t>& getClipShape() const override { return m_ClipShape; }
     void draw(Graphics& graphics) override;
+    void prefetchForDraw() const override;
     GraphicsSettings* getGraphicsSettings() override { return this; }
 
     // One position serves both bases, so the transform follows the node.

@@ -40,10 +40,13 @@ public:
         clipDepth = graphics.getClipDepth();
         if (fill)
             graphics.fillRect(RectangleF(0.0f, 0.0f, 10.0f, 10.0f));
+        if (onDraw)
+            onDraw();
     }
     const std::shared_ptr<Fans_t>& getClipShape() const override { return clip; }
 
     std::function<void()> onTick;
+    std::function<void()> onDraw;
     std::shared_ptr<Fans_t> clip;
     bool fill = false;
     PointF drawnAt;
@@ -288,6 +291,24 @@ TEST_F(FrameTasksTest, RenderWalkPushesTranslationsClipsAndPopsThemAgain)
     EXPECT_FALSE(tiny->hadTransform) << "the translation was popped after the subtree";
     EXPECT_EQ(renderer.presents, 1);
     EXPECT_FALSE(renderer.draws.empty());
+}
+
+TEST_F(FrameTasksTest, RenderWalkFollowsTheLinksThatEachDrawLeaves)
+{
+    // The walk looks ahead along the list; a draw that drops the next sibling or adds one at the
+    // end is still followed as the links stand after it.
+    WalkNode* a = node(tree.get(), "a");
+    WalkNode* b = node(tree.get(), "b");
+    node(tree.get(), "c");
+    node(tree.get(), "d");
+    a->onDraw = [&, b] {
+        GameNode::unlinkFromParent(b);
+        b->release();
+        node(tree.get(), "e");
+    };
+    TaskRender task(tree, &renderer);
+    task.run(16);
+    EXPECT_EQ(journal, (WalkJournal{"draw a", "draw c", "draw d", "draw e"}));
 }
 
 TEST_F(FrameTasksTest, RenderTaskResetsALostDeviceAndPresentsOnlyWhatWasDrawn)
