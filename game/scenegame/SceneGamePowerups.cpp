@@ -9,6 +9,7 @@
 #include "app/Application.h"
 #include "core/Rand.h"
 #include "gui/Button.h"
+#include "render/AnchorPoint.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
@@ -349,6 +350,11 @@ void SceneGame::usePowerupTwo()
                 continue;
             VQ2::SmartPtr<VQ2::ParticleEffect> bling = powerupsMakeEffect("PARTICLE_STAR_BLING");
             VQ2::GameNode::addChild(bling.get(), item);
+            // The sparkles stand on the item's middle, not on the corner it is placed by.
+            if (bling) {
+                const VQ2::AnchorPoint& anchor = item->getAnchor();
+                bling->setLocation(item->getWidth() * 0.5f - anchor.x, item->getHeight() * 0.5f - anchor.y);
+            }
             m_starBlings.push_back(bling);
             const VQ2::PointF screen = item->getScreenPoint();
             const VQ2::PointF target = m_locationRoot->globalToLocal(screen.x, screen.y);

@@ -386,6 +386,32 @@ TEST_F(LevelScreens, WormholeRunesStandOnTheirCoversAndTheWholeSwirlTakesTheClic
     EXPECT_TRUE(taken) << "the click on the swirl did not take the wormhole";
 }
 
+TEST_F(LevelScreens, APowerUpWhosePieIsEmptyTakesNoClick)
+{
+    // Portal hopping fills no pie, so its power-up buttons never come ready.
+    bool looked = false;
+    playLevel(
+        "story:Snow", "level:Snow:transitions",
+        [&](GameView& view, SceneGame&, int ms) {
+            if (!view.openDialogs().empty()) {
+                if (ms % 1000 == 0)
+                    ScriptedPlayer::clickFirst(view, {"BUTTON_TUTORIAL"});
+                return ms < 20000;
+            }
+            if (!view.describe(view.find("BUTTON_POWERUP_1")).visible)
+                return ms < 20000;
+            looked = true;
+            EXPECT_TRUE(view.screenshot(picture("empty-pies")));
+            for (const char* name : {"BUTTON_POWERUP_1", "BUTTON_POWERUP_2", "BUTTON_POWERUP_3"}) {
+                auto* button = dynamic_cast<VQ2::Button*>(view.find(name));
+                EXPECT_TRUE(button && !button->isEnabled()) << name << " takes clicks with its pie empty";
+            }
+            return false;
+        },
+        40000);
+    EXPECT_TRUE(looked) << "the power-up buttons never showed";
+}
+
 namespace {
 
 // Whether a node of the current scene that is no shown dialog stands after a shown modal dialog

@@ -230,7 +230,7 @@ TEST(GameDataTest, AFaultInTheDescriptionIsNamedWithWhereItIs)
     } cases[] = {
         {"texts.lua", "{ \"GAME_TITLE\", \"Farwander\" }", "{ \"GAME_TITLE\" }", "texts.lua entry 1: entry 2"},
         {"texts.lua", "return {", "return 42 or {", "texts.lua does not return a table"},
-        {"layouts.lua", "sprite(\"OPENING_ANIMATION\", 40, 40)", "sprite(\"OPENING_ANIMATION\", \"left\", 40)",
+        {"layouts.lua", "sprite(\"OPENING_ANIMATION\", 0, 0)", "sprite(\"OPENING_ANIMATION\", \"left\", 0)",
          "SCENE_SPLASH/OPENING_ANIMATION: the field \"x\" is not a number"},
         {"layouts.lua", "hidden = { hidden = true }", "hidden = { hidden = 1 }", "\"hidden\" is not true or false"},
         {"layouts.lua", "return layouts", "return layouts.nothing()", "layouts.lua"},

@@ -183,13 +183,19 @@ void writeNode(XmlElement& parent, const ScreenNode& node, const std::string& se
         element.attr("font", font).attr("section", "default");
         if (node.wrap > 0)
             element.attr("width", node.wrap).attr("wrapstyle", "wordwrap");
+        if (!node.align.empty())
+            element.attr("alignh", node.align);
         if (!node.text.empty())
             element.attr("textid", node.text);
     } else {
         const std::string& image = node.image.empty() ? node.name : node.image;
         element.attr("image", image).attr("section", section);
         resources.add("Image", image, section, framesOf(node));
+        if (node.frame > 0)
+            element.attr("currentframe", node.frame);
     }
+    if (!node.enabled)
+        element.attr("enabled", "false");
     if (!node.command.empty())
         element.attr("command", node.command);
     if (node.kind == "Slider") {
@@ -520,6 +526,15 @@ std::map<std::string, std::string> generateFiles(const World& world, const Sound
             writeLocation(index, world, i, true, resources);
         files["properties/locations.xml"] = xmlDocument(
             root, std::string(kGeneratedNote) + ". The locations in their normal and alternate forms");
+    }
+    if (!world.layouts.partners.empty()) {
+        // The loading scene adds the partners' logos from this file to itself.
+        XmlElement root("root");
+        XmlElement& list = root.vector("partners");
+        for (const ScreenNode& logo : world.layouts.partners)
+            writeNode(list, logo, world.layouts.partnersSection, resources);
+        files["properties/partners.xml"] =
+            xmlDocument(root, std::string(kGeneratedNote) + ". The partners' logos on the loading scene");
     }
     files["tables/Vignettes.lua"] = vignetteTable(world, resources);
     for (const ResourceSpec& resource : namedResources())

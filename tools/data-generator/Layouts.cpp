@@ -26,6 +26,9 @@ ScreenNode readNode(TableReader& in, const std::string& where)
     node.alpha = in.number("alpha", here, 1.0);
     node.scale = in.number("scale", here, 1.0);
     node.maxWidth = static_cast<int>(in.number("maxWidth", here, 0));
+    node.align = in.text("align", here, true);
+    node.frame = static_cast<int>(in.number("frame", here, 0));
+    node.enabled = !in.has("enabled") || in.flag("enabled", here);
     in.optionalSequence("children", here, [&](int) { node.children.push_back(readNode(in, here)); });
     return node;
 }
@@ -68,6 +71,12 @@ void readLayouts(TableReader& in, Layouts& layouts)
     readScreens(in, "transitions", layouts.transitions);
     readScreens(in, "dialogs", layouts.dialogs);
     readScreens(in, "blueprints", layouts.blueprints);
+    lua_getfield(in.state(), -1, "partners");
+    if (in.isTable()) {
+        layouts.partnersSection = in.text("section", "partners");
+        in.optionalSequence("nodes", "partners", [&](int) { layouts.partners.push_back(readNode(in, "partners")); });
+    }
+    lua_pop(in.state(), 1);
 }
 
 } // namespace FarwanderData

@@ -27,6 +27,9 @@ struct ScreenNode {
     double alpha = 1.0;  // the opacity it starts with
     double scale = 1.0;  // the uniform scale it starts with
     int maxWidth = 0;    // a text entry's widest text in pixels (0: no limit)
+    std::string align;   // a label's lines within its wrap width ("center", "right"); empty: left
+    int frame = 0;       // the frame of its picture it starts on
+    bool enabled = true; // a button's: whether it takes clicks from the start
     std::vector<ScreenNode> children;
 };
 
@@ -62,6 +65,9 @@ struct Layouts {
     std::vector<Screen> transitions;
     std::vector<Screen> dialogs;
     std::vector<Screen> blueprints;
+    // The partners' logos of the loading scene (properties/partners.xml), in its section.
+    std::vector<ScreenNode> partners;
+    std::string partnersSection;
 };
 
 // Reads the layouts from the table on top of the reader's stack; a fault is kept in the reader.

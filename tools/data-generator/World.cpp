@@ -286,9 +286,15 @@ std::vector<std::string> checkWorld(const World& world)
             if (!shapes.emplace(item.picture.shape, item.key).second)
                 faults.push_back("the items " + shapes[item.picture.shape] + " and " + item.key + " share the shape " +
                                  item.picture.shape);
-    for (const Item& item : world.items)
+    for (const Item& item : world.items) {
         if (item.hints.size() != 3)
             faults.push_back("the item " + item.key + " has " + std::to_string(item.hints.size()) + " hints, not 3");
+        // A bonus dream shows the hints on one line, each after a comma.
+        for (const std::string& hint : item.hints)
+            if (!hint.empty() && std::string(".!?,;:").find(hint.back()) != std::string::npos)
+                faults.push_back("the item " + item.key + "'s hint \"" + hint +
+                                 "\" ends in a stop, but the game joins its hints with commas");
+    }
     for (const Location& location : world.locations) {
         std::set<std::string> seen;
         for (const std::string& key : location.items) {

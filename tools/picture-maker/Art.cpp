@@ -1,5 +1,6 @@
 #include "Art.h"
 
+#include "FrontPictures.h"
 #include "Paint.h"
 #include "PngWriter.h"
 #include "Scenes.h"
@@ -87,6 +88,13 @@ const char* buttonCaption(const std::string& name)
     };
     const auto found = captions.find(name);
     return found == captions.end() ? nullptr : found->second;
+}
+
+// The second line of a button's disabled frame, saying when it opens; null when it has none.
+const char* lockedReason(const std::string& name)
+{
+    // Bonus mode opens once more than three dreamers are awake.
+    return name == "BUTTON_BONUS_MODE" ? "when 4 are awake" : nullptr;
 }
 
 // The words beside a switch's box.
@@ -202,9 +210,16 @@ void button(cairo_t* cr, int w, int h, int frames, const std::string& name)
             shade(cr, f == 3 ? Colour{0.6, 0.6, 0.62} : f == 1 ? lighten(kGold, 0.2) : kGold, 0, 0, w, h, 1.5);
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         } else if (const char* caption = buttonCaption(name)) {
-            // The button's word, centred, a little lower when pressed.
-            centredWords(cr, caption, w, h, h * 0.36, w - 2 * inset - 16, f == 2 ? 1 : 0,
-                         f == 3 ? Colour{0.72, 0.72, 0.74} : kCream);
+            // The button's word, centred, a little lower when pressed; a disabled button that
+            // opens later says when under it.
+            const char* reason = f == 3 ? lockedReason(name) : nullptr;
+            if (reason) {
+                centredWords(cr, caption, w, h, h * 0.3, w - 2 * inset - 16, -8, Colour{0.72, 0.72, 0.74});
+                centredWords(cr, reason, w, h, h * 0.24, w - 2 * inset - 20, 11, Colour{0.85, 0.85, 0.88});
+            } else {
+                centredWords(cr, caption, w, h, h * 0.36, w - 2 * inset - 16, f == 2 ? 1 : 0,
+                             f == 3 ? Colour{0.72, 0.72, 0.74} : kCream);
+            }
         } else if (!startsWith(name, "NAME_SLOT")) {
             // A small emblem tells the picture buttons apart (a name slot carries its name).
             Dice dice(name);
@@ -856,24 +871,6 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
     }
 }
 
-// A cover: a framed view of the place behind the portal.
-void drawCover(cairo_t* cr, int w, int h, const World& world, size_t destination, const Colour& frame)
-{
-    cairo_new_path(cr);
-    roundedRect(cr, 10, 8, w - 20, h - 16, 12);
-    cairo_save(cr);
-    cairo_clip(cr);
-    if (destination < world.locations.size())
-        paintPixels(cr, groundOf(world, destination, false), 10, 8, w - 20, h - 16);
-    cairo_restore(cr);
-    cairo_new_path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    roundedRect(cr, 2, 1, w - 4, h - 2, 16);
-    roundedRect(cr, 10, 8, w - 20, h - 16, 12);
-    shade(cr, frame, 0, 0, w, h, 2);
-    cairo_new_path(cr);
-}
-
 int locationOfSection(const World& world, const std::string& section, bool& night)
 {
     const std::string prefix = "scenegame_";
@@ -890,8 +887,11 @@ int locationOfSection(const World& world, const std::string& section, bool& nigh
 
 } // namespace
 
-Pixels drawPicture(const World& world, const Placements& placements, const PictureJob& job)
+Pixels drawPicture(const World& world, const Placements&, const PictureJob& job)
 {
+    Pixels screen;
+    if (drawScreenPicture(world, job, screen))
+        return screen;
     const int frames = std::max(1, job.frames);
     bool night = false;
     const int location = locationOfSection(world, job.section, night);
@@ -915,10 +915,11 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
             return canvas.pixels();
         }
         if (startsWith(job.name, "COVER_")) {
+            // The cover keeps where its portal leads to itself: the monocle shows it.
             Canvas canvas(160, 120);
-            auto found = placements.coverDestinations.find(job.section + "/" + job.name);
-            const int to = found == placements.coverDestinations.end() ? -1 : world.locationIndex(found->second);
-            drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(to), mix(colours.deep, kGold, 0.5));
+            Dice dice(job.section + job.name);
+            drawMistCover(canvas.cr, 160, 120, mix(colours.sky, colours.light, 0.4), mix(colours.deep, kGold, 0.5),
+                          dice);
             return canvas.pixels();
         }
         if (contains(job.name, "curtain")) {
@@ -942,45 +943,6 @@ Pixels drawPicture(const World& world, const Placements& placements, const Pictu
             cairo_stroke(cr);
             return canvas.pixels();
         }
-    }
-    if (startsWith(job.name, "splash/")) {
-        // The splash pictures: the maker's mark, then the title.
-        Canvas canvas(640, 400);
-        cairo_t* cr = canvas.cr;
-        Dice dice(job.name);
-        if (contains(job.name, "1")) {
-            cairo_new_path(cr);
-            ellipse(cr, 320, 170, 110, 110);
-            shade(cr, kDusk, 210, 60, 220, 220, 4);
-            cairo_new_path(cr);
-            cairo_new_sub_path(cr);
-            cairo_arc(cr, 320, 170, 70, kPi * 0.35, kPi * 1.65);
-            cairo_arc_negative(cr, 345, 170, 58, kPi * 1.45, kPi * 0.55);
-            cairo_close_path(cr);
-            shade(cr, kCream, 250, 100, 140, 140, 2);
-            for (int s = 0; s < 5; ++s) {
-                cairo_new_path(cr);
-                star(cr, 380 + s * 14.0, 120 + s * 22.0, 8, 3, 5);
-                source(cr, kGold);
-                cairo_fill(cr);
-            }
-        } else {
-            skyScene(cr, 640, 400, hex(0x1E2450), hex(0x8A6AA8), dice, true);
-            town(cr, 640, 400, hex(0x2A2440), dice, true);
-            cairo_new_path(cr);
-            for (int s = 0; s < 3; ++s)
-                star(cr, 200 + s * 120.0, 150 + (s % 2) * 20.0, 40, 16, 5);
-            shade(cr, kGold, 150, 100, 340, 120, 3);
-        }
-        return canvas.pixels();
-    }
-    // The monocle's view of a place, as its portal cover frames it: "01_MONOCLE" ... "16_MONOCLE".
-    if (job.name.size() == 10 && job.name.compare(2, 8, "_MONOCLE") == 0 && std::isdigit(job.name[0]) &&
-        std::isdigit(job.name[1])) {
-        const int number = (job.name[0] - '0') * 10 + (job.name[1] - '0');
-        Canvas canvas(160, 120);
-        drawCover(canvas.cr, 160, 120, world, static_cast<size_t>(std::max(number, 1) - 1), kGold);
-        return canvas.pixels();
     }
     // A page of a story vignette, as the world describes it.
     for (const FarwanderData::Vignette& vignette : world.vignettes)

@@ -10,8 +10,9 @@
 
 // The game's pictures, drawn with cairo from the world description: the three layers of every
 // location in its day and night forms as its plan composes them, the items drawn where they lie in
-// the place's light with their hit masks, portals and the covers that show where they lead, the
-// sleepers' portraits, the story's vignettes and the front end's and the HUD's pieces. What is drawn follows from the names the data generator wrote into the resource
+// the place's light with their hit masks, portals and their misty covers, the monocle's views of
+// where each leads, the sleepers' portraits, the story's vignettes and the front end's and the
+// HUD's pieces. What is drawn follows from the names the data generator wrote into the resource
 // file; the same world always gives the same pixels.
 namespace FarwanderArt {
 
@@ -27,7 +28,8 @@ struct PictureJob {
     int frames = 1;
 };
 
-// Where the portal covers lead, read from the generated blueprints.
+// Where the portal covers lead, read from the generated blueprints (the covers themselves do not
+// show it: the monocle's views do).
 struct Placements {
     // section + "/" + cover image -> the location its portal leads to
     std::map<std::string, std::string> coverDestinations;

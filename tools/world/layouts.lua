@@ -17,6 +17,9 @@
 --                      its top left corner); the node turns and scales about it;
 --   alpha = a, scale = s  the opacity and the uniform scale it starts with;
 --   maxWidth = n       the widest text in pixels a text entry takes;
+--   align = "center"   a label's lines centred (or "right") within their block;
+--   frame = n          the frame of its picture the node starts on;
+--   enabled = false    a button starts disabled (the game enables it when its moment comes);
 --   children = { ... } nodes placed relative to this one.
 -- Positions are in pixels of the 1024 x 768 screen, relative to the parent (a dialog's nodes to
 -- the dialog's card, which is centred on the screen). The code reads the scenes', dialogs' and
@@ -149,49 +152,58 @@ end
 -- nesting clouds around its top. The character buttons stand on the story background and the
 -- bonus buttons on the bonus one (the map collects its characters among the story background's
 -- children); each mode's own portrait, message and buttons stand on its background, so the
--- cross-fade between the two modes shows the one and hides the other. The portrait, banner and
--- play button stand high enough that the transition into a level, which lifts them by 400, takes
--- them off the screen; the chosen sleeper's portrait rides in the portrait's frame and the name
--- on the banner, so they leave with them.
+-- cross-fade between the two modes shows the one and hides the other: the story shows the chosen
+-- sleeper's portrait and name on its banner, bonus mode the chosen bonus dream's place. The
+-- portrait, banner and play button stand high enough that the transition into a level, which
+-- lifts them by 400, takes them off the screen; the chosen sleeper's portrait (or dream's place)
+-- rides on its mode's large picture and the name on the banner, so they leave with them.
 local function map()
     local function frames()
         return { sprite("BTN_FRAME_BOTTOM", 0, 0), sprite("BTN_FRAME_CENTER", 0, 0), sprite("BTN_FRAME_TOP", 0, 0) }
     end
-    local story, bonus, portraits = {}, {}, {}
+    local story, bonus, portraits, places = {}, {}, {}, {}
     for n = 1, 16 do
         local x, y = 36 + (n - 1) % 4 * 165, 70 + math.floor((n - 1) / 4) * 154
         story[#story + 1] = node("SleeperButton", "BTN_CHAR_" .. n, x, y, {
             children = append(frames(), {
-                sprite("BANNER_COMPLETE", 0, 0),
                 -- each button shows its own sleeper's portrait, awake and asleep
                 sprite("PORTRAIT_BTN", 0, 0, { image = "PORTRAIT_BTN_" .. n, frames = 2 }),
                 -- the closed lids show only while it blinks
                 sprite("CHAR_BLINK", 0, 0, hidden),
+                -- a woken sleeper's ribbon, across the portrait's foot, clear of the face
+                sprite("BANNER_COMPLETE", 4, 118),
             }),
         })
-        bonus[#bonus + 1] = node("BonusButton", "BTN_BONUS_" .. n, x, y, {
-            children = append(frames(), { sprite("BONUS_BTN", 0, 0) }),
+        -- A bonus button stands by its middle: the button hangs its "played" ribbon 46 below it,
+        -- under the picture's middle. Each shows the place of its sleeper's dream.
+        local centred = { anchor = "center" }
+        bonus[#bonus + 1] = node("BonusButton", "BTN_BONUS_" .. n, x + 60, y + 75, {
+            anchor = "center",
+            children = {
+                sprite("BTN_FRAME_BOTTOM", 0, 0, centred), sprite("BTN_FRAME_CENTER", 0, 0, centred),
+                sprite("BTN_FRAME_TOP", 0, 0, centred),
+                sprite("BONUS_BTN", 0, 0, { anchor = "center", image = "BONUS_BTN_" .. n }),
+            },
         })
-        append(portraits, {
-            sprite(n .. "_CHAR", 26, 26, { hidden = true, frames = 2 }), sprite(n .. "_BONUS", 26, 26, hidden),
-        })
+        portraits[#portraits + 1] = sprite(n .. "_CHAR", 0, 0, { hidden = true, frames = 2 })
+        places[#places + 1] = sprite(n .. "_BONUS", 0, 0, hidden)
     end
     append(story, {
-        sprite("CHAR_LG", 802, 90), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
+        sprite("CHAR_LG", 802, 90, { children = portraits }), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
+        sprite("CHAR_BANNER", 722, 270, { children = { label("BANNER_LABEL", 30, 20, { wrap = 220 }) } }),
         button("BUTTON_PLAY", 762, 338), button("BUTTON_CONTINUE", 762, 338, hidden),
         button("BUTTON_BONUS_MODE", 762, 430),
     })
     append(bonus, {
-        sprite("LEVEL_LG", 802, 90), label("BONUS_MODE_MESSAGE", 36, 30, { wrap = 640, text = "TEXT_BONUS_UNLOCK_LEVELS" }),
+        sprite("LEVEL_LG", 802, 90, { children = places }), label("BONUS_MODE_MESSAGE", 36, 30, { wrap = 640, text = "TEXT_BONUS_MODE_MESSAGE" }),
         button("BUTTON_BONUS_PLAY", 762, 338), button("BUTTON_STORY", 762, 430),
     })
     local nodes = {
         sprite("BACKGROUND", 0, 0, { children = story }),
         sprite("BACKGROUND_ALT", 0, 0, { hidden = true, children = bonus }),
         sprite("Town", 0, 440), sprite("BACKGROUND_CHAR", 0, 0), sprite("BACKGROUND_CHAR_ALT", 0, 0, hidden),
-        sprite("CHAR_BANNER", 722, 270, { children = { label("BANNER_LABEL", 30, 20, { wrap = 220 }) } }),
         sprite("PLACEHOLDER", 802, 90, hidden),
-        sprite("CHAR_FOCUS_FRAME", 776, 64, { children = portraits }),
+        sprite("CHAR_FOCUS_FRAME", 776, 64),
         sprite("TUTORIAL_ARROW_SELECTIONSCREEN", 812, 404, hidden),
         button("BUTTON_BACK", 24, 690, { command = "ButtonBack" }),
     }
@@ -210,7 +222,8 @@ end
 local function playScene()
     local hud = {
         -- Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, the
-        -- answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there.
+        -- answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there. The riddle's clock
+        -- (BONUS_METER, below) is a bar along the console's top that grows while the hints come.
         sprite("BONUS_CONSOLE", 330, 660, hidden), label("ITEM_NAME", 352, 728, hidden),
         sprite("LIST_PANE", 0, 660),
         -- the power-ups stand on their plate at the bar's right end, right of the item list's
@@ -223,14 +236,15 @@ local function playScene()
         -- each pie is a ring around its button whose mark turns as it charges
         sprite("FIRST_PIE", 864, 714, { anchor = "center" }), sprite("SECOND_PIE", 922, 714, { anchor = "center" }),
         sprite("THIRD_PIE", 980, 714, { anchor = "center" }),
-        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75 }),
-        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75 }),
+        button("BUTTON_POWERUP_1", 864, 714, { anchor = "center", scale = 0.75, enabled = false }),
+        button("BUTTON_POWERUP_2", 922, 714, { anchor = "center", scale = 0.75, enabled = false }),
+        button("BUTTON_POWERUP_3", 980, 714, { anchor = "center", scale = 0.75, enabled = false }),
         -- the hint button does nothing in this game: it stays out of sight
         button("BUTTON_HINT", 922, 714, hidden), button("BUTTON_MENU", 866, 8, { command = "MENU" }),
         -- the monocle's lens, left of the menu and above the places' portals, shows how many
-        -- monocles the player holds in its middle
+        -- monocles the player holds in its middle; its caption says what the number counts
         node("PortalButton", "BUTTON_MONOCLE", 742, 1, { scale = 0.6 }),
+        label("MONOCLE_CAPTION", 770, 58, { font = "FONT_ITEM_LIST", anchor = "top", text = "TEXT_MONOCLES_LEFT" }),
         -- power-up one's thought bubble: dots rising from its button to the bubble that shows an
         -- item's picture (they fade in; the bubble grows from 0.4)
         sprite("BUBBLE_LAST", 590, 450, {
@@ -239,18 +253,27 @@ local function playScene()
         }),
         sprite("LEVEL_NOTCH", 4, 160), sprite("SLEEPER", 8, 8), sprite("DREAMING_STATES", 8, 160),
         -- the needle of the sleeper's progress hangs under the portrait, over the moons
-        sprite("FILL_CHAR", 68, 158, { anchor = "top" }), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 8, 8, hidden),
+        sprite("FILL_CHAR", 68, 158, { anchor = "top" }), label("GROUPED_ITEMS", 180, 690, hidden), sprite("BONUS_METER", 350, 665, hidden),
         -- the totals beside the clock, each number right after its text (left of the console)
         label("TOTAL_ITEMS_FOUND_TEXT", 156, 684, { text = "TEXT_TOTAL_ITEMS_FOUND" }),
         label("TOTAL_ITEMS_FOUND_NUMBER", 284, 684),
         label("TOTAL_JUMPS_MADE_TEXT", 420, 684, { text = "TEXT_TOTAL_JUMPS_MADE" }),
         label("TOTAL_JUMPS_MADE_NUMBER", 568, 684),
-        -- in flashback and bonus mode one plate covers the hint button and the three power-ups
-        sprite("HINT_FLASHBACK_COVER", 806, 596),
-        -- flashback mode covers the moons under the portrait (the sleeper does not dream there)
-        sprite("MOON_COVER", 8, 160, hidden),
-        label("5_SECOND_BONUS_TEXT", 420, 600, hidden), sprite("LEVEL_COMPLETE", 252, 290, hidden),
-        sprite("LEVEL_COMPLETE_CLOUD", 212, 250, hidden), sprite("CLICK_PORTAL", 448, 420, hidden),
+        -- in flashback and bonus mode one plate covers the hint button and the three power-ups,
+        -- and a plate of its own the sleeper's corner (the portrait, its moons and needle), which
+        -- those modes leave without a sleeper
+        sprite("HINT_FLASHBACK_COVER", 806, 596, { children = { sprite("HUD_CORNER_PLATE", -804, -592) } }),
+        -- flashback mode names itself on the corner's plate
+        sprite("MOON_COVER", 0, 180, hidden),
+        label("5_SECOND_BONUS_TEXT", 420, 600, hidden),
+        -- the end of a level: its words on a ribbon and a line on what to do next, on a cloud
+        sprite("LEVEL_COMPLETE_CLOUD", 212, 250, hidden),
+        sprite("LEVEL_COMPLETE", 252, 274, { hidden = true, children = {
+            label("LEVEL_COMPLETE_TEXT", 260, 20, { font = HEADER_FONT, anchor = "top", text = "TEXT_LEVEL_COMPLETE" }),
+        } }),
+        sprite("CLICK_PORTAL", 332, 372, { hidden = true, children = {
+            label("CLICK_PORTAL_TEXT", 180, 8, { font = "FONT_ITEM_LIST", anchor = "top", text = "TEXT_CLICK_PORTAL" }),
+        } }),
         sprite("TUTORIAL_HAND_CURSOR", 0, 0, hidden), sprite("HINT_SPARKLE", 0, 0, { hidden = true, frames = 6 }),
     }
     local dots = { { 838, 646 }, { 810, 624 }, { 776, 598 }, { 738, 572 }, { 696, 544 } }
@@ -263,7 +286,7 @@ local function playScene()
         hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST" })
     end
     append(hud, {
-        label("ATTRIBUTE_1", 352, 672, { wrap = 356 }), label("ATTRIBUTE_2", 352, 672), label("ATTRIBUTE_3", 352, 672),
+        label("ATTRIBUTE_1", 352, 676, { wrap = 356 }), label("ATTRIBUTE_2", 352, 676), label("ATTRIBUTE_3", 352, 676),
     })
     local nodes = {
         -- the light behind the place that a zoom through a portal lays bare
@@ -284,34 +307,65 @@ local function playScene()
     return { id = "SCENE_GAME", class = "SceneGame", section = "scenegame", nodes = nodes }
 end
 
--- The summary of a sleeper's dream: the wake-up text on the left, the sleeper's portrait on the
--- right (one per sleeper, shown by the dialog), the places' panels spread around the index in the
--- middle.
+-- The summary of a sleeper's dream on a card of its own, wider than the others: the dreamer's
+-- portrait on the left, in its frame on a glow that warms as they wake; the wake-up text beside it
+-- (the dialog centres it in a band 290 high from the label's top); the places of the dream in a
+-- row under them, spread around the index (a panel every 128 + 32 pixels, so that the five places
+-- of the longest dream stand inside the card); Resume under the row and the clouds along the
+-- bottom.
+local SCORING_WIDTH, SCORING_HEIGHT = 875, 700
+local scoringDecoration = decoration(SCORING_HEIGHT - 104,
+    { { -8, -8 }, { SCORING_WIDTH - 32, -8 }, { -8, SCORING_HEIGHT - 32 } })
+
 local function scoring()
     local nodes = {
-        oneButton("BUTTON_RESUME"), node("LabelLetters", "WAKEUP_TEXT", 30, 10, { wrap = 320 }),
-        sprite("LOCATION_INDEX", 204, 170),
+        button("BUTTON_RESUME", (SCORING_WIDTH - 180) / 2, 532),
+        node("LabelLetters", "WAKEUP_TEXT", 220, 20, { wrap = 600 }),
+        -- as wide as a panel's place on the row, its left edge where the middle panel's is
+        sprite("LOCATION_INDEX", (SCORING_WIDTH - 128) / 2, 314),
     }
     for n = 1, 16 do
-        nodes[#nodes + 1] = sprite(n .. "_CHAR", 380, 40, {
-            hidden = true, frames = 2,
-            children = { sprite("CHARACTER_PORTRAIT", 0, 0), sprite("CHAR_BLINK", 0, 0, hidden), sprite("BG_2", 0, 0) },
+        -- each dreamer's own portrait, asleep until the dialog wakes it, with its own closed lids
+        nodes[#nodes + 1] = sprite(n .. "_CHAR", 40, 76, {
+            hidden = true, image = "SUMMARY_GLOW",
+            children = {
+                sprite("CHARACTER_PORTRAIT", 12, 15, { image = "CHARACTER_PORTRAIT_" .. n, frames = 2, frame = 1 }),
+                sprite("CHAR_BLINK", 12, 15, { hidden = true, image = "SUMMARY_BLINK_" .. n }),
+                sprite("BG_2", 0, 0),
+            },
         })
     end
-    return dialog("DIALOG_SCORING", "DialogScoring", nodes)
+    return dialog("DIALOG_SCORING", "DialogScoring", nodes, {
+        width = SCORING_WIDTH, height = SCORING_HEIGHT, card = "DIALOG_SCORING_PANEL", decoration = scoringDecoration,
+    })
 end
 
--- The summary's panel of each place, shown with its unlock ray when the place opens.
+-- The summary's panel of each place, one under the other in the blueprint (the dialog shows the
+-- one of its place): a card 150 wide, centred on its 128-pixel place in the row, with a view of
+-- the place; the time taken on a plate over the view's corner; the place's name under it; and the
+-- portrait of the dreamer whose dream begins there, asleep until that dreamer wakes, in a frame
+-- that turns gold (with rays and a ribbon) when the dream opens on the way.
 local function unlockPanels()
     local panels = {}
+    local itemFont = { font = "FONT_ITEM_LIST" }
     for n = 1, 16 do
-        panels[#panels + 1] = sprite("SUMM_UNLOCK_SH_" .. n, 40 + (n - 1) % 8 * 120, 40 + math.floor((n - 1) / 8) * 80, {
+        panels[#panels + 1] = sprite("SUMM_UNLOCK_SH_" .. n, -11, 0, {
             hidden = true,
             children = {
-                sprite("UNLOCK_RAY", 0, 0, hidden), sprite("CHAR_BANNER_NEW", 0, 0),
-                sprite("CHAR_CEL", 0, 0, { children = { sprite("FRAME_TOP", 0, 0), sprite("FRAME_BOTTOM", 0, 0) } }),
-                sprite("CHAR_IMAGE", 0, 0), label("LEVEL_NAME", 0, 0), label("LABEL_TIMER_MIN", 0, 0),
-                label("LABEL_TIMER_TenSec", 0, 0), label("LABEL_TIMER_OneSec", 0, 0), sprite("SUMM_UNLOCK_OV", 0, 0),
+                sprite("UNLOCK_RAY", 0, 60, hidden),
+                -- the clock's plate holds the colon, so that both leave with the time
+                sprite("SUMM_UNLOCK_OV", 12, 58, {
+                    children = { label("LABEL_TIMER_COLON", 35, 1, { font = "FONT_ITEM_LIST", text = "CTEXT_TIMER_COLON" }) },
+                }),
+                label("LABEL_TIMER_MIN", 36, 59, itemFont), label("LABEL_TIMER_TenSec", 53, 59, itemFont),
+                label("LABEL_TIMER_OneSec", 64, 59, itemFont),
+                label("LEVEL_NAME", 75, 88, { font = "FONT_ITEM_LIST", wrap = 132, align = "center", anchor = "top" }),
+                sprite("CHAR_CEL", 44, 134, { children = { sprite("FRAME_TOP", 0, 0, { frames = 2 }),
+                                                            sprite("FRAME_BOTTOM", 0, 64, { frames = 2 }) } }),
+                -- the dreamer whose dream begins at this place, awake first and asleep second; the ribbon
+                -- says a new dreamer's dream opened here
+                sprite("CHAR_IMAGE", 48, 138, { image = "SUMM_PORTRAIT_" .. n, frames = 2, frame = 1 }),
+                sprite("CHAR_BANNER_NEW", 5, 180, hidden),
             },
         })
     end
@@ -369,9 +423,14 @@ end
 local layouts = {}
 
 layouts.scenes = {
-    { id = "SCENE_SPLASH", class = "SceneSplash", section = "splash", nodes = { sprite("OPENING_ANIMATION", 40, 40) } },
+    -- The maker's opening picture fills the window; the splash pictures follow it on the disk.
+    { id = "SCENE_SPLASH", class = "SceneSplash", section = "splash", nodes = { sprite("OPENING_ANIMATION", 0, 0) } },
+    -- The loading scene: the night sky, grown wider than the window by more than the script
+    -- scrolls it (200 to the left and back; a picture is at most 1024 wide), behind the town on
+    -- its hill with the game's name, which fades in; the partners' logos (below) stand along the
+    -- bottom.
     { id = "SCENE_LOAD", class = "SceneLoad", section = "preloading",
-      nodes = { sprite("SKY", 40, 40), sprite("BACKGROUND", 160, 40) } },
+      nodes = { sprite("SKY", 0, 0, { scale = 1.22 }), sprite("BACKGROUND", 0, 0) } },
     mainMenu(),
     map(),
     playScene(),
@@ -502,6 +561,13 @@ layouts.dialogs = {
     dialog("DIALOG_TROPHY", "DialogTrophy", {
         header("CTEXT_TROPHY_HEADER"), message(), oneButton("BUTTON_CLOSE", { command = "Close new trophy dialog" }),
     }),
+}
+
+-- The partners' logos that the loading scene adds to itself (properties/partners.xml): the maker's
+-- and the developers', side by side in the bottom corners, clear of the town's name.
+layouts.partners = {
+    section = "preloading",
+    nodes = { sprite("PARTNER_ORVANTA", 40, 660), sprite("PARTNER_FARWANDER_TEAM", 764, 660) },
 }
 
 -- Blueprints other than the locations: the dream skirt, the skirt as it first settles over the
