@@ -56,6 +56,9 @@ struct ScreenFinding {
 const ScreenFinding kScreenDesign[] = {
     {"DIALOG_PLAYERSELECT", "NAME_SLOT", "no effect", "choosing the player already chosen changes nothing"},
     {"DIALOG_CREDITS", "(Label)", "label fit", "the credits scroll in from below the screen, clipped to their window"},
+    {"SCENE_GAME", "COVER_*", "empty panel", "a portal's cover is a misty picture that hides where it leads"},
+    {"DIALOG_SCORING", "LABEL_TIMER_COLON", "label cut",
+     "the colon's box is its font's whole line, taller than the time's plate; its glyph stands on the plate"},
 };
 
 // Faults found and being mended on another branch: each entry goes once its mend is in.
@@ -69,12 +72,14 @@ const ScreenFinding kUnopenable[] = {
      "first wormhole opens only once its first level is complete"},
 };
 
-// A finding's node or check "*" stands for any.
+// A finding's node or check "*" stands for any; a node ending in "*" for any of that beginning.
 bool listed(const ScreenViolation& violation, const ScreenFinding* begin, const ScreenFinding* end)
 {
     return std::any_of(begin, end, [&](const ScreenFinding& finding) {
         const auto matches = [](const char* listed, const std::string& found) {
-            return std::string(listed) == "*" || found == listed;
+            const std::string pattern(listed);
+            return pattern == "*" || found == pattern ||
+                   (pattern.back() == '*' && found.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0);
         };
         return matches(finding.check, violation.check) && matches(finding.node, violation.node) &&
                violation.screen.find(finding.place) != std::string::npos;
@@ -103,11 +108,12 @@ const std::set<std::string> kMenuButPlay = {"SCENE_SELECTION/BUTTON_FLASHBACK_ST
                                             "SCENE_SELECTION/BUTTON_CHANGENAME",
                                             "SCENE_SELECTION/BUTTON_HIGHSCORES",
                                             "SCENE_SELECTION/BUTTON_PLAYPORTALHOPPING"};
-// The same with one of them pressed after all.
-std::set<std::string> menuButPlayAnd(const std::string& kept)
+// The same with one of them pressed after all, and other presses left out.
+std::set<std::string> menuButPlayAnd(const std::string& kept, const std::set<std::string>& more = {})
 {
     std::set<std::string> presses = kMenuButPlay;
     presses.erase("SCENE_SELECTION/" + kept);
+    presses.insert(more.begin(), more.end());
     return presses;
 }
 const std::set<std::string> kMenuButPlayAndPortalHopping = menuButPlayAnd("BUTTON_PLAYPORTALHOPPING");
@@ -149,7 +155,16 @@ const ScreenRun kScreenRuns[] = {
      4,
      {"DIALOG_DEJAVU_INTRO", "DIALOG_EXIT_DEJAVU", "DIALOG_SHAREHIGHSCORES_ONLINE", "DIALOG_DEJAVU_DEADEND"}},
     // The menu's other presses, the same for every player, are the first start's.
-    {"bonus-point", "bonus", "", "SCENE_SELECTION", {}, 7, {"DIALOG_TUTORIAL_SWITCHTOBONUSMODE"}, kMenuButPlay},
+    // The map comes back in story mode once its bonus tip was seen: the way back cannot reach the
+    // bonus map's story button, which the bonus level's run presses.
+    {"bonus-point",
+     "bonus",
+     "",
+     "SCENE_SELECTION",
+     {},
+     7,
+     {"DIALOG_TUTORIAL_SWITCHTOBONUSMODE"},
+     menuButPlayAnd("", {"SCENE_MAP/BUTTON_STORY"})},
     {"the-end",
      "end",
      "",
