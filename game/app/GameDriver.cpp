@@ -230,8 +230,8 @@ bool GameView::draw(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& l
             colour.setARGB(*ground);
             graphics->setColor(colour);
             graphics->pushTransform(VQ2::Matrix3x3());
-            graphics->fillRect(VQ2::RectangleF(0.0f, 0.0f, float(renderer->getWindowWidth()),
-                                               float(renderer->getWindowHeight())));
+            graphics->fillRect(
+                VQ2::RectangleF(0.0f, 0.0f, float(renderer->getWindowWidth()), float(renderer->getWindowHeight())));
             graphics->popTransform();
         }
         if (const VQ2::SmartPtr<VQ2::GameTree>& tree = m_Application.getGameTree())
