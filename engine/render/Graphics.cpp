@@ -714,6 +714,16 @@ void Graphics::drawPreparedImage(const ImageFrame* frame, const Color& color)
     emitClipped(m_WorkQuad, clipClass, kClipImage, frame, blendsImage(*frame, color));
 }
 
+void Graphics::drawClippedQuad(Quad& quad, const ImageFrame* frame, bool blending)
+{
+    if (!intersectsRect(quad.getBounds(), m_RootClip))
+        return;
+    const int clipClass = classify(quad);
+    if (clipClass == kQuadOutside)
+        return;
+    emitClipped(quad, clipClass, kClipImage, frame, blending);
+}
+
 void Graphics::fillWorkQuad()
 {
     const int clipClass = classify(m_WorkQuad);

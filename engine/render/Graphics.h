@@ -81,6 +81,10 @@ public:
     void drawOutline();
     // Queues a clear of the target to the current colour.
     void addBatchEntry();
+    // Draws a quad given in the target's pixels, its corners' colours and texture coordinates as
+    // they are, cut to the clip region on top: the particle device draws through it while a node's
+    // clip is pushed.
+    void drawClippedQuad(Quad& quad, const ImageFrame* frame, bool blending);
 
     Color getCurrentColor() const;
     // The entry for the next draw, or null when the buffers cannot take it.

@@ -90,7 +90,8 @@ public:
     // whole size, since the device clears all of its storage then: that comes off the budget first,
     // and the rows wait for a later call when nothing is left. A texture bigger than what is left
     // is made only by the frame's first call, whatever its budget, so that a frame makes at most
-    // one. True once the picture needs no more.
+    // one. A picture on the device that was written whole since is sent again in bands. True once
+    // the picture needs no more.
     virtual bool prepareTexture(ImageData&, uint64_t& /*budget*/) { return true; }
     virtual void evictManagedResources() {}
     virtual void reserved() {}

@@ -2,6 +2,9 @@
 
 #include "app/Application.h"
 #include "app/FrameTasks.h"
+#include "geometry/Color.h"
+#include "geometry/Matrix3x3.h"
+#include "geometry/Rectangle_t.h"
 #include "gui/Label.h"
 #include "gui/LabelInput.h"
 #include "gui/Scene.h"
@@ -200,6 +203,16 @@ bool GameView::screenshot(const std::string& path)
 
 bool GameView::capture(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut)
 {
+    return draw(picture, leftOut, nullptr);
+}
+
+bool GameView::captureOver(ScreenPicture& picture, uint32_t ground, const std::vector<VQ2::GameNode*>& leftOut)
+{
+    return draw(picture, leftOut, &ground);
+}
+
+bool GameView::draw(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut, const uint32_t* ground)
+{
     VQ2::Renderer* renderer = m_Application.getRenderer();
     if (!renderer)
         return false;
@@ -211,6 +224,16 @@ bool GameView::capture(ScreenPicture& picture, const std::vector<VQ2::GameNode*>
         }
     const std::shared_ptr<VQ2::Graphics> graphics = renderer->getWindowGraphics();
     if (graphics && graphics->begin()) {
+        if (ground) {
+            graphics->reset();
+            VQ2::Color colour;
+            colour.setARGB(*ground);
+            graphics->setColor(colour);
+            graphics->pushTransform(VQ2::Matrix3x3());
+            graphics->fillRect(
+                VQ2::RectangleF(0.0f, 0.0f, float(renderer->getWindowWidth()), float(renderer->getWindowHeight())));
+            graphics->popTransform();
+        }
         if (const VQ2::SmartPtr<VQ2::GameTree>& tree = m_Application.getGameTree())
             VQ2::TaskRender::drawNode(*graphics, tree.get());
         graphics->end();

@@ -75,11 +75,15 @@ public:
     // Draws the scene tree once more, without the nodes left out (and all below them), and reads
     // the back buffer; false when there is nothing to read back.
     bool capture(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut = {});
+    // The same, drawn over the window filled with a ground colour (0xAARRGGBB) first: where no
+    // picture of the scene tree covers the window, the ground shows.
+    bool captureOver(ScreenPicture& picture, uint32_t ground, const std::vector<VQ2::GameNode*>& leftOut = {});
 
     VQ2::Application& application() const { return m_Application; }
 
 private:
     uint32_t windowId() const;
+    bool draw(ScreenPicture& picture, const std::vector<VQ2::GameNode*>& leftOut, const uint32_t* ground);
 
     VQ2::Application& m_Application;
 };

@@ -165,6 +165,9 @@ void SceneGame::runTutorialStep(int step)
         m_tutorialWormhole->setName("PARTICLE_PORTAL_WORMHOLE_TUTORIAL");
         if (dialog) {
             VQ2::GameNode::addChild(m_tutorialWormhole.get(), dialog);
+            // The swirl is the tip's own picture: its particles turn on the tip's card, and what of
+            // them would reach past the card's edge, over the screen behind it, is cut there.
+            m_tutorialWormhole->setClipRect(0.0f, 0.0f, dialog->getWidth(), dialog->getHeight());
             if (VQ2::GameNode* hand = findChild("TUTORIAL_HAND_CURSOR", true))
                 VQ2::GameNode::addChild(hand, dialog);
         }

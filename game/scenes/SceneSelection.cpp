@@ -6,6 +6,8 @@
 #include "core/Rand.h"
 #include "dialogs/DialogSettings.h"
 #include "dialogs/FrontEnd.h"
+#include "dialogs/iLevelStart.h"
+#include "dialogs/iPlayScene.h"
 #include "gui/Button.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
@@ -207,6 +209,7 @@ void SceneSelection::startPracticeLevel()
     dropInput();
     VQ2::SceneManager* manager = FrontEnd::sceneManager();
     VQ2::Scene* game = manager ? manager->createSceneByClass("SCENE_GAME", std::string()) : nullptr;
+    auto* level = dynamic_cast<iLevelStart*>(game);
     const std::string location = kPracticeLocation;
     FrontEnd::startLoading("scenegame");
     FrontEnd::startLoading("scenegame_" + location);
@@ -220,8 +223,8 @@ void SceneSelection::startPracticeLevel()
         return;
     manager->setTransition("TRANSITION_DEFAULT");
     manager->setPendingScene(game);
-    // The play scene takes its location ("Cottage", number 3) and game mode 3 from its own
-    // starter once it is part of the game.
+    if (level)
+        level->startAt(location, iPlayScene::kModeTransitions);
 }
 
 bool SceneSelection::buildZoomChains()

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -801,6 +802,80 @@ TEST_F(LevelScreens, TheMapsPanelLeavesTheScreenOnTheWayIntoTheFirstLevel)
     EXPECT_LE(mostSent, 3u << 19) << "texture bytes sent in one frame on the way into the level";
     EXPECT_GE(transitionAt, 0) << "the map never led into a level";
     EXPECT_TRUE(player.reachedGoal()) << "the first level did not stand";
+}
+
+namespace {
+
+// Pixels inside the box where the two pictures differ by more than a faint glow.
+int changedPixels(const ScreenPicture& a, const ScreenPicture& b, const ScreenBox& box)
+{
+    int count = 0;
+    for (int y = std::max(0, int(box.top)); y < std::min(a.height, int(std::ceil(box.bottom))); ++y)
+        for (int x = std::max(0, int(box.left)); x < std::min(a.width, int(std::ceil(box.right))); ++x) {
+            const uint32_t p = a.pixels[size_t(y) * size_t(a.width) + size_t(x)];
+            const uint32_t q = b.pixels[size_t(y) * size_t(b.width) + size_t(x)];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > 24) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+} // namespace
+
+// The first dream's last find opens the tip that shows the swirl to click: the swirl turns on the
+// tip's card and nowhere else, clear of its words and its controls.
+TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
+{
+    seedPlayer("story:Cottage");
+    environment.set("FARWANDER_START", "level:Cottage:story");
+    ScriptedPlayer::Options options = runOptions("level-screens-first-dream-tip", kLevelScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    // The player reads the tip for a while before closing it.
+    options.pictureDelayMs = 5000;
+    int tipAt = -1, looks = 0, outside = 0, overWords = 0, onCard = 0;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        VQ2::Scene* scene = view.currentScene();
+        VQ2::Dialog* tip = scene ? scene->getDialog("DIALOG_TUTORIAL_FIRSTSCENE_END") : nullptr;
+        if (!tip || ScriptedPlayer::topName(view) != "DIALOG_TUTORIAL_FIRSTSCENE_END" ||
+            view.describe(tip).alpha < 0.99f)
+            return false;
+        if (tipAt < 0)
+            tipAt = self.nowMs();
+        const int since = self.nowMs() - tipAt;
+        if (since % 1000 != 0 || since == 0)
+            return false;
+        // A second, two and three after the tip stands.
+        VQ2::GameNode* swirl = tip->findChild("PARTICLE_PORTAL_WORMHOLE_TUTORIAL", true);
+        EXPECT_NE(swirl, nullptr);
+        ScreenPicture all, without;
+        if (!swirl || !view.capture(all) || !view.capture(without, {swirl}))
+            return true;
+        const ScreenBox card = boxOf(view.describe(tip));
+        onCard = std::max(onCard, changedPixels(all, without, card));
+        outside = std::max(outside, changedPixels(all, without, {0, 0, 1024, card.top}) +
+                                        changedPixels(all, without, {0, card.bottom, 1024, 768}) +
+                                        changedPixels(all, without, {0, card.top, card.left, card.bottom}) +
+                                        changedPixels(all, without, {card.right, card.top, 1024, card.bottom}));
+        int over = 0;
+        for (const NodeView& node : view.describeTree(tip))
+            if (node.visible &&
+                ((node.kind == "Label" && !node.text.empty()) || node.kind == "Button" || node.kind == "Switch"))
+                over += changedPixels(all, without, boxOf(node));
+        overWords = std::max(overWords, over);
+        if (++looks == 1)
+            view.screenshot(picture("first-dream-tip"));
+        return looks == 3;
+    });
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    ASSERT_TRUE(player.reachedGoal()) << "the tip of the first dream's last find did not stand";
+    EXPECT_GT(onCard, 200) << "the swirl shows on the tip";
+    EXPECT_LE(outside, 20) << "pixels of the swirl outside the tip's card";
+    EXPECT_LE(overWords, 20) << "pixels of the swirl over the tip's words and controls";
 }
 
 } // namespace LevelScreensTest

@@ -578,6 +578,44 @@ TEST_F(ScreensAndControlsTest, TheMonocleHumsFromItsClickUntilAWormholeIsTaken)
     play(steps);
 }
 
+// Once every sleeper is awake the main menu's portal hopping opens the practice level: the Cottage,
+// its place and its things drawn, in the mode of its own with the wormholes open from the start.
+TEST_F(ScreensAndControlsTest, PortalHoppingOpensTheCottageWithItsThingsAndItsWormholesOpen)
+{
+    seedPlayer("end");
+    const auto practice = [](GameView& v) {
+        auto* scene = dynamic_cast<SceneGame*>(v.currentScene());
+        return scene && stands(v) && v.describe(nodeIn(v, "", "GAME_UI_BLUEPRINT")).alpha > 0.99f;
+    };
+    std::vector<Step> steps = {
+        {"the main menu", [](GameView& v) { return sceneStands(v, "SCENE_SELECTION"); },
+         [](GameView& v) { clickIn(v, "", "BUTTON_PLAYPORTALHOPPING"); }},
+        {"the practice level", practice,
+         [this](GameView& v) {
+             auto* scene = dynamic_cast<SceneGame*>(v.currentScene());
+             ASSERT_NE(scene, nullptr);
+             EXPECT_EQ(scene->getLocationNumber(), 3);
+             EXPECT_EQ(scene->getGameMode(), SceneGame::kModeTransitions);
+             const SceneGame::NodePtr root = scene->getLocationRoot();
+             ASSERT_TRUE(root);
+             EXPECT_EQ(root->getName(), "Cottage");
+             // The place's picture fills the screen and its things stand in it.
+             int things = 0;
+             for (const NodeView& node : v.describeTree(root.get()))
+                 things += node.visible && node.kind == "FindableItem" && node.width > 0 ? 1 : 0;
+             EXPECT_GE(things, 12);
+             // Its wormholes are open, each with its rune.
+             int runes = 0;
+             for (int k = 1; k <= 4; ++k)
+                 runes += shown(v, nodeIn(v, "", "RUNE_" + std::to_string(k))) ? 1 : 0;
+             EXPECT_GE(runes, 1);
+             picture("practice-level")(v);
+         }},
+    };
+    play(steps);
+    EXPECT_EQ(log.text().find("items to find of"), std::string::npos) << log.text();
+}
+
 // --- the first start: the name, the welcome, a name already taken ---------------------------------
 
 TEST_F(ScreensAndControlsTest, TheNameFieldShowsWhatIsTypedAndANewPlayerIsWelcomedAsNew)

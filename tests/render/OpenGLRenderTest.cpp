@@ -618,6 +618,38 @@ TEST_F(OpenGLRenderTest, ANewContextShowsPicturesThatLivedInTheOldOne)
     EXPECT_TRUE(near(windowPixel(1, 1), kGreen));
 }
 
+// A picture already on the device that is written whole (a particle atlas taking a new library's
+// shapes) goes to the device again a band a frame, not all in the frame that next draws it.
+TEST_F(OpenGLRenderTest, APictureRewrittenOnTheDeviceIsSentAgainInBands)
+{
+    auto frame = makeTexture(8, 6, [](int, int) { return 0xFF0000FFu; });
+    uint64_t budget = UINT64_MAX;
+    renderer->present();
+    ASSERT_TRUE(renderer->prepareTexture(*frame->imageData, budget));
+    ASSERT_TRUE(frame->imageData->lock(kLockWrite));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            *frame->imageData->getPixel(x, y) = 0xFF00FF00u;
+    frame->imageData->unlock();
+    const uint64_t row = uint64_t(frame->imageData->textureWidth) * 4u;
+    const uint64_t uploaded = renderer->textureBytesUploaded;
+    int frames = 0;
+    for (bool done = false; !done && frames < 100; ++frames) {
+        renderer->present();
+        budget = row;
+        done = renderer->prepareTexture(*frame->imageData, budget);
+    }
+    EXPECT_EQ(frames, frame->imageData->textureHeight);
+    EXPECT_EQ(renderer->textureBytesUploaded - uploaded, row * uint64_t(frame->imageData->textureHeight));
+    g->begin();
+    clearTo(*g, Color::black);
+    drawFrame(*g, frame, RectangleF(0, 0, 8, 6));
+    ASSERT_TRUE(g->end());
+    EXPECT_EQ(renderer->textureBytesUploaded - uploaded, row * uint64_t(frame->imageData->textureHeight))
+        << "the draw sent the picture again";
+    EXPECT_TRUE(near(windowPixel(1, 1), kGreen));
+}
+
 TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
 {
     auto pattern = [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 30 << 16 | y * 40 << 8 | 9); };

@@ -388,8 +388,14 @@ bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
     MutexLock pixelGuard(image->pixelGuard.get());
     if (image->textureName && (!image->textureName->isCurrent() || image->alphaStorageStale()))
         image->textureName.reset();
-    if (image->textureName && !image->sendingBands)
-        return true;
+    if (image->textureName && !image->sendingBands) {
+        if (!image->dirty)
+            return true;
+        // Written whole since it reached the device (a particle atlas that took a new library's
+        // shapes): sent again in bands, rather than all in the frame that next draws it.
+        image->sendingBands = true;
+        image->rowsSent = 0;
+    }
     if (budget == 0)
         return false;
     const uint64_t rowBytes = uint64_t(image->textureWidth) * 4u;

@@ -2,6 +2,7 @@
 
 #include "core/Mutex.h"
 #include "core/MutexLock.h"
+#include "geometry/Quad.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
@@ -208,11 +209,6 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
     const ImageFrame* frame = m_CurrentFrame.get();
     if (!frame && g.getDrawMode() == kDrawImage)
         return 1;
-    BatchEntry* entry = g.newBatchEntry(static_cast<int>(4 * n), static_cast<int>(6 * n));
-    if (!entry || !entry->vertexBuffer || !entry->indexBuffer) {
-        ++m_DroppedBatches;
-        return 0;
-    }
 
     bool blending;
     if (color.a < 1.0f)
@@ -225,37 +221,21 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
         blending = g.hasRenderFlag(kUseAlpha);
 
     float u0 = 0.0f, v0 = 0.0f, du = 1.0f, dv = 1.0f;
-    entry->texture.reset();
     if (frame) {
-        entry->texture = frame->imageData;
         u0 = frame->u;
         v0 = frame->v;
         du = frame->du;
         dv = frame->dv;
     }
-    entry->kind = kBatchTriangles;
-    entry->primitive = kPrimitiveList;
-    entry->blendMode = g.getBlendMode();
-    entry->blending = blending;
-
-    uint16_t* indices = g.getIndexData(*entry);
-    for (size_t i = 0; i < n; ++i) {
-        const uint16_t b = static_cast<uint16_t>(entry->vertexStart + 4 * i);
-        const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
-        std::memcpy(indices + 6 * i, quad, sizeof(quad));
-    }
-
     Matrix3x3 m;
     const bool transform = g.applyFrameTransform(m);
     const bool modulate = color != Color::white;
     const uint32_t ca = color.packed >> 24, cr = (color.packed >> 16) & 0xFFu, cg = (color.packed >> 8) & 0xFFu,
                    cb = color.packed & 0xFFu;
-    Vertex* out = entry->vertexBuffer->getVertices() + entry->vertexStart;
     const uint8_t* block = source->getBlock();
-    for (size_t i = 0; i < 4 * n; ++i) {
+    auto place = [&](size_t i, Vertex& v) {
         ParticleVertex in;
         std::memcpy(&in, block + i * sizeof(ParticleVertex), sizeof(in));
-        Vertex& v = out[i];
         v.x = in.x;
         v.y = in.y;
         if (transform)
@@ -271,7 +251,53 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
         } else {
             v.color = swapRedBlue(in.color);
         }
+    };
+
+    // Under a node that clips what it draws (a dialog's card, a window in a picture) every particle
+    // is cut to the clip region, as a sprite is: nothing of it shows beyond.
+    if (g.getClipDepth() > 1) {
+        for (size_t i = 0; i < n; ++i) {
+            Quad quad;
+            for (size_t k = 0; k < 4; ++k) {
+                Vertex v;
+                place(4 * i + k, v);
+                QuadVertex& corner = quad.vertex[k];
+                // The context takes half a pixel off the corners it writes; particles' are exact.
+                corner.x = v.x + 0.5f;
+                corner.y = v.y + 0.5f;
+                corner.u = v.u;
+                corner.v = v.v;
+                corner.color.setARGB(v.color);
+            }
+            quad.boundsDirty = quad.rectangleDirty = quad.convexDirty = true;
+            g.drawClippedQuad(quad, frame, blending);
+        }
+        m_DrawnQuads += long(n);
+        return 1;
     }
+
+    BatchEntry* entry = g.newBatchEntry(static_cast<int>(4 * n), static_cast<int>(6 * n));
+    if (!entry || !entry->vertexBuffer || !entry->indexBuffer) {
+        ++m_DroppedBatches;
+        return 0;
+    }
+    entry->texture.reset();
+    if (frame)
+        entry->texture = frame->imageData;
+    entry->kind = kBatchTriangles;
+    entry->primitive = kPrimitiveList;
+    entry->blendMode = g.getBlendMode();
+    entry->blending = blending;
+
+    uint16_t* indices = g.getIndexData(*entry);
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t b = static_cast<uint16_t>(entry->vertexStart + 4 * i);
+        const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+        std::memcpy(indices + 6 * i, quad, sizeof(quad));
+    }
+    Vertex* out = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    for (size_t i = 0; i < 4 * n; ++i)
+        place(i, out[i]);
     g.getRenderer()->commitVertices(*entry);
     m_DrawnQuads += long(n);
     return 1;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -282,6 +283,46 @@ TEST_F(ParticleDeviceTest, QuadsReachTheRendererAsOneBatchEntry)
     EXPECT_FLOAT_EQ(corner.v, frame->v + frame->dv);
     EXPECT_EQ(corner.color, 0xFF112233u) << "opaque white context: red and blue only change places";
     EXPECT_EQ(renderer.commits, 1);
+}
+
+// Under a node that clips what it draws, particles are cut to the clip as sprites are: nothing of
+// them reaches past it.
+TEST_F(ParticleDeviceTest, UnderAClipTheQuadsAreCutToIt)
+{
+    auto t = texture(16, 8);
+    auto frame = frameOf(t);
+    auto buffer = quads(3, 0xFF332211); // at x 100-108, 110-118 and 120-128
+    beginFrame(g, t.get());
+    g->setPosition(100, 50);
+    g->pushClipRect(RectangleF(105, 50, 10, 8));
+    EXPECT_EQ(device->renderPrimitives(buffer.get(), 0, 3, 0), 1);
+    g->popClip();
+    ASSERT_TRUE(endFrame(g));
+
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    size_t vertices = 0;
+    for (const auto& draw : renderer.draws) {
+        EXPECT_EQ(draw.texture, frame->imageData);
+        for (const Vertex& v : draw.vertices) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+            EXPECT_EQ(v.color, 0xFF112233u);
+            // The texture follows the cut: x 104.5 is 4.5 eighths into the first quad.
+            if (v.x == 104.5f) {
+                EXPECT_FLOAT_EQ(v.u, frame->u + frame->du * 4.5f / 8.0f);
+            }
+        }
+        vertices += draw.vertices.size();
+    }
+    EXPECT_GT(vertices, 0u) << "what lies inside the clip is drawn";
+    // A cut edge lies where a sprite's would, half a pixel up and left of the clip's edge (the
+    // context writes its corners so); an uncut corner stays where the particle put it.
+    EXPECT_EQ(left, 104.5f);
+    EXPECT_EQ(right, 114.5f);
+    EXPECT_EQ(top, 50.0f);
+    EXPECT_EQ(bottom, 57.5f);
 }
 
 TEST_F(ParticleDeviceTest, ContextColourModulatesAndDecidesBlending)
