@@ -64,14 +64,6 @@ const ScreenFinding kScreenDesign[] = {
 // Faults found and being mended on another branch: each entry goes once its mend is in.
 const std::vector<ScreenFinding> kKnownScreenFaults = {};
 
-// Screens of the data that no way through the game opens, a fault of the game's rules that is
-// reported and not mended yet: each entry goes once its screen can be reached.
-const ScreenFinding kUnopenable[] = {
-    {"DIALOG_TUTORIAL_SECONDSCENE_HINTS", "", "unopenable",
-     "the play scene shows it on arriving through a wormhole while the dream has completed no level, and a dream's "
-     "first wormhole opens only once its first level is complete"},
-};
-
 // A finding's node or check "*" stands for any; a node ending in "*" for any of that beginning.
 bool listed(const ScreenViolation& violation, const ScreenFinding* begin, const ScreenFinding* end)
 {
@@ -136,8 +128,8 @@ const ScreenRun kScreenRuns[] = {
      "SCENE_GAME:story",
      {},
      3,
-     {"SCENE_GAME", "DIALOG_TUTORIAL_FIRSTSCENE_START", "DIALOG_TUTORIAL_FIRSTSCENE_END", "DIALOG_MENU", "DIALOG_PAUSE",
-      "DIALOG_REPLAY", "DIALOG_SHEEP"}},
+     {"SCENE_GAME", "DIALOG_TUTORIAL_FIRSTSCENE_START", "DIALOG_TUTORIAL_FIRSTSCENE_END",
+      "DIALOG_TUTORIAL_SECONDSCENE_HINTS", "DIALOG_MENU", "DIALOG_PAUSE", "DIALOG_REPLAY", "DIALOG_SHEEP"}},
     // The map the monocle leads back to is pressed by the runs of the map.
     {"bonus-level",
      "bonus",
@@ -203,11 +195,8 @@ std::vector<ScreenAction> screenCheckExtras(GameView& view, const std::string& r
 {
     const auto play = [](const char* name) { return ScreenAction{ScreenAction::kPlay, name}; };
     if (place == "SCENE_GAME:story" && run == "story-level")
-        return {{ScreenAction::kKey, "Ctrl+P"},
-                {ScreenAction::kKey, "Escape"},
-                play("the items found"),
-                play("the clock run out"),
-                play("a sheep caught")};
+        return {{ScreenAction::kKey, "Ctrl+P"},   {ScreenAction::kKey, "Escape"}, play("the items found"),
+                play("the second place reached"), play("the clock run out"),      play("a sheep caught")};
     if (place == "SCENE_GAME:bonus")
         return {{ScreenAction::kKey, "Ctrl+P"}, {ScreenAction::kKey, "Escape"}, play("the riddles answered")};
     if (place == "SCENE_GAME:flashback")
@@ -240,6 +229,13 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
     plays["the items found"] = {"SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_END", [knowledge](ScriptedPlayer& player) {
                                     player.addTactic(findItemsOnTheList(knowledge));
                                 }};
+    // The level's items found, its tip closed and its wormhole taken to the dream's second place.
+    plays["the second place reached"] = {"SCENE_GAME:story+DIALOG_TUTORIAL_SECONDSCENE_HINTS",
+                                         [knowledge](ScriptedPlayer& player) {
+                                             player.addTactic(confirmDialogs());
+                                             player.addTactic(findItemsOnTheList(knowledge));
+                                             player.addTactic(takeAWormhole());
+                                         }};
     // The clock runs out while the player does nothing.
     plays["the clock run out"] = {"SCENE_GAME:story+DIALOG_REPLAY", nullptr, 4 * 60 * 1000};
     // A sheep peeks into one of a level's first two places: the player plays on until one does,
@@ -272,7 +268,10 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
     plays["a trophy won"] = {"SCENE_SELECTION+DIALOG_TROPHY", [](ScriptedPlayer& player) {
                                  auto awarded = std::make_shared<bool>(false);
                                  player.addTactic([awarded](GameView& view, ScriptedPlayer&) {
-                                     if (*awarded)
+                                     // Won on the menu once it stands, as a win there would be: a notice
+                                     // opened while the scene still comes in is gone when it arrives.
+                                     if (*awarded || view.currentSceneName() != "SCENE_SELECTION" ||
+                                         !sceneStands(view) || !view.openDialogs().empty())
                                          return false;
                                      *awarded = true;
                                      view.application().getLuaState()->doString(
@@ -412,8 +411,6 @@ TEST(ScreenCheckCoverage, EverySceneAndDialogOfTheDataIsOpenedByARun)
     std::set<std::string> opened;
     for (const ScreenRun& run : kScreenRuns)
         opened.insert(run.opens.begin(), run.opens.end());
-    for (const ScreenFinding& unopenable : kUnopenable)
-        opened.insert(unopenable.place);
     for (const std::string& name : defined)
         EXPECT_TRUE(opened.count(name)) << name << " is opened by no run of the screen check";
     for (const std::string& name : opened)
