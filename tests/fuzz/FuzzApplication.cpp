@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace VQ2Fuzz {
@@ -27,6 +29,17 @@ void changeFolder(const std::string& folder)
         std::perror(folder.c_str());
         std::abort();
     }
+}
+
+int countSetAsideFiles(const std::string& folder)
+{
+    int count = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            count += std::strstr(entry->d_name, ".old-") ? 1 : 0;
+        ::closedir(dir);
+    }
+    return count;
 }
 
 FuzzApplication::FuzzApplication() : VQ2::Application("no-manifest.xml")

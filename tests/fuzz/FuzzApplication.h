@@ -33,4 +33,7 @@ private:
 // Makes the folder the current one; ends the run when that fails.
 void changeFolder(const std::string& folder);
 
+// How many files a store has set aside (".old-…") in the folder.
+int countSetAsideFiles(const std::string& folder);
+
 } // namespace VQ2Fuzz

@@ -17,7 +17,6 @@
 #include "script/ObjectFactory.h"
 
 #include <cstring>
-#include <dirent.h>
 
 namespace {
 
@@ -123,18 +122,6 @@ Seen seen(const VQ2::PlayerManager& manager)
     return out;
 }
 
-// The files kept beside the store's in the folder.
-int keptFiles(const std::string& folder)
-{
-    int count = 0;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            count += std::strstr(entry->d_name, ".old-") ? 1 : 0;
-        ::closedir(dir);
-    }
-    return count;
-}
-
 // Reads the two files, saves what was read and reads it again: that reads in full, so nothing
 // more is kept beside it.
 void readSaveAndReadBack(const std::string& folder)
@@ -145,11 +132,11 @@ void readSaveAndReadBack(const std::string& folder)
     if (read.names.empty())
         return;
     first.save();
-    const int kept = keptFiles(folder);
+    const int kept = VQ2Fuzz::countSetAsideFiles(folder);
     VQ2::PlayerManager second(kVersion);
     second.load();
     VQ2Fuzz::check(seen(second) == read, "the players saved read back as they were read");
-    VQ2Fuzz::check(keptFiles(folder) == kept, "what the store saved reads in full");
+    VQ2Fuzz::check(VQ2Fuzz::countSetAsideFiles(folder) == kept, "what the store saved reads in full");
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include "script/ObjectFactory.h"
 
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -47,18 +46,6 @@ Seen seen(const VQ2::HighScoreManager& manager)
         out.tables[named.first] = table;
     }
     return out;
-}
-
-// The files kept beside the score file in the folder.
-int keptScoreFiles(const std::string& folder)
-{
-    int count = 0;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            count += std::strstr(entry->d_name, ".old-") ? 1 : 0;
-        ::closedir(dir);
-    }
-    return count;
 }
 
 } // namespace
@@ -110,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     first.load();
     const Seen read = seen(first);
     first.save();
-    const int kept = keptScoreFiles(folder);
+    const int kept = VQ2Fuzz::countSetAsideFiles(folder);
     HighScoreManager second("Fuzz", kVersion);
     second.load();
     VQ2Fuzz::check(seen(second) == read, "the tables saved read back as they were read");
     // What the manager saved reads in full: nothing more is kept beside it.
-    VQ2Fuzz::check(keptScoreFiles(folder) == kept, "what the manager saved reads in full");
+    VQ2Fuzz::check(VQ2Fuzz::countSetAsideFiles(folder) == kept, "what the manager saved reads in full");
     return 0;
 }

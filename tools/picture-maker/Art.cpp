@@ -367,21 +367,7 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         // side, top and bottom framed, its right side the card's rim, so a cloud enters and
         // leaves at a frame; it ends above the card's rounded corner.
         const double left = 97, top = 326, right = w - 8, bottom = h - 26;
-        cairo_new_path(cr);
-        cairo_move_to(cr, right, top);
-        cairo_line_to(cr, right, bottom);
-        cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
-        cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
-        cairo_close_path(cr);
-        cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
-        stop(sky, 0, hex(0x3A3A78));
-        stop(sky, 1, hex(0x8A6A9A));
-        cairo_set_source(cr, sky);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(sky);
-        source(cr, kGold, 0.8);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        eveningSkyWindow(cr, left, top, right, bottom);
     } else if (name == "WINDOW") {
         cairo_new_path(cr);
         roundedRect(cr, 10, 10, w - 20, h - 20, 40);

@@ -13,6 +13,25 @@ namespace FarwanderArt {
 
 using FarwanderData::World;
 
+void eveningSkyWindow(cairo_t* cr, double left, double top, double right, double bottom)
+{
+    cairo_new_path(cr);
+    cairo_move_to(cr, right, top);
+    cairo_line_to(cr, right, bottom);
+    cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
+    cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
+    stop(sky, 0, hex(0x3A3A78));
+    stop(sky, 1, hex(0x8A6A9A));
+    cairo_set_source(cr, sky);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(sky);
+    source(cr, kGold, 0.8);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -387,21 +406,7 @@ Pixels scoringCard(int w, int h)
     source(cr, darken(hex(0x4A3060), 0.35), 0.55);
     cairo_fill(cr);
     const double left = 97, top = h - 94, right = w - 8, bottom = h - 26;
-    cairo_new_path(cr);
-    cairo_move_to(cr, right, top);
-    cairo_line_to(cr, right, bottom);
-    cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
-    cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
-    stop(sky, 0, hex(0x3A3A78));
-    stop(sky, 1, hex(0x8A6A9A));
-    cairo_set_source(cr, sky);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(sky);
-    source(cr, kGold, 0.8);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    eveningSkyWindow(cr, left, top, right, bottom);
     return canvas.pixels();
 }
 

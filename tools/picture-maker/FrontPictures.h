@@ -16,4 +16,8 @@ bool drawScreenPicture(const FarwanderData::World& world, const PictureJob& job,
 // same whatever lies behind it (the monocle shows where it leads).
 void drawMistCover(cairo_t* cr, int w, int h, const Colour& mist, const Colour& frame, Dice& dice);
 
+// A window of evening sky framed in gold on its left, top and bottom, its right side open to the
+// card's rim, where the tips' clouds drift through.
+void eveningSkyWindow(cairo_t* cr, double left, double top, double right, double bottom);
+
 } // namespace FarwanderArt
