@@ -992,7 +992,7 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
     } else if (name == "BONUS_METER") {
         out = riddleMeter(360, 8);
     } else if (name == "HUD_CORNER_PLATE") {
-        out = cornerPlate(132, 224);
+        out = cornerPlate(132, 252);
     } else if (name == "MOON_COVER") {
         out = flashbackRibbon(140, 40);
     } else if (name == "LEVEL_COMPLETE_CLOUD") {
