@@ -742,18 +742,16 @@ TEST_F(FinishedScreens, AStoryLevelsEndHasItsWordsAndTheMonocleShowsWhereAPortal
     EXPECT_TRUE(monocleChecked) << "the monocle was not taken up over a portal";
 }
 
-// The first running particle effect that hangs on a findable item (power-up two's mark), and its
-// item; null when there is none.
-VQ2::GameNode* markedItem(VQ2::GameNode* node)
+// The findable items that a running particle effect hangs on (power-up two's marks).
+void markedItems(VQ2::GameNode* node, std::vector<VQ2::GameNode*>& found)
 {
     for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling()) {
         auto* effect = dynamic_cast<VQ2::ParticleEffect*>(child);
-        if (effect && effect->isRunning() && dynamic_cast<FindableItem*>(node))
-            return node;
-        if (VQ2::GameNode* found = markedItem(child))
-            return found;
+        if (effect && effect->isRunning() && dynamic_cast<FindableItem*>(node) &&
+            std::find(found.begin(), found.end(), node) == found.end())
+            found.push_back(node);
+        markedItems(child, found);
     }
-    return nullptr;
 }
 
 TEST_F(FinishedScreens, PowerUpTwoMarksTheItemsItPointsAtPlainly)
@@ -763,6 +761,8 @@ TEST_F(FinishedScreens, PowerUpTwoMarksTheItemsItPointsAtPlainly)
     ScreenPicture before;
     int usedAt = -1;
     bool checked = false;
+    // When the star reached each item and its mark began.
+    std::map<VQ2::GameNode*, int> markedAt;
     ScriptedPlayer player(options, [&](GameView&, ScriptedPlayer&) { return checked; });
     player.addTactic([&](GameView& view, ScriptedPlayer& self) {
         if (view.currentSceneName() != "SCENE_GAME" || !view.openDialogs().empty())
@@ -775,23 +775,30 @@ TEST_F(FinishedScreens, PowerUpTwoMarksTheItemsItPointsAtPlainly)
             usedAt = self.nowMs();
             return view.clickNode("BUTTON_POWERUP_2");
         }
-        // The star reaches its first item in about a second and a half; its mark has stood a
-        // while two seconds later.
-        if (self.nowMs() - usedAt < 3500)
+        std::vector<VQ2::GameNode*> marked;
+        markedItems(view.currentScene(), marked);
+        for (VQ2::GameNode* item : marked)
+            markedAt.emplace(item, self.nowMs());
+        // The star has flown to every item by then; the power-up still runs, and a mark that has
+        // stood a second and a half has come up whole.
+        if (self.nowMs() - usedAt < 5500)
             return true;
         checked = true;
-        VQ2::GameNode* item = markedItem(view.currentScene());
-        EXPECT_NE(item, nullptr) << "no item was marked";
-        if (!item)
-            return true;
+        int looked = 0;
         view.screenshot(picturePath("power-up-two"));
         ScreenPicture after;
         EXPECT_TRUE(view.capture(after));
-        const Box box = boxOf(view.describe(item));
-        const Box around{box.left - 40, box.top - 40, box.right + 40, box.bottom + 40};
-        const double change = meanDifference(before, after, around);
-        std::printf("power-up two changes the item's surroundings by %.1f\n", change);
-        EXPECT_GT(change, 20.0) << "the mark around " << view.describe(item).name << " is hard to see";
+        for (VQ2::GameNode* item : marked) {
+            if (self.nowMs() - markedAt[item] < 1500)
+                continue;
+            ++looked;
+            const Box box = boxOf(view.describe(item));
+            const Box around{box.left - 40, box.top - 40, box.right + 40, box.bottom + 40};
+            const double change = meanDifference(before, after, around);
+            std::printf("power-up two changes %s's surroundings by %.1f\n", view.describe(item).name.c_str(), change);
+            EXPECT_GT(change, 20.0) << "the mark around " << view.describe(item).name << " is hard to see";
+        }
+        EXPECT_GT(looked, 0) << "no item's mark stood a while";
         return true;
     });
     player.addTactic(confirmDialogs());

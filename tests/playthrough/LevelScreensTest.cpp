@@ -495,16 +495,19 @@ TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
                 const std::vector<VQ2::PointF> trail = pointsShownBy(view, star);
                 if (trail.empty())
                     continue;
-                // Its head glows where it is; its trail lies behind it, on the way it came from the
-                // left of the place.
+                // Its head glows where it is; its trail lies behind it, on the way it came (the
+                // star turns from item to item, left or right).
+                const float way = std::hypot(at.x - lastAt.x, at.y - lastAt.y);
+                const float backX = way > 0.0f ? (lastAt.x - at.x) / way : -1.0f;
+                const float backY = way > 0.0f ? (lastAt.y - at.y) / way : 0.0f;
                 float nearest = 1e9f, behind = 0.0f;
                 for (const VQ2::PointF& point : trail) {
                     nearest = std::min(nearest, std::hypot(point.x - at.x, point.y - at.y));
-                    behind = std::max(behind, at.x - point.x);
+                    behind = std::max(behind, (point.x - at.x) * backX + (point.y - at.y) * backY);
                 }
                 // Particles are born in the tick, before the star's move of the frame: the newest
                 // stand at most one frame's flight behind it.
-                const float flight = std::hypot(at.x - lastAt.x, at.y - lastAt.y) / 3.0f;
+                const float flight = way / 3.0f;
                 lastAt = at;
                 EXPECT_LT(nearest, flight + 12.0f) << "the star at " << at.x << ", " << at.y << " shows " << nearest
                                                    << " pixels away, flying " << flight << " a frame";
