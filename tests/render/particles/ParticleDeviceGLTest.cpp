@@ -80,12 +80,15 @@ TEST_F(ParticleDeviceGLTest, ImagesPackedAfterADrawReachTheScreen)
     ITexture* red = image(0xFF0000FF);
     drawParticles({{red, 8}});
     EXPECT_EQ(windowPixel(9, 9), 0xFFFF0000u);
-    // A second image in the same atlas after its first upload: the atlas is sent again.
+    // A second image in the same atlas after its first upload: its place on the device is
+    // written, and only that, not the whole shared atlas again.
+    const uint64_t sent = renderer->textureBytesUploaded;
     ITexture* blue = image(0xFFFF0000);
     drawParticles({{red, 8}, {blue, 20}});
     EXPECT_EQ(windowPixel(9, 9), 0xFFFF0000u);
     EXPECT_EQ(windowPixel(21, 10), 0xFF0000FFu);
     EXPECT_EQ(device->getAtlases().size(), 1u);
+    EXPECT_EQ(renderer->textureBytesUploaded - sent, 6u * 6u * 4u) << "the image and its one-pixel border";
 }
 
 TEST_F(ParticleDeviceGLTest, UploadWaitsForPackingOnAnotherThread)
