@@ -147,8 +147,10 @@ void PlayerManager::loadPlayer()
             m_CurrentPlayer->readPlayerData(*player);
         PropertyNode rewritten(std::string(), "root");
         writePlayerFile(rewritten);
-        if (!readInFull(store, rewritten))
+        if (!readInFull(store, rewritten)) {
             owed = !keepDamagedCopy(store);
+            m_PlayerFilesToRewrite.insert(path);
+        }
     }
     if (owed || !aside)
         m_OwedPlayerCopies.insert(path);
@@ -170,16 +172,22 @@ bool PlayerManager::savePlayer()
         return true;
     auto player = std::make_shared<PropertyNode>("player", "AbstractPlayer");
     m_CurrentPlayer->writePlayerData(*player);
-    if (player->size() == 0)
+    // A player with nothing to write leaves no file, unless the one there did not read in full:
+    // that one is written whole, or every load would find it damaged again.
+    const bool rewrite = m_PlayerFilesToRewrite.count(path) > 0;
+    if (player->size() == 0 && !rewrite)
         return true;
     PropertyStore store;
     prepareStore(store, path, m_Encrypted);
     store.addValue(new PropertyValue("version", m_Version));
-    store.add(player);
+    if (player->size() > 0)
+        store.add(player);
     bool owed = m_OwedPlayerCopies.count(path) > 0;
     const bool saved = saveStoredFile(store, &owed);
     if (!owed)
         m_OwedPlayerCopies.erase(path);
+    if (saved && !owed)
+        m_PlayerFilesToRewrite.erase(path);
     return saved;
 }
 

@@ -84,6 +84,8 @@ private:
     bool m_CopyOwed = false;
     // The same for player files, by path.
     std::set<std::string> m_OwedPlayerCopies;
+    // Player files that did not read in full, written again by the next save even when empty.
+    std::set<std::string> m_PlayerFilesToRewrite;
 };
 
 } // namespace VQ2

@@ -333,6 +333,27 @@ TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplace
     EXPECT_NE(decipheredText(file).find("another page"), std::string::npos);
 }
 
+// A player file whose damage leaves the player nothing to write is still written whole by the
+// next save: the load after it keeps no further copy.
+TEST_F(DamagedStoreTest, APlayerFileLeftWithNothingToWriteIsWrittenWholeAgain)
+{
+    PlayerManager players("1.0");
+    auto ann = player("Ann");
+    ann->diary = "the first page";
+    players.addPlayer(ann);
+    ASSERT_TRUE(players.save());
+    const std::string file = userPath("players/Ann.plr.!");
+    writeEnciphered(file, replaced(decipheredText(file), "id=\"diary\"", "id=\"diarz\""));
+    PlayerManager again("1.0");
+    again.load();
+    again.save();
+    const auto kept = keptBeside(file);
+    EXPECT_EQ(kept.size(), 1u);
+    PlayerManager third("1.0");
+    third.load();
+    EXPECT_EQ(keptBeside(file), kept) << "what the save left does not read in full";
+}
+
 // One byte of the file changed at a time, at seeded places to seeded values, over the list and the
 // score file.
 TEST_F(DamagedStoreTest, NoSingleDamagedByteLosesAnythingWithoutACopy)
