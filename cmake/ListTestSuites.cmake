@@ -37,7 +37,10 @@ foreach(suite IN LISTS suites)
     "add_test([==[${suite}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " ENVIRONMENT VQ2_NONINTERACTIVE=1 LABELS ${TEST_TARGET} SKIP_RETURN_CODE 77")
-  if(RESOURCE_LOCK)
+  if(OWN_DISPLAY AND suite MATCHES "${OWN_DISPLAY}")
+    # A whole-game run of its own: it may take longer than the run's default.
+    string(APPEND content " TIMEOUT 2400")
+  elseif(RESOURCE_LOCK)
     string(APPEND content " RESOURCE_LOCK ${RESOURCE_LOCK}")
   endif()
   if(COST)

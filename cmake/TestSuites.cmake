@@ -3,9 +3,10 @@
 # process costs more than most tests do, so a suite runs its cases in one process. The list is
 # taken from the program after each build, as gtest_discover_tests does.
 # COST makes CTest start the program's tests before those of lower cost (until it has timed them).
-#   vq2_add_test_suites(TARGET WORKING_DIRECTORY dir [RESOURCE_LOCK name] [COST n])
+# The suites whose names match OWN_DISPLAY start an X server of their own and take no lock.
+#   vq2_add_test_suites(TARGET WORKING_DIRECTORY dir [RESOURCE_LOCK name] [COST n] [OWN_DISPLAY regex])
 function(vq2_add_test_suites target)
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;RESOURCE_LOCK;COST" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;RESOURCE_LOCK;COST;OWN_DISPLAY" "" ${ARGN})
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
@@ -16,6 +17,7 @@ function(vq2_add_test_suites target)
       -D "WORKING_DIRECTORY=${ARG_WORKING_DIRECTORY}"
       -D "RESOURCE_LOCK=${ARG_RESOURCE_LOCK}"
       -D "COST=${ARG_COST}"
+      -D "OWN_DISPLAY=${ARG_OWN_DISPLAY}"
       -P "${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake"
     BYPRODUCTS "${list_file}"
     VERBATIM)

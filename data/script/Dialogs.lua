@@ -48,7 +48,11 @@ local function drift(cloud, width, row)
         return
     end
     local speed = cloudSpeeds[row] or 10
-    local distance = width + 400
+    -- Far past any row: the dialog puts the cloud back at its row's left end long before.
+    local distance = 100000
+    -- A cloud put back drifts on from there: the drift that carried it off the right edge ends, or
+    -- the two would carry it at twice the pace, and on every lap more.
+    cloud:cancelAnimations()
     animate(cloud, "cloud drift", {
         { dx = distance, duration = math.floor(distance / speed * 1000) },
     })

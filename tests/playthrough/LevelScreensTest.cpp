@@ -7,6 +7,7 @@
 #include "SeededRunSupport.h"
 
 #include "app/Application.h"
+#include "dialogs/DialogFarwander.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
@@ -16,7 +17,9 @@
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
 #include "render/Renderer.h"
+#include "scene/AnimTree.h"
 #include "scene/GameNode.h"
+#include "scene/ModifierGroup.h"
 #include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
@@ -881,4 +884,62 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
     EXPECT_LE(overWords, 20) << "pixels of the swirl over the tip's words and controls";
 }
 
+
+namespace {
+
+// The animations below one, itself included: a group's contents and every step's followers.
+int countAnimations(const VQ2::Modifier& modifier)
+{
+    int count = 1;
+    for (const VQ2::ModifierPtr& child : modifier.getChildren())
+        count += countAnimations(*child);
+    if (const auto* group = dynamic_cast<const VQ2::ModifierGroup*>(&modifier))
+        for (const VQ2::ModifierPtr& content : group->getContents())
+            count += countAnimations(*content);
+    return count;
+}
+
+} // namespace
+
+// A tip left open for minutes (the player gone from the screen) keeps its clouds drifting at their
+// pace, each row on its endless lap, and the game's animations as many as they were.
+TEST_F(LevelScreens, ATipLeftOpenForMinutesKeepsItsCloudsAtTheirPace)
+{
+    int firstCount = -1, mostCount = 0, nextSample = 10000;
+    float cloudX = 0.0f;
+    bool paced = false;
+    playLevel(
+        "story:Cottage", "level:Cottage:story",
+        [&](GameView& view, SceneGame& scene, int ms) {
+            DialogFarwander* tip = nullptr;
+            for (const VQ2::SmartPtr<VQ2::Dialog>& dialog : scene.getDialogs())
+                if (dialog->getName() == "DIALOG_TUTORIAL_FIRSTSCENE_START" && dialog->isVisible())
+                    tip = dynamic_cast<DialogFarwander*>(dialog.get());
+            if (!tip || tip->m_cloudRows[0].empty()) {
+                EXPECT_LT(ms, 5000) << "the first tip is not open";
+                return ms < 5000;
+            }
+            VQ2::Sprite& cloud = *tip->m_cloudRows[0][0];
+            if (ms >= nextSample) {
+                nextSample += 10000;
+                const int count = countAnimations(*view.application().getAnimTree());
+                if (firstCount < 0)
+                    firstCount = count;
+                mostCount = std::max(mostCount, count);
+            }
+            // Over one second near the end, the first row's cloud moves at its row's pace (18
+            // units a second), unless it was put back at the row's left end meanwhile.
+            if (ms == 5 * 60 * 1000)
+                cloudX = cloud.getX();
+            if (ms == 5 * 60 * 1000 + 1000 && cloud.getX() > cloudX) {
+                EXPECT_NEAR(cloud.getX() - cloudX, 18.0f, 1.0f);
+                paced = true;
+            }
+            return mostCount < 20 * std::max(firstCount, 100) && ms < 5 * 60 * 1000 + 2000;
+        },
+        6 * 60 * 1000);
+    EXPECT_TRUE(paced) << "the cloud was not seen drifting";
+    EXPECT_GT(firstCount, 0);
+    EXPECT_LT(mostCount, 2 * firstCount) << "the animations grew from " << firstCount << " to " << mostCount;
+}
 } // namespace LevelScreensTest

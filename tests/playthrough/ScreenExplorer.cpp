@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/GameSettings.h"
 #include "app/GameWindow.h"
+#include "dialogs/DialogYesNo.h"
 #include "geometry/Matrix3x3.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
@@ -19,6 +20,7 @@
 #include "resources/SoundManager.h"
 #include "scene/GameNode.h"
 #include "scene/GameTree.h"
+#include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace VQ2Test {
@@ -329,6 +332,158 @@ int differingPixels(const ScreenPicture& a, const ScreenPicture& b, const Rect& 
     return count;
 }
 
+// The pixels inside the rectangle where the two pictures differ by more than the threshold in
+// some colour channel: how many, and the box around them.
+struct Patch {
+    int count = 0;
+    Rect box;
+};
+
+Patch differingPatch(const ScreenPicture& a, const ScreenPicture& b, const Rect& rect, int threshold,
+                     const std::vector<bool>* only = nullptr)
+{
+    Patch patch;
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return patch;
+    const int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
+    const int x1 = std::min(a.width, int(std::ceil(rect.right()))),
+              y1 = std::min(a.height, int(std::ceil(rect.bottom())));
+    int minX = a.width, minY = a.height, maxX = -1, maxY = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t at = size_t(y) * size_t(a.width) + size_t(x);
+            if (only && !(*only)[at])
+                continue;
+            const uint32_t p = a.pixels[at], q = b.pixels[at];
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > threshold) {
+                    ++patch.count;
+                    minX = std::min(minX, x);
+                    minY = std::min(minY, y);
+                    maxX = std::max(maxX, x);
+                    maxY = std::max(maxY, y);
+                    break;
+                }
+        }
+    if (patch.count > 0)
+        patch.box = {float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1)};
+    return patch;
+}
+
+// The grounds a screen is drawn over to find what no picture covers, and how far apart a pixel
+// drawn over each must be to count as bare (half the ground or more showing through).
+constexpr uint32_t kGroundMagenta = 0xffff00ffu;
+constexpr uint32_t kGroundGreen = 0xff00ff00u;
+constexpr int kBareDifference = 127;
+constexpr int kBarePixels = 1024; // a band, not a seam of anti-aliased edges
+// A channel difference that counts as something drawn (not a rounding step or a faint glow), and
+// the pixels of it that count as something seen.
+constexpr int kInkDifference = 24;
+constexpr int kInkPixels = 8;
+// A framed panel: at least this big, smaller than a backdrop; its face is the part inside the
+// inset, and it shows blank when nearly all of the face has one colour.
+constexpr float kPanelMinWidth = 40.0f, kPanelMinHeight = 24.0f;
+constexpr float kPanelMaxArea = 0.6f * 1024.0f * 768.0f;
+constexpr float kPanelInset = 0.2f;
+constexpr float kPanelFlatShare = 0.92f;
+
+std::string nameOf(VQ2::GameNode* node)
+{
+    return node->getName().empty() ? std::string("(unnamed)") : node->getName();
+}
+
+std::string joinedNames(const std::vector<VQ2::GameNode*>& nodes)
+{
+    std::set<std::string> names;
+    for (VQ2::GameNode* node : nodes)
+        names.insert(nameOf(node));
+    return joined(names, 4);
+}
+
+// A picture of its own that is no backdrop and no control: a panel, a frame, a banner, a plate.
+bool framedPicture(GameView& view, VQ2::GameNode* node)
+{
+    auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
+    if (!sprite || !sprite->getImageRef() || dynamic_cast<VQ2::Dialog*>(node) || dynamic_cast<VQ2::Button*>(node) ||
+        dynamic_cast<VQ2::Label*>(node) || dynamic_cast<VQ2::LabelInput*>(node) || dynamic_cast<VQ2::Slider*>(node) ||
+        dynamic_cast<VQ2::ParticleEffect*>(node))
+        return false;
+    const Rect rect = rectOf(view.describe(node));
+    return !rect.empty() && rect.w * rect.h <= kPanelMaxArea;
+}
+
+// The share of the rectangle's pixels that have nearly the commonest colour of it.
+float flatShare(const ScreenPicture& picture, const Rect& rect)
+{
+    const int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
+    const int x1 = std::min(picture.width, int(rect.right())), y1 = std::min(picture.height, int(rect.bottom()));
+    if (x1 <= x0 || y1 <= y0)
+        return 0.0f;
+    std::map<uint32_t, int> buckets;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            ++buckets[picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] & 0xf0f0f0u];
+    uint32_t common = 0;
+    int most = 0;
+    for (const auto& bucket : buckets)
+        if (bucket.second > most) {
+            most = bucket.second;
+            common = bucket.first;
+        }
+    int near = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+            bool close = true;
+            for (int shift = 0; shift < 24 && close; shift += 8)
+                close = std::abs(int((p >> shift) & 0xff) - int(((common >> shift) & 0xff) + 8)) <= 20;
+            near += close ? 1 : 0;
+        }
+    return float(near) / float((x1 - x0) * (y1 - y0));
+}
+
+// Whether the node is part of a control (a button's picture).
+bool partOfControl(VQ2::GameNode* node, VQ2::GameNode* top)
+{
+    for (VQ2::GameNode* n = node->getParent(); n && n != top; n = n->getParent())
+        if (dynamic_cast<VQ2::Button*>(n) || dynamic_cast<VQ2::Slider*>(n) || dynamic_cast<VQ2::LabelInput*>(n))
+            return true;
+    return false;
+}
+
+// The particle effects shown in the tree: those under the top (its own) and the others.
+void collectEffects(VQ2::GameNode* node, VQ2::GameNode* top, bool underTop, std::vector<VQ2::GameNode*>& others,
+                    std::vector<VQ2::GameNode*>& own)
+{
+    if (!shownOnItsOwn(node))
+        return;
+    if (dynamic_cast<VQ2::ParticleEffect*>(node))
+        (underTop ? own : others).push_back(node);
+    for (VQ2::GameNode* child = node->getFirstChild(); child; child = child->getSibling())
+        collectEffects(child, top, underTop || child == top, others, own);
+}
+
+// The screen around the rectangle, in four parts.
+std::vector<Rect> outsideOf(const Rect& rect)
+{
+    return {{0, 0, kScreen.w, rect.y},
+            {0, rect.bottom(), kScreen.w, kScreen.h - rect.bottom()},
+            {0, rect.y, rect.x, rect.h},
+            {rect.right(), rect.y, kScreen.w - rect.right(), rect.h}};
+}
+
+// Everything of the tree but the node and the nodes it hangs under: drawn without them, the
+// window shows the node alone.
+std::vector<VQ2::GameNode*> everythingBut(VQ2::GameNode* node)
+{
+    std::vector<VQ2::GameNode*> others;
+    for (VQ2::GameNode* n = node; n && n->getParent(); n = n->getParent())
+        for (VQ2::GameNode* child = n->getParent()->getFirstChild(); child; child = child->getSibling())
+            if (child != n)
+                others.push_back(child);
+    return others;
+}
+
 ScreenThumbnail thumbnailOf(const std::string& name, const ScreenPicture& picture)
 {
     constexpr int kStep = 4;
@@ -374,6 +529,8 @@ std::string ScreenAction::describe() const
         return "key " + what;
     case kEvent:
         return "event " + what;
+    case kPlay:
+        return "play " + what;
     }
     return what;
 }
@@ -393,6 +550,14 @@ protected:
         const int now = explorer.m_Now;
         switch (m_Back) {
         case Back::kChoose: {
+            // What the last press set going (a run's end that leads to another scene) lands
+            // first, not over the screen the way back opens.
+            if (m_Settling < 0)
+                m_Settling = now;
+            VQ2::SceneManager* manager = view.application().getSceneManager();
+            if (manager && (manager->getPendingScene() || manager->getTransition()) && now - m_Settling < kReturnMs)
+                return false;
+            m_Settling = -1;
             if (m_Entry < 0)
                 m_Entry = static_cast<int>(way.size());
             do
@@ -403,6 +568,9 @@ protected:
                 return false;
             }
             m_OldScene = view.currentScene();
+            std::printf("[screen-check] %s: back to %s through %s\n", explorer.m_Options.run.c_str(),
+                        way.back().place.c_str(), way[size_t(m_Entry)].restart.c_str());
+            std::fflush(stdout);
             explorer.m_Environment.set("FARWANDER_START", way[size_t(m_Entry)].restart);
             SceneGame::startFromEnvironment();
             m_Back = Back::kStarting;
@@ -430,6 +598,8 @@ protected:
             m_Since = now;
             return false;
         case Back::kReplay:
+            // A play's own time is no time spent waiting.
+            m_Since = std::max(m_Since, explorer.m_PlayEndedAt);
             if (now - m_Since > kReturnMs) {
                 m_Failed = "on the way back, " + way[m_Next - 1].place + " did not stand";
                 return false;
@@ -460,6 +630,12 @@ protected:
                 m_Back = Back::kChoose;
                 m_Entry = -1;
                 return true;
+            }
+            if (way[m_Next].action.kind == ScreenAction::kPlay &&
+                explorer.m_Options.plays[way[m_Next].action.what].once) {
+                m_Failed =
+                    "the way back goes through the play " + way[m_Next].action.what + ", which cannot be played again";
+                return false;
             }
             act(explorer, view, way[m_Next].action);
             ++m_Next;
@@ -494,6 +670,9 @@ protected:
         case ScreenAction::kEvent:
             if (VQ2::Scene* scene = view.currentScene())
                 scene->handleEvent(action.what, nullptr);
+            break;
+        case ScreenAction::kPlay:
+            explorer.startPlay(action.what);
             break;
         }
     }
@@ -530,6 +709,7 @@ private:
     int m_Entry = -1;
     size_t m_Next = 0;
     int m_Since = 0;
+    int m_Settling = -1;
     const void* m_OldScene = nullptr;
 };
 
@@ -605,10 +785,13 @@ bool ScreenExplorer::Visit::step(ScreenExplorer& explorer, GameView& view)
         return true;
     }
     explorer.m_Shared.checked.insert(label);
+    explorer.noteOpened(view);
     std::string way;
     for (const Step& step : m_Way)
         way += (way.empty() ? "" : ", ") + step.action.describe();
     explorer.m_Shared.reached.push_back(m_Way.back().place + " <- " + way);
+    std::printf("[screen-check] %s: %s\n", explorer.m_Options.run.c_str(), m_Way.back().place.c_str());
+    std::fflush(stdout);
     const std::string picture = explorer.picture(view, m_Way.back().place);
     explorer.inspect(view, m_Way.back().place, picture);
 
@@ -646,7 +829,7 @@ bool ScreenExplorer::Visit::step(ScreenExplorer& explorer, GameView& view)
             }
         }
     if (explorer.m_Options.extraActions)
-        for (const ScreenAction& action : explorer.m_Options.extraActions(m_Way.back().place))
+        for (const ScreenAction& action : explorer.m_Options.extraActions(view, m_Way.back().place))
             probes.push_back(std::make_unique<Probe>(m_Way, label, picture, action, false, false));
     for (auto it = probes.rbegin(); it != probes.rend(); ++it)
         explorer.m_Tasks.push_front(std::move(*it));
@@ -732,6 +915,7 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         return true;
     }
     case Phase::kPressed: {
+        m_Since = std::max(m_Since, explorer.m_PlayEndedAt);
         std::set<std::string> changed = changedKeys(m_Before, fingerprintOf(view));
         for (const std::string& key : explorer.m_Noise[place])
             changed.erase(key);
@@ -741,6 +925,9 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         m_Effect = !changed.empty();
         explorer.m_Shared.reached.push_back("  " + m_Action.describe() + (m_Enabled ? "" : " (disabled)") + ": " +
                                             (m_Effect ? "changed " + joined(changed) : "no change"));
+        std::printf("[screen-check] %s:   %s at %s\n", explorer.m_Options.run.c_str(), m_Action.describe().c_str(),
+                    place.c_str());
+        std::fflush(stdout);
         if (m_Judged && m_Enabled && !m_Effect)
             explorer.addViolation(place, m_Action.what, "no effect",
                                   "pressed, nothing happened within " + std::to_string(kObserveMs) + " ms", m_Picture);
@@ -763,7 +950,7 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
     case Phase::kArriving: {
         if (!explorer.stands(view) && now - m_Since < kArriveMs)
             return false;
-        if (!explorer.stands(view) || static_cast<int>(m_Way.size()) > explorer.m_Options.maxDepth)
+        if (!explorer.stands(view))
             return true;
         const std::string label = explorer.labelOf(view);
         if (label == m_Label) {
@@ -779,7 +966,7 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
             }
             return true;
         }
-        if (explorer.m_Shared.checked.count(label))
+        if (explorer.m_Shared.checked.count(label) || static_cast<int>(m_Way.size()) > explorer.m_Options.maxDepth)
             return true;
         Way way = m_Way;
         std::string restart;
@@ -846,6 +1033,84 @@ bool ScreenExplorer::stands(GameView& view)
     return m_StandPlace == place && m_Now - m_StandSince >= settle;
 }
 
+void ScreenExplorer::noteOpened(GameView& view)
+{
+    m_Shared.opened.insert(view.currentSceneName());
+    if (VQ2::Scene* scene = view.currentScene())
+        for (const VQ2::SmartPtr<VQ2::Dialog>& dialog : scene->getDialogs()) {
+            if (!dialog->isVisible() || dialog->isRemoved())
+                continue;
+            // A question asked on the fly is made from the question blueprint and named after its
+            // message.
+            const bool asked = dialog->getName().rfind("DIALOG_", 0) != 0 && dynamic_cast<DialogYesNo*>(dialog.get());
+            m_Shared.opened.insert(asked ? DialogYesNo::kBlueprint : dialog->getName());
+        }
+}
+
+void ScreenExplorer::startPlay(const std::string& name)
+{
+    const auto found = m_Options.plays.find(name);
+    if (found == m_Options.plays.end()) {
+        addViolation(m_StandPlace, name, "play", "no play of that name", "");
+        return;
+    }
+    const ScreenPlay& play = found->second;
+    ScriptedPlayer::Options options;
+    // The player's own pictures of the places it passes, beside the explorer's.
+    options.pictureFolder = m_Options.pictureFolder + "/play-" + fileSafeName(name);
+    std::filesystem::create_directories(options.pictureFolder);
+    options.frameMs = m_Options.frameMs;
+    options.limitMs = play.limitMs;
+    options.actionGapMs = 100;
+    // The explorer looks at a new place (after it has stood for its settling time) before the
+    // player acts in it.
+    options.pictureDelayMs = 1000;
+    const std::string until = play.until;
+    m_Play = std::make_unique<ScriptedPlayer>(options, [this, until](GameView& view, ScriptedPlayer&) {
+        return placeOf(view).rfind(until, 0) == 0 && stands(view);
+    });
+    if (play.tactics)
+        play.tactics(*m_Play);
+    m_PlayName = name;
+    m_PlayFrom = -1;
+    m_PlayPassed.clear();
+}
+
+bool ScreenExplorer::runPlay(GameView& view, int frame)
+{
+    if (m_PlayFrom < 0)
+        m_PlayFrom = frame;
+    const std::string place = placeOf(view);
+    const int playedMs = (frame - m_PlayFrom) * m_Options.frameMs;
+    if (playedMs > 0 && playedMs % 30000 == 0) {
+        std::printf("[screen-check] %s: play %s, %d s in, at %s\n", m_Options.run.c_str(), m_PlayName.c_str(),
+                    playedMs / 1000, place.c_str());
+        std::fflush(stdout);
+    }
+    // A place the play passes is pictured and checked once it stands, before the player acts in it.
+    const std::string& until = m_Options.plays[m_PlayName].until;
+    if (place != m_PlayPassed && place.rfind(until, 0) != 0 && stands(view)) {
+        m_PlayPassed = place;
+        const std::string label = labelOf(view);
+        if (!m_Shared.checked.count(label)) {
+            m_Shared.checked.insert(label);
+            noteOpened(view);
+            m_Shared.reached.push_back(place + " <- on the way of the play " + m_PlayName);
+            std::printf("[screen-check] %s: %s (play %s)\n", m_Options.run.c_str(), place.c_str(), m_PlayName.c_str());
+            std::fflush(stdout);
+            inspect(view, place, picture(view, place));
+        }
+    }
+    if (m_Play->onFrame(view, frame - m_PlayFrom + 1))
+        return true;
+    if (!m_Play->reachedGoal())
+        addViolation(place, m_PlayName, "play", m_Play->failure(), "");
+    m_Shared.reached.push_back("  play " + m_PlayName + (m_Play->reachedGoal() ? " ended at " + place : " failed"));
+    m_Play.reset();
+    m_PlayEndedAt = m_Now;
+    return false;
+}
+
 void ScreenExplorer::addViolation(const std::string& screen, const std::string& node, const std::string& check,
                                   const std::string& detail, const std::string& picture)
 {
@@ -875,6 +1140,29 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
     const Rect frame = dialog ? rectOf(view.describe(top)) : kScreen;
     std::vector<VQ2::GameNode*> nodes;
     nodesBelow(top, top, nodes);
+    ScreenPicture screen;
+    view.capture(screen);
+
+    // The scene's pictures cover the whole window: drawn over two grounds, no part of the window
+    // shows either of them.
+    const std::string sceneName = view.currentSceneName();
+    if (!m_CoverChecked.count(sceneName)) {
+        m_CoverChecked.insert(sceneName);
+        ScreenPicture overMagenta, overGreen;
+        if (view.captureOver(overMagenta, kGroundMagenta) && view.captureOver(overGreen, kGroundGreen)) {
+            const Patch bare = differingPatch(overMagenta, overGreen, kScreen, kBareDifference);
+            if (bare.count > kBarePixels) {
+                // Beside the screen's picture, the same drawn over magenta shows where.
+                const std::string shown = picture.substr(0, picture.size() - 4) + "-bare.png";
+                writePngFile(shown, overMagenta.width, overMagenta.height, overMagenta.pixels.data(),
+                             overMagenta.width * 4);
+                addViolation(place, sceneName, "uncovered",
+                             std::to_string(bare.count) + " pixels of the window show no picture, within " +
+                                 bare.box.text(),
+                             shown);
+            }
+        }
+    }
 
     // Controls overlap only where one holds the other.
     const std::vector<Control> controls = controlsOf(view);
@@ -894,11 +1182,15 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
         const std::string name = seen.name.empty() ? "(" + seen.kind + ")" : seen.name;
         auto* label = dynamic_cast<VQ2::Label*>(node);
         if (label && !label->getText().empty() && !rect.empty()) {
-            // A label's text stays on the screen, and inside the button or dialog it belongs to.
+            // A label's text stays on the screen, inside the button or dialog it belongs to, and
+            // inside the framed picture it is written on.
             VQ2::GameNode* holder = nullptr;
+            VQ2::GameNode* framedOn = nullptr;
             for (VQ2::GameNode* n = node->getParent(); n && !holder; n = n->getParent()) {
                 if (dynamic_cast<VQ2::Button*>(n) || (dialog && n == top))
                     holder = n;
+                else if (!framedOn && n != top && framedPicture(view, n) && rect.overlap(rectOf(view.describe(n))) > 0)
+                    framedOn = n; // the picture the label is written on
                 if (n == top)
                     break;
             }
@@ -911,11 +1203,78 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
                              "\"" + seen.text + "\" " + rect.text() + " runs out of " + holder->getName() + " " +
                                  holderRect.text(),
                              picture);
-        } else if (dialog && !label && !rect.empty() && !clipped(node, top) &&
-                   !rect.inside(frame, seen.name.rfind("STAR", 0) == 0 ? kStarOverhang : kTolerance)) {
-            addViolation(place, name, "outside dialog",
-                         rect.text() + " draws outside the dialog's card " + frame.text(), picture);
+            else if (framedOn && !rect.inside(rectOf(view.describe(framedOn))))
+                addViolation(place, name, "label cut",
+                             "\"" + seen.text + "\" " + rect.text() + " runs over the edge of its frame " +
+                                 nameOf(framedOn) + " " + rectOf(view.describe(framedOn)).text(),
+                             picture);
+            // Nor do its letters run into a control it is no part of (a label scrolling through a
+            // clip is seen only inside it).
+            ScreenPicture withoutLabel;
+            for (const Control& control : controls) {
+                bool part = false;
+                for (VQ2::GameNode* n = node->getParent(); n && !part; n = n->getParent())
+                    part = n == control.node;
+                if (part || clipped(node, top) || rect.overlap(control.rect) <= 0 || rect.inside(control.rect))
+                    continue;
+                if (withoutLabel.pixels.empty() && !view.capture(withoutLabel, {node}))
+                    break;
+                const Rect both{std::max(rect.x, control.rect.x), std::max(rect.y, control.rect.y),
+                                std::min(rect.right(), control.rect.right()) - std::max(rect.x, control.rect.x),
+                                std::min(rect.bottom(), control.rect.bottom()) - std::max(rect.y, control.rect.y)};
+                if (differingPatch(screen, withoutLabel, both, kInkDifference).count > kInkPixels)
+                    addViolation(place, name, "label cut",
+                                 "\"" + seen.text + "\" " + rect.text() + " runs into " + control.id + " " +
+                                     control.rect.text(),
+                                 picture);
+            }
+        } else if (dialog && !label && !rect.empty() && !clipped(node, top)) {
+            // What a dialog owns stays on the screen, and inside its card.
+            if (!rect.inside(kScreen))
+                addViolation(place, name, "off screen", rect.text() + " lies outside the screen", picture);
+            else if (!rect.inside(frame, seen.name.rfind("STAR", 0) == 0 ? kStarOverhang : kTolerance))
+                addViolation(place, name, "outside dialog",
+                             rect.text() + " draws outside the dialog's card " + frame.text(), picture);
         }
+    }
+
+    // A framed panel holds something: a text, a picture or a control. One whose face shows flat,
+    // with no control on it and nothing else of it to be seen, is an empty panel. (A picture that
+    // is part of a control, a locked sleeper's dark portrait, is no panel.)
+    for (size_t at = 0; at < nodes.size(); ++at) {
+        VQ2::GameNode* node = nodes[at];
+        if (!shown(node) || !framedPicture(view, node) || clipped(node, top) || partOfControl(node, top))
+            continue;
+        const Rect rect = rectOf(view.describe(node));
+        if (rect.w < kPanelMinWidth || rect.h < kPanelMinHeight || rect.w * rect.h > kPanelMaxArea ||
+            view.describe(node).alpha < 0.3f)
+            continue;
+        const Rect face{rect.x + rect.w * kPanelInset, rect.y + rect.h * kPanelInset, rect.w * (1 - 2 * kPanelInset),
+                        rect.h * (1 - 2 * kPanelInset)};
+        if (flatShare(screen, face) < kPanelFlatShare ||
+            std::any_of(controls.begin(), controls.end(), [&](const Control& c) { return c.rect.overlap(rect) > 0; }))
+            continue;
+        ScreenPicture without;
+        if (!view.capture(without, {node}) ||
+            differingPatch(screen, without, face, kInkDifference).count * 2 < face.w * face.h)
+            continue;
+        // What is drawn after it within it: a text or a picture that shows counts as content.
+        bool content = false;
+        for (size_t later = at + 1; later < nodes.size() && !content; ++later) {
+            VQ2::GameNode* other = nodes[later];
+            auto* label = dynamic_cast<VQ2::Label*>(other);
+            const bool picturePart = dynamic_cast<VQ2::Sprite*>(other) && !label;
+            if (!shown(other) || (label && label->getText().empty()) || (!label && !picturePart))
+                continue;
+            const Rect inner = rectOf(view.describe(other));
+            if (inner.empty() || inner.overlap(rect) < 0.5f * inner.w * inner.h)
+                continue;
+            content = view.capture(without, {other}) &&
+                      differingPatch(screen, without, inner, kInkDifference).count > kInkPixels;
+        }
+        if (!content)
+            addViolation(place, nameOf(node), "empty panel",
+                         rect.text() + " shows a blank face: no text, picture or control on it", picture);
     }
 
     // A switch or slider says what it switches: a label beside it on its row, or one of its own.
@@ -939,27 +1298,72 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
             addViolation(place, control.id, "unlabelled", "no label on the control's row says what it sets", picture);
     }
 
+    if (!dialog)
+        return;
     // Nothing draws over the dialog on top: the screen drawn without what comes after the dialog
     // in drawing order is the same inside the dialog's card.
-    if (dialog) {
-        std::vector<VQ2::GameNode*> after;
-        for (VQ2::GameNode* n = top; n; n = n->getParent())
-            for (VQ2::GameNode* sibling = n->getSibling(); sibling; sibling = sibling->getSibling())
-                if (shownOnItsOwn(sibling))
-                    after.push_back(sibling);
-        ScreenPicture full, without;
-        if (!after.empty() && view.capture(full) && view.capture(without, after)) {
-            const int differing = differingPixels(full, without, frame);
-            if (differing > 20) {
-                std::string names;
-                for (VQ2::GameNode* node : after)
-                    names += (names.empty() ? "" : ", ") +
-                             (node->getName().empty() ? std::string("(unnamed)") : node->getName());
-                addViolation(place, names, "over dialog",
-                             std::to_string(differing) + " pixels of the dialog's card are drawn over by " + names,
-                             picture);
-            }
+    std::vector<VQ2::GameNode*> after;
+    for (VQ2::GameNode* n = top; n; n = n->getParent())
+        for (VQ2::GameNode* sibling = n->getSibling(); sibling; sibling = sibling->getSibling())
+            if (shownOnItsOwn(sibling))
+                after.push_back(sibling);
+    ScreenPicture without;
+    if (!after.empty() && !screen.pixels.empty() && view.capture(without, after)) {
+        const int differing = differingPixels(screen, without, frame);
+        if (differing > 20) {
+            std::string names;
+            for (VQ2::GameNode* node : after)
+                names += (names.empty() ? "" : ", ") + nameOf(node);
+            addViolation(place, names, "over dialog",
+                         std::to_string(differing) + " pixels of the dialog's card are drawn over by " + names,
+                         picture);
         }
+    }
+    // Nor do particles: those of the screen behind leave the card alone, and the dialog's own
+    // stay on its card, clear of its texts and controls.
+    std::vector<VQ2::GameNode*> behind, own;
+    if (const VQ2::SmartPtr<VQ2::GameTree>& tree = view.application().getGameTree())
+        collectEffects(tree.get(), top, false, behind, own);
+    ScreenPicture aloneOverMagenta, aloneOverGreen;
+    if (!behind.empty() && view.capture(without, behind) &&
+        view.captureOver(aloneOverMagenta, kGroundMagenta, everythingBut(top)) &&
+        view.captureOver(aloneOverGreen, kGroundGreen, everythingBut(top))) {
+        // Only where the dialog's card is opaque: through its see-through corners what lies
+        // behind it shows by right.
+        std::vector<bool> opaque(aloneOverMagenta.pixels.size());
+        for (size_t k = 0; k < opaque.size(); ++k) {
+            const uint32_t p = aloneOverMagenta.pixels[k], q = aloneOverGreen.pixels[k];
+            opaque[k] = std::abs(int((p >> 8) & 0xff) - int((q >> 8) & 0xff)) <= 2 &&
+                        std::abs(int((p >> 16) & 0xff) - int((q >> 16) & 0xff)) <= 2;
+        }
+        const Patch over = differingPatch(screen, without, frame, kInkDifference, &opaque);
+        if (over.count > 20)
+            addViolation(place, joinedNames(behind), "effect over dialog",
+                         std::to_string(over.count) + " pixels of the dialog's card within " + over.box.text() +
+                             " are particles of the screen behind it",
+                         picture);
+    }
+    for (VQ2::GameNode* effect : own) {
+        if (!view.capture(without, {effect}))
+            continue;
+        const Patch drawn = differingPatch(screen, without, kScreen, kInkDifference);
+        int outside = 0;
+        for (const Rect& part : outsideOf(frame))
+            outside += differingPatch(screen, without, part, kInkDifference).count;
+        int overContent = 0;
+        for (VQ2::GameNode* node : nodes) {
+            auto* label = dynamic_cast<VQ2::Label*>(node);
+            if (shown(node) && label && !label->getText().empty())
+                overContent += differingPatch(screen, without, rectOf(view.describe(node)), kInkDifference).count;
+        }
+        for (const Control& control : controls)
+            overContent += differingPatch(screen, without, control.rect, kInkDifference).count;
+        if (outside > 20 || overContent > 20)
+            addViolation(place, nameOf(effect), "effect over dialog",
+                         "its particles (within " + drawn.box.text() + ") draw " + std::to_string(outside) +
+                             " pixels outside the dialog's card and " + std::to_string(overContent) +
+                             " over its texts and controls",
+                         picture);
     }
 }
 
@@ -986,11 +1390,14 @@ bool ScreenExplorer::onFrame(GameView& view, int frame)
         m_Failure = "the run took more than " + std::to_string(m_Options.frameLimit) + " frames, at " + place;
         return false;
     }
+    if (m_Play && runPlay(view, frame))
+        return true;
     if (!m_Started) {
         if (m_Options.onTheWay.count(place) && !m_Shared.checked.count(place) && view.currentScene() &&
             view.currentScene()->getState() == VQ2::Scene::kActive && m_Now - m_StandSince >= 300) {
             m_Shared.checked.insert(place);
             m_Shared.reached.push_back(place + " <- the game's start");
+            noteOpened(view);
             inspect(view, place, picture(view, place));
         }
         // The first screen that stands where the way begins.

@@ -1,13 +1,16 @@
 #pragma once
 // The screen check's explorer: a driver that goes through every screen it can reach from where the
 // game starts, the way a player would. On each screen it has not met before it takes a picture,
-// checks what is drawn (controls that overlap, labels outside their frames, a dialog drawing
-// outside its card, something drawn over the open dialog, a switch or slider without a label),
-// types into every text field and sees the field's pixels change, and presses every control
-// through window events, one at a time: an enabled control must have an effect and a disabled one
-// none. A press that leads to a screen not met yet is followed there first; to press the next
-// control the explorer goes back along the way it came (the developers' start hook opens the
-// scene the way began at, and the same presses are made again).
+// checks what is drawn (controls that overlap, labels outside their frames or cut by them, a
+// scene that leaves part of the window bare, a dialog drawing outside its card or the screen, an
+// empty framed panel, something drawn over the open dialog, particles among it, a switch or slider
+// without a label), types into every text field and sees the field's pixels change, and presses
+// every control through window events, one at a time: an enabled control must have an effect and
+// a disabled one none. A press that leads to a screen not met yet is followed there first; to
+// press the next control the explorer goes back along the way it came (the developers' start hook
+// opens the scene the way began at, and the same presses are made again). Where no control leads
+// on (a level's items found, its clock run out), a play of a scripted player does, and the screens
+// it passes are pictured and checked on the way.
 //
 // What counts as an effect: within five seconds of the press something changed that did not
 // change by itself while the explorer waited before it: the scene (or the one about to come),
@@ -32,7 +35,9 @@ struct ScreenViolation {
     std::string screen;  // the place: scene, mode and open dialogs ("SCENE_GAME:1+DIALOG_MENU")
     std::string node;    // the control or node at fault
     std::string check;   // which check: "no effect", "acted while disabled", "overlap", "label fit",
-                         // "outside dialog", "over dialog", "typing", "unlabelled", "unreached"
+                         // "label cut", "uncovered", "outside dialog", "off screen", "empty panel",
+                         // "over dialog", "effect over dialog", "typing", "unlabelled", "unreached",
+                         // "play", "log"
     std::string detail;  // what is wrong, in words
     std::string picture; // the screenshot that shows it
 };
@@ -46,13 +51,23 @@ struct ScreenThumbnail {
 
 // What the explorer does to go on: press a control of the screen on top, press a key (with Ctrl
 // when the name starts with "Ctrl+"), send the play scene one of its own events (as its timers and
-// scripts do), or open a scene through the developers' start hook ("scene:NAME",
-// "level:Location:mode"; empty for the game's own start).
+// scripts do), play a stretch of the game (one of the options' plays, by name), or open a scene
+// through the developers' start hook ("scene:NAME", "level:Location:mode"; empty for the game's
+// own start).
 struct ScreenAction {
-    enum Kind { kStart, kControl, kKey, kEvent };
+    enum Kind { kStart, kControl, kKey, kEvent, kPlay };
     Kind kind = kStart;
     std::string what;
     std::string describe() const;
+};
+
+// A stretch of play that leads where no control does: a scripted player with these tactics plays
+// until a place that begins with `until` stands (a level's summary, its replay question).
+struct ScreenPlay {
+    std::string until;
+    std::function<void(ScriptedPlayer&)> tactics;
+    int limitMs = 6 * 60 * 1000; // game time it may take
+    bool once = false;           // what it plays through cannot be played again (a dream)
 };
 
 class ScreenExplorer : public GameDriver {
@@ -68,14 +83,16 @@ public:
         // needs.
         std::vector<std::string> lastPresses;
         // Actions that are no controls but lead on, by the place they are taken at (keys, the play
-        // scene's events); they are followed, never judged.
-        std::function<std::vector<ScreenAction>(const std::string& place)> extraActions;
+        // scene's events, plays) and what the game holds there; they are followed, never judged.
+        std::function<std::vector<ScreenAction>(GameView& view, const std::string& place)> extraActions;
         // Presses never made, as "TOP/CONTROL" (a final "*" matches any rest of the name).
         std::set<std::string> skipped;
         // The place where the way begins (the first that stands when empty), and the places
         // pictured and checked as the game passes them before it.
         std::string beginAt;
         std::set<std::string> onTheWay;
+        // The plays the actions name.
+        std::map<std::string, ScreenPlay> plays;
     };
 
     // The screens met by every explorer of the test program, so that a later run checks only
@@ -86,14 +103,18 @@ public:
         std::vector<ScreenThumbnail> thumbnails;
         std::vector<std::string> reached;  // "place <- way there", in the order met
         std::set<std::string> pressedLast; // the last presses made
+        // The scenes and dialogs met, by the name the data give them (a question asked on the fly
+        // counts as its blueprint).
+        std::set<std::string> opened;
         int presses = 0;
     };
 
     ScreenExplorer(Options options, Shared& shared);
 
     bool onFrame(GameView& view, int frame) override;
-    // Only the pictures draw the scene tree.
-    bool drawsFrame(int) const override { return false; }
+    // One frame in ten is drawn, as in the other runs: the way into a level sends its pictures to
+    // the device in the frames drawn on the way.
+    bool drawsFrame(int frame) const override { return frame % 10 == 0; }
 
     // Why the run stopped early; empty when it went through.
     const std::string& failure() const { return m_Failure; }
@@ -127,6 +148,12 @@ private:
                       const std::string& detail, const std::string& picture);
     std::string picture(GameView& view, const std::string& label);
     void inspect(GameView& view, const std::string& label, const std::string& picture);
+    // The scene and the dialogs of the place, by their data names, go to the shared list.
+    void noteOpened(GameView& view);
+    // Starts the play of that name; until it ends the explorer only watches.
+    void startPlay(const std::string& name);
+    // One frame of the running play; false once it has ended.
+    bool runPlay(GameView& view, int frame);
 
     Options m_Options;
     Shared& m_Shared;
@@ -141,9 +168,17 @@ private:
     bool m_Dirty = true; // the screen was changed by the last press: go back before the next
     bool m_Finished = false;
     std::string m_Failure;
+    std::set<std::string> m_CoverChecked; // the scenes whose covering of the window was checked
     GameLog m_Log;
     size_t m_LogScanned = 0;
     EnvironmentGuard m_Environment; // the start hook's request
+    // The running play; after the log, since its player's log takes the game's log from the
+    // explorer's while it lives.
+    std::unique_ptr<ScriptedPlayer> m_Play;
+    std::string m_PlayName;
+    std::string m_PlayPassed;     // the place the play passed last
+    int m_PlayFrom = -1;          // the frame the play began at; -1 until its first frame
+    int m_PlayEndedAt = -1000000; // game time the last play ended at
 };
 
 // Writes a PNG grid of the thumbnails, each with its name; false when the file cannot be written.

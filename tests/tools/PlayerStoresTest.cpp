@@ -17,6 +17,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -47,8 +48,8 @@ private:
 
 int runTool(const std::string& home, const std::string& arguments)
 {
-    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " +
-                                home + " " + arguments + " >/dev/null 2>&1";
+    const std::string command = std::string(VQ2_PLAYER_STORES) + " --data " + VQ2_GAME_DATA_FOLDER + " --home " + home +
+                                " " + arguments + " >/dev/null 2>&1";
     return std::system(command.c_str());
 }
 
@@ -82,6 +83,16 @@ int seenLocations(const FarwanderPlayer& p)
     return seen;
 }
 
+// The tips recorded as seen, by number.
+std::vector<int> tipsSeen(const FarwanderPlayer& p)
+{
+    std::vector<int> seen;
+    for (int tutorial = 1; tutorial <= FarwanderPlayer::kTutorialCount; ++tutorial)
+        if (p.m_tutorialsSeen[size_t(tutorial - 1)])
+            seen.push_back(tutorial);
+    return seen;
+}
+
 int inState(const FarwanderPlayer& p, int state)
 {
     int count = 0;
@@ -108,6 +119,7 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
              EXPECT_EQ(p.m_numHints, 5);
              EXPECT_FALSE(p.m_seenCurVignette) << "a new player watches the opening vignette";
              EXPECT_EQ(seenLocations(p), 0);
+             EXPECT_EQ(tipsSeen(p), std::vector<int>{});
          }},
         {"completed:5", "completed 5",
          [](const FarwanderPlayer& p) {
@@ -129,6 +141,15 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
              EXPECT_EQ(p.m_curLocation, 2);
              EXPECT_EQ(std::vector<int>(p.m_locationLog.begin(), p.m_locationLog.end()), std::vector<int>{2});
              EXPECT_TRUE(p.m_locations[1].m_beenSeen);
+             EXPECT_EQ(p.m_sleepers[1].m_sleeperState, 1) << "the sleeper of the place reached is unlocked";
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5, 7})) << "the map's tip and the first dream's";
+         }},
+        {"story:Bugs:1", "story Bugs 1",
+         [](const FarwanderPlayer& p) {
+             EXPECT_EQ(p.countCompletedSleepers(), 1);
+             EXPECT_EQ(p.m_sleepers[size_t(p.findActiveSleeper())].m_levelsCompleted, 0);
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5}))
+                 << "the hints' tip comes at the second dream's second place";
          }},
         {"story:Feast", "story Feast",
          [](const FarwanderPlayer& p) {
@@ -136,17 +157,20 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
              EXPECT_EQ(p.findActiveSleeper(), 2);
              EXPECT_EQ(p.m_curStage, 3);
              EXPECT_EQ(p.m_curLocation, 16);
+             EXPECT_EQ(tipsSeen(p), std::vector<int>{3}) << "the first dream's tips are still to come";
          }},
         {"bonus", "bonus",
          [](const FarwanderPlayer& p) {
              EXPECT_EQ(p.countCompletedSleepers(), 4);
              EXPECT_EQ(inState(p, 5), 4) << "bonus mode wants a completed sleeper in state 5";
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5, 7, 12, 18})) << "bonus mode's tip waits for the map";
          }},
         {"flashback", "flashback",
          [](const FarwanderPlayer& p) {
              EXPECT_EQ(p.countCompletedSleepers(), 3);
              EXPECT_GE(seenLocations(p), 1) << "a flashback run plays seen locations";
              EXPECT_FALSE(p.m_playedFirstFlashbackMode);
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5, 7})) << "the deja vu tip waits for the map";
          }},
         {"end", "end",
          [](const FarwanderPlayer& p) {
@@ -154,6 +178,7 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
              EXPECT_TRUE(p.allSleepersFromState4());
              EXPECT_EQ(p.countCompletedSleepers(), 0);
              EXPECT_EQ(p.findActiveSleeper(), -1);
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5, 7, 10, 12, 18}));
          }},
         {"completed:16", "completed 16",
          [](const FarwanderPlayer& p) {
@@ -189,8 +214,8 @@ TEST(PlayerStoresTest, AWrongRequestWritesNothing)
 {
     VQ2Test::TempDir home;
     ASSERT_EQ(runTool(home.path(), "Keep=completed:1"), 0);
-    for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16",
-                              "sleepy", "new:2", "A=new A=bonus", "=new"}) {
+    for (const char* wrong : {"completed:17", "completed:-1", "completed:x", "story:feast", "story:Snow:16", "sleepy",
+                              "new:2", "A=new A=bonus", "=new"}) {
         EXPECT_NE(runTool(home.path(), std::string("Other=new ") + wrong), 0) << wrong;
         withStore(home.path(), [&](const Players& players, const std::string&) {
             ASSERT_EQ(players.size(), 1u) << wrong;

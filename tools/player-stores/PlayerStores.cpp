@@ -44,9 +44,8 @@ int startLocationOf(int index)
 // A whole number from 0 to the limit; false for anything else.
 bool countFrom(const std::string& text, int limit, int& count)
 {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 6 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     count = std::atoi(text.c_str());
     return count <= limit;
@@ -100,6 +99,28 @@ bool completeSleepers(FarwanderPlayer& player, int count, std::string& error)
     // The opening vignette has been watched; the main menu leads to the map.
     player.m_seenCurVignette = true;
     return true;
+}
+
+// The tips the game shows on the way to a point, with tips on, recorded as seen: the map's first
+// (3) once a sleeper was chosen, the first dream's (4, 5) once a dream is done, the hints' (7),
+// shown at the second place of a dream after the first, once two are, the deja vu
+// unlock (12) and the monocle's (18) once a fourth is, bonus mode's (10) once a fifth is. The tip
+// that a point's last completed dream brings (12 after the third, 10 after the fourth) waits for
+// the next visit of the map, as it does when the player stops on the way to it.
+void markTipsSeen(FarwanderPlayer& player, int completed)
+{
+    auto seen = [&player](int tutorial) { player.m_tutorialsSeen[size_t(tutorial - 1)] = true; };
+    seen(3);
+    if (completed >= 1)
+        for (int tutorial : {4, 5})
+            seen(tutorial);
+    if (completed >= 2)
+        seen(7);
+    if (completed >= 4)
+        for (int tutorial : {12, 18})
+            seen(tutorial);
+    if (completed >= 5)
+        seen(10);
 }
 
 } // namespace
@@ -187,10 +208,14 @@ std::shared_ptr<FarwanderPlayer> makePlayer(const Request& request, std::string&
     if (kind == "new" && parts.size() == 1) {
     } else if (kind == "completed" && parts.size() == 2 && countFrom(parts[1], sleepers, count)) {
         known = completeSleepers(*player, count, error);
+        if (count > 0)
+            markTipsSeen(*player, count);
     } else if (kind == "bonus" && parts.size() == 1) {
         known = completeSleepers(*player, 4, error);
+        markTipsSeen(*player, 4);
     } else if (kind == "flashback" && parts.size() == 1) {
         known = completeSleepers(*player, 3, error);
+        markTipsSeen(*player, 3);
     } else if (kind == "story" && (parts.size() == 2 || parts.size() == 3)) {
         const int location = FarwanderPlayer::locationNumberOf(parts[1]);
         if (location == 0) {
@@ -214,10 +239,16 @@ std::shared_ptr<FarwanderPlayer> makePlayer(const Request& request, std::string&
         player->logLocation(location);
         player->m_locations[location - 1].m_beenSeen = true;
         player->m_seenCurVignette = true;
+        // The sleeper whose place the story has reached is unlocked, as the level does on arrival.
+        const int reached = FarwanderPlayer::sleeperCountAtLocation(location);
+        if (reached >= 1 && reached <= sleepers && player->m_sleepers[reached - 1].m_sleeperState < 1)
+            player->m_sleepers[reached - 1].m_sleeperState = 1;
+        markTipsSeen(*player, count);
     } else if (kind == "end" && parts.size() == 1) {
         for (int i = 0; i < sleepers; ++i)
             finishStory(*player, i, 4);
         player->m_seenCurVignette = true;
+        markTipsSeen(*player, sleepers);
     } else {
         error = "\"" + request.point + "\" is no point of the game";
         known = false;

@@ -7,6 +7,9 @@
 //   bonus                 bonus mode open: four sleepers completed
 //   flashback             flashback mode open: three sleepers completed
 //   end                   every sleeper at state 4: the end of the game
+// A story's point unlocks the sleeper whose place the story has reached, and every point but "new"
+// records the tips the game has shown on the way there (the tip a point's last completed dream
+// brings on the map waits for the next visit of the map).
 // The profiles are the game's own FarwanderPlayer, made with the game's data (its sleepers and
 // texts) and written by the game's player store into the user-data folder, so the game and its
 // tests read them back as they read any player.

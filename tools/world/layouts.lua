@@ -534,7 +534,7 @@ layouts.dialogs = {
         oneButton("BUTTON_CLOSE_FLASHBACKHIGHSCORES", { command = "BlitzGoBackToMainMenu" }),
     }),
     dialog("DIALOG_MONOCLE", "DialogMonocle", {
-        message("TEXT_TUTORIAL_14"), oneButton("BUTTON_CLOSE", { command = "CloseMonocle" }),
+        header("TEXT_TUTORIAL_14_HEADER"), message("TEXT_TUTORIAL_14"), oneButton("BUTTON_CLOSE", { command = "CloseMonocle" }),
     }),
     -- The credits fill the screen: their lines roll up through the mask's window, the button below
     -- it, the clouds drifting along the bottom.

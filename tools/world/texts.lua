@@ -110,7 +110,7 @@ return {
     { "TEXT_TUTORIAL_13", "Every dreamer is awake. Thank you for travelling with us." },
     { "TEXT_TUTORIAL_13_HEADER", "Did you know?" },
     { "TEXT_TUTORIAL_14", "You won a monocle! Look through it at a portal's cover to see where the portal leads." },
-    { "TEXT_TUTORIAL_14_HEADER", "Did you know?" },
+    { "TEXT_TUTORIAL_14_HEADER", "A monocle for you" },
     { "TEXT_TUTORIAL_15", "You caught a dream sheep! In a story dream its shooting star fills your power-up pies faster." },
     { "TEXT_TUTORIAL_15_HEADER", "Did you know?" },
     { "TEXT_TUTORIAL_16", "In flashback mode the list appears with a flash. Be quick." },
