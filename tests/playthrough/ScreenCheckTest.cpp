@@ -89,6 +89,7 @@ struct ScreenRun {
     int maxDepth; // presses followed from the start at most
     std::vector<std::string> opens;
     std::set<std::string> skipped = {}; // presses this run leaves to the others, as "TOP/CONTROL"
+    const char* seed = "";              // the run's own random seed, empty for the tests' own
 };
 
 // The main menu's presses but the way to the map.
@@ -130,15 +131,18 @@ const ScreenRun kScreenRuns[] = {
      {"SCENE_GAME", "DIALOG_TUTORIAL_FIRSTSCENE_START", "DIALOG_TUTORIAL_FIRSTSCENE_END", "DIALOG_MENU", "DIALOG_PAUSE",
       "DIALOG_REPLAY"}},
     // The second dream, at its first place: its first wormhole leads to the place where the hints'
-    // tip greets the player. The level's own presses and the tip's are the story level's.
+    // tip greets the player, and a sheep peeks into one of its places. The level's own presses and
+    // the tip's are the story level's.
     {"second-dream",
      "story:Bugs:1",
      "level:Bugs:story",
      "SCENE_GAME:story",
      {},
      1,
-     {"DIALOG_TUTORIAL_SECONDSCENE_HINTS"},
-     {"SCENE_GAME/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"}},
+     {"DIALOG_TUTORIAL_SECONDSCENE_HINTS", "DIALOG_SHEEP"},
+     {"SCENE_GAME/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"},
+     // Sheep peek into a level or not by its coin flip as it starts: a seed under which they do.
+     "11"},
     // The map the monocle leads back to is pressed by the runs of the map.
     {"bonus-level",
      "bonus",
@@ -209,7 +213,7 @@ std::vector<ScreenAction> screenCheckExtras(GameView& view, const std::string& r
                 play("the items found"),
                 play("the clock run out")};
     if (place == "SCENE_GAME:story" && run == "second-dream")
-        return {play("the second place reached")};
+        return {play("a sheep caught")};
     if (place == "SCENE_GAME:bonus")
         return {{ScreenAction::kKey, "Ctrl+P"}, {ScreenAction::kKey, "Escape"}, play("the riddles answered")};
     if (place == "SCENE_GAME:flashback")
@@ -243,15 +247,25 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
     plays["the items found"] = {"SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_END", [knowledge](ScriptedPlayer& player) {
                                     player.addTactic(findItemsOnTheList(knowledge));
                                 }};
-    // The level's items found, its tip closed and its wormhole taken to the dream's second place.
-    plays["the second place reached"] = {"SCENE_GAME:story+DIALOG_TUTORIAL_SECONDSCENE_HINTS",
-                                         [knowledge](ScriptedPlayer& player) {
-                                             player.addTactic(confirmDialogs());
-                                             player.addTactic(findItemsOnTheList(knowledge));
-                                             player.addTactic(takeAWormhole());
-                                         }};
     // The clock runs out while the player does nothing.
     plays["the clock run out"] = {"SCENE_GAME:story+DIALOG_REPLAY", nullptr, 4 * 60 * 1000};
+    // A sheep peeks into one of the dream's places: the player plays on (through the wormhole to
+    // the hints' tip) until one does, waits while it fades in, and catches it.
+    plays["a sheep caught"] = {"SCENE_GAME:story+DIALOG_SHEEP", [knowledge](ScriptedPlayer& player) {
+                                   player.addTactic([](GameView& view, ScriptedPlayer&) {
+                                       if (!view.openDialogs().empty())
+                                           return false;
+                                       for (const NodeView& node : ScriptedPlayer::visibleNodes(view))
+                                           if (node.name == "SHEEP" && node.width > 0)
+                                               return node.alpha < 0.99f ||
+                                                      view.click(node.x + node.width / 2, node.y + node.height / 2);
+                                       return false;
+                                   });
+                                   player.addTactic(waitWhileASceneComesIn());
+                                   player.addTactic(confirmDialogs());
+                                   player.addTactic(findItemsOnTheList(knowledge));
+                                   player.addTactic(takeAWormhole());
+                               }};
     plays["the riddles answered"] = {"SCENE_GAME:bonus+DIALOG_MONOCLE", [knowledge, riddles](ScriptedPlayer& player) {
                                          player.addTactic(answerRiddles(knowledge, riddles));
                                      }};
@@ -353,6 +367,8 @@ protected:
                            "SCENE_MAP/BUTTON_BONUS_PLAY", "DIALOG_EXIT_STORYMODE/BUTTON_YES"};
         options.skipped.insert(run.skipped.begin(), run.skipped.end());
         environment.set("FARWANDER_START", run.start);
+        if (*run.seed)
+            environment.set("VQ2_RANDOM_SEED", run.seed);
         ScreenExplorer::Shared shared;
         ScreenExplorer explorer(options, shared);
         ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(VQ2_GAME_DATA_FOLDER));
@@ -409,9 +425,7 @@ TEST(ScreenCheckCoverage, EverySceneAndDialogOfTheDataIsOpenedByARun)
 {
     const std::set<std::string> defined = screensOfTheData();
     ASSERT_GT(defined.size(), 20u);
-    // Not reached yet: under the runs' seed no sheep peeks into the levels they play, and one
-    // faded in by hand did not take the click.
-    std::set<std::string> opened = {"DIALOG_SHEEP"};
+    std::set<std::string> opened;
     for (const ScreenRun& run : kScreenRuns)
         opened.insert(run.opens.begin(), run.opens.end());
     for (const std::string& name : defined)
@@ -430,7 +444,7 @@ TEST_F(ScreenCheckStoryLevel, TheFirstDreamsLevelItsTipsMenusAndClock)
     check("story-level");
 }
 
-TEST_F(ScreenCheckSecondDream, TheSecondDreamsFirstWormholeToTheHintsTip)
+TEST_F(ScreenCheckSecondDream, TheSecondDreamsHintsTipAndASheep)
 {
     check("second-dream");
 }
