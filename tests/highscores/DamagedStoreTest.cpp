@@ -149,6 +149,17 @@ protected:
     }
 
     // The texts of the files kept beside the stored one ("<name>.old-...").
+    // Ann, the one player, saved with a page of her diary; her file's path, empty when the save
+    // failed.
+    std::string savedAnnWithADiary()
+    {
+        PlayerManager players("1.0");
+        auto ann = player("Ann");
+        ann->diary = "the first page";
+        players.addPlayer(ann);
+        return players.save() ? userPath("players/Ann.plr.!") : std::string();
+    }
+
     static std::vector<std::string> keptBeside(const std::string& stored)
     {
         std::vector<std::string> kept;
@@ -315,12 +326,8 @@ TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
 
 TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplaced)
 {
-    PlayerManager players("1.0");
-    auto ann = player("Ann");
-    ann->diary = "the first page";
-    players.addPlayer(ann);
-    ASSERT_TRUE(players.save());
-    const std::string file = userPath("players/Ann.plr.!");
+    const std::string file = savedAnnWithADiary();
+    ASSERT_FALSE(file.empty());
     const std::string damaged = replaced(decipheredText(file), "id=\"diary\"", "id=\"diarz\"");
     // The player writes on after the load, and the save replaces the file.
     EXPECT_TRUE(nothingLost(file, damaged, [] {
@@ -337,12 +344,8 @@ TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplace
 // next save: the load after it keeps no further copy.
 TEST_F(DamagedStoreTest, APlayerFileLeftWithNothingToWriteIsWrittenWholeAgain)
 {
-    PlayerManager players("1.0");
-    auto ann = player("Ann");
-    ann->diary = "the first page";
-    players.addPlayer(ann);
-    ASSERT_TRUE(players.save());
-    const std::string file = userPath("players/Ann.plr.!");
+    const std::string file = savedAnnWithADiary();
+    ASSERT_FALSE(file.empty());
     writeEnciphered(file, replaced(decipheredText(file), "id=\"diary\"", "id=\"diarz\""));
     PlayerManager again("1.0");
     again.load();
