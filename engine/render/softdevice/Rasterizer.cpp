@@ -853,6 +853,9 @@ void Rasterizer::drawTriangle(const RasterVertex& va, const RasterVertex& vb, co
             c = e.dx * (static_cast<int64_t>(y) * kSub - e.ay) + e.dy * e.ax + e.bias;
             cStep = e.dx * kSub;
             side = e.dy < 0 ? -1 : e.dy > 0 ? 1 : 0;
+            // A flat edge bounds no row: its quotient stays 0, but next() still steps it.
+            divisor = 1;
+            quotient = remainder = quotientStep = remainderStep = 0;
             if (side == 0)
                 return;
             divisor = (e.dy < 0 ? -e.dy : e.dy) * kSub;
