@@ -135,8 +135,8 @@ void SceneGame::startZoomTransition(int startDepth, int endDepth, int duration)
         m_activePortal->setVisible(false);
     m_zoomMoveElapsed = 0.0f;
 
-    VQ2::GameNode* focal =
-        m_locationRoot ? m_locationRoot->findChild("focalpoint_" + m_destinationName.bytes(), true) : nullptr;
+    VQ2::GameNode* focal = m_locationRoot ? m_locationRoot->findChild("focalpoint_" + m_destinationName.bytes(), true)
+                                          : nullptr;
     if (focal && m_zoomViewport) {
         m_zoomMoveActive = NodePtr(focal);
         VQ2::ResourceManager* manager = resourceManager();
@@ -349,15 +349,11 @@ void SceneGame::buildAnimation(ModifierHandle& result, VQ2::AnimTree& parent,
     if (description.getNumber("zoomStart", number)) {
         const int zoomStart = static_cast<int>(number);
         VQ2::WeakPtr<VQ2::GameNode> weak(this);
-        result = parent.addToAnimation(
-            self,
-            VQ2::makeModifierFunction(NodePtr(),
-                                      [weak, zoomStart, zoomEnd, duration] {
-                                          VQ2::SmartPtr<VQ2::GameNode> live = weak.lock();
-                                          if (SceneGame* scene = SceneScript::asScene(live.get()))
-                                              scene->startZoomTransition(zoomStart, zoomEnd, duration);
-                                      }),
-            0);
+        result = parent.addToAnimation(self, VQ2::makeModifierFunction(NodePtr(), [weak, zoomStart, zoomEnd, duration] {
+            VQ2::SmartPtr<VQ2::GameNode> live = weak.lock();
+            if (SceneGame* scene = SceneScript::asScene(live.get()))
+                scene->startZoomTransition(zoomStart, zoomEnd, duration);
+        }), 0);
         result = parent.addToAnimation(self, VQ2::makeModifierDelay(duration), duration);
     }
     if (description.getNumber("deepZoomStart", number)) {
@@ -368,8 +364,8 @@ void SceneGame::buildAnimation(ModifierHandle& result, VQ2::AnimTree& parent,
     }
     // The end of the start level's reveal: the level-complete text, then on after the portal delay.
     if (description.getFlag("revealComplete"))
-        result = parent.addToAnimation(
-            self, SceneScript::makeMemberCallModifier(this, this, &SceneGame::revealComplete), duration);
+        result = parent.addToAnimation(self, SceneScript::makeMemberCallModifier(this, this, &SceneGame::revealComplete),
+                                       duration);
 }
 
 void SceneGame::removeClipRect()

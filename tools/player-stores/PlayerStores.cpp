@@ -44,8 +44,9 @@ int startLocationOf(int index)
 // A whole number from 0 to the limit; false for anything else.
 bool countFrom(const std::string& text, int limit, int& count)
 {
-    if (text.empty() || text.size() > 6 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
         return false;
     count = std::atoi(text.c_str());
     return count <= limit;
