@@ -1008,8 +1008,12 @@ bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
     const ElementReader read = [this](ParsedElement& element, bool escaped) { return readElement(element, escaped); };
     VQVector<PropertyPtr> entries;
     bool dropped = false;
-    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure, &dropped))
+    // The reader notes what it drops as it goes; a text that fails leaves the store as it was.
+    const bool droppedBefore = m_DroppedContent;
+    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure, &dropped)) {
+        m_DroppedContent = droppedBefore;
         return false;
+    }
     // Every top-level element is a root: its own name and attributes mean nothing.
     for (const PropertyPtr& entry : entries) {
         const int32_t before = size();
