@@ -76,7 +76,11 @@ bool SceneGame::startFromEnvironment()
         return false;
     }
     scene->startAt(location, mode);
+    // The loading screen and its pictures go as the main menu's first showing lets them go on a
+    // player's way to a level.
+    manager->removeScene(manager->getScene("SCENE_LOAD"));
     if (resources) {
+        resources->unloadSection("preloading");
         const std::string sections[] = {"scenegame", "scenegame_" + location, "scenegame_" + location + "ALT",
                                         "scenegame_" + upperCase(location) + "_ani"};
         for (const std::string& section : sections)

@@ -6,6 +6,7 @@
 #include "core/PropertyVector.h"
 #include "gui/SceneManager.h"
 #include "platform/Platform.h"
+#include "render/Renderer.h"
 #include "resources/ResourceManager.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"
@@ -82,6 +83,15 @@ void SceneLoad::tick(int ms)
     if (resources && !loaderIdle(*resources)) {
         VQ2::Platform::sleepMilliseconds(kLoaderWaitMs);
         return;
+    }
+    // The fonts and dialog pictures every scene draws with go to the device while the screen
+    // stands, a band a frame: the menu draws only some of them, and a font page waiting in main
+    // memory for its first draw takes four bytes a pixel where the device keeps one.
+    if (!m_sharedPicturesSent && resources) {
+        if (VQ2::Renderer* renderer = application->getRenderer()) {
+            uint64_t budget = kPictureBytesPerFrame;
+            m_sharedPicturesSent = sendSectionPictures(*resources, *renderer, kSharedSection, budget);
+        }
     }
     if (m_loadElapsed < kMinimumTime)
         return;

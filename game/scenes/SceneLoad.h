@@ -6,7 +6,8 @@
 // The loading scene: it removes the splash scene and its pictures' section, starts the menu
 // music, shows the partner logos of "properties/partners.xml" and the scrolling sky, and with the
 // wait cursor up waits until nothing is left to load and at least three seconds have passed; then
-// it opens the main menu "SCENE_SELECTION" with "TRANSITION_ALPHA".
+// it opens the main menu "SCENE_SELECTION" with "TRANSITION_ALPHA". Meanwhile the shared section's
+// pictures go to the device.
 class SceneLoad : public SceneFarwander {
 public:
     static constexpr int kMinimumTime = 3000;
@@ -30,6 +31,8 @@ public:
     int m_loadElapsed = 0;
     bool m_loadDone = false;
     bool m_skyStarted = false;
+    // Set once the shared section's pictures are on the device.
+    bool m_sharedPicturesSent = false;
     VQ2::SmartPtr<VQ2::GameNode> m_sky;
     VQ2::SmartPtr<VQ2::GameNode> m_background;
     VQ2::CursorRequest m_loadingCursor;

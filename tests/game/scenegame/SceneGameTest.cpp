@@ -789,6 +789,7 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
         environment.set("FARWANDER_START", c.request);
         std::string opened;
         int location = 0, mode = 0;
+        bool loadingSceneKept = false;
         FunctionDriver driver([&](GameView& view, int) {
             Scene* scene = view.currentScene();
             if (!scene || scene->getState() != Scene::kActive)
@@ -797,6 +798,7 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
             if (auto* game = dynamic_cast<SceneGame*>(scene)) {
                 location = game->getLocationNumber();
                 mode = game->getGameMode();
+                loadingSceneKept = view.application().getSceneManager()->getScene("SCENE_LOAD") != nullptr;
             }
             return false;
         });
@@ -804,6 +806,8 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
         EXPECT_EQ(opened, c.scene);
         EXPECT_EQ(location, c.location);
         EXPECT_EQ(mode, c.mode);
+        // A level opened so goes without the loading screen, as one reached through the menu.
+        EXPECT_FALSE(loadingSceneKept);
     }
 }
 

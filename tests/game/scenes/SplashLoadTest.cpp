@@ -6,6 +6,9 @@
 
 #include "app/TaskManager.h"
 #include "gui/SceneManager.h"
+#include "render/Image.h"
+#include "render/ImageFrame.h"
+#include "render/opengl/ImageDataOpenGL.h"
 #include "resources/PngWriter.h"
 #include "resources/ResourceManager.h"
 #include "scene/Sprite.h"
@@ -42,6 +45,7 @@ std::string openingScript()
 {
     return R"(
 function gotoSplashScene()
+    vqx.startLoading("default")
     vqx.startLoading("splash")
     local scene = vqx.createScene("SCENE_SPLASH")
     if scene then vqx.gotoScene(scene) end
@@ -74,8 +78,11 @@ protected:
     }
     void writeResources(bool withPreloading)
     {
-        const std::string sections = std::string(withPreloading ? "<Section name=\"preloading\"/>" : "") +
-                                     "<Section name=\"splash\"/><Section name=\"shared_selection_map\"/>";
+        const std::string sections =
+            std::string(withPreloading ? "<Section name=\"preloading\"/>" : "") +
+            "<Section name=\"splash\"/><Section name=\"shared_selection_map\"/>"
+            "<Section name=\"default\"><Image id=\"SHARED\" file=\"images/shared.png\"/></Section>";
+        writePicture("images/shared.png", 64, 32);
         data.write("properties/resources.xml", "<Resources><Vector id=\"Sections\">" + sections + "</Vector></Resources>");
     }
     static std::string resourceCommand()
@@ -146,6 +153,9 @@ protected:
             if (scene->getName() == "SCENE_SELECTION")
                 ++selections;
         skyCalls = app.getLuaState()->doString("return table.concat(skyCalls, ';')").toString();
+        if (const std::shared_ptr<Image> shared = app.getResourceManager()->getImage("SHARED", "default"))
+            if (auto* picture = dynamic_cast<ImageDataOpenGL*>(shared->frames.at(0)->imageData.get()))
+                sharedPictureSent = picture->textureName != nullptr;
     }
     // The first frame time at which the scene was current.
     static int64_t firstAt(const std::vector<Seen>& seen, const std::string& scene)
@@ -164,7 +174,7 @@ protected:
     int64_t firstTime = 0;
     std::pair<float, float> pictureAt{-1.0f, -1.0f};
     Scene* startSelection = nullptr;
-    bool splashGone = false, splashSectionGone = false, freshSelection = false;
+    bool splashGone = false, splashSectionGone = false, freshSelection = false, sharedPictureSent = false;
     int selections = 0;
     std::string skyCalls;
 };
@@ -218,6 +228,8 @@ TEST_F(SplashLoadTest, TheSplashLeadsToTheLoadingSceneAndThatToTheMainMenu)
     EXPECT_TRUE(freshSelection) << "a new main menu";
     EXPECT_EQ(selections, 1) << "the one made at start was removed";
     EXPECT_EQ(skyCalls, "SKY,BACKGROUND");
+    // The shared section's pictures, drawn by no scene so far, are on the device by then.
+    EXPECT_TRUE(sharedPictureSent);
 }
 
 TEST_F(SplashLoadTest, WithoutAnimationPicturesOrPreloadingSectionTheSplashMovesOnAtOnce)
