@@ -158,13 +158,11 @@ int main()
     }
     const double best[2] = {VQ2Bench::percentile(times[0], 0.0), VQ2Bench::percentile(times[1], 0.0)};
     const double median[2] = {VQ2Bench::median(times[0]), VQ2Bench::median(times[1])};
-    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: within 1.10x)\n", rounds, calls,
-                core);
+    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: within 1.10x)\n", rounds, calls, core);
     const char* const names[2] = {"bound member call from Lua", "hand-written lua_CFunction"};
     for (int i = 0; i < 2; ++i)
         std::printf("  %s: best %6.1f  median %6.1f  p90 %6.1f ns/call   %5.2fx best, %5.2fx median\n", names[i],
-                    best[i], median[i], VQ2Bench::percentile(times[i], 0.9), best[i] / best[1],
-                    median[i] / median[1]);
+                    best[i], median[i], VQ2Bench::percentile(times[i], 0.9), best[i] / best[1], median[i] / median[1]);
     double total = 0;
     for (const auto& each : counters)
         total += each->total();
