@@ -5,7 +5,10 @@
 // for the last dynamic type it met, as the engine's binding does, so that a call on an object of
 // that type costs a type comparison, not a full dynamic_cast. The calls go to 64 objects in turn, while the addresses
 // of 4000 scriptable objects that died are remembered, as many as the game's first dream leaves: a bound call checks
-// that its object is not one of them.
+// that its object is not one of them. The bench keeps to one core of those it may use (run it under
+// taskset on a quiet core), times the two in turn round by round, and prints the best, median and
+// 90th percentile of the rounds.
+#include "BenchStats.h"
 #include "ThreadClock.h"
 
 #include "core/BaseObject.h"
@@ -16,6 +19,7 @@
 #include "script/LuaWrapper.h"
 
 #include <lua.hpp>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +88,24 @@ double timeLoop(const VQ2::LuaVar& loop, int calls)
     return (VQ2Bench::threadCpuNs() - start) / calls;
 }
 
+// Keeps this thread on the first core it may use, so that every round runs on the same core.
+int pinToOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+        }
+    }
+    return -1;
+}
+
 int kilobytesTimes1024(lua_State* state)
 {
     return lua_gc(state, LUA_GCCOUNT, 0) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0);
@@ -93,6 +115,7 @@ int kilobytesTimes1024(lua_State* state)
 
 int main()
 {
+    const int core = pinToOneCore();
     VQ2::LuaState lua;
     if (!lua.rawState()) {
         std::fprintf(stderr, "no Lua state\n");
@@ -120,7 +143,7 @@ int main()
 
     // Many short rounds, the two in turn: the best of each is the one the machine disturbed least.
     const int calls = 5000;
-    const int rounds = 400;
+    const int rounds = 1500;
     const char* const loop = "return function(calls) local objects, f = objects, %s"
                              " for i = 1, calls do f(objects[i %% 64 + 1], 1) end end";
     char source[160];
@@ -128,15 +151,18 @@ int main()
     const VQ2::LuaVar boundLoop = lua.doString(source);
     std::snprintf(source, sizeof source, loop, "hand");
     const VQ2::LuaVar handLoop = lua.doString(source);
-    double best[2] = {1e300, 1e300};
+    std::vector<double> times[2];
     for (int round = 0; round < rounds; ++round) {
-        best[0] = std::min(best[0], timeLoop(boundLoop, calls));
-        best[1] = std::min(best[1], timeLoop(handLoop, calls));
+        times[0].push_back(timeLoop(boundLoop, calls));
+        times[1].push_back(timeLoop(handLoop, calls));
     }
-    std::printf("Best of %d rounds of %d calls each, thread CPU time\n", rounds, calls);
-    std::printf("  bound member call from Lua: %6.1f ns/call  %5.2fx the hand-written call (target: within 1.10x)\n",
-                best[0], best[0] / best[1]);
-    std::printf("  hand-written lua_CFunction: %6.1f ns/call  1.00x\n", best[1]);
+    const double best[2] = {VQ2Bench::percentile(times[0], 0.0), VQ2Bench::percentile(times[1], 0.0)};
+    const double median[2] = {VQ2Bench::median(times[0]), VQ2Bench::median(times[1])};
+    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: within 1.10x)\n", rounds, calls, core);
+    const char* const names[2] = {"bound member call from Lua", "hand-written lua_CFunction"};
+    for (int i = 0; i < 2; ++i)
+        std::printf("  %s: best %6.1f  median %6.1f  p90 %6.1f ns/call   %5.2fx best, %5.2fx median\n", names[i],
+                    best[i], median[i], VQ2Bench::percentile(times[i], 0.9), best[i] / best[1], median[i] / median[1]);
     double total = 0;
     for (const auto& each : counters)
         total += each->total();

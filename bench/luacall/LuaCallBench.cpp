@@ -1,7 +1,11 @@
 // Calls one small Lua function by name many times and prints the time per call: by hand
 // through the C API, through the engine by name, and through a function handle the caller
 // keeps, each with its ratio to the hand-written call of the same run. A second function, which
-// returns nothing, stands for the engine's event calls.
+// returns nothing, stands for the engine's event calls. The bench keeps to one core of those it
+// may use (run it under taskset on a quiet core), runs the variants in turn round by round, and
+// prints the best, median and 90th percentile of the rounds, so that the spread shows whether a
+// difference is real.
+#include "BenchStats.h"
 #include "ThreadClock.h"
 
 #include "script/LuaState.h"
@@ -9,6 +13,7 @@
 #include "script/LuaVarProxy.h"
 
 #include <lua.hpp>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +26,29 @@ namespace {
 struct Variant {
     const char* name;
     std::function<double(int)> body;
-    double best = 1e300;
+    std::vector<double> rounds = {};
 };
 
+// Keeps this thread on the first core it may use, so that every round runs on the same core.
+int pinToOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+        }
+    }
+    return -1;
+}
+
 // Runs every variant once per round, in turn, so that a slow spell of the machine hits all
-// of them alike; keeps the best round of each, in nanoseconds of this thread's CPU time per call.
+// of them alike; keeps every round of each, in nanoseconds of this thread's CPU time per call.
 void measure(std::vector<Variant>& variants, int calls, int rounds)
 {
     double sink = 0;
@@ -34,7 +57,7 @@ void measure(std::vector<Variant>& variants, int calls, int rounds)
             const double start = VQ2Bench::threadCpuNs();
             for (int i = 0; i < calls; ++i)
                 sink += variant.body(i);
-            variant.best = std::min(variant.best, (VQ2Bench::threadCpuNs() - start) / calls);
+            variant.rounds.push_back((VQ2Bench::threadCpuNs() - start) / calls);
         }
     }
     if (sink == 0.5) // keeps the results alive
@@ -44,10 +67,14 @@ void measure(std::vector<Variant>& variants, int calls, int rounds)
 void report(const char* title, const std::vector<Variant>& variants)
 {
     std::printf("%s\n", title);
-    const double base = variants.front().best;
-    for (const Variant& variant : variants)
-        std::printf("  %-28s %8.1f ns/call  %5.2fx the hand-written call\n", variant.name, variant.best,
-                    variant.best / base);
+    const double baseBest = VQ2Bench::percentile(variants.front().rounds, 0.0);
+    const double baseMedian = VQ2Bench::median(variants.front().rounds);
+    for (const Variant& variant : variants) {
+        const double best = VQ2Bench::percentile(variant.rounds, 0.0);
+        const double median = VQ2Bench::median(variant.rounds);
+        std::printf("  %-24s best %6.1f  median %6.1f  p90 %6.1f ns/call   %5.2fx best, %5.2fx median\n", variant.name,
+                    best, median, VQ2Bench::percentile(variant.rounds, 0.9), best / baseBest, median / baseMedian);
+    }
 }
 
 } // namespace
@@ -56,7 +83,8 @@ int main(int argc, char** argv)
 {
     // Many short rounds: the best of them is the one the machine disturbed least.
     const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    const int rounds = 1000;
+    const int rounds = 3000;
+    const int core = pinToOneCore();
 
     VQ2::LuaState lua;
     lua_State* L = lua.rawState();
@@ -93,8 +121,8 @@ int main(int argc, char** argv)
 
     measure(withResult, calls, rounds);
     measure(noResult, calls, rounds);
-    std::printf("Best of %d rounds of %d calls each, thread CPU time (target: by name within 1.30x of by hand)\n",
-                rounds, calls);
+    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: by name within 1.30x of by hand)\n",
+                rounds, calls, core);
     report("add(i, 1), one number back:", withResult);
     report("touch(i, 1), nothing back:", noResult);
     std::printf("stack top afterwards: %d\n", lua_gettop(L));

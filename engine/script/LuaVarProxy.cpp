@@ -13,6 +13,21 @@ void LuaVarProxy::pushKey(lua_State* state) const
         pushArgument(state, m_Key);
 }
 
+LuaVarProxy::LuaVarProxy(LuaVar table, const char* key) : m_Table(std::move(table))
+{
+    // A short key in one pass without a library call.
+    size_t length = 0;
+    for (; key[length] != '\0'; ++length) {
+        if (length == sizeof(m_ShortKey) - 1) {
+            length += std::strlen(key + length);
+            m_LongKey.assign(key, length);
+            break;
+        }
+        m_ShortKey[length] = key[length];
+    }
+    m_KeyLength = static_cast<std::ptrdiff_t>(length);
+}
+
 void LuaVarProxy::push() const
 {
     lua_State* state = rawState();

@@ -25,6 +25,8 @@ public:
             m_LongKey.assign(key, length);
         m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
+    // A text key up to its first zero byte, measured while it is copied (a call by name starts here).
+    LuaVarProxy(LuaVar table, const char* key);
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
     ~LuaVarProxy() = default;
@@ -119,7 +121,7 @@ inline LuaVarProxy LuaState::getGlobal(const std::string& name)
 
 inline LuaVarProxy LuaState::getGlobal(const char* name)
 {
-    return LuaVarProxy(LuaVar::globalsOf(this), name ? name : "", name ? std::strlen(name) : 0);
+    return LuaVarProxy(LuaVar::globalsOf(this), name ? name : "");
 }
 
 } // namespace VQ2

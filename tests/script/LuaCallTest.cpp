@@ -86,7 +86,14 @@ TEST_F(LuaCallTest, CallsByNameFindTheGlobalWhateverItsName)
         lua_rawset(L(), LUA_GLOBALSINDEX);
         EXPECT_EQ(lua.getGlobal(name).callWith(2, 3).toNumber(), 5) << name;
         EXPECT_TRUE(lua.getGlobal(name).key() == LuaVar::fromString(&lua, name)) << name;
+        // The same name as a C string, which ends at its first zero byte.
+        const std::string text = name.substr(0, name.find('\0'));
+        EXPECT_TRUE(lua.getGlobal(name.c_str()).key() == LuaVar::fromString(&lua, text)) << name;
+        if (text == name) {
+            EXPECT_EQ(lua.getGlobal(name.c_str()).callWith(2, 3).toNumber(), 5) << name;
+        }
     }
+    EXPECT_TRUE(lua.getGlobal(static_cast<const char*>(nullptr)).key() == LuaVar::fromString(&lua, ""));
     EXPECT_EQ(lua.getGlobal("inherited").callWith(1, 2).toNumber(), 3);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(lua.getGlobal("absent").callWith(1, 2).isNil());
