@@ -160,6 +160,21 @@ protected:
     // with the same position, whose transform it then is.
     void takeBuiltTransform(const GraphicsSettings& other);
 
+    // First what a move and a draw touch, so that they share few lines of memory: the flags (right
+    // after a derived node's position), then what the draw reads, then the rest.
+    bool m_HasTransform = false;
+    bool m_TransformDirty = true;
+    // The inverse is built when first asked for after the transform was, from the same position.
+    bool m_InverseDirty = true;
+    bool m_LinkPivot = true;
+    uint32_t m_Flip = 0;
+    Color m_Color;
+    int m_BlendMode = kBlendNormal;
+    uint32_t m_RenderFlags = kDefaultRenderFlags;
+    int m_DrawMode = kDrawImage;
+    std::shared_ptr<ImageFrame> m_ImageFrame;
+    Matrix3x3 m_Transform;
+    PointF m_BuiltAt;
     float m_SkewX = 0.0f;
     float m_SkewY = 0.0f;
     float m_ScaleX = 1.0f;
@@ -167,21 +182,8 @@ protected:
     float m_Rotation = 0.0f;
     AnchorPoint m_Anchor;
     AnchorPoint m_Pivot;
-    bool m_LinkPivot = true;
-    Matrix3x3 m_Transform;
-    Matrix3x3 m_InverseTransform;
-    bool m_HasTransform = false;
-    bool m_TransformDirty = true;
-    // The inverse is built when first asked for after the transform was, from the same position.
-    bool m_InverseDirty = true;
-    PointF m_BuiltAt;
-    Color m_Color;
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
-    uint32_t m_Flip = 0;
-    int m_BlendMode = kBlendNormal;
-    std::shared_ptr<ImageFrame> m_ImageFrame;
-    uint32_t m_RenderFlags = kDefaultRenderFlags;
-    int m_DrawMode = kDrawImage;
+    Matrix3x3 m_InverseTransform;
 };
 
 } // namespace VQ2

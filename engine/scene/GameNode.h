@@ -285,15 +285,13 @@ protected:
     GameNode* m_FirstChild = nullptr;
     // The end of the child list, so that appending does not walk it.
     GameNode* m_LastChild = nullptr;
-    float m_X = 0.0f;
-    float m_Y = 0.0f;
     int m_Tag = 0;
     bool m_Removed = false;
     bool m_Suspended = false;
     bool m_Visible = true;
+    bool m_OnTickEnabled = true;
     std::string m_Name;
     LuaVar m_LuaPeer;
-    bool m_OnTickEnabled = true;
 
 private:
     static void releaseChain(GameNode* first);
@@ -307,15 +305,21 @@ private:
     // Counts the node itself the first time it is linked (its class is complete by then).
     void classifyListener();
     int32_t m_ListenerCount = 0;
+    int32_t m_TickerCount = 1;
     int8_t m_ListenerKind = -1;
     bool m_ListenerChildrenStale = false;
     bool m_TickerChildrenStale = false;
+    bool m_Ticker = true;
     std::vector<GameNode*> m_ListenerChildren;
     std::vector<GameNode*> m_TickerChildren;
-    int32_t m_TickerCount = 1;
-    bool m_Ticker = true;
     // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
     void markRemoved(bool removed);
+
+protected:
+    // Last, so that in a node with drawing attributes the position lies beside the transform's
+    // dirty flag that follows it: moving a sprite then touches one line of memory less.
+    float m_X = 0.0f;
+    float m_Y = 0.0f;
 };
 
 } // namespace VQ2

@@ -82,6 +82,15 @@ void Sprite::setY(float y)
     }
 }
 
+void Sprite::setLocation(float x, float y)
+{
+    if (x != m_X || y != m_Y) {
+        m_X = x;
+        m_Y = y;
+        markTransformDirty();
+    }
+}
+
 float Sprite::getWidth()
 {
     return m_Quad->getBounds().width;

@@ -43,6 +43,8 @@ public:
     float getY() const override { return m_Y; }
     void setX(float x) override;
     void setY(float y) override;
+    // Both at once: one call and one dirty mark for a move.
+    void setLocation(float x, float y) override;
 
     PointF globalToLocal(float x, float y) override;
     PointF localToGlobal(float x, float y) override;
