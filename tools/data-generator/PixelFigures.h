@@ -37,7 +37,7 @@ constexpr double kMinMedianCover = 0.15;
 constexpr double kWellHidden = 0.3;
 constexpr double kMinWellHiddenShare = 0.25;
 // - In every level the median item is hidden at least this much: each level is a search.
-constexpr double kMinLevelMedianCover = 0.12;
+constexpr double kMinLevelMedianCover = 0.09;
 // - No item is larger across than this against the props about it (where that is known).
 constexpr double kMaxScaleAmongProps = 1.1;
 

@@ -558,6 +558,13 @@ Box clutterBox(const PlannedClutter& thing)
 struct Figure {
     const std::vector<uint8_t>* outline = nullptr;
     double size = 0, turn = 0;
+    double turnCos = 1, turnSin = 0; // of the turn back from the screen
+
+    Figure(const std::vector<uint8_t>* outline_, double size_, double turn_)
+        : outline(outline_), size(size_), turn(turn_), turnCos(std::cos(-turn_ * 3.14159265358979323846 / 180)),
+          turnSin(std::sin(-turn_ * 3.14159265358979323846 / 180))
+    {
+    }
 
     // Whether the point, this far from the item's middle on the screen, is solid.
     bool solidAt(double dx, double dy) const
@@ -566,9 +573,8 @@ struct Figure {
             return dx * dx + dy * dy <= size * size * 0.42 * 0.42;
         // The picture maker turns the item about its middle and scales 100 units to 0.92 of its
         // size: back from the screen into those units.
-        const double a = -turn * 3.14159265358979323846 / 180, unit = size * 0.92 / 100;
-        const double u = (dx * std::cos(a) - dy * std::sin(a)) / unit + 50,
-                     v = (dx * std::sin(a) + dy * std::cos(a)) / unit + 50;
+        const double unit = size * 0.92 / 100;
+        const double u = (dx * turnCos - dy * turnSin) / unit + 50, v = (dx * turnSin + dy * turnCos) / unit + 50;
         const int side = ItemOutlines::kSide;
         const int col = static_cast<int>(std::floor(u * side / 100)),
                   row = static_cast<int>(std::floor(v * side / 100));
@@ -759,10 +765,11 @@ struct Aim {
     int edge = 0;       // 0 the top, -1 the left side, 1 the right side
     double along = 0.5; // where along the edge, from its start to its end
     double part = 0;
+    double cutHeight = 0; // the chord's height for that part, in radii
 
     bool middle(double size, double& cx, double& cy) const
     {
-        const double r = size * 0.42, cut = segmentHeight(part) * r;
+        const double r = size * 0.42, cut = cutHeight * r;
         if (edge == 0) {
             if (body.w < size * 0.8)
                 return false;
@@ -793,6 +800,7 @@ Aim aimBehind(const PlannedProp& prop, double part, Dice& dice)
     aim.edge = dice.chance(0.6) ? 0 : dice.chance(0.5) ? -1 : 1;
     aim.along = aim.edge == 0 ? dice.range(0.2, 0.8) : dice.unit();
     aim.part = part;
+    aim.cutHeight = segmentHeight(part);
     return aim;
 }
 
@@ -915,9 +923,10 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         if (overlaps && apart)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
-        // Never over a portal: the place beyond it shows there.
+        // Never over a portal: the place beyond it shows there, and the portal takes the clicks
+        // there (one between an item's blades too).
         if (std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
-                return core.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
+                return drawn.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
             }))
             continue;
         double nearest = 1e9;
