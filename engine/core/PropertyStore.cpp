@@ -35,6 +35,60 @@ struct XmlParseFailure {
     int column = 0;
 };
 
+// One element as the reader takes it: its name, its attributes, its first text and its child
+// elements, already read into entries. The texts are the parse's own, taken over.
+struct ParsedElement {
+    enum FirstChild { kNoChild, kTextFirst, kOtherFirst };
+
+    void reset()
+    {
+        name.clear();
+        attributes.clear();
+        text.clear();
+        texts = 0;
+        first = kNoChild;
+        hasElements = false;
+        children.clear();
+    }
+    // A text child (CDATA included); only the first is kept.
+    void addText(std::string& value)
+    {
+        if (texts++ == 0)
+            text = std::move(value);
+        if (first == kNoChild)
+            first = kTextFirst;
+    }
+    // A comment, declaration or unknown tag: nothing but its place counts.
+    void addOther()
+    {
+        if (first == kNoChild)
+            first = kOtherFirst;
+    }
+    void addElement(PropertyPtr entry)
+    {
+        hasElements = true;
+        if (first == kNoChild)
+            first = kOtherFirst;
+        children.push_back(std::move(entry));
+    }
+    // The index of the attribute of that name; -1 when there is none.
+    int32_t attributeIndex(const char* wanted) const
+    {
+        for (int32_t i = 0; i < attributes.size(); ++i)
+            if (attributes[i].first == wanted)
+                return i;
+        return -1;
+    }
+
+    std::string name;
+    VQVector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    int32_t texts = 0;
+    FirstChild first = kNoChild;
+    bool hasElements = false;
+    VQVector<PropertyPtr> children;
+};
+
 namespace {
 
 // White-space condensing is one setting of the whole XML library: a parse sets it and holds this
@@ -56,58 +110,11 @@ bool isTypedValueName(const std::string& name)
     return false;
 }
 
-// The element's first text child (CDATA included); null when it has none.
-TiXmlText* firstText(TiXmlElement& element)
-{
-    for (TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling())
-        if (TiXmlText* text = child->ToText())
-            return text;
-    return nullptr;
-}
-
-// Whether another text child follows the text.
-bool secondText(TiXmlText& text)
-{
-    for (TiXmlNode* next = text.NextSibling(); next; next = next->NextSibling())
-        if (next->ToText())
-            return true;
-    return false;
-}
-
-TiXmlAttribute* findAttribute(TiXmlElement& element, const char* name)
-{
-    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
-        if (attribute->NameTStr() == name)
-            return attribute;
-    return nullptr;
-}
-
-int32_t countChildElements(TiXmlElement& element)
-{
-    int32_t count = 0;
-    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        ++count;
-    return count;
-}
-
-// A text of the parsed document, taken over rather than copied: the reader owns the document
-// and throws it away afterwards.
+// A text of the parse, taken over rather than copied: the reader owns the parse's nodes and
+// throws them away afterwards.
 std::string taken(const std::string& text)
 {
     return std::move(const_cast<std::string&>(text));
-}
-
-std::string takenAttribute(TiXmlAttribute* attribute)
-{
-    return attribute ? taken(attribute->ValueStr()) : std::string();
-}
-
-// A value's text: the attribute "value", replaced by the text content when there is one.
-std::string takenValueText(TiXmlElement& element)
-{
-    if (TiXmlText* content = firstText(element))
-        return taken(content->ValueStr());
-    return takenAttribute(findAttribute(element, "value"));
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
@@ -307,15 +314,16 @@ std::string unescapedText(const std::string& text)
 
 // Reads one element below a top-level element into an entry; escaped when the top-level element
 // says its texts are.
-using ElementReader = std::function<PropertyPtr(TiXmlElement&, bool escaped)>;
+using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 
-// The library's parse of a document, which hands each element that stands directly inside a
-// top-level element to the reader as soon as the library has parsed it, and frees it then: the
-// whole document never stands in memory, and each part is read while it is fresh. The steps
-// around those elements are the library's own (TiXmlDocument::Parse, TiXmlElement::Parse and
-// ReadValue; those for other encodings left out, the text is UTF-8). Nodes keep no row and
-// column (a tenth of the library's time): a text that fails here is parsed again the library's
-// own way, which gives the error's place, and that parse decides.
+// The library's parse of a document, which hands each element to the reader as soon as its end
+// tag is parsed, its child elements already read into entries: no element of the document is
+// ever built, only the texts the entries take over, and each part is read while it is fresh.
+// The steps are the library's own (TiXmlDocument::Parse, TiXmlElement::Parse and ReadValue; those
+// for other encodings left out, the text is UTF-8); the attributes, texts and other nodes inside
+// elements are parsed by the library's classes. Nothing keeps a row and column (a tenth of the
+// library's time): a text that fails here is parsed again the library's own way, which gives the
+// error's place, and that parse decides.
 class StreamedDocument : public TiXmlDocument {
 public:
     // True when the text parsed; the entries read are in entries (none without a reader).
@@ -348,7 +356,7 @@ public:
                 if (child->ToText())
                     drop();
             for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
-                take(*element);
+                take(readTree(*element, 0));
         }
         return true;
     }
@@ -363,10 +371,135 @@ private:
             *m_Dropped = true;
     }
 
-    void take(TiXmlElement& element)
+    void take(PropertyPtr entry)
     {
         if (m_Read && m_Entries)
-            m_Entries->push_back((*m_Read)(element, m_Escaped));
+            m_Entries->push_back(std::move(entry));
+    }
+
+    // The element being read at that depth below a top-level element, emptied; each depth has
+    // one, used again for the next element there.
+    ParsedElement& scratch(int depth)
+    {
+        while (static_cast<int>(m_Scratch.size()) <= depth)
+            m_Scratch.push_back(std::make_unique<ParsedElement>());
+        ParsedElement& element = *m_Scratch[static_cast<size_t>(depth)];
+        element.reset();
+        return element;
+    }
+
+    // The element's entry; none without a reader.
+    PropertyPtr readParsed(ParsedElement& element) { return m_Read ? (*m_Read)(element, m_Escaped) : PropertyPtr(); }
+
+    // An element of a document the library parsed whole, read as a streamed one is.
+    PropertyPtr readTree(TiXmlElement& element, int depth)
+    {
+        ParsedElement& parsed = scratch(depth);
+        parsed.name = taken(element.ValueStr());
+        for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+            parsed.attributes.emplaceBack(taken(attribute->NameTStr()), taken(attribute->ValueStr()));
+        for (TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling()) {
+            if (TiXmlText* text = child->ToText())
+                parsed.addText(const_cast<std::string&>(text->ValueStr()));
+            else if (TiXmlElement* inner = child->ToElement())
+                parsed.addElement(readTree(*inner, depth + 1));
+            else
+                parsed.addOther();
+        }
+        return readParsed(parsed);
+    }
+
+    // Whether the text is blank as the library sees it.
+    static bool isBlank(const std::string& text)
+    {
+        for (const char c : text)
+            if (!IsWhiteSpace(c))
+                return false;
+        return true;
+    }
+
+    // An element from its "<", at a depth below a top-level element; after its end, or null on an
+    // error. Two attributes of one name are an error; the end tag repeats the name.
+    const char* streamElement(const char* p, int depth, PropertyPtr& entry)
+    {
+        ParsedElement& element = scratch(depth);
+        p = SkipWhiteSpace(p, kEncoding);
+        if (!p || *p != '<')
+            return nullptr;
+        p = SkipWhiteSpace(p + 1, kEncoding);
+        p = ReadName(p, &element.name, kEncoding);
+        if (!p || !*p)
+            return nullptr;
+        while (p && *p) {
+            p = SkipWhiteSpace(p, kEncoding);
+            if (!p || !*p)
+                return nullptr;
+            if (*p == '/') {
+                if (p[1] != '>')
+                    return nullptr;
+                entry = readParsed(element);
+                return p + 2;
+            }
+            if (*p == '>') {
+                p = streamValue(p + 1, depth, element);
+                if (!p || !*p)
+                    return nullptr;
+                const std::string& name = element.name;
+                if (p[0] != '<' || p[1] != '/' || std::strncmp(p + 2, name.c_str(), name.size()) != 0)
+                    return nullptr;
+                p = SkipWhiteSpace(p + 2 + name.size(), kEncoding);
+                if (!p || *p != '>')
+                    return nullptr;
+                entry = readParsed(element);
+                return p + 1;
+            }
+            m_Attribute.SetDocument(this);
+            p = m_Attribute.Parse(p, nullptr, kEncoding);
+            if (!p || !*p || element.attributeIndex(m_Attribute.Name()) >= 0)
+                return nullptr;
+            element.attributes.emplaceBack(taken(m_Attribute.NameTStr()), taken(m_Attribute.ValueStr()));
+        }
+        return p;
+    }
+
+    // The content of an element, to its end tag: texts and other nodes noted, child elements
+    // read. Null on an error.
+    const char* streamValue(const char* p, int depth, ParsedElement& element)
+    {
+        const char* withWhiteSpace = p;
+        p = SkipWhiteSpace(p, kEncoding);
+        while (p && *p) {
+            if (*p != '<') {
+                TiXmlText text("");
+                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                if (!isBlank(text.ValueStr()))
+                    element.addText(const_cast<std::string&>(text.ValueStr()));
+            } else if (StringEqual(p, "</", false, kEncoding)) {
+                return p;
+            } else {
+                TiXmlNode* node = Identify(p, kEncoding);
+                if (!node)
+                    return nullptr;
+                if (node->ToElement()) {
+                    delete node;
+                    PropertyPtr child;
+                    p = streamElement(p, depth + 1, child);
+                    if (!p)
+                        return nullptr;
+                    element.addElement(std::move(child));
+                } else {
+                    p = node->Parse(p, nullptr, kEncoding);
+                    if (TiXmlText* text = node->ToText())
+                        element.addText(const_cast<std::string&>(text->ValueStr()));
+                    else
+                        element.addOther();
+                    delete node;
+                }
+            }
+            withWhiteSpace = p;
+            p = SkipWhiteSpace(p, kEncoding);
+        }
+        return p;
     }
 
     bool streamDocument(const char* p)
@@ -450,10 +583,16 @@ private:
                 return p;
             } else {
                 TiXmlNode* node = Identify(p, kEncoding);
-                p = node->Parse(p, nullptr, kEncoding);
-                if (p && node->ToElement())
-                    take(*node->ToElement());
-                delete node;
+                if (node->ToElement()) {
+                    delete node;
+                    PropertyPtr entry;
+                    p = streamElement(p, 0, entry);
+                    if (p)
+                        take(std::move(entry));
+                } else {
+                    p = node->Parse(p, nullptr, kEncoding);
+                    delete node;
+                }
             }
             withWhiteSpace = p;
             p = SkipWhiteSpace(p, kEncoding);
@@ -463,6 +602,8 @@ private:
 
     const ElementReader* m_Read = nullptr;
     VQVector<PropertyPtr>* m_Entries = nullptr;
+    std::vector<std::unique_ptr<ParsedElement>> m_Scratch;
+    TiXmlAttribute m_Attribute;
     bool* m_Dropped = nullptr;
     bool m_Escaped = false;
 };
@@ -778,54 +919,58 @@ int PropertyStore::resolvedMode(int mode) const
 
 // Reading
 
-// The entries take the document's texts over (the document is thrown away after reading).
-PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) const
+// The entries take the parse's texts over (the element is thrown away after reading).
+PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) const
 {
     // The texts of a file written with escapes: ids, values and attribute values.
-    const auto text = [escaped](std::string read) {
+    const auto text = [escaped](std::string&& read) {
         if (escaped)
             return unescapedText(read);
-        return read;
+        return std::move(read);
     };
-    const std::string& type = element.ValueStr();
-    TiXmlAttribute* id = findAttribute(element, "id");
+    const auto attributeText = [&element](int32_t index) {
+        return index < 0 ? std::string() : std::move(element.attributes[index].second);
+    };
+    // A value's text: the attribute "value", replaced by the text content when there is one.
+    const auto valueText = [&] {
+        return element.texts > 0 ? std::move(element.text) : attributeText(element.attributeIndex("value"));
+    };
+    const std::string& type = element.name;
+    const int32_t id = element.attributeIndex("id");
+    const int32_t attributes = element.attributes.size();
 
     if (type == "Vector") {
         // A vector takes its elements and its id; anything else of it is dropped.
-        if (element.FirstAttribute() != id || element.LastAttribute() != id || firstText(element))
+        if (attributes > (id >= 0 ? 1 : 0) || element.texts > 0)
             m_DroppedContent = true;
-        auto vector = std::make_shared<PropertyVector>(text(takenAttribute(id)));
-        vector->reserve(countChildElements(element));
-        for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-            vector->add(readElement(*child, escaped));
+        auto vector = std::make_shared<PropertyVector>(text(attributeText(id)));
+        vector->reserve(element.children.size());
+        for (PropertyPtr& child : element.children)
+            vector->add(std::move(child));
         return vector;
     }
     if (isTypedValueName(type)) {
         noteDroppedOfValue(element, id);
-        return std::make_shared<PropertyValue>(text(takenAttribute(id)), taken(type), text(takenValueText(element)));
+        return std::make_shared<PropertyValue>(text(attributeText(id)), std::move(element.name), text(valueText()));
     }
 
-    TiXmlText* content = firstText(element);
+    bool content = element.texts > 0;
     if (!m_TypedElements) {
         // Without types, an element is a node only when something other than text comes first;
         // the text of a node is ignored.
-        const TiXmlNode* first = element.FirstChild();
-        if (!first || first->ToText()) {
-            noteDroppedOfValue(element, nullptr);
-            return std::make_shared<PropertyValue>(taken(type), std::string(), text(takenValueText(element)));
+        if (element.first != ParsedElement::kOtherFirst) {
+            noteDroppedOfValue(element, -1);
+            return std::make_shared<PropertyValue>(std::move(element.name), std::string(), text(valueText()));
         }
         if (content)
             m_DroppedContent = true;
-        content = nullptr;
-    } else if (content && secondText(*content)) {
+        content = false;
+    } else if (element.texts > 1) {
         m_DroppedContent = true;
     }
 
-    auto node = std::make_shared<PropertyNode>(text(takenAttribute(id)), taken(type));
-    int32_t count = (content ? 1 : 0) + countChildElements(element);
-    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
-        count += attribute != id;
-    node->reserve(count);
+    auto node = std::make_shared<PropertyNode>(text(attributeText(id)), std::move(element.name));
+    node->reserve((content ? 1 : 0) + element.children.size() + attributes - (id >= 0 ? 1 : 0));
     // The parser refuses an element with two attributes of one name: "id" is the one found.
     // A later entry of a name replaces an earlier one: the earlier one is dropped.
     const auto add = [this, &node](const PropertyPtr& entry) {
@@ -834,37 +979,41 @@ PropertyPtr PropertyStore::readElement(TiXmlElement& element, bool escaped) cons
         if (node->size() == before)
             m_DroppedContent = true;
     };
-    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
-        if (attribute != id)
-            add(std::make_shared<PropertyValue>(taken(attribute->NameTStr()), std::string(),
-                                                text(taken(attribute->ValueStr()))));
+    for (int32_t i = 0; i < attributes; ++i)
+        if (i != id)
+            add(std::make_shared<PropertyValue>(std::move(element.attributes[i].first), std::string(),
+                                                text(std::move(element.attributes[i].second))));
     if (content)
         add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
-                                            text(taken(content->ValueStr()))));
-    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
-        add(readElement(*child, escaped));
+                                            text(std::move(element.text))));
+    for (const PropertyPtr& child : element.children)
+        add(child);
     return node;
 }
 
 // A value takes its id and one text: its first text child, else its attribute "value". Anything
 // else of it is dropped.
-void PropertyStore::noteDroppedOfValue(TiXmlElement& element, TiXmlAttribute* id) const
+void PropertyStore::noteDroppedOfValue(const ParsedElement& element, int32_t id) const
 {
-    TiXmlText* content = firstText(element);
-    for (TiXmlAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
-        if (attribute != id && (content || attribute->NameTStr() != "value"))
+    const bool content = element.texts > 0;
+    for (int32_t i = 0; i < element.attributes.size(); ++i)
+        if (i != id && (content || element.attributes[i].first != "value"))
             m_DroppedContent = true;
-    if (element.FirstChildElement() || (content && secondText(*content)))
+    if (element.hasElements || element.texts > 1)
         m_DroppedContent = true;
 }
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
-    const ElementReader read = [this](TiXmlElement& element, bool escaped) { return readElement(element, escaped); };
+    const ElementReader read = [this](ParsedElement& element, bool escaped) { return readElement(element, escaped); };
     VQVector<PropertyPtr> entries;
     bool dropped = false;
-    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure, &dropped))
+    // The reader notes what it drops as it goes; a text that fails leaves the store as it was.
+    const bool droppedBefore = m_DroppedContent;
+    if (!parseText(text, m_CondenseWhiteSpace, &read, &entries, failure, &dropped)) {
+        m_DroppedContent = droppedBefore;
         return false;
+    }
     // Every top-level element is a root: its own name and attributes mean nothing.
     for (const PropertyPtr& entry : entries) {
         const int32_t before = size();

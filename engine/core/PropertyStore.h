@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-class TiXmlAttribute;
 class TiXmlDocument;
 class TiXmlElement;
 class TiXmlNode;
 
 namespace VQ2 {
 
+struct ParsedElement;
 struct XmlParseFailure;
 
 // A property tree read from and written to XML files. The store itself is the root node (empty
@@ -94,8 +94,9 @@ private:
     // The warning box, or a log line when quiet.
     void warn(const std::string& text, const std::string& caption) const;
     // One element as an entry, its texts unescaped when the file was written with escapes.
-    PropertyPtr readElement(TiXmlElement& element, bool escaped) const;
-    void noteDroppedOfValue(TiXmlElement& element, TiXmlAttribute* id) const;
+    PropertyPtr readElement(ParsedElement& element, bool escaped) const;
+    // id: the index of the element's attribute "id", -1 for none.
+    void noteDroppedOfValue(const ParsedElement& element, int32_t id) const;
     bool buildDocument(TiXmlDocument& document);
     // A text as written: valid UTF-8, and escaped while the document being built needs escapes.
     std::string writtenText(const std::string& text) const;

@@ -86,9 +86,10 @@ void keepFrameMemory()
     // frees them after the swap. Past glibc's trim threshold (128 KiB, or twice the mmap
     // threshold while that adjusts itself) the free top of the heap went back to the kernel, and
     // the next frame faulted every page in and zeroed it again: most of a busy frame's
-    // main-thread time. Setting it also fixes the mmap threshold, so large blocks are mapped
-    // apart and given back when freed; trimFreeMemory still trims the heaps.
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    // main-thread time. A frame of some 30,000 sprites or more frees over 16 MiB at once, so the
+    // threshold leaves room for that. Setting it also fixes the mmap threshold, so large blocks
+    // are mapped apart and given back when freed; trimFreeMemory still trims the heaps.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
 }
 

@@ -227,14 +227,11 @@ TEST(PropertyStoreReading, ContentTheRulesLeaveOutIsNoted)
 TEST(PropertyStoreReading, BrokenTextFailsAndLeavesTheStoreUnchanged)
 {
     const std::string good = "<r><Integer id=\"a\">1</Integer><Node id=\"n\"><Integer id=\"b\">2</Integer></Node></r>";
-    std::vector<std::string> broken = {"",
-                                       "   ",
-                                       "<r>",
-                                       "<r><Integer id=\"x\">1</Integer>",
-                                       "<r></q>",
-                                       "<r><a b=\"1></a></r>",
-                                       "<r><a>&unknown;</a>",
-                                       "\xff\xfe\x00"};
+    std::vector<std::string> broken = {"", "   ", "<r>", "<r><Integer id=\"x\">1</Integer>", "<r></q>",
+                                       "<r><a b=\"1></a></r>", "<r><a>&unknown;</a>", "\xff\xfe\x00",
+                                       // What is read before the error leaves something out.
+                                       "<r><Node id=\"n\"><Vector other=\"1\"/><Integer id=\"i\">3<Node/></Integer>",
+                                       "<r><Node id=\"n\" a=\"1\" a=\"2\"/></r>", "<r><Vector other=\"1\"/></r><r>"};
     // Every cut of a good text before its end.
     for (size_t length = 0; length + 1 < good.size(); length += 3)
         broken.push_back(good.substr(0, length));
@@ -243,6 +240,7 @@ TEST(PropertyStoreReading, BrokenTextFailsAndLeavesTheStoreUnchanged)
         store.add(std::make_shared<PropertyValue>("keep", "1"));
         EXPECT_FALSE(store.parse(text)) << text;
         EXPECT_EQ(describeTree(store), "root:{ String:keep=1}") << text;
+        EXPECT_FALSE(store.hasDroppedContent()) << text;
         EXPECT_FALSE(isValidXml(text)) << text;
     }
     EXPECT_TRUE(isValidXml(good));

@@ -248,7 +248,8 @@ std::vector<int16_t> readRaw(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    if (!out.empty()) // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 
