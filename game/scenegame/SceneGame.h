@@ -562,6 +562,8 @@ protected:
     ModifierHandle m_powerupAnimation;
     SpritePtr m_shootingStar;
     VQ2::VQVector<VQ2::SmartPtr<VQ2::ParticleEffect>> m_starBlings;
+    // Draws the marks over everything of the location (see SceneGamePowerups.cpp).
+    NodePtr m_marksOnTop;
     VQ2::VQVector<VQ2::SmartPtr<VQ2::ParticleEffect>> m_hintEffects;
 
     // Bonus-mode attribute texts.

@@ -10,6 +10,7 @@
 #include "core/Rand.h"
 #include "gui/Button.h"
 #include "render/AnchorPoint.h"
+#include "render/Graphics.h"
 #include "resources/BasicProperties.h"
 #include "resources/ResourceManager.h"
 #include "resources/Sound.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,43 @@ void fadeOutAndRemove(VQ2::Scene* scene, VQ2::ParticleEffect* effect, bool fromO
                                        : VQ2::ModifierPtr(VQ2::makeModifierAlpha(settings, 0.0f, ms, false));
     group->add(fade)->addAtEnd(VQ2::makeModifierObsolete(VQ2::SmartPtr<VQ2::GameNode>(effect)));
 }
+
+// Draws the marks of power-up two over the whole location. A mark hangs on its item and moves
+// with it, but an item lies behind the props and front pieces nearer than it, and drawn in its
+// place the mark would be covered with it; so the mark is hidden there and drawn here, last of
+// the location, in its item's frame.
+class PowerupsMarksOnTop : public VQ2::GameNode {
+public:
+    void add(VQ2::ParticleEffect* mark)
+    {
+        mark->setVisible(false);
+        m_marks.push_back(VQ2::WeakPtr<VQ2::ParticleEffect>(mark));
+    }
+    void draw(VQ2::Graphics& graphics) override
+    {
+        for (const VQ2::WeakPtr<VQ2::ParticleEffect>& weak : m_marks) {
+            VQ2::SmartPtr<VQ2::ParticleEffect> mark = weak.lock();
+            if (!mark || mark->isRemoved() || !shownUpTo(mark->getParent()))
+                continue;
+            VQ2::Matrix3x3 frame;
+            VQ2::GameNode::getLocalToGlobalTransform(mark.get(), frame, getParent(), false);
+            graphics.pushTransform(frame);
+            mark->draw(graphics);
+            graphics.popTransform();
+        }
+    }
+
+private:
+    // Whether the node and its ancestors below the location are drawn at all.
+    bool shownUpTo(VQ2::GameNode* node) const
+    {
+        for (; node && node != getParent(); node = node->getParent())
+            if (node->isRemoved() || !node->isVisible())
+                return false;
+        return node != nullptr;
+    }
+    std::vector<VQ2::WeakPtr<VQ2::ParticleEffect>> m_marks;
+};
 
 } // namespace
 
@@ -342,6 +381,11 @@ void SceneGame::usePowerupTwo()
         m_shootingStar->setLocation(-475.0f, 360.0f);
         VQ2::GameNode::addChild(star.get(), m_shootingStar.get());
         m_shootingStar->setAlpha(0.75f);
+        if (m_marksOnTop)
+            m_marksOnTop->setRemoved(true);
+        auto* marksOnTop = new PowerupsMarksOnTop();
+        m_marksOnTop = NodePtr(marksOnTop);
+        VQ2::GameNode::addChild(marksOnTop, m_locationRoot.get());
 
         Chain chain(m_powerupAnimation);
         VQ2::PointF previous(-475.0f, 360.0f);
@@ -356,10 +400,12 @@ void SceneGame::usePowerupTwo()
                 bling->setLocation(item->getWidth() * 0.5f - anchor.x, item->getHeight() * 0.5f - anchor.y);
             }
             m_starBlings.push_back(bling);
+            if (bling)
+                marksOnTop->add(bling.get());
             const VQ2::PointF screen = item->getScreenPoint();
             const VQ2::PointF target = m_locationRoot->globalToLocal(screen.x, screen.y);
-            const double distance = std::hypot(static_cast<double>(target.x - previous.x),
-                                               static_cast<double>(target.y - previous.y));
+            const double distance =
+                std::hypot(static_cast<double>(target.x - previous.x), static_cast<double>(target.y - previous.y));
             chain.then(VQ2::makeModifierLocationLine(NodePtr(m_shootingStar.get()), target.x, target.y,
                                                      static_cast<int>(distance) + 500, false, kPowerupsLinear));
             VQ2::WeakPtr<VQ2::GameNode> weakBling(bling.get());

@@ -503,6 +503,13 @@ TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
                 const float way = std::hypot(at.x - lastAt.x, at.y - lastAt.y);
                 const float backX = way > 0.0f ? (lastAt.x - at.x) / way : -1.0f;
                 const float backY = way > 0.0f ? (lastAt.y - at.y) / way : 0.0f;
+                // Just in from off the screen (it sets out beyond the left edge), the star's trail
+                // still lies past the edge, where no picture shows it.
+                if (!within({at.x + 70.0f * backX, at.y + 70.0f * backY, at.x + 70.0f * backX, at.y + 70.0f * backY},
+                            {0.0f, 0.0f, kScreen.right, kScreen.bottom})) {
+                    lastAt = at;
+                    continue;
+                }
                 float nearest = 1e9f, behind = 0.0f;
                 for (const VQ2::PointF& point : trail) {
                     nearest = std::min(nearest, std::hypot(point.x - at.x, point.y - at.y));
@@ -883,7 +890,6 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
     EXPECT_LE(outside, 20) << "pixels of the swirl outside the tip's card";
     EXPECT_LE(overWords, 20) << "pixels of the swirl over the tip's words and controls";
 }
-
 
 namespace {
 

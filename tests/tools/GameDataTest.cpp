@@ -33,10 +33,17 @@ const World& world()
     return loaded;
 }
 
+// The game's data as generated from the world, made once: a generation takes seconds.
+const Files& generatedData()
+{
+    static const Files files = generateFiles(world(), FarwanderArt::itemOutlines());
+    return files;
+}
+
 // The generated files together with the game's eight scripts, as data-check reads them.
 Files completeData()
 {
-    Files files = generateFiles(world(), FarwanderArt::itemOutlines());
+    Files files = generatedData();
     for (const std::string& script : scriptFiles())
         files[script] = VQ2Test::readFileText(std::string(VQ2_SOURCE_DIR) + "/data/" + script);
     return files;
@@ -88,8 +95,8 @@ TEST(GameDataTest, TheWorldIsSoundAndItsDataPassesTheCheck)
 
 TEST(GameDataTest, TheSameWorldGivesTheSameBytesAndAnUnchangedFileIsNotRewritten)
 {
-    const Files first = generateFiles(world(), FarwanderArt::itemOutlines());
-    EXPECT_EQ(first, generateFiles(world(), FarwanderArt::itemOutlines()));
+    const Files& first = generatedData();
+    EXPECT_EQ(generateFiles(world(), FarwanderArt::itemOutlines()), first);
 
     VQ2Test::TempDir dir;
     std::string error;
@@ -143,7 +150,7 @@ TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)
     EXPECT_EQ(levels, kStoryLevels);
     EXPECT_EQ(starts.size(), locationNames().size());
     // One cover spec per story level, indexed from 0.
-    const std::string portals = generateFiles(world(), FarwanderArt::itemOutlines()).at("tables/Portals.lua");
+    const std::string portals = generatedData().at("tables/Portals.lua");
     EXPECT_NE(portals.find("[64] = {"), std::string::npos);
     EXPECT_EQ(portals.find("[65] = {"), std::string::npos);
 }
@@ -152,7 +159,7 @@ TEST(GameDataTest, EveryDialogTextWrapsWithinItsDialog)
 {
     // A header or message without a wrap width runs past the dialog's edge on a long text.
     TiXmlDocument document;
-    document.Parse(generateFiles(world(), FarwanderArt::itemOutlines()).at("properties/dialogs.xml").c_str());
+    document.Parse(generatedData().at("properties/dialogs.xml").c_str());
     ASSERT_FALSE(document.Error()) << document.ErrorDesc();
     const TiXmlElement* index = document.RootElement() ? document.RootElement()->FirstChildElement("Node") : nullptr;
     ASSERT_NE(index, nullptr);
@@ -271,8 +278,7 @@ TEST(GameDataTest, AnItemGivenAPlaceStandsCentredThereInBothFormsAndOnlyOnThePla
     EXPECT_EQ(centres["CandyALT/KEEPSAKE_LETTER"], std::make_pair(200, 180));
     // The other locations keep the places the generator gives them; in Candy the other items make
     // room for the ones placed.
-    const std::map<std::string, std::pair<int, int>> plain =
-        itemCentres(generateFiles(world(), FarwanderArt::itemOutlines()));
+    const std::map<std::string, std::pair<int, int>> plain = itemCentres(generatedData());
     for (const auto& centre : centres) {
         if (centre.first.compare(0, 6, "Candy/") != 0 && centre.first.compare(0, 9, "CandyALT/") != 0) {
             EXPECT_EQ(centre.second, plain.at(centre.first)) << centre.first;
@@ -425,8 +431,7 @@ const BrokenCase kBrokenCases[] = {
     {"a scripted location transition",
      [](Files& f) { f["script/FarwanderAmbients.lua"] += "\nfunction TRANSITION_Candy_Snow() end\n"; },
      "the script defines TRANSITION_Candy_Snow"},
-    {"a script that fails",
-     [](Files& f) { f["script/Map.lua"] += "\nerror('broken on purpose')\n"; },
+    {"a script that fails", [](Files& f) { f["script/Map.lua"] += "\nerror('broken on purpose')\n"; },
      "the script script/Map.lua fails"},
     {"a location with 15 items",
      [](Files& f) {
@@ -436,9 +441,7 @@ const BrokenCase kBrokenCases[] = {
      },
      "Lost: 15 normal items, at least 16 needed"},
     {"an item over the item list",
-     [](Files& f) {
-         replaceAfter(f["properties/locations.xml"], "<FindableItem name=\"APPLE\"", "y=\"", "y=\"6");
-     },
+     [](Files& f) { replaceAfter(f["properties/locations.xml"], "<FindableItem name=\"APPLE\"", "y=\"", "y=\"6"); },
      "reaches into the item list's strip"},
     {"a location without a portal to one of the next four",
      [](Files& f) {
@@ -449,13 +452,14 @@ const BrokenCase kBrokenCases[] = {
      [](Files& f) {
          std::string& text = f["properties/locations.xml"];
          for (int i = 0; i < 2; ++i)
-             replaceAfter(text, "<Sprite id=\"ClockALT\"", "findableItemType=\"terror\"", "findableItemType=\"normal\"");
+             replaceAfter(text, "<Sprite id=\"ClockALT\"", "findableItemType=\"terror\"",
+                          "findableItemType=\"normal\"");
      },
      "ClockALT has no terror item"},
     {"a map tutorial that does not close with CloseInitialTutorial",
      [](Files& f) {
-         replaceAfter(f["properties/dialogs.xml"], "id=\"DIALOG_TUTORIAL_SELECTION_1\"", "command=\"CloseInitialTutorial\"",
-                      "command=\"TutorialClose\"");
+         replaceAfter(f["properties/dialogs.xml"], "id=\"DIALOG_TUTORIAL_SELECTION_1\"",
+                      "command=\"CloseInitialTutorial\"", "command=\"TutorialClose\"");
      },
      "DIALOG_TUTORIAL_SELECTION_1: the button \"BUTTON_TUTORIAL\" sends \"TutorialClose\""},
     {"a dialog node missing",
@@ -465,9 +469,7 @@ const BrokenCase kBrokenCases[] = {
      },
      "DIALOG_MENU has no node \"BUTTON_RESUMEGAME\""},
     {"a scene missing",
-     [](Files& f) {
-         replaceAfter(f["properties/scenes.xml"], "", "id=\"SCENE_VIGNETTE\"", "id=\"SCENE_STORY\"");
-     },
+     [](Files& f) { replaceAfter(f["properties/scenes.xml"], "", "id=\"SCENE_VIGNETTE\"", "id=\"SCENE_STORY\""); },
      "scenes: \"SCENE_VIGNETTE\" is missing"},
     {"a text key missing",
      [](Files& f) { cutAfter(f["properties/strings.xml"], "", "<String id=\"ITEM_KITE\"", "</String>"); },
@@ -475,8 +477,7 @@ const BrokenCase kBrokenCases[] = {
     {"a constant missing",
      [](Files& f) { cutAfter(f["properties/constants.xml"], "", "<Float id=\"POWERUP_FILL_2\"", "</Float>"); },
      "the constant POWERUP_FILL_2 is missing"},
-    {"a cover spec missing",
-     [](Files& f) { cutAfter(f["tables/Portals.lua"], "PortalCoverSpecs", "[10] =", "},\n"); },
+    {"a cover spec missing", [](Files& f) { cutAfter(f["tables/Portals.lua"], "PortalCoverSpecs", "[10] =", "},\n"); },
      "entry 10 of PortalCoverSpecs is missing"},
     {"too few progressive hints",
      [](Files& f) {
@@ -484,8 +485,9 @@ const BrokenCase kBrokenCases[] = {
          const size_t start = hints.find("ProgressiveHints_Junk = {");
          ASSERT_NE(start, std::string::npos);
          const size_t end = hints.find("\n}\n", start);
-         hints.replace(start, end - start, "ProgressiveHints_Junk = {\n    { image_singular_name = \"Wheel\", "
-                                           "hint1 = \"a\", hint2 = \"b\", hint3 = \"c\" },");
+         hints.replace(start, end - start,
+                       "ProgressiveHints_Junk = {\n    { image_singular_name = \"Wheel\", "
+                       "hint1 = \"a\", hint2 = \"b\", hint3 = \"c\" },");
      },
      "Junk: 1 progressive hints match its items, at least 6 needed"},
     {"forbidden places that cut the portal graph",
@@ -562,7 +564,7 @@ class ScriptEventTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(writeFiles(generateFiles(world(), FarwanderArt::itemOutlines()), m_Dir.path(), m_Error)) << m_Error;
+        ASSERT_TRUE(writeFiles(generatedData(), m_Dir.path(), m_Error)) << m_Error;
         ASSERT_EQ(luaL_dostring(m_Lua.get(), kStandIns), 0) << lua_tostring(m_Lua.get(), -1);
         lua_pushstring(m_Lua.get(), (m_Dir.path() + "/").c_str());
         lua_setglobal(m_Lua.get(), "DATA_DIR");
@@ -595,11 +597,11 @@ protected:
     VQ2Test::TempDir m_Dir;
     std::string m_Error;
     std::unique_ptr<lua_State, void (*)(lua_State*)> m_Lua{[] {
-                                                             lua_State* L = luaL_newstate();
-                                                             luaL_openlibs(L);
-                                                             return L;
-                                                         }(),
-                                                         lua_close};
+                                                               lua_State* L = luaL_newstate();
+                                                               luaL_openlibs(L);
+                                                               return L;
+                                                           }(),
+                                                           lua_close};
 };
 
 TEST_F(ScriptEventTest, EachEventSendingFunctionDeliversItsEvent)

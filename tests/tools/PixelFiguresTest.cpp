@@ -177,6 +177,47 @@ TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
     EXPECT_NE(describeFigures("Level", second).find("least seen 31 px"), std::string::npos);
 }
 
+TEST(PixelFiguresTest, EachLevelIsASearchOfItsOwnWithItemsNoLargerThanThePropsAboutThem)
+{
+    // Items by their cover and their size against the props about them (0: not known).
+    auto levelOf = [](std::initializer_list<std::pair<double, double>> items) {
+        LevelFigures level;
+        for (const auto& [cover, scale] : items) {
+            ItemFigures item;
+            item.name = "ITEM" + std::to_string(level.items.size());
+            item.cover = cover;
+            item.scale = scale;
+            level.items.push_back(item);
+        }
+        return level;
+    };
+    const struct {
+        const char* name;
+        LevelFigures level;
+        std::vector<const char*> faults;
+    } cases[] = {
+        {"the middle item a fifth hidden, all smaller than their props", levelOf({{0, 0.5}, {0.2, 1.0}, {0.4, 0}}), {}},
+        {"most items not hidden",
+         levelOf({{0, 0.5}, {0.05, 0.5}, {0.6, 0.5}}),
+         {"Level: the median item is 5% hidden"}},
+        {"an item larger than the props about it",
+         levelOf({{0.2, 0.5}, {0.3, 1.3}, {0.4, 0.5}}),
+         {"\"ITEM1\" is 1.30 times the size"}},
+        {"no items", levelOf({}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faults;
+        for (const std::string& line : searchFaults("Level", c.level))
+            faults += line + "\n";
+        for (const char* fault : c.faults)
+            EXPECT_NE(faults.find(fault), std::string::npos) << faults;
+        if (c.faults.empty()) {
+            EXPECT_EQ(faults, "");
+        }
+    }
+}
+
 TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesAndClosesItsNarrowGapsButNotItsWideOnes)
 {
     // A ring: its middle belongs to it. A fork's tines with gaps of two pixels: closed. A

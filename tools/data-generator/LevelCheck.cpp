@@ -253,16 +253,8 @@ private:
         if (right < 0)
             return 0;
         const double extent = std::max(right - left + 1, bottom - top + 1);
-        const double cx = node.x + (left + right) / 2.0, cy = node.y + (top + bottom) / 2.0;
-        std::vector<double> sizes;
-        for (const PlannedProp& prop : plan->props) {
-            if (prop.layer == 2 || prop.box.w >= 1000)
-                continue;
-            const Box near{prop.box.x - extent / 2, prop.box.y - extent / 2, prop.box.w + extent, prop.box.h + extent};
-            if (near.contains(cx, cy))
-                sizes.push_back(std::min(prop.box.w, prop.box.h));
-        }
-        return sizes.empty() ? 0 : extent / spreadOf(sizes).median;
+        const double near = nearPropSize(*plan, node.x + (left + right) / 2.0, node.y + (top + bottom) / 2.0, extent);
+        return near > 0 ? extent / near : 0;
     }
 
     bool greyByDesign(const std::string& image) const
@@ -344,6 +336,8 @@ private:
         figures.masksRead = true;
         m_Report.figures.push_back(describeFigures(level.id, figures));
         for (const std::string& line : levelFaults(level.id, figures))
+            fault(line);
+        for (const std::string& line : searchFaults(level.id, figures))
             fault(line);
         m_Levels.push_back(std::move(figures));
     }

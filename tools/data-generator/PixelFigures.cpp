@@ -342,6 +342,30 @@ std::vector<std::string> levelFaults(const std::string& level, const LevelFigure
     return faults;
 }
 
+std::vector<std::string> searchFaults(const std::string& level, const LevelFigures& figures)
+{
+    std::vector<std::string> faults;
+    char line[256];
+    std::vector<double> covers;
+    for (const ItemFigures& f : figures.items) {
+        covers.push_back(f.cover);
+        if (f.scale > kMaxScaleAmongProps) {
+            std::snprintf(line, sizeof line,
+                          "%s: the item \"%s\" is %.2f times the size of the props about it, at "
+                          "most %.2f",
+                          level.c_str(), f.name.c_str(), f.scale, kMaxScaleAmongProps);
+            faults.push_back(line);
+        }
+    }
+    const double median = spreadOf(covers).median;
+    if (!covers.empty() && median < kMinLevelMedianCover) {
+        std::snprintf(line, sizeof line, "%s: the median item is %.0f%% hidden, at least %.0f%% wanted", level.c_str(),
+                      median * 100, kMinLevelMedianCover * 100);
+        faults.push_back(line);
+    }
+    return faults;
+}
+
 std::string describeFigures(const std::string& level, const LevelFigures& figures)
 {
     double least = 1e9, hidden = -1, seen = 1e9;

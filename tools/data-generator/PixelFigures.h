@@ -36,6 +36,10 @@ constexpr double kMinSeenAcross = 30;
 constexpr double kMinMedianCover = 0.15;
 constexpr double kWellHidden = 0.3;
 constexpr double kMinWellHiddenShare = 0.25;
+// - In every level the median item is hidden at least this much: each level is a search.
+constexpr double kMinLevelMedianCover = 0.09;
+// - No item is larger across than this against the props about it (where that is known).
+constexpr double kMaxScaleAmongProps = 1.1;
 
 // The distance of two 0xRRGGBB colours in the CIE Lab space (1976): about 2 is the least a
 // careful eye tells apart, 100 lies between black and white.
@@ -129,6 +133,10 @@ Spread spreadOf(std::vector<double> values);
 
 // Where the level's figures leave the bounds above, one line each.
 std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures);
+
+// Where the level is no search of its own, one line each: its median item hidden less than
+// kMinLevelMedianCover, or an item larger than kMaxScaleAmongProps against the props about it.
+std::vector<std::string> searchFaults(const std::string& level, const LevelFigures& figures);
 
 // One line of the level's figures: how much its items are hidden (median and range, the most
 // hidden, and the least seen part of one across), their contrast with their ground (median and

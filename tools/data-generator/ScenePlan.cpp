@@ -16,6 +16,9 @@ namespace {
 constexpr double kScreenW = 1024;
 constexpr double kFieldBottom = 652; // an item's picture ends above the item list's strip
 constexpr double kItemSize = 68;     // an item's usual size at the middle of the ground
+// The most an item's extent may be against the props about it: the check allows a little more,
+// as the drawn extent of a turned item is less than its picture's.
+constexpr double kLargestAmongProps = 1.0;
 
 // How a prop stands: along the horizon over the whole width, hung on the far wall or in the sky,
 // on the ground, on the field's bottom edge, at its left or right edge, or hanging from its top.
@@ -434,21 +437,24 @@ bool hitsHud(const Box& box)
 
 // Props of the front layer: at the left, the right and somewhere between, each standing on the
 // bottom edge, at a side or hanging from the top, where it hides the portals of the middle layer
-// least.
+// least. A place with more front pieces sets two more between them, a little smaller and sunk a
+// little below the field's edge, clear of every portal and of the other front pieces.
 void planFront(ScenePlan& plan, const Layer& layer, Dice& dice)
 {
-    const double zones[3][2] = {{0.0, 0.14}, {0.84, 0.98}, {0.32, 0.62}};
-    for (size_t i = 0; i < layer.props.size() && i < 3; ++i) {
+    const double zones[5][2] = {{0.0, 0.14}, {0.84, 0.98}, {0.32, 0.62}, {0.17, 0.29}, {0.67, 0.8}};
+    const size_t firstFront = plan.props.size();
+    for (size_t i = 0; i < layer.props.size() && i < 5; ++i) {
         const std::string& kind = layer.props[i];
         const PropSpec& spec = specOf(kind);
-        const double scale = dice.range(0.9, 1.08);
+        const bool extra = i >= 3;
+        const double scale = extra ? dice.range(0.72, 0.88) : dice.range(0.9, 1.08);
         const double w = spec.w * scale, h = spec.h * scale;
         Box best{};
         double bestOverlap = 1e18;
         for (int attempt = 0; attempt < 12; ++attempt) {
             Box box{dice.range(zones[i][0], zones[i][1]) * kScreenW - w / 2, 0, w, h};
             if (spec.anchor == Anchor::Bottom)
-                box.y = 668 - h;
+                box.y = 668 - h * (extra ? dice.range(0.8, 0.92) : 1.0);
             else if (spec.anchor == Anchor::Side)
                 box = {i == 1 ? kScreenW - w * 0.85 : -w * 0.15, kind == "big cog" ? dice.range(260, 420) : 668 - h, w,
                        h};
@@ -456,17 +462,23 @@ void planFront(ScenePlan& plan, const Layer& layer, Dice& dice)
                 box = {dice.range(0.25, 0.75) * kScreenW - w / 2, -h * 0.08, w, h};
             if (spec.w >= kScreenW)
                 box.x = 0;
+            auto shared = [&box](const Box& other) {
+                return box.intersects(other) ? (std::min(box.right(), other.right()) - std::max(box.x, other.x)) *
+                                                   (std::min(box.bottom(), other.bottom()) - std::max(box.y, other.y))
+                                             : 0.0;
+            };
             double overlap = 0;
-            for (int k = 0; k < 4; k += 2)
-                if (plan.portals[k].intersects(box))
-                    overlap += (std::min(box.right(), plan.portals[k].right()) - std::max(box.x, plan.portals[k].x)) *
-                               (std::min(box.bottom(), plan.portals[k].bottom()) - std::max(box.y, plan.portals[k].y));
+            for (int k = 0; k < 4; k += extra ? 1 : 2)
+                overlap += shared(plan.portals[k]);
+            if (extra)
+                for (size_t k = firstFront; k < plan.props.size(); ++k)
+                    overlap += 0.5 * shared(plan.props[k].box);
             if (overlap < bestOverlap) {
                 bestOverlap = overlap;
                 best = box;
             }
         }
-        plan.props.push_back(makeProp(kind, 2, best, i == 1, dice));
+        plan.props.push_back(makeProp(kind, 2, best, i == 1 || (extra && dice.chance(0.5)), dice));
     }
 }
 
@@ -546,6 +558,13 @@ Box clutterBox(const PlannedClutter& thing)
 struct Figure {
     const std::vector<uint8_t>* outline = nullptr;
     double size = 0, turn = 0;
+    double turnCos = 1, turnSin = 0; // of the turn back from the screen
+
+    Figure(const std::vector<uint8_t>* outline_, double size_, double turn_)
+        : outline(outline_), size(size_), turn(turn_), turnCos(std::cos(-turn_ * 3.14159265358979323846 / 180)),
+          turnSin(std::sin(-turn_ * 3.14159265358979323846 / 180))
+    {
+    }
 
     // Whether the point, this far from the item's middle on the screen, is solid.
     bool solidAt(double dx, double dy) const
@@ -554,9 +573,8 @@ struct Figure {
             return dx * dx + dy * dy <= size * size * 0.42 * 0.42;
         // The picture maker turns the item about its middle and scales 100 units to 0.92 of its
         // size: back from the screen into those units.
-        const double a = -turn * 3.14159265358979323846 / 180, unit = size * 0.92 / 100;
-        const double u = (dx * std::cos(a) - dy * std::sin(a)) / unit + 50,
-                     v = (dx * std::sin(a) + dy * std::cos(a)) / unit + 50;
+        const double unit = size * 0.92 / 100;
+        const double u = (dx * turnCos - dy * turnSin) / unit + 50, v = (dx * turnSin + dy * turnCos) / unit + 50;
         const int side = ItemOutlines::kSide;
         const int col = static_cast<int>(std::floor(u * side / 100)),
                   row = static_cast<int>(std::floor(v * side / 100));
@@ -747,10 +765,11 @@ struct Aim {
     int edge = 0;       // 0 the top, -1 the left side, 1 the right side
     double along = 0.5; // where along the edge, from its start to its end
     double part = 0;
+    double cutHeight = 0; // the chord's height for that part, in radii
 
     bool middle(double size, double& cx, double& cy) const
     {
-        const double r = size * 0.42, cut = segmentHeight(part) * r;
+        const double r = size * 0.42, cut = cutHeight * r;
         if (edge == 0) {
             if (body.w < size * 0.8)
                 return false;
@@ -781,6 +800,7 @@ Aim aimBehind(const PlannedProp& prop, double part, Dice& dice)
     aim.edge = dice.chance(0.6) ? 0 : dice.chance(0.5) ? -1 : 1;
     aim.along = aim.edge == 0 ? dice.range(0.2, 0.8) : dice.unit();
     aim.part = part;
+    aim.cutHeight = segmentHeight(part);
     return aim;
 }
 
@@ -810,12 +830,18 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
     const double grid = gridScore(middles) * middles.size();
     Candidate best{};
     double bestScore = -1e18;
-    // Items apart first; should no place be left, one beside another rather than none.
-    constexpr int kTries = 1200;
-    for (int attempt = 0; attempt < 2 * kTries; ++attempt) {
-        if (attempt == kTries && bestScore > -1e18)
+    bool bestHides = false; // the best place hides the item about as much as asked
+    // Items apart first; should no place be left, one beside another rather than none. Where the
+    // places that hide an item as asked are few (the items before it took the others), it looks
+    // longer for one.
+    constexpr int kTries = 1200, kHidingTries = 3600;
+    int apartTries = kTries;
+    for (int attempt = 0; attempt < apartTries + kTries; ++attempt) {
+        if (attempt == kTries && !bestHides && !request.fixed)
+            apartTries = kHidingTries;
+        if (attempt == apartTries && bestScore > -1e18)
             break;
-        const bool apart = attempt < kTries;
+        const bool apart = attempt < apartTries;
         Candidate c{};
         double scale = 1, foot = -1;
         bool sized = false;
@@ -897,9 +923,10 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         if (overlaps && apart)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
-        // Never over a portal: the place beyond it shows there.
+        // Never over a portal: the place beyond it shows there, and the portal takes the clicks
+        // there (one between an item's blades too).
         if (std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
-                return core.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
+                return drawn.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
             }))
             continue;
         double nearest = 1e9;
@@ -919,12 +946,25 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         score += sure >= range.low && sure <= range.high
                      ? 1600
                      : -4000 * (sure < range.low ? range.low - sure : sure - range.high);
-        // An item is not larger than the prop it rests on or hides behind.
+        // An item is not larger than the prop it rests on or hides behind, nor than the props
+        // about it.
         if (at && at->prop && at->prop->layer == 1)
             score -= 20 * std::max(0.0, c.size - 0.8 * std::min(at->prop->box.w, at->prop->box.h));
+        // The props about it are counted as the check counts them from its drawing, whose middle
+        // and extent differ a little from its picture's: the largest it may seem is counted.
+        const double extent = box.w - 10;
+        double largest = 0;
+        for (const double dx : {-10.0, 0.0, 10.0})
+            for (const double dy : {-10.0, 0.0, 10.0}) {
+                const double near = nearPropSize(plan, c.cx + dx, c.cy + dy, extent + 10 * (dx != 0 || dy != 0));
+                largest = std::max(largest, near > 0 ? extent / near : 0.0);
+            }
+        if (largest > kLargestAmongProps)
+            score -= 30000 * (largest - kLargestAmongProps);
         if (score > bestScore) {
             bestScore = score;
             best = c;
+            bestHides = sure >= range.low && sure <= range.high;
         }
     }
     return best;
@@ -963,6 +1003,19 @@ PlannedProp usualProp(const std::string& kind, int layer, const std::string& var
     const PropSpec& spec = specOf(kind);
     Dice dice("usual/" + kind + variant);
     return makeProp(kind, layer, {0, 0, spec.w, spec.h}, !variant.empty() && dice.chance(0.5), dice);
+}
+
+double nearPropSize(const ScenePlan& plan, double cx, double cy, double extent)
+{
+    std::vector<double> sizes;
+    for (const PlannedProp& prop : plan.props) {
+        if (prop.layer == 2 || prop.box.w >= 1000)
+            continue;
+        const Box near{prop.box.x - extent / 2, prop.box.y - extent / 2, prop.box.w + extent, prop.box.h + extent};
+        if (near.contains(cx, cy))
+            sizes.push_back(std::min(prop.box.w, prop.box.h));
+    }
+    return sizes.empty() ? 0 : spreadOf(sizes).median;
 }
 
 bool PlannedProp::covers(double px, double py) const
@@ -1072,11 +1125,12 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     return planLocation(world, location, alternate, outlines, itemRequests(world, location, alternate));
 }
 
-ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
-                       const std::vector<ItemRequest>& requests)
+namespace {
+
+// The items of a location placed in its plan, and the sheep.
+void planItems(ScenePlan& plan, const World& world, bool alternate, const ItemOutlines& outlines,
+               const std::vector<ItemRequest>& requests, Dice& dice)
 {
-    ScenePlan plan = planScene(world, location, alternate);
-    Dice dice(world.locations.at(location).name + (alternate ? "/night items" : "/day items"));
     const std::vector<RestingPlace> places = restingPlaces(plan, alternate);
     // Two in five of the items hide well over a quarter behind what stands before them, a third by
     // a part, the rest a little; four in ten are turned well over, one in six is drawn close to the
@@ -1163,7 +1217,40 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
             break;
         }
     }
-    return plan;
+}
+
+// The median of the parts of a plan's items that its props surely hide.
+double medianCover(const ScenePlan& plan)
+{
+    std::vector<double> covers;
+    for (const PlannedItem& item : plan.items)
+        covers.push_back(item.cover);
+    return spreadOf(covers).median;
+}
+
+} // namespace
+
+ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
+                       const std::vector<ItemRequest>& requests)
+{
+    const ScenePlan scene = planScene(world, location, alternate);
+    const std::string seed = world.locations.at(location).name + (alternate ? "/night items" : "/day items");
+    // Where the items before took the places that hide well, the middle item of a level may hide
+    // hardly at all: the items are placed again, a few times, until the level is a search.
+    constexpr double kWantedMedianCover = 0.12;
+    ScenePlan best;
+    double bestMedian = -1;
+    for (int round = 0; round < 5 && bestMedian < kWantedMedianCover; ++round) {
+        ScenePlan plan = scene;
+        Dice dice(round == 0 ? seed : seed + " again " + std::to_string(round));
+        planItems(plan, world, alternate, outlines, requests, dice);
+        const double median = medianCover(plan);
+        if (median > bestMedian) {
+            bestMedian = median;
+            best = std::move(plan);
+        }
+    }
+    return best;
 }
 
 } // namespace FarwanderData

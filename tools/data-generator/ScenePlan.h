@@ -121,6 +121,11 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
 ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
                        const std::vector<ItemRequest>& requests);
 
+// The size of the props about a point: the median shorter side of the props of the middle layer,
+// and of the back layer's that do not span the screen, whose box reaches within half the extent
+// of the point; 0 when none does. An item is measured against it: extent across over this.
+double nearPropSize(const ScenePlan& plan, double cx, double cy, double extent);
+
 // Whether the picture maker knows how to draw a prop of that kind.
 bool isPropKind(const std::string& kind);
 

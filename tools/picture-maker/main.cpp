@@ -325,6 +325,8 @@ int writeSheets(const FarwanderData::World& world, const std::string& data, cons
             std::printf("%s\n", FarwanderData::describeFigures(id, figures).c_str());
             for (const std::string& fault : FarwanderData::levelFaults(id, figures))
                 faults.push_back(fault);
+            for (const std::string& fault : FarwanderData::searchFaults(id, figures))
+                faults.push_back(fault);
             levels.push_back(figures);
             writePicture(out + "/location-" + id + ".png", scene);
             for (const Placed& placed : outlined)
