@@ -61,8 +61,9 @@ TEST(HttpReplyTest, OnlyASuccessfulReplyWithinTheLimitFinishes)
         EXPECT_FALSE(connection.hasHandle());
         const std::string text(body.data(), static_cast<size_t>(body.size()));
         EXPECT_LE(static_cast<int64_t>(text.size()), c.limit);
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(text, c.body);
+        }
     }
 }
 

@@ -522,8 +522,9 @@ TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
                 EXPECT_LT(nearest, flight + 12.0f) << "the star at " << at.x << ", " << at.y << " shows " << nearest
                                                    << " pixels away, flying " << flight << " a frame";
                 EXPECT_GT(behind, 60.0f) << "the star at " << at.x << ", " << at.y << " leaves no trail";
-                if (++seen == 3)
+                if (++seen == 3) {
                     EXPECT_TRUE(view.screenshot(picture("shooting-star")));
+                }
             }
             return seen < 6 && ms - clickedAt < 8000;
         },
