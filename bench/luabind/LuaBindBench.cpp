@@ -19,7 +19,6 @@
 #include "script/LuaWrapper.h"
 
 #include <lua.hpp>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,24 +87,6 @@ double timeLoop(const VQ2::LuaVar& loop, int calls)
     return (VQ2Bench::threadCpuNs() - start) / calls;
 }
 
-// Keeps this thread on the first core it may use, so that every round runs on the same core.
-int pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
-        }
-    }
-    return -1;
-}
-
 int kilobytesTimes1024(lua_State* state)
 {
     return lua_gc(state, LUA_GCCOUNT, 0) * 1024 + lua_gc(state, LUA_GCCOUNTB, 0);
@@ -115,7 +96,7 @@ int kilobytesTimes1024(lua_State* state)
 
 int main()
 {
-    const int core = pinToOneCore();
+    const int core = VQ2Bench::pinToOneCore();
     VQ2::LuaState lua;
     if (!lua.rawState()) {
         std::fprintf(stderr, "no Lua state\n");

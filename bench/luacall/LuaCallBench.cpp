@@ -13,7 +13,6 @@
 #include "script/LuaVarProxy.h"
 
 #include <lua.hpp>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,24 +27,6 @@ struct Variant {
     std::function<double(int)> body;
     std::vector<double> rounds = {};
 };
-
-// Keeps this thread on the first core it may use, so that every round runs on the same core.
-int pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return -1;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
-        }
-    }
-    return -1;
-}
 
 // Runs every variant once per round, in turn, so that a slow spell of the machine hits all
 // of them alike; keeps every round of each, in nanoseconds of this thread's CPU time per call.
@@ -84,7 +65,7 @@ int main(int argc, char** argv)
     // Many short rounds: the best of them is the one the machine disturbed least.
     const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int rounds = 3000;
-    const int core = pinToOneCore();
+    const int core = VQ2Bench::pinToOneCore();
 
     VQ2::LuaState lua;
     lua_State* L = lua.rawState();
