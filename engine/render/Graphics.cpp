@@ -74,8 +74,16 @@ void Graphics::copyFrom(const GraphicsSettings& other)
 
 void Graphics::setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y)
 {
-    copyFrom(sprite);
-    setPosition(x, y);
+    if (sprite.isTransformDirty() || &sprite == this) {
+        copyFrom(sprite);
+        setPosition(x, y);
+    } else {
+        // The common case in one pass: a built transform is the sprite's at the place it was
+        // built, which is where copyFrom would have put the context.
+        copyBuiltFrom(sprite, x, y);
+        m_X = x;
+        m_Y = y;
+    }
     m_DrawnQuad = &quad;
 }
 
@@ -214,7 +222,8 @@ bool Graphics::applyFrameTransform(Matrix3x3& out)
         out = m_TransformStack.back();
         changed = true;
     }
-    if (GraphicsSettings::applyFrameTransform(out))
+    // Without the virtual calls: nothing derives from the context.
+    if (applyFrameTransformWith(out, m_TransformDirty ? GraphicsSettings::hasTransform() : m_HasTransform))
         changed = true;
     if (m_RenderFlags & kRoundPos) {
         out.m02 = std::ceil(out.m02 - 0.5f);
@@ -474,21 +483,6 @@ void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blendi
         entry.texture = frame ? frame->imageData : nullptr;
 }
 
-bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
-{
-    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
-    // drawn as one.
-    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
-        next.vertexStart != run.vertexStart + run.vertexCount ||
-        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
-        return false;
-    if (run.kind == kBatchClear)
-        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
-               next.color.b == run.color.b;
-    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
-           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
-}
-
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
 {
     if (!graphicsHasArea(quad.getBounds()))
@@ -571,7 +565,10 @@ void Graphics::drawImage()
     }
     const ImageFrame* frame = m_ImageFrame.get();
     const Color color = getCurrentColor();
-    if (color.a == 0.0f || !frame || !m_DrawnQuad || m_DrawnQuad->isEmpty())
+    if (color.a == 0.0f || !frame || !m_DrawnQuad)
+        return;
+    const RectangleF& quadBounds = m_DrawnQuad->getBounds();
+    if (quadBounds.width <= 0.0f || quadBounds.height <= 0.0f)
         return;
     {
         // Most sprites: moved at most, and inside the clip. The corners go straight to the vertex
@@ -589,7 +586,7 @@ void Graphics::drawImage()
                 return;
             }
         }
-        RectangleF bounds = m_DrawnQuad->getBounds();
+        RectangleF bounds = quadBounds;
         if (moved) {
             bounds.x += dx;
             bounds.y += dy;

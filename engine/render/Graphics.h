@@ -27,7 +27,7 @@ class iRenderTarget;
 // locked vertex and index buffers, records one batch entry per draw and, at the end of the frame,
 // merges runs of compatible entries into single draws. The attributes of the thing being drawn
 // are copied into the context before it draws.
-class Graphics : public GraphicsSettings, public BaseObject {
+class Graphics final : public GraphicsSettings, public BaseObject {
 public:
     Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target);
     ~Graphics() override;
@@ -160,5 +160,20 @@ private:
     float m_X = 0.0f;
     float m_Y = 0.0f;
 };
+
+inline bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+{
+    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
+    // drawn as one.
+    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
+        next.vertexStart != run.vertexStart + run.vertexCount ||
+        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
+        return false;
+    if (run.kind == kBatchClear)
+        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
+               next.color.b == run.color.b;
+    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
+           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
+}
 
 } // namespace VQ2
