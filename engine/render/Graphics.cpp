@@ -375,8 +375,10 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
     BatchEntry& entry = m_Batch[m_BatchCount];
     VertexBuffer* vb = m_Renderer->getVertexBuffer();
     IndexBuffer* ib = m_Renderer->getIndexBuffer();
-    const bool vbReady = vb && vb->isLocked() && vb->getData();
-    const bool ibReady = ib && ib->isLocked() && ib->getData();
+    void* const vbData = vb && vb->isLocked() ? vb->getData() : nullptr;
+    void* const ibData = ib && ib->isLocked() ? ib->getData() : nullptr;
+    const bool vbReady = vbData != nullptr;
+    const bool ibReady = ibData != nullptr;
     bool refused = false;
     if (vertexCount > 0 && (!vbReady || vb->position + vertexCount > vb->capacity))
         refused = true;
@@ -394,6 +396,8 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
         entry.indexBuffer = nullptr;
         return nullptr;
     }
+    m_EntryVertices = static_cast<Vertex*>(vbData);
+    m_EntryIndices = static_cast<uint16_t*>(ibData);
     if (vb) {
         entry.vertexStart = vb->position;
         entry.vertexCount = vertexCount;
@@ -491,7 +495,7 @@ void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
-    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + entry->vertexStart;
     for (int i = 0; i < 4; ++i)
         writeVertex(vertices[i], quad.vertex[i]);
     writeQuadIndices(*entry);
@@ -650,7 +654,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
-    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + entry->vertexStart;
     const bool tinted = !(color == Color::white);
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& in = quad.vertex[i];
@@ -689,7 +693,7 @@ void Graphics::writeQuadIndices(const BatchEntry& entry)
     m_Renderer->commitVertices(entry);
     if (m_Renderer->isDeviceLost())
         return;
-    uint16_t* indices = getIndexData(entry);
+    uint16_t* indices = m_EntryIndices + entry.indexStart;
     const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
     const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
                                  s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};

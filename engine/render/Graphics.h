@@ -21,6 +21,7 @@ class ImageData;
 class ImageFrame;
 class Renderer;
 class iRenderTarget;
+struct Vertex;
 
 // The 2-D drawing context. It draws into one target on one renderer, keeps the transform, colour
 // and clip stacks that children inherit, writes every drawn quad straight into the renderer's
@@ -117,6 +118,7 @@ private:
     // A quad moved by (dx, dy) and tinted, its bounds already moved, without a copy of it.
     void emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
                        const ImageFrame* frame, bool blending);
+    // Writes the indices of a quad entry; right after newBatchEntry made it.
     void writeQuadIndices(const BatchEntry& entry);
     void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
     void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
@@ -152,6 +154,9 @@ private:
     // The quad the draws use: m_Quad's, or a sprite's.
     Quad* m_DrawnQuad = nullptr;
     bool m_OwnsQuad = false;
+    // The locked buffers' memory as the last newBatchEntry found it, for the entry it made.
+    Vertex* m_EntryVertices = nullptr;
+    uint16_t* m_EntryIndices = nullptr;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;
     // Some entries of this frame were drawn before its end.
