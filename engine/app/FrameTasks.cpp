@@ -104,8 +104,11 @@ void TaskRender::drawNode(Graphics& graphics, GameNode* node)
         for (GameNode* child = node->getFirstChild(); child; child = child->getSibling()) {
             if (GameNode* next = child->getSibling()) {
                 const uintptr_t at = reinterpret_cast<uintptr_t>(next);
-                prefetchNodeAt(at + 3 * (at - reinterpret_cast<uintptr_t>(child)));
-                if (GameNode* after = next->getSibling())
+                const uintptr_t stride = at - reinterpret_cast<uintptr_t>(child);
+                prefetchNodeAt(at + 3 * stride);
+                // At a steady distance the node after next was asked for two nodes ago.
+                GameNode* after = next->getSibling();
+                if (after && reinterpret_cast<uintptr_t>(after) - at != stride)
                     prefetchNodeAt(reinterpret_cast<uintptr_t>(after));
                 next->prefetchForDraw();
             }

@@ -250,13 +250,6 @@ template <typename Polygon> void dropTrailingEmpty(std::vector<Polygon>& polygon
 
 } // namespace
 
-bool containsRect(const RectangleF& r, const RectangleF& o)
-{
-    if (r.width <= 0.0f || r.height <= 0.0f || o.width < 0.0f || o.height < 0.0f)
-        return false;
-    return o.x >= r.x && o.y >= r.y && r.width >= o.width + (o.x - r.x) && r.height >= o.height + (o.y - r.y);
-}
-
 void intersectTriangles(std::vector<PointF>& out, const PointF* first, const PointF* second)
 {
     out.clear();

@@ -32,7 +32,12 @@ enum QuadClass {
 };
 
 // Whether o lies within r; false when r has no area or o a negative size.
-bool containsRect(const RectangleF& r, const RectangleF& o);
+inline bool containsRect(const RectangleF& r, const RectangleF& o)
+{
+    if (r.width <= 0.0f || r.height <= 0.0f || o.width < 0.0f || o.height < 0.0f)
+        return false;
+    return o.x >= r.x && o.y >= r.y && r.width >= o.width + (o.x - r.x) && r.height >= o.height + (o.y - r.y);
+}
 
 // The overlap of a region pushed onto the current one. A region without polygons clips
 // everything away, so the overlap with it is empty.

@@ -74,8 +74,16 @@ void Graphics::copyFrom(const GraphicsSettings& other)
 
 void Graphics::setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y)
 {
-    copyFrom(sprite);
-    setPosition(x, y);
+    if (sprite.isTransformDirty() || &sprite == this) {
+        copyFrom(sprite);
+        setPosition(x, y);
+    } else {
+        // The common case in one pass: a built transform is the sprite's at the place it was
+        // built, which is where copyFrom would have put the context.
+        copyBuiltFrom(sprite, x, y);
+        m_X = x;
+        m_Y = y;
+    }
     m_DrawnQuad = &quad;
 }
 
@@ -214,7 +222,8 @@ bool Graphics::applyFrameTransform(Matrix3x3& out)
         out = m_TransformStack.back();
         changed = true;
     }
-    if (GraphicsSettings::applyFrameTransform(out))
+    // Without the virtual calls: nothing derives from the context.
+    if (applyFrameTransformWith(out, m_TransformDirty ? GraphicsSettings::hasTransform() : m_HasTransform))
         changed = true;
     if (m_RenderFlags & kRoundPos) {
         out.m02 = std::ceil(out.m02 - 0.5f);
@@ -366,8 +375,10 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
     BatchEntry& entry = m_Batch[m_BatchCount];
     VertexBuffer* vb = m_Renderer->getVertexBuffer();
     IndexBuffer* ib = m_Renderer->getIndexBuffer();
-    const bool vbReady = vb && vb->isLocked() && vb->getData();
-    const bool ibReady = ib && ib->isLocked() && ib->getData();
+    void* const vbData = vb && vb->isLocked() ? vb->getData() : nullptr;
+    void* const ibData = ib && ib->isLocked() ? ib->getData() : nullptr;
+    const bool vbReady = vbData != nullptr;
+    const bool ibReady = ibData != nullptr;
     bool refused = false;
     if (vertexCount > 0 && (!vbReady || vb->position + vertexCount > vb->capacity))
         refused = true;
@@ -385,6 +396,8 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
         entry.indexBuffer = nullptr;
         return nullptr;
     }
+    m_EntryVertices = static_cast<Vertex*>(vbData);
+    m_EntryIndices = static_cast<uint16_t*>(ibData);
     if (vb) {
         entry.vertexStart = vb->position;
         entry.vertexCount = vertexCount;
@@ -474,21 +487,6 @@ void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blendi
         entry.texture = frame ? frame->imageData : nullptr;
 }
 
-bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
-{
-    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
-    // drawn as one.
-    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
-        next.vertexStart != run.vertexStart + run.vertexCount ||
-        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
-        return false;
-    if (run.kind == kBatchClear)
-        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
-               next.color.b == run.color.b;
-    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
-           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
-}
-
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
 {
     if (!graphicsHasArea(quad.getBounds()))
@@ -497,7 +495,7 @@ void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
-    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + entry->vertexStart;
     for (int i = 0; i < 4; ++i)
         writeVertex(vertices[i], quad.vertex[i]);
     writeQuadIndices(*entry);
@@ -571,7 +569,10 @@ void Graphics::drawImage()
     }
     const ImageFrame* frame = m_ImageFrame.get();
     const Color color = getCurrentColor();
-    if (color.a == 0.0f || !frame || !m_DrawnQuad || m_DrawnQuad->isEmpty())
+    if (color.a == 0.0f || !frame || !m_DrawnQuad)
+        return;
+    const RectangleF& quadBounds = m_DrawnQuad->getBounds();
+    if (quadBounds.width <= 0.0f || quadBounds.height <= 0.0f)
         return;
     {
         // Most sprites: moved at most, and inside the clip. The corners go straight to the vertex
@@ -589,7 +590,7 @@ void Graphics::drawImage()
                 return;
             }
         }
-        RectangleF bounds = m_DrawnQuad->getBounds();
+        RectangleF bounds = quadBounds;
         if (moved) {
             bounds.x += dx;
             bounds.y += dy;
@@ -653,7 +654,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
-    Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + entry->vertexStart;
     const bool tinted = !(color == Color::white);
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& in = quad.vertex[i];
@@ -692,7 +693,7 @@ void Graphics::writeQuadIndices(const BatchEntry& entry)
     m_Renderer->commitVertices(entry);
     if (m_Renderer->isDeviceLost())
         return;
-    uint16_t* indices = getIndexData(entry);
+    uint16_t* indices = m_EntryIndices + entry.indexStart;
     const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
     const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
                                  s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};

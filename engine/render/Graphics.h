@@ -21,13 +21,14 @@ class ImageData;
 class ImageFrame;
 class Renderer;
 class iRenderTarget;
+struct Vertex;
 
 // The 2-D drawing context. It draws into one target on one renderer, keeps the transform, colour
 // and clip stacks that children inherit, writes every drawn quad straight into the renderer's
 // locked vertex and index buffers, records one batch entry per draw and, at the end of the frame,
 // merges runs of compatible entries into single draws. The attributes of the thing being drawn
 // are copied into the context before it draws.
-class Graphics : public GraphicsSettings, public BaseObject {
+class Graphics final : public GraphicsSettings, public BaseObject {
 public:
     Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target);
     ~Graphics() override;
@@ -117,6 +118,7 @@ private:
     // A quad moved by (dx, dy) and tinted, its bounds already moved, without a copy of it.
     void emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
                        const ImageFrame* frame, bool blending);
+    // Writes the indices of a quad entry; right after newBatchEntry made it.
     void writeQuadIndices(const BatchEntry& entry);
     void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
     void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
@@ -152,6 +154,9 @@ private:
     // The quad the draws use: m_Quad's, or a sprite's.
     Quad* m_DrawnQuad = nullptr;
     bool m_OwnsQuad = false;
+    // The locked buffers' memory as the last newBatchEntry found it, for the entry it made.
+    Vertex* m_EntryVertices = nullptr;
+    uint16_t* m_EntryIndices = nullptr;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;
     // Some entries of this frame were drawn before its end.
@@ -160,5 +165,20 @@ private:
     float m_X = 0.0f;
     float m_Y = 0.0f;
 };
+
+inline bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+{
+    // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
+    // drawn as one.
+    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
+        next.vertexStart != run.vertexStart + run.vertexCount ||
+        (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
+        return false;
+    if (run.kind == kBatchClear)
+        return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
+               next.color.b == run.color.b;
+    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
+           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
+}
 
 } // namespace VQ2

@@ -206,6 +206,32 @@ void GraphicsSettings::takeBuiltTransform(const GraphicsSettings& other)
     m_InverseDirty = true;
 }
 
+void GraphicsSettings::copyBuiltFrom(const GraphicsSettings& other, float x, float y)
+{
+    m_Color = other.m_Color;
+    m_TileRect = other.m_TileRect;
+    m_Flip = other.m_Flip;
+    m_BlendMode = other.m_BlendMode;
+    // The frame's offset would only mark the transform dirty, which is decided below.
+    if (m_ImageFrame != other.m_ImageFrame)
+        m_ImageFrame = other.m_ImageFrame;
+    m_SkewX = other.m_SkewX;
+    m_SkewY = other.m_SkewY;
+    m_ScaleX = other.m_ScaleX;
+    m_ScaleY = other.m_ScaleY;
+    m_Rotation = other.m_Rotation;
+    m_Anchor = other.m_Anchor;
+    m_Pivot = other.m_Pivot;
+    m_LinkPivot = other.m_LinkPivot;
+    m_RenderFlags = other.m_RenderFlags;
+    m_DrawMode = other.m_DrawMode;
+    m_Transform = other.m_Transform;
+    m_HasTransform = other.m_HasTransform;
+    m_BuiltAt = other.m_BuiltAt;
+    m_TransformDirty = x != m_BuiltAt.x || y != m_BuiltAt.y;
+    m_InverseDirty = true;
+}
+
 bool GraphicsSettings::hasTransform()
 {
     updateTransform();
@@ -214,8 +240,13 @@ bool GraphicsSettings::hasTransform()
 
 bool GraphicsSettings::applyFrameTransform(Matrix3x3& m)
 {
+    return applyFrameTransformWith(m, hasTransform());
+}
+
+bool GraphicsSettings::applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const
+{
     bool changed = false;
-    if (hasTransform()) {
+    if (hasTransform) {
         if (m.isIdentity())
             m = m_Transform;
         else

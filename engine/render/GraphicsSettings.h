@@ -159,6 +159,12 @@ protected:
     // Takes the other's transform when it is built already: only for settings just copied from it
     // with the same position, whose transform it then is.
     void takeBuiltTransform(const GraphicsSettings& other);
+    // Copies every attribute of settings whose transform is built, and that transform with them,
+    // for a drawing placed at (x, y): the transform holds when it was built there, else it is
+    // built again from (x, y). Neither may be these settings.
+    void copyBuiltFrom(const GraphicsSettings& other, float x, float y);
+    // applyFrameTransform's work once whether there is a transform is known.
+    bool applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const;
 
     // First what a move and a draw touch, so that they share few lines of memory: the flags (right
     // after a derived node's position), then what the draw reads, then the rest.

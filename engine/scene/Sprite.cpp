@@ -372,8 +372,9 @@ void Sprite::prefetchForDraw() const
 void Sprite::draw(Graphics& graphics)
 {
     // Built here, where it is built only when the sprite changed, the transform is the context's.
-    updateTransform();
-    graphics.setupFromSprite(*this, *m_Quad, getX(), getY());
+    if (m_TransformDirty)
+        updateTransform();
+    graphics.setupFromSprite(*this, *m_Quad, m_X, m_Y);
     graphics.drawImage();
 }
 

@@ -39,8 +39,8 @@ public:
     GraphicsSettings* getGraphicsSettings() override { return this; }
 
     // One position serves both bases, so the transform follows the node.
-    float getX() const override { return m_X; }
-    float getY() const override { return m_Y; }
+    float getX() const final { return m_X; }
+    float getY() const final { return m_Y; }
     void setX(float x) override;
     void setY(float y) override;
     // Both at once: one call and one dirty mark for a move.
