@@ -77,8 +77,13 @@ bool SceneGame::startFromEnvironment()
     }
     scene->startAt(location, mode);
     // The loading screen and its pictures go as the main menu's first showing lets them go on a
-    // player's way to a level.
+    // player's way to a level. The main menu made at start, when never shown, goes as a player's
+    // menu goes when hidden, so that its pictures go with the section the level unloads; the way
+    // back to the menu makes a new one and loads them again.
     manager->removeScene(manager->getScene("SCENE_LOAD"));
+    VQ2::Scene* menu = manager->getScene("SCENE_SELECTION");
+    if (menu && menu->getState() == VQ2::Scene::kNew)
+        manager->removeScene(menu);
     if (resources) {
         resources->unloadSection("preloading");
         const std::string sections[] = {"scenegame", "scenegame_" + location, "scenegame_" + location + "ALT",

@@ -11,6 +11,7 @@
 #include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "gui/Scene.h"
+#include "gui/SceneManager.h"
 #include "render/Fans_t.h"
 #include "render/GraphicsSettings.h"
 #include "render/Image.h"
@@ -948,5 +949,63 @@ TEST_F(LevelScreens, ATipLeftOpenForMinutesKeepsItsCloudsAtTheirPace)
     EXPECT_TRUE(paced) << "the cloud was not seen drifting";
     EXPECT_GT(firstCount, 0);
     EXPECT_LT(mostCount, 2 * firstCount) << "the animations grew from " << firstCount << " to " << mostCount;
+}
+// A level opened by the start hook keeps nothing of the main menu made at start, which it never
+// showed; its menu's way out leads to a main menu made anew, whose pictures are all there.
+TEST_F(LevelScreens, TheStartHooksLevelLeadsBackToAWholeMainMenu)
+{
+    seedPlayer("bonus");
+    environment.set("FARWANDER_START", "level:Library:flashback");
+    ASSERT_TRUE(VQ2::Platform::setCurrentDirectory(VQ2_GAME_DATA_FOLDER));
+    bool levelSeen = false, menuKeptInLevel = true, wayOutClicked = false, menuSeen = false;
+    int menuSince = -1;
+    auto visible = [](GameView& view, const char* name) {
+        VQ2::GameNode* node = view.find(name);
+        return node && view.describe(node).visible;
+    };
+    FunctionDriver driver(
+        [&](GameView& view, int frame) {
+            VQ2::Scene* scene = view.currentScene();
+            if (!scene || scene->getState() != VQ2::Scene::kActive)
+                return true;
+            if (scene->getName() == "SCENE_GAME") {
+                // Asked as the level first stands, before its way out makes the new menu.
+                if (!levelSeen)
+                    menuKeptInLevel = view.application().getSceneManager()->getScene("SCENE_SELECTION") != nullptr;
+                levelSeen = true;
+                // A dialog takes clicks once it has come in: each button is pressed again until
+                // the next stands.
+                if (frame % 10 != 0)
+                    return true;
+                if (visible(view, "BUTTON_YES")) {
+                    view.clickNode("BUTTON_YES");
+                } else if (visible(view, "BUTTON_MAINMENU")) {
+                    wayOutClicked = view.clickNode("BUTTON_MAINMENU");
+                } else if (visible(view, "BUTTON_TUTORIAL")) {
+                    view.clickNode("BUTTON_TUTORIAL"); // the flashback's opening words
+                } else if (frame % 20 == 0) {
+                    view.clickNode("BUTTON_MENU");
+                }
+                return true;
+            }
+            if (scene->getName() != "SCENE_SELECTION")
+                return true;
+            if (menuSince < 0)
+                menuSince = frame;
+            if (frame - menuSince < 20)
+                return true;
+            menuSeen = true;
+            for (const char* name : {"Room", "Town", "WINDOW"}) {
+                auto* sprite = dynamic_cast<VQ2::Sprite*>(view.find(name));
+                EXPECT_TRUE(sprite && sprite->getImageRef() && view.describe(sprite).visible) << name;
+            }
+            EXPECT_TRUE(view.screenshot(picture("main-menu-after-start-hook")));
+            return false;
+        },
+        1500);
+    runGame(driver);
+    EXPECT_FALSE(menuKeptInLevel) << "the level kept the main menu made at start";
+    EXPECT_TRUE(wayOutClicked) << "the level's menu did not offer its way out";
+    EXPECT_TRUE(menuSeen) << "the main menu did not come";
 }
 } // namespace LevelScreensTest

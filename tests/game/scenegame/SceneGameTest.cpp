@@ -120,7 +120,8 @@ std::string sceneGameData()
     return "<root>"
            "<Node id=\"scenes\">"
            "<SceneFarwander id=\"SCENE_LOAD\"/>"
-           "<SceneFarwander id=\"SCENE_SELECTION\"/>"
+           "<SceneFarwander id=\"SCENE_SELECTION\"><Vector id=\"components\">"
+           "<Sprite name=\"MENU\" image=\"MENU_PICTURE\" section=\"sceneselection\"/></Vector></SceneFarwander>"
            "<SceneFarwander id=\"SCENE_MAP\"/>"
            "<SceneVignette id=\"SCENE_VIGNETTE\"/>"
            "<TestScene id=\"SCENE_A\"/>"
@@ -152,6 +153,7 @@ std::string resourcesData()
     for (const char* section : {"scenegame_Candy", "scenegame_CandyALT", "scenegame_CANDY_ani", "scenegame_Snow"})
         sections += "<Section name=\"" + std::string(section) + "\"><Image id=\"PICTURE_" + section +
                     "\" file=\"images/dot.png\"/></Section>";
+    sections += "<Section name=\"sceneselection\"><Image id=\"MENU_PICTURE\" file=\"images/dot.png\"/></Section>";
     sections += "<Section name=\"scenemap\"><Image id=\"1_CHAR\" file=\"images/dot.png\"/>"
                 "<Image id=\"2_CHAR\" file=\"images/dot.png\"/></Section>";
     return "<Resources><Vector id=\"Sections\">" + sections + "</Vector></Resources>";
@@ -789,16 +791,32 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
         environment.set("FARWANDER_START", c.request);
         std::string opened;
         int location = 0, mode = 0;
-        bool loadingSceneKept = false;
+        bool loadingSceneKept = false, menuKept = false, menuPictureBack = false;
+        bool toMenu = false;
         FunctionDriver driver([&](GameView& view, int) {
             Scene* scene = view.currentScene();
             if (!scene || scene->getState() != Scene::kActive)
                 return true;
+            if (toMenu) {
+                // Back at the menu, made anew, with its picture loaded again.
+                if (scene->getName() != "SCENE_SELECTION")
+                    return true;
+                auto* sprite = dynamic_cast<Sprite*>(scene->findChild("MENU", true));
+                const std::vector<std::string> loaded = resources().getLoadedSectionNames();
+                menuPictureBack = sprite && sprite->getImageRef() &&
+                                  std::find(loaded.begin(), loaded.end(), "sceneselection") != loaded.end();
+                return false;
+            }
             opened = scene->getName();
             if (auto* game = dynamic_cast<SceneGame*>(scene)) {
                 location = game->getLocationNumber();
                 mode = game->getGameMode();
-                loadingSceneKept = view.application().getSceneManager()->getScene("SCENE_LOAD") != nullptr;
+                SceneManager& manager = *view.application().getSceneManager();
+                loadingSceneKept = manager.getScene("SCENE_LOAD") != nullptr;
+                menuKept = manager.getScene("SCENE_SELECTION") != nullptr;
+                toMenu = true;
+                game->handleEvent("GoToMainMenu", nullptr);
+                return true;
             }
             return false;
         });
@@ -806,8 +824,12 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
         EXPECT_EQ(opened, c.scene);
         EXPECT_EQ(location, c.location);
         EXPECT_EQ(mode, c.mode);
-        // A level opened so goes without the loading screen, as one reached through the menu.
+        // A level opened so goes without the loading screen and the main menu made at start (never
+        // shown), as one reached through the menu; the way back makes the menu again, with its
+        // pictures.
         EXPECT_FALSE(loadingSceneKept);
+        EXPECT_FALSE(menuKept);
+        EXPECT_EQ(menuPictureBack, toMenu);
     }
 }
 
