@@ -133,26 +133,37 @@ template <> struct Arg<UTF8String> {
 // dynamic_cast from the common base to T, remembering the last answer per dynamic type: for
 // one complete type the cast always succeeds or fails alike and moves the address by the same
 // amount, so a call on an object of the type met before costs a type check.
-template <typename T> T* castInterface(Interface* object)
+struct CastMemo {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool cast = false;
+};
+template <typename T> CastMemo& castMemo()
 {
-    if (!object)
-        return nullptr;
-    struct Memo {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool cast = false;
-    };
-    static thread_local Memo memo;
-    const std::type_info* type = &typeid(*object);
-    if (memo.type == type)
-        return memo.cast ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + memo.offset) : nullptr;
+    static thread_local CastMemo memo;
+    return memo;
+}
+// The full cast, out of line: it runs once per dynamic type met in a row.
+template <typename T> T* castAndRemember(Interface* object)
+{
+    CastMemo& memo = castMemo<T>();
     T* result = dynamic_cast<T*>(object);
-    memo.type = type;
+    memo.type = &typeid(*object);
     memo.cast = result != nullptr;
     memo.offset = result ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(result) -
                                                        reinterpret_cast<std::uintptr_t>(object))
                          : 0;
     return result;
+}
+// Inline, as every bound call on an object asks.
+template <typename T> inline T* castInterface(Interface* object)
+{
+    if (!object)
+        return nullptr;
+    const CastMemo& memo = castMemo<T>();
+    if (memo.type == &typeid(*object))
+        return memo.cast ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + memo.offset) : nullptr;
+    return castAndRemember<T>(object);
 }
 
 template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
@@ -283,8 +294,10 @@ private:
             return !(n == 1 && lua_type(state, 1) == LUA_TTABLE && !m_Parameters.empty());
         if (n == 1)
             return lua_type(state, 1) != LUA_TTABLE;
+        // Without declared parameters a table second argument is passed on as it is: the
+        // general path would give the same values.
         if (n == 2)
-            return lua_type(state, 2) != LUA_TTABLE;
+            return m_Parameters.empty() || lua_type(state, 2) != LUA_TTABLE;
         if constexpr (kCount == 2)
             return lua_type(state, 1) != LUA_TTABLE;
         return true;
