@@ -166,11 +166,27 @@ template <typename T> inline T* castInterface(Interface* object)
     return castAndRemember<T>(object);
 }
 
-template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
-    static T* get(const LuaWrapperBase&, lua_State* s, int i)
-    {
-        return castInterface<T>(interfaceAt(s, i, lua_upvalueindex(LuaWrapperBase::kPeerKeyUpvalue)));
+// interfaceAt for a bound function's argument, with the common case inline: a peer table whose raw
+// "__cpp" is a light userdata. Any other value takes the full path.
+inline Interface* argumentInterfaceAt(lua_State* state, int index)
+{
+    const int keyIndex = lua_upvalueindex(LuaWrapperBase::kPeerKeyUpvalue);
+    if (lua_type(state, index) != LUA_TTABLE)
+        return interfaceAt(state, index, keyIndex);
+    lua_pushvalue(state, keyIndex);
+    // A relative index moves down by the key just pushed.
+    lua_rawget(state, index < 0 ? index - 1 : index);
+    if (lua_type(state, -1) != LUA_TLIGHTUSERDATA) {
+        lua_pop(state, 1);
+        return interfaceAt(state, index, keyIndex);
     }
+    void* address = lua_touserdata(state, -1);
+    lua_pop(state, 1);
+    return address && !LuaObject::isGone(address) ? static_cast<Interface*>(address) : nullptr;
+}
+
+template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
+    static T* get(const LuaWrapperBase&, lua_State* s, int i) { return castInterface<T>(argumentInterfaceAt(s, i)); }
 };
 
 // Pushes a result.
@@ -310,17 +326,24 @@ private:
         } else if (positional(state)) {
             return finish(state, convert<Args>(state, static_cast<int>(I) + 1)...);
         } else {
-            LuaVar values[kCount];
-            for (LuaVar& value : values)
-                value = LuaVar(m_State);
-            if constexpr (kCount == 1)
-                getArguments1(state, values[0]);
-            else if constexpr (kCount == 2)
-                getArguments2(state, values[0], values[1]);
-            else
-                getArguments3(state, values[0], values[1], values[2]);
-            return finish(state, convertVar<Args>(state, values[I])...);
+            return callFromHandles(state, std::index_sequence<I...>{});
         }
+    }
+
+    // The arguments through handles, for calls that look into tables or defaults. Out of line,
+    // so that the common positional call keeps a small frame.
+    template <std::size_t... I> [[gnu::noinline]] int callFromHandles(lua_State* state, std::index_sequence<I...>)
+    {
+        LuaVar values[kCount];
+        for (LuaVar& value : values)
+            value = LuaVar(m_State);
+        if constexpr (kCount == 1)
+            getArguments1(state, values[0]);
+        else if constexpr (kCount == 2)
+            getArguments2(state, values[0], values[1]);
+        else
+            getArguments3(state, values[0], values[1], values[2]);
+        return finish(state, convertVar<Args>(state, values[I])...);
     }
 
     template <typename... Values> int finish(lua_State* state, Values&&... values)
