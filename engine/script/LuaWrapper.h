@@ -310,10 +310,15 @@ private:
             return !(n == 1 && lua_type(state, 1) == LUA_TTABLE && !m_Parameters.empty());
         if (n == 1)
             return lua_type(state, 1) != LUA_TTABLE;
-        // Without declared parameters a table second argument is passed on as it is: the
-        // general path would give the same values.
-        if (n == 2)
-            return m_Parameters.empty() || lua_type(state, 2) != LUA_TTABLE;
+        if (n == 2) {
+            // Of two parameters none declared: a table second argument is passed on as it is,
+            // as the general path would. (Of three, the general path reads its positions.)
+            if constexpr (kCount == 2) {
+                if (m_Parameters.empty())
+                    return true;
+            }
+            return lua_type(state, 2) != LUA_TTABLE;
+        }
         if constexpr (kCount == 2)
             return lua_type(state, 1) != LUA_TTABLE;
         return true;
