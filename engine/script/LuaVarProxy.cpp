@@ -13,18 +13,10 @@ void LuaVarProxy::pushKey(lua_State* state) const
         pushArgument(state, m_Key);
 }
 
-LuaVarProxy::LuaVarProxy(LuaVar table, const char* key) : m_Table(std::move(table))
+void LuaVarProxy::takeLongKey(const char* key, size_t measured)
 {
-    // A short key in one pass without a library call.
-    size_t length = 0;
-    for (; key[length] != '\0'; ++length) {
-        if (length == sizeof(m_ShortKey) - 1) {
-            length += std::strlen(key + length);
-            m_LongKey.assign(key, length);
-            break;
-        }
-        m_ShortKey[length] = key[length];
-    }
+    const size_t length = measured + std::strlen(key + measured);
+    m_LongKey.assign(key, length);
     m_KeyLength = static_cast<std::ptrdiff_t>(length);
 }
 

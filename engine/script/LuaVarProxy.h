@@ -26,7 +26,19 @@ public:
         m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
     // A text key up to its first zero byte, measured while it is copied (a call by name starts here).
-    LuaVarProxy(LuaVar table, const char* key);
+    LuaVarProxy(LuaVar table, const char* key) : m_Table(std::move(table))
+    {
+        // Inline: a call by name starts here, mostly with a short name known when compiling.
+        size_t length = 0;
+        for (; key[length] != '\0'; ++length) {
+            if (length == sizeof(m_ShortKey) - 1) {
+                takeLongKey(key, length);
+                return;
+            }
+            m_ShortKey[length] = key[length];
+        }
+        m_KeyLength = static_cast<std::ptrdiff_t>(length);
+    }
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
     ~LuaVarProxy() = default;
@@ -93,6 +105,8 @@ public:
     LuaVarProxy operator[](const char* key);
 
 private:
+    // Keeps a name of sizeof(m_ShortKey) - 1 bytes or more, whose first `measured` bytes are known.
+    void takeLongKey(const char* key, size_t measured);
     void pushKey(lua_State* state) const;
     // The start of a call: room for the message handler, the function and the arguments, then
     // the handler and the slot's value pushed. False, with nothing pushed, when there is no room.

@@ -133,33 +133,60 @@ template <> struct Arg<UTF8String> {
 // dynamic_cast from the common base to T, remembering the last answer per dynamic type: for
 // one complete type the cast always succeeds or fails alike and moves the address by the same
 // amount, so a call on an object of the type met before costs a type check.
-template <typename T> T* castInterface(Interface* object)
+struct CastMemo {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool cast = false;
+};
+template <typename T> CastMemo& castMemo()
 {
-    if (!object)
-        return nullptr;
-    struct Memo {
-        const std::type_info* type = nullptr;
-        std::ptrdiff_t offset = 0;
-        bool cast = false;
-    };
-    static thread_local Memo memo;
-    const std::type_info* type = &typeid(*object);
-    if (memo.type == type)
-        return memo.cast ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + memo.offset) : nullptr;
+    static thread_local CastMemo memo;
+    return memo;
+}
+// The full cast, out of line: it runs once per dynamic type met in a row.
+template <typename T> T* castAndRemember(Interface* object)
+{
+    CastMemo& memo = castMemo<T>();
     T* result = dynamic_cast<T*>(object);
-    memo.type = type;
+    memo.type = &typeid(*object);
     memo.cast = result != nullptr;
     memo.offset = result ? static_cast<std::ptrdiff_t>(reinterpret_cast<std::uintptr_t>(result) -
                                                        reinterpret_cast<std::uintptr_t>(object))
                          : 0;
     return result;
 }
+// Inline, as every bound call on an object asks.
+template <typename T> inline T* castInterface(Interface* object)
+{
+    if (!object)
+        return nullptr;
+    const CastMemo& memo = castMemo<T>();
+    if (memo.type == &typeid(*object))
+        return memo.cast ? reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(object) + memo.offset) : nullptr;
+    return castAndRemember<T>(object);
+}
+
+// interfaceAt for a bound function's argument, with the common case inline: a peer table whose raw
+// "__cpp" is a light userdata. Any other value takes the full path.
+inline Interface* argumentInterfaceAt(lua_State* state, int index)
+{
+    const int keyIndex = lua_upvalueindex(LuaWrapperBase::kPeerKeyUpvalue);
+    if (lua_type(state, index) != LUA_TTABLE)
+        return interfaceAt(state, index, keyIndex);
+    lua_pushvalue(state, keyIndex);
+    // A relative index moves down by the key just pushed.
+    lua_rawget(state, index < 0 ? index - 1 : index);
+    if (lua_type(state, -1) != LUA_TLIGHTUSERDATA) {
+        lua_pop(state, 1);
+        return interfaceAt(state, index, keyIndex);
+    }
+    void* address = lua_touserdata(state, -1);
+    lua_pop(state, 1);
+    return address && !LuaObject::isGone(address) ? static_cast<Interface*>(address) : nullptr;
+}
 
 template <typename T> struct Arg<T*, std::enable_if_t<std::is_base_of<Interface, T>::value>> {
-    static T* get(const LuaWrapperBase&, lua_State* s, int i)
-    {
-        return castInterface<T>(interfaceAt(s, i, lua_upvalueindex(LuaWrapperBase::kPeerKeyUpvalue)));
-    }
+    static T* get(const LuaWrapperBase&, lua_State* s, int i) { return castInterface<T>(argumentInterfaceAt(s, i)); }
 };
 
 // Pushes a result.
@@ -283,8 +310,15 @@ private:
             return !(n == 1 && lua_type(state, 1) == LUA_TTABLE && !m_Parameters.empty());
         if (n == 1)
             return lua_type(state, 1) != LUA_TTABLE;
-        if (n == 2)
+        if (n == 2) {
+            // Of two parameters none declared: a table second argument is passed on as it is,
+            // as the general path would. (Of three, the general path reads its positions.)
+            if constexpr (kCount == 2) {
+                if (m_Parameters.empty())
+                    return true;
+            }
             return lua_type(state, 2) != LUA_TTABLE;
+        }
         if constexpr (kCount == 2)
             return lua_type(state, 1) != LUA_TTABLE;
         return true;
@@ -297,17 +331,24 @@ private:
         } else if (positional(state)) {
             return finish(state, convert<Args>(state, static_cast<int>(I) + 1)...);
         } else {
-            LuaVar values[kCount];
-            for (LuaVar& value : values)
-                value = LuaVar(m_State);
-            if constexpr (kCount == 1)
-                getArguments1(state, values[0]);
-            else if constexpr (kCount == 2)
-                getArguments2(state, values[0], values[1]);
-            else
-                getArguments3(state, values[0], values[1], values[2]);
-            return finish(state, convertVar<Args>(state, values[I])...);
+            return callFromHandles(state, std::index_sequence<I...>{});
         }
+    }
+
+    // The arguments through handles, for calls that look into tables or defaults. Out of line,
+    // so that the common positional call keeps a small frame.
+    template <std::size_t... I> [[gnu::noinline]] int callFromHandles(lua_State* state, std::index_sequence<I...>)
+    {
+        LuaVar values[kCount];
+        for (LuaVar& value : values)
+            value = LuaVar(m_State);
+        if constexpr (kCount == 1)
+            getArguments1(state, values[0]);
+        else if constexpr (kCount == 2)
+            getArguments2(state, values[0], values[1]);
+        else
+            getArguments3(state, values[0], values[1], values[2]);
+        return finish(state, convertVar<Args>(state, values[I])...);
     }
 
     template <typename... Values> int finish(lua_State* state, Values&&... values)

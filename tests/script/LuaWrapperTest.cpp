@@ -249,6 +249,18 @@ TEST_F(LuaWrapperTest, NamedParameters)
     EXPECT_TRUE(eval("g:isInside(1, 2)").toBoolean());
     EXPECT_FALSE(eval("g:isInside(11, 2)").toBoolean());
     EXPECT_TRUE(eval("g:isInside({x = 11, y = 2})").toBoolean()) << "undeclared names are not looked up: 0, 0";
+    EXPECT_FALSE(eval("g:isInside({0, 11, 2})").toBoolean()) << "undeclared: x and y from positions 2 and 3";
+
+    // A method of the object and one value: a table second argument is looked into only when
+    // a name is declared.
+    run("g:setCount({count = 4})");
+    EXPECT_EQ(gadget->count, 0) << "no name declared: the table itself, as a number 0";
+    LuaVar cls = eval("getClass('Gadget')");
+    cls["setCount"].addParameter().addParameter("count");
+    run("g:setCount({count = 4})");
+    EXPECT_EQ(gadget->count, 4);
+    run("g:setCount({5})");
+    EXPECT_EQ(gadget->count, 0) << "no position is taken from a table second argument";
 }
 
 TEST_F(LuaWrapperTest, FreeFunctionsTakeWhatTheyAreGiven)
