@@ -89,6 +89,25 @@ struct ParsedElement {
     VQVector<PropertyPtr> children;
 };
 
+// The type names of the nodes one read has made, shared by the nodes of a name. A file holds a
+// handful of element names, so a short list is searched; names past it are not shared.
+struct ReadTypeNames {
+    static constexpr int32_t kShared = 16;
+
+    PropertyTypeName get(std::string&& name)
+    {
+        for (const PropertyTypeName& known : names)
+            if (known.text() == name)
+                return known;
+        if (names.size() >= kShared)
+            return PropertyTypeName(std::move(name));
+        names.push_back(PropertyTypeName(std::move(name)));
+        return names.back();
+    }
+
+    std::vector<PropertyTypeName> names;
+};
+
 namespace {
 
 // White-space condensing is one setting of the whole XML library: a parse sets it and holds this
@@ -920,7 +939,7 @@ int PropertyStore::resolvedMode(int mode) const
 // Reading
 
 // The entries take the parse's texts over (the element is thrown away after reading).
-PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) const
+PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, ReadTypeNames& typeNames) const
 {
     // The texts of a file written with escapes: ids, values and attribute values.
     const auto text = [escaped](std::string&& read) {
@@ -969,7 +988,7 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
         m_DroppedContent = true;
     }
 
-    auto node = std::make_shared<PropertyNode>(text(attributeText(id)), std::move(element.name));
+    auto node = std::make_shared<PropertyNode>(text(attributeText(id)), typeNames.get(std::move(element.name)));
     node->reserve((content ? 1 : 0) + element.children.size() + attributes - (id >= 0 ? 1 : 0));
     // The parser refuses an element with two attributes of one name: "id" is the one found.
     // A later entry of a name replaces an earlier one: the earlier one is dropped.
@@ -1005,7 +1024,10 @@ void PropertyStore::noteDroppedOfValue(const ParsedElement& element, int32_t id)
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
-    const ElementReader read = [this](ParsedElement& element, bool escaped) { return readElement(element, escaped); };
+    ReadTypeNames typeNames;
+    const ElementReader read = [this, &typeNames](ParsedElement& element, bool escaped) {
+        return readElement(element, escaped, typeNames);
+    };
     VQVector<PropertyPtr> entries;
     bool dropped = false;
     // The reader notes what it drops as it goes; a text that fails leaves the store as it was.

@@ -8,6 +8,69 @@
 
 namespace VQ2 {
 
+// --- type names ---
+
+namespace {
+
+// The names that most entries carry, kept for the whole run; index 0 is the empty name.
+const char* const kLastingTypeNames[] = {"", "Integer", "String", "Float", "Double", "Boolean", "Vector"};
+constexpr size_t kLastingTypeNameCount = sizeof kLastingTypeNames / sizeof kLastingTypeNames[0];
+
+struct LastingTypeNames {
+    PropertyTypeName::Record records[kLastingTypeNameCount];
+
+    LastingTypeNames()
+    {
+        for (size_t i = 0; i < kLastingTypeNameCount; ++i) {
+            records[i].lasting = true;
+            records[i].text = kLastingTypeNames[i];
+        }
+    }
+};
+
+LastingTypeNames& lastingTypeNames()
+{
+    // Never destroyed: entries held by statics may outlive any destruction order.
+    static LastingTypeNames* names = new LastingTypeNames();
+    return *names;
+}
+
+// The lasting record of that text; null when it has none.
+PropertyTypeName::Record* lastingTypeName(const std::string& text)
+{
+    if (text.size() > 7)
+        return nullptr;
+    LastingTypeNames& names = lastingTypeNames();
+    for (PropertyTypeName::Record& record : names.records)
+        if (record.text == text)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+PropertyTypeName::Record* PropertyTypeName::emptyRecord()
+{
+    static Record* const empty = &lastingTypeNames().records[0];
+    return empty;
+}
+
+PropertyTypeName::PropertyTypeName(const std::string& text) : m_Record(lastingTypeName(text))
+{
+    if (!m_Record) {
+        m_Record = new Record();
+        m_Record->text = text;
+    }
+}
+
+PropertyTypeName::PropertyTypeName(std::string&& text) : m_Record(lastingTypeName(text))
+{
+    if (!m_Record) {
+        m_Record = new Record();
+        m_Record->text = std::move(text);
+    }
+}
+
 // --- readers ---
 
 namespace {
@@ -81,7 +144,7 @@ PropertyValue::PropertyValue(const std::string& name, const char* typeName, cons
 
 PropertyPtr PropertyValue::clone() const
 {
-    return std::make_shared<PropertyValue>(m_Name, m_TypeName, m_Text);
+    return std::make_shared<PropertyValue>(std::string(m_Name), sharedTypeName(), std::string(m_Text));
 }
 
 void PropertyValue::assign(const AbstractProperty& source)
@@ -103,7 +166,7 @@ PropertyVector::PropertyVector(std::string&& name)
 PropertyPtr PropertyVector::clone() const
 {
     auto copy = std::make_shared<PropertyVector>(m_Name);
-    copy->m_TypeName = m_TypeName;
+    copy->assignHeader(*this);
     copy->m_Elements.reserve(m_Elements.size());
     for (const PropertyPtr& element : m_Elements)
         copy->add(element ? element->clone() : PropertyPtr());
@@ -191,9 +254,14 @@ PropertyNode::PropertyNode(std::string&& name, std::string&& typeName)
 {
 }
 
+PropertyNode::PropertyNode(std::string&& name, PropertyTypeName typeName)
+    : AbstractProperty(KindNode, std::move(typeName), std::move(name))
+{
+}
+
 PropertyPtr PropertyNode::clone() const
 {
-    auto copy = std::make_shared<PropertyNode>(m_Name, m_TypeName);
+    auto copy = std::make_shared<PropertyNode>(std::string(m_Name), sharedTypeName());
     copy->reserve(m_Children.size());
     for (const PropertyPtr& child : m_Children)
         copy->add(child->clone());
