@@ -14,22 +14,22 @@ namespace VQ2 {
 class AbstractProperty;
 using PropertyPtr = std::shared_ptr<AbstractProperty>;
 
-// An entry's type name, which entries share instead of each keeping its own copy: the common
-// value types and the empty name have one each for the whole run, and a reader hands one to all
-// the elements of a name it reads. The text is freed with the last entry that holds it.
-class PropertyTypeName {
+// An entry's name or type name, which entries share instead of each keeping its own copy: the
+// empty text and the common value types have one each for the whole run, and a reader hands one
+// to all the attributes or elements of a name it reads. The text is freed with the last holder.
+class PropertyText {
 public:
-    PropertyTypeName() : m_Record(emptyRecord()) {}
-    explicit PropertyTypeName(const std::string& text);
-    explicit PropertyTypeName(std::string&& text);
-    PropertyTypeName(const PropertyTypeName& other) : m_Record(retain(other.m_Record)) {}
-    PropertyTypeName(PropertyTypeName&& other) noexcept : m_Record(std::exchange(other.m_Record, emptyRecord())) {}
-    PropertyTypeName& operator=(PropertyTypeName other) noexcept
+    PropertyText() : m_Record(emptyRecord()) {}
+    explicit PropertyText(const std::string& text);
+    explicit PropertyText(std::string&& text);
+    PropertyText(const PropertyText& other) : m_Record(retain(other.m_Record)) {}
+    PropertyText(PropertyText&& other) noexcept : m_Record(std::exchange(other.m_Record, emptyRecord())) {}
+    PropertyText& operator=(PropertyText other) noexcept
     {
         std::swap(m_Record, other.m_Record);
         return *this;
     }
-    ~PropertyTypeName() { release(m_Record); }
+    ~PropertyText() { release(m_Record); }
 
     const std::string& text() const { return m_Record->text; }
 
@@ -67,7 +67,7 @@ class AbstractProperty : public BaseObject, public ToStringable {
 public:
     enum Kind : int32_t { KindValue = 2, KindVector = 3, KindNode = 4 };
 
-    ~AbstractProperty() override { PropertyTypeName::release(typeRecord()); }
+    ~AbstractProperty() override { PropertyText::release(typeRecord()); }
 
     // A deep copy.
     virtual PropertyPtr clone() const = 0;
@@ -83,34 +83,36 @@ public:
     bool isNode() const { return getKind() == KindNode; }
 
     const std::string& getTypeName() const { return typeRecord()->text; }
-    void setTypeName(const std::string& typeName) { setTypeRecord(PropertyTypeName(typeName)); }
+    void setTypeName(const std::string& typeName) { setTypeRecord(PropertyText(typeName)); }
+    // The name, shared rather than copied.
+    const PropertyText& sharedName() const { return m_Name; }
     // The type name, shared rather than copied.
-    PropertyTypeName sharedTypeName() const
+    PropertyText sharedTypeName() const
     {
-        PropertyTypeName shared;
-        shared.m_Record = PropertyTypeName::retain(typeRecord());
+        PropertyText shared;
+        shared.m_Record = PropertyText::retain(typeRecord());
         return shared;
     }
     // The name under which a node files the entry; rename it only while no node holds it.
-    const std::string& getName() const { return m_Name; }
-    void setName(const std::string& name) { m_Name = name; }
+    const std::string& getName() const { return m_Name.text(); }
+    void setName(const std::string& name) { m_Name = PropertyText(name); }
 
 protected:
     AbstractProperty(int32_t kind, const std::string& typeName, const std::string& name)
-        : AbstractProperty(kind, PropertyTypeName(typeName), std::string(name))
+        : AbstractProperty(kind, PropertyText(typeName), PropertyText(name))
     {
     }
     AbstractProperty(int32_t kind, std::string&& typeName, std::string&& name)
-        : AbstractProperty(kind, PropertyTypeName(std::move(typeName)), std::move(name))
+        : AbstractProperty(kind, PropertyText(std::move(typeName)), PropertyText(std::move(name)))
     {
     }
-    AbstractProperty(int32_t kind, PropertyTypeName&& typeName, std::string&& name)
+    AbstractProperty(int32_t kind, PropertyText&& typeName, PropertyText&& name)
         : m_TypeAndKind(reinterpret_cast<uintptr_t>(typeName.take()) | uintptr_t(kind)), m_Name(std::move(name))
     {
     }
     AbstractProperty(const AbstractProperty& other)
         : BaseObject(other), ToStringable(other),
-          m_TypeAndKind(reinterpret_cast<uintptr_t>(PropertyTypeName::retain(other.typeRecord())) |
+          m_TypeAndKind(reinterpret_cast<uintptr_t>(PropertyText::retain(other.typeRecord())) |
                         (other.m_TypeAndKind & kKindBits)),
           m_Name(other.m_Name)
     {
@@ -130,24 +132,24 @@ protected:
 
 private:
     // The kind sits in the low bits of the type name's record, whose address is a multiple of 8:
-    // a value entry then fits the allocator's 128-byte size class with its shared-pointer counts.
+    // with the shared names, a value entry and its shared-pointer counts take 112 bytes.
     static constexpr uintptr_t kKindBits = 7;
 
-    PropertyTypeName::Record* typeRecord() const
+    PropertyText::Record* typeRecord() const
     {
-        return reinterpret_cast<PropertyTypeName::Record*>(m_TypeAndKind & ~kKindBits);
+        return reinterpret_cast<PropertyText::Record*>(m_TypeAndKind & ~kKindBits);
     }
-    void setTypeRecord(PropertyTypeName&& typeName)
+    void setTypeRecord(PropertyText&& typeName)
     {
-        PropertyTypeName::Record* old = typeRecord();
+        PropertyText::Record* old = typeRecord();
         m_TypeAndKind = reinterpret_cast<uintptr_t>(typeName.take()) | (m_TypeAndKind & kKindBits);
-        PropertyTypeName::release(old);
+        PropertyText::release(old);
     }
 
     uintptr_t m_TypeAndKind;
 
 protected:
-    std::string m_Name;
+    PropertyText m_Name;
 };
 
 // Readers of values: the caller has checked that the key exists. An entry that is not a value

@@ -21,7 +21,7 @@ public:
     // The same taking the texts over (a reader's).
     PropertyNode(std::string&& name, std::string&& typeName);
     // The same with a shared type name.
-    PropertyNode(std::string&& name, PropertyTypeName typeName);
+    PropertyNode(PropertyText name, PropertyText typeName);
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;

@@ -89,23 +89,29 @@ struct ParsedElement {
     VQVector<PropertyPtr> children;
 };
 
-// The type names of the nodes one read has made, shared by the nodes of a name. A file holds a
-// handful of element names, so a short list is searched; names past it are not shared.
-struct ReadTypeNames {
-    static constexpr int32_t kShared = 16;
+// The texts that one read's entries share: the names of elements (node types and untyped values)
+// and of attributes. A file holds a few dozen of each, so a short list is searched; texts past it
+// are not shared. Ids are nearly all different and are never shared.
+struct ReadTexts {
+    struct List {
+        static constexpr size_t kShared = 32;
 
-    PropertyTypeName get(std::string&& name)
-    {
-        for (const PropertyTypeName& known : names)
-            if (known.text() == name)
-                return known;
-        if (names.size() >= kShared)
-            return PropertyTypeName(std::move(name));
-        names.push_back(PropertyTypeName(std::move(name)));
-        return names.back();
-    }
+        PropertyText get(std::string&& text)
+        {
+            for (const PropertyText& known : texts)
+                if (known.text() == text)
+                    return known;
+            if (texts.size() >= kShared)
+                return PropertyText(std::move(text));
+            texts.push_back(PropertyText(std::move(text)));
+            return texts.back();
+        }
 
-    std::vector<PropertyTypeName> names;
+        std::vector<PropertyText> texts;
+    };
+
+    List elements;
+    List attributes;
 };
 
 namespace {
@@ -939,7 +945,7 @@ int PropertyStore::resolvedMode(int mode) const
 // Reading
 
 // The entries take the parse's texts over (the element is thrown away after reading).
-PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, ReadTypeNames& typeNames) const
+PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, ReadTexts& shared) const
 {
     // The texts of a file written with escapes: ids, values and attribute values.
     const auto text = [escaped](std::string&& read) {
@@ -979,7 +985,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, Rea
         // the text of a node is ignored.
         if (element.first != ParsedElement::kOtherFirst) {
             noteDroppedOfValue(element, -1);
-            return std::make_shared<PropertyValue>(std::move(element.name), std::string(), text(valueText()));
+            return std::make_shared<PropertyValue>(shared.elements.get(std::move(element.name)), PropertyText(),
+                                                   text(valueText()));
         }
         if (content)
             m_DroppedContent = true;
@@ -988,7 +995,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, Rea
         m_DroppedContent = true;
     }
 
-    auto node = std::make_shared<PropertyNode>(text(attributeText(id)), typeNames.get(std::move(element.name)));
+    auto node = std::make_shared<PropertyNode>(PropertyText(text(attributeText(id))),
+                                               shared.elements.get(std::move(element.name)));
     node->reserve((content ? 1 : 0) + element.children.size() + attributes - (id >= 0 ? 1 : 0));
     // The parser refuses an element with two attributes of one name: "id" is the one found.
     // A later entry of a name replaces an earlier one: the earlier one is dropped.
@@ -1000,10 +1008,10 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, Rea
     };
     for (int32_t i = 0; i < attributes; ++i)
         if (i != id)
-            add(std::make_shared<PropertyValue>(std::move(element.attributes[i].first), std::string(),
-                                                text(std::move(element.attributes[i].second))));
+            add(std::make_shared<PropertyValue>(shared.attributes.get(std::move(element.attributes[i].first)),
+                                                PropertyText(), text(std::move(element.attributes[i].second))));
     if (content)
-        add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
+        add(std::make_shared<PropertyValue>(PropertyText(std::string("value")), PropertyText(std::string("String")),
                                             text(std::move(element.text))));
     for (const PropertyPtr& child : element.children)
         add(child);
@@ -1024,9 +1032,9 @@ void PropertyStore::noteDroppedOfValue(const ParsedElement& element, int32_t id)
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
-    ReadTypeNames typeNames;
-    const ElementReader read = [this, &typeNames](ParsedElement& element, bool escaped) {
-        return readElement(element, escaped, typeNames);
+    ReadTexts shared;
+    const ElementReader read = [this, &shared](ParsedElement& element, bool escaped) {
+        return readElement(element, escaped, shared);
     };
     VQVector<PropertyPtr> entries;
     bool dropped = false;

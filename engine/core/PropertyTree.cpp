@@ -12,36 +12,37 @@ namespace VQ2 {
 
 namespace {
 
-// The names that most entries carry, kept for the whole run; index 0 is the empty name.
-const char* const kLastingTypeNames[] = {"", "Integer", "String", "Float", "Double", "Boolean", "Vector"};
-constexpr size_t kLastingTypeNameCount = sizeof kLastingTypeNames / sizeof kLastingTypeNames[0];
+// The type names that most entries carry, and the name of a node's text, kept for the whole run;
+// index 0 is the empty text.
+const char* const kLastingTexts[] = {"", "Integer", "String", "Float", "Double", "Boolean", "Vector", "value"};
+constexpr size_t kLastingTextCount = sizeof kLastingTexts / sizeof kLastingTexts[0];
 
-struct LastingTypeNames {
-    PropertyTypeName::Record records[kLastingTypeNameCount];
+struct LastingTexts {
+    PropertyText::Record records[kLastingTextCount];
 
-    LastingTypeNames()
+    LastingTexts()
     {
-        for (size_t i = 0; i < kLastingTypeNameCount; ++i) {
+        for (size_t i = 0; i < kLastingTextCount; ++i) {
             records[i].lasting = true;
-            records[i].text = kLastingTypeNames[i];
+            records[i].text = kLastingTexts[i];
         }
     }
 };
 
-LastingTypeNames& lastingTypeNames()
+LastingTexts& lastingTexts()
 {
     // Never destroyed: entries held by statics may outlive any destruction order.
-    static LastingTypeNames* names = new LastingTypeNames();
+    static LastingTexts* names = new LastingTexts();
     return *names;
 }
 
 // The lasting record of that text; null when it has none.
-PropertyTypeName::Record* lastingTypeName(const std::string& text)
+PropertyText::Record* lastingText(const std::string& text)
 {
     if (text.size() > 7)
         return nullptr;
-    LastingTypeNames& names = lastingTypeNames();
-    for (PropertyTypeName::Record& record : names.records)
+    LastingTexts& names = lastingTexts();
+    for (PropertyText::Record& record : names.records)
         if (record.text == text)
             return &record;
     return nullptr;
@@ -49,13 +50,13 @@ PropertyTypeName::Record* lastingTypeName(const std::string& text)
 
 } // namespace
 
-PropertyTypeName::Record* PropertyTypeName::emptyRecord()
+PropertyText::Record* PropertyText::emptyRecord()
 {
-    static Record* const empty = &lastingTypeNames().records[0];
+    static Record* const empty = &lastingTexts().records[0];
     return empty;
 }
 
-PropertyTypeName::PropertyTypeName(const std::string& text) : m_Record(lastingTypeName(text))
+PropertyText::PropertyText(const std::string& text) : m_Record(lastingText(text))
 {
     if (!m_Record) {
         m_Record = new Record();
@@ -63,7 +64,7 @@ PropertyTypeName::PropertyTypeName(const std::string& text) : m_Record(lastingTy
     }
 }
 
-PropertyTypeName::PropertyTypeName(std::string&& text) : m_Record(lastingTypeName(text))
+PropertyText::PropertyText(std::string&& text) : m_Record(lastingText(text))
 {
     if (!m_Record) {
         m_Record = new Record();
@@ -144,7 +145,7 @@ PropertyValue::PropertyValue(const std::string& name, const char* typeName, cons
 
 PropertyPtr PropertyValue::clone() const
 {
-    return std::make_shared<PropertyValue>(std::string(m_Name), sharedTypeName(), std::string(m_Text));
+    return std::make_shared<PropertyValue>(m_Name, sharedTypeName(), std::string(m_Text));
 }
 
 void PropertyValue::assign(const AbstractProperty& source)
@@ -165,7 +166,7 @@ PropertyVector::PropertyVector(std::string&& name)
 
 PropertyPtr PropertyVector::clone() const
 {
-    auto copy = std::make_shared<PropertyVector>(m_Name);
+    auto copy = std::make_shared<PropertyVector>(std::string());
     copy->assignHeader(*this);
     copy->m_Elements.reserve(m_Elements.size());
     for (const PropertyPtr& element : m_Elements)
@@ -254,14 +255,14 @@ PropertyNode::PropertyNode(std::string&& name, std::string&& typeName)
 {
 }
 
-PropertyNode::PropertyNode(std::string&& name, PropertyTypeName typeName)
+PropertyNode::PropertyNode(PropertyText name, PropertyText typeName)
     : AbstractProperty(KindNode, std::move(typeName), std::move(name))
 {
 }
 
 PropertyPtr PropertyNode::clone() const
 {
-    auto copy = std::make_shared<PropertyNode>(std::string(m_Name), sharedTypeName());
+    auto copy = std::make_shared<PropertyNode>(m_Name, sharedTypeName());
     copy->reserve(m_Children.size());
     for (const PropertyPtr& child : m_Children)
         copy->add(child->clone());

@@ -29,7 +29,7 @@ public:
     {
     }
     // The same with a shared type name.
-    PropertyValue(std::string&& name, PropertyTypeName typeName, std::string&& text)
+    PropertyValue(PropertyText name, PropertyText typeName, std::string&& text)
         : AbstractProperty(KindValue, std::move(typeName), std::move(name)), m_Text(std::move(text))
     {
     }
