@@ -98,16 +98,24 @@ struct ReadTexts {
 
         PropertyText get(std::string&& text)
         {
-            for (const PropertyText& known : texts)
-                if (known.text() == text)
-                    return known;
+            // Elements of a kind list their attributes in one order: the one after the last
+            // found is tried first.
+            if (next < texts.size() && texts[next].text() == text)
+                return texts[next++];
+            for (size_t i = 0; i < texts.size(); ++i)
+                if (texts[i].text() == text) {
+                    next = i + 1;
+                    return texts[i];
+                }
             if (texts.size() >= kShared)
                 return PropertyText(std::move(text));
             texts.push_back(PropertyText(std::move(text)));
+            next = texts.size();
             return texts.back();
         }
 
         std::vector<PropertyText> texts;
+        size_t next = 0;
     };
 
     List elements;
