@@ -89,9 +89,10 @@ struct ParsedElement {
     VQVector<PropertyPtr> children;
 };
 
-// The texts that one read's entries share: the names of elements (node types and untyped values)
-// and of attributes. A file holds a few dozen of each, so a short list is searched; texts past it
-// are not shared. Ids are nearly all different and are never shared.
+// The texts that one read's entries share: the names of elements (node types and untyped values),
+// of attributes, and the ids of values and vectors. A file holds a few dozen of each, so a short
+// list is searched; texts past it are not shared. Node ids are nearly all different and are never
+// shared.
 struct ReadTexts {
     struct List {
         static constexpr size_t kShared = 32;
@@ -120,6 +121,7 @@ struct ReadTexts {
 
     List elements;
     List attributes;
+    List ids;
 };
 
 namespace {
@@ -976,7 +978,7 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, Rea
         // A vector takes its elements and its id; anything else of it is dropped.
         if (attributes > (id >= 0 ? 1 : 0) || element.texts > 0)
             m_DroppedContent = true;
-        auto vector = std::make_shared<PropertyVector>(text(attributeText(id)));
+        auto vector = std::make_shared<PropertyVector>(shared.ids.get(text(attributeText(id))));
         vector->reserve(element.children.size());
         for (PropertyPtr& child : element.children)
             vector->add(std::move(child));
@@ -984,7 +986,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, Rea
     }
     if (isTypedValueName(type)) {
         noteDroppedOfValue(element, id);
-        return std::make_shared<PropertyValue>(text(attributeText(id)), std::move(element.name), text(valueText()));
+        return std::make_shared<PropertyValue>(shared.ids.get(text(attributeText(id))),
+                                               PropertyText(std::move(element.name)), text(valueText()));
     }
 
     bool content = element.texts > 0;

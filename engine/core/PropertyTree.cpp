@@ -164,6 +164,11 @@ PropertyVector::PropertyVector(std::string&& name)
 {
 }
 
+PropertyVector::PropertyVector(PropertyText name)
+    : AbstractProperty(KindVector, PropertyText(std::string("Vector")), std::move(name))
+{
+}
+
 PropertyPtr PropertyVector::clone() const
 {
     auto copy = std::make_shared<PropertyVector>(std::string());
