@@ -20,6 +20,8 @@ public:
     PropertyNode(const std::string& name, const std::string& typeName);
     // The same taking the texts over (a reader's).
     PropertyNode(std::string&& name, std::string&& typeName);
+    // The same with a shared type name.
+    PropertyNode(PropertyText name, PropertyText typeName);
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;

@@ -89,6 +89,41 @@ struct ParsedElement {
     VQVector<PropertyPtr> children;
 };
 
+// The texts that one read's entries share: the names of elements (node types and untyped values),
+// of attributes, and the ids of values and vectors. A file holds a few dozen of each, so a short
+// list is searched; texts past it are not shared. Node ids are nearly all different and are never
+// shared.
+struct ReadTexts {
+    struct List {
+        static constexpr size_t kShared = 32;
+
+        PropertyText get(std::string&& text)
+        {
+            // Elements of a kind list their attributes in one order: the one after the last
+            // found is tried first.
+            if (next < texts.size() && texts[next].text() == text)
+                return texts[next++];
+            for (size_t i = 0; i < texts.size(); ++i)
+                if (texts[i].text() == text) {
+                    next = i + 1;
+                    return texts[i];
+                }
+            if (texts.size() >= kShared)
+                return PropertyText(std::move(text));
+            texts.push_back(PropertyText(std::move(text)));
+            next = texts.size();
+            return texts.back();
+        }
+
+        std::vector<PropertyText> texts;
+        size_t next = 0;
+    };
+
+    List elements;
+    List attributes;
+    List ids;
+};
+
 namespace {
 
 // White-space condensing is one setting of the whole XML library: a parse sets it and holds this
@@ -920,7 +955,7 @@ int PropertyStore::resolvedMode(int mode) const
 // Reading
 
 // The entries take the parse's texts over (the element is thrown away after reading).
-PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) const
+PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped, ReadTexts& shared) const
 {
     // The texts of a file written with escapes: ids, values and attribute values.
     const auto text = [escaped](std::string&& read) {
@@ -943,7 +978,7 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
         // A vector takes its elements and its id; anything else of it is dropped.
         if (attributes > (id >= 0 ? 1 : 0) || element.texts > 0)
             m_DroppedContent = true;
-        auto vector = std::make_shared<PropertyVector>(text(attributeText(id)));
+        auto vector = std::make_shared<PropertyVector>(shared.ids.get(text(attributeText(id))));
         vector->reserve(element.children.size());
         for (PropertyPtr& child : element.children)
             vector->add(std::move(child));
@@ -951,7 +986,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
     }
     if (isTypedValueName(type)) {
         noteDroppedOfValue(element, id);
-        return std::make_shared<PropertyValue>(text(attributeText(id)), std::move(element.name), text(valueText()));
+        return std::make_shared<PropertyValue>(shared.ids.get(text(attributeText(id))),
+                                               PropertyText(std::move(element.name)), text(valueText()));
     }
 
     bool content = element.texts > 0;
@@ -960,7 +996,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
         // the text of a node is ignored.
         if (element.first != ParsedElement::kOtherFirst) {
             noteDroppedOfValue(element, -1);
-            return std::make_shared<PropertyValue>(std::move(element.name), std::string(), text(valueText()));
+            return std::make_shared<PropertyValue>(shared.elements.get(std::move(element.name)), PropertyText(),
+                                                   text(valueText()));
         }
         if (content)
             m_DroppedContent = true;
@@ -969,7 +1006,8 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
         m_DroppedContent = true;
     }
 
-    auto node = std::make_shared<PropertyNode>(text(attributeText(id)), std::move(element.name));
+    auto node = std::make_shared<PropertyNode>(PropertyText(text(attributeText(id))),
+                                               shared.elements.get(std::move(element.name)));
     node->reserve((content ? 1 : 0) + element.children.size() + attributes - (id >= 0 ? 1 : 0));
     // The parser refuses an element with two attributes of one name: "id" is the one found.
     // A later entry of a name replaces an earlier one: the earlier one is dropped.
@@ -981,10 +1019,10 @@ PropertyPtr PropertyStore::readElement(ParsedElement& element, bool escaped) con
     };
     for (int32_t i = 0; i < attributes; ++i)
         if (i != id)
-            add(std::make_shared<PropertyValue>(std::move(element.attributes[i].first), std::string(),
-                                                text(std::move(element.attributes[i].second))));
+            add(std::make_shared<PropertyValue>(shared.attributes.get(std::move(element.attributes[i].first)),
+                                                PropertyText(), text(std::move(element.attributes[i].second))));
     if (content)
-        add(std::make_shared<PropertyValue>(std::string("value"), std::string("String"),
+        add(std::make_shared<PropertyValue>(PropertyText(std::string("value")), PropertyText(std::string("String")),
                                             text(std::move(element.text))));
     for (const PropertyPtr& child : element.children)
         add(child);
@@ -1005,7 +1043,10 @@ void PropertyStore::noteDroppedOfValue(const ParsedElement& element, int32_t id)
 
 bool PropertyStore::parseOwnText(std::string& text, XmlParseFailure& failure)
 {
-    const ElementReader read = [this](ParsedElement& element, bool escaped) { return readElement(element, escaped); };
+    ReadTexts shared;
+    const ElementReader read = [this, &shared](ParsedElement& element, bool escaped) {
+        return readElement(element, escaped, shared);
+    };
     VQVector<PropertyPtr> entries;
     bool dropped = false;
     // The reader notes what it drops as it goes; a text that fails leaves the store as it was.

@@ -14,6 +14,7 @@ class TiXmlNode;
 namespace VQ2 {
 
 struct ParsedElement;
+struct ReadTexts;
 struct XmlParseFailure;
 
 // A property tree read from and written to XML files. The store itself is the root node (empty
@@ -93,8 +94,9 @@ private:
     bool loadText(const std::string& name, std::string& text);
     // The warning box, or a log line when quiet.
     void warn(const std::string& text, const std::string& caption) const;
-    // One element as an entry, its texts unescaped when the file was written with escapes.
-    PropertyPtr readElement(ParsedElement& element, bool escaped) const;
+    // One element as an entry, its texts unescaped when the file was written with escapes. The
+    // entries of one read share the names and type names they have in common.
+    PropertyPtr readElement(ParsedElement& element, bool escaped, ReadTexts& shared) const;
     // id: the index of the element's attribute "id", -1 for none.
     void noteDroppedOfValue(const ParsedElement& element, int32_t id) const;
     bool buildDocument(TiXmlDocument& document);

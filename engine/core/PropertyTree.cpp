@@ -8,6 +8,70 @@
 
 namespace VQ2 {
 
+// --- type names ---
+
+namespace {
+
+// The type names that most entries carry, and the name of a node's text, kept for the whole run;
+// index 0 is the empty text.
+const char* const kLastingTexts[] = {"", "Integer", "String", "Float", "Double", "Boolean", "Vector", "value"};
+constexpr size_t kLastingTextCount = sizeof kLastingTexts / sizeof kLastingTexts[0];
+
+struct LastingTexts {
+    PropertyText::Record records[kLastingTextCount];
+
+    LastingTexts()
+    {
+        for (size_t i = 0; i < kLastingTextCount; ++i) {
+            records[i].lasting = true;
+            records[i].text = kLastingTexts[i];
+        }
+    }
+};
+
+LastingTexts& lastingTexts()
+{
+    // Never destroyed: entries held by statics may outlive any destruction order.
+    static LastingTexts* names = new LastingTexts();
+    return *names;
+}
+
+// The lasting record of that text; null when it has none.
+PropertyText::Record* lastingText(const std::string& text)
+{
+    if (text.size() > 7)
+        return nullptr;
+    LastingTexts& names = lastingTexts();
+    for (PropertyText::Record& record : names.records)
+        if (record.text == text)
+            return &record;
+    return nullptr;
+}
+
+} // namespace
+
+PropertyText::Record* PropertyText::emptyRecord()
+{
+    static Record* const empty = &lastingTexts().records[0];
+    return empty;
+}
+
+PropertyText::PropertyText(const std::string& text) : m_Record(lastingText(text))
+{
+    if (!m_Record) {
+        m_Record = new Record();
+        m_Record->text = text;
+    }
+}
+
+PropertyText::PropertyText(std::string&& text) : m_Record(lastingText(text))
+{
+    if (!m_Record) {
+        m_Record = new Record();
+        m_Record->text = std::move(text);
+    }
+}
+
 // --- readers ---
 
 namespace {
@@ -81,7 +145,7 @@ PropertyValue::PropertyValue(const std::string& name, const char* typeName, cons
 
 PropertyPtr PropertyValue::clone() const
 {
-    return std::make_shared<PropertyValue>(m_Name, m_TypeName, m_Text);
+    return std::make_shared<PropertyValue>(m_Name, sharedTypeName(), std::string(m_Text));
 }
 
 void PropertyValue::assign(const AbstractProperty& source)
@@ -100,10 +164,15 @@ PropertyVector::PropertyVector(std::string&& name)
 {
 }
 
+PropertyVector::PropertyVector(PropertyText name)
+    : AbstractProperty(KindVector, PropertyText(std::string("Vector")), std::move(name))
+{
+}
+
 PropertyPtr PropertyVector::clone() const
 {
-    auto copy = std::make_shared<PropertyVector>(m_Name);
-    copy->m_TypeName = m_TypeName;
+    auto copy = std::make_shared<PropertyVector>(std::string());
+    copy->assignHeader(*this);
     copy->m_Elements.reserve(m_Elements.size());
     for (const PropertyPtr& element : m_Elements)
         copy->add(element ? element->clone() : PropertyPtr());
@@ -191,9 +260,14 @@ PropertyNode::PropertyNode(std::string&& name, std::string&& typeName)
 {
 }
 
+PropertyNode::PropertyNode(PropertyText name, PropertyText typeName)
+    : AbstractProperty(KindNode, std::move(typeName), std::move(name))
+{
+}
+
 PropertyPtr PropertyNode::clone() const
 {
-    auto copy = std::make_shared<PropertyNode>(m_Name, m_TypeName);
+    auto copy = std::make_shared<PropertyNode>(m_Name, sharedTypeName());
     copy->reserve(m_Children.size());
     for (const PropertyPtr& child : m_Children)
         copy->add(child->clone());

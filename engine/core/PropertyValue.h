@@ -28,6 +28,11 @@ public:
         : AbstractProperty(KindValue, std::move(typeName), std::move(name)), m_Text(std::move(text))
     {
     }
+    // The same with a shared type name.
+    PropertyValue(PropertyText name, PropertyText typeName, std::string&& text)
+        : AbstractProperty(KindValue, std::move(typeName), std::move(name)), m_Text(std::move(text))
+    {
+    }
     PropertyValue(const std::string& name, const std::string& typeName, const char* text);
     PropertyValue(const std::string& name, const char* typeName, const char* text);
 

@@ -15,6 +15,8 @@ public:
     explicit PropertyVector(const std::string& name);
     // The same taking the name over (a reader's).
     explicit PropertyVector(std::string&& name);
+    // The same with a shared name.
+    explicit PropertyVector(PropertyText name);
 
     PropertyPtr clone() const override;
     void assign(const AbstractProperty& source) override;

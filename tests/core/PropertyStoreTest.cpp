@@ -155,6 +155,47 @@ TEST(PropertyStoreReading, ElementRules)
         EXPECT_EQ(parsed(c.xml, c.typed), c.tree) << c.what;
 }
 
+// The entries of one read share their names: renaming or retyping one leaves the others as read,
+// and entries kept past their store keep their texts.
+TEST(PropertyStoreReading, EntriesOfOneReadKeepTheirOwnNamesWhenOneIsChanged)
+{
+    PropertyPtr first, second;
+    {
+        PropertyStore store;
+        ASSERT_TRUE(store.parse("<r><Thing id=\"a\" x=\"1\" y=\"2\"/><Thing id=\"b\" x=\"3\"/></r>"));
+        first = store.getProperty("a");
+        second = store.getProperty("b");
+    }
+    ASSERT_TRUE(first && second);
+    auto& firstNode = static_cast<PropertyNode&>(*first);
+    auto& secondNode = static_cast<PropertyNode&>(*second);
+    const PropertyPtr firstX = firstNode.getProperty("x");
+
+    firstX->setName("wide");
+    first->setTypeName("Other");
+    EXPECT_EQ(secondNode.getProperty("x")->getName(), "x");
+    EXPECT_EQ(second->getTypeName(), "Thing");
+    EXPECT_EQ(firstX->getName(), "wide");
+    EXPECT_EQ(first->getTypeName(), "Other");
+    EXPECT_TRUE(first->isNode());
+    EXPECT_TRUE(firstX->isValue());
+
+    // A name set from the entry's own text, and a type name set to the empty text.
+    second->setTypeName(second->getTypeName());
+    second->setName(second->getName());
+    firstX->setTypeName("");
+    EXPECT_EQ(second->getTypeName(), "Thing");
+    EXPECT_EQ(second->getName(), "b");
+    EXPECT_EQ(firstX->getTypeName(), "");
+    EXPECT_TRUE(firstX->isValue());
+
+    const PropertyPtr copy = second->clone();
+    second->setName("renamed");
+    EXPECT_EQ(copy->getName(), "b");
+    EXPECT_EQ(copy->getTypeName(), "Thing");
+    EXPECT_TRUE(copy->isNode());
+}
+
 TEST(PropertyStoreReading, OnlyARootThatSaysSoHasItsTextsUnescaped)
 {
     const std::string body = "<String id=\"s\\x21\">a\\x01b\\\\c\\q</String><Node id=\"n\" v=\"\\x41\"/>";
