@@ -57,23 +57,8 @@ void GraphicsSettings::copyFrom(const GraphicsSettings& other)
         m_ScaleY != other.m_ScaleY || m_Rotation != other.m_Rotation || m_Anchor.x != other.m_Anchor.x ||
         m_Anchor.y != other.m_Anchor.y || m_Pivot.x != other.m_Pivot.x || m_Pivot.y != other.m_Pivot.y)
         m_TransformDirty = true;
-    {
-        m_Color = other.m_Color;
-        m_TileRect = other.m_TileRect;
-        m_Flip = other.m_Flip;
-        m_BlendMode = other.m_BlendMode;
-        setImageFrame(other.m_ImageFrame);
-        m_SkewX = other.m_SkewX;
-        m_SkewY = other.m_SkewY;
-        m_ScaleX = other.m_ScaleX;
-        m_ScaleY = other.m_ScaleY;
-        m_Rotation = other.m_Rotation;
-        m_Anchor = other.m_Anchor;
-        m_Pivot = other.m_Pivot;
-        m_LinkPivot = other.m_LinkPivot;
-        m_RenderFlags = other.m_RenderFlags;
-        m_DrawMode = other.m_DrawMode;
-    }
+    setImageFrame(other.m_ImageFrame);
+    copyAttributesFrom(other);
 }
 
 void GraphicsSettings::reset()
@@ -208,23 +193,10 @@ void GraphicsSettings::takeBuiltTransform(const GraphicsSettings& other)
 
 void GraphicsSettings::copyBuiltFrom(const GraphicsSettings& other, float x, float y)
 {
-    m_Color = other.m_Color;
-    m_TileRect = other.m_TileRect;
-    m_Flip = other.m_Flip;
-    m_BlendMode = other.m_BlendMode;
+    copyAttributesFrom(other);
     // The frame's offset would only mark the transform dirty, which is decided below.
     if (m_ImageFrame != other.m_ImageFrame)
         m_ImageFrame = other.m_ImageFrame;
-    m_SkewX = other.m_SkewX;
-    m_SkewY = other.m_SkewY;
-    m_ScaleX = other.m_ScaleX;
-    m_ScaleY = other.m_ScaleY;
-    m_Rotation = other.m_Rotation;
-    m_Anchor = other.m_Anchor;
-    m_Pivot = other.m_Pivot;
-    m_LinkPivot = other.m_LinkPivot;
-    m_RenderFlags = other.m_RenderFlags;
-    m_DrawMode = other.m_DrawMode;
     m_Transform = other.m_Transform;
     m_HasTransform = other.m_HasTransform;
     m_BuiltAt = other.m_BuiltAt;

@@ -163,6 +163,24 @@ protected:
     // for a drawing placed at (x, y): the transform holds when it was built there, else it is
     // built again from (x, y). Neither may be these settings.
     void copyBuiltFrom(const GraphicsSettings& other, float x, float y);
+    // Copies every attribute but the picture's frame and the transform.
+    void copyAttributesFrom(const GraphicsSettings& other)
+    {
+        m_Color = other.m_Color;
+        m_TileRect = other.m_TileRect;
+        m_Flip = other.m_Flip;
+        m_BlendMode = other.m_BlendMode;
+        m_SkewX = other.m_SkewX;
+        m_SkewY = other.m_SkewY;
+        m_ScaleX = other.m_ScaleX;
+        m_ScaleY = other.m_ScaleY;
+        m_Rotation = other.m_Rotation;
+        m_Anchor = other.m_Anchor;
+        m_Pivot = other.m_Pivot;
+        m_LinkPivot = other.m_LinkPivot;
+        m_RenderFlags = other.m_RenderFlags;
+        m_DrawMode = other.m_DrawMode;
+    }
     // applyFrameTransform's work once whether there is a transform is known.
     bool applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const;
 
