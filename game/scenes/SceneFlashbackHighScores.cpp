@@ -424,7 +424,9 @@ void SceneFlashbackHighScores::showOnlinePage()
 
 bool SceneFlashbackHighScores::isWaitingOnline() const
 {
-    return (m_infoRequest && !m_infoRequest->isDone()) || (m_rangeRequest && !m_onlineResultHandled);
+    // The info request is held until a tick has taken its answer: one that finished on its own
+    // thread since the last tick is still waited on, its count not yet shown.
+    return m_infoRequest || (m_rangeRequest && !m_onlineResultHandled);
 }
 
 void SceneFlashbackHighScores::startInfoRequest()

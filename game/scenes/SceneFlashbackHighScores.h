@@ -60,7 +60,7 @@ public:
     int getOnlineEntryCount() const { return m_onlineEntryCount; }
     VQ2::Label* rowLabel(int column, int row) const;
     VQ2::Label* getMessageLabel() const { return m_messageLabel.get(); }
-    // Whether an online request (info or page) is still out.
+    // Whether an online request (info or page) is still out or its answer not yet shown.
     bool isWaitingOnline() const;
 
     static VQ2::LuaVar registerLuaClass(VQ2::LuaState* state);
