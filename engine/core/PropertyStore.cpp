@@ -79,6 +79,13 @@ struct ParsedElement {
                 return i;
         return -1;
     }
+    int32_t attributeIndex(const std::string& wanted) const
+    {
+        for (int32_t i = 0; i < attributes.size(); ++i)
+            if (attributes[i].first == wanted)
+                return i;
+        return -1;
+    }
 
     std::string name;
     VQVector<std::pair<std::string, std::string>> attributes;
@@ -356,7 +363,9 @@ using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 // ever built, only the texts the entries take over, and each part is read while it is fresh.
 // The steps are the library's own (TiXmlDocument::Parse, TiXmlElement::Parse and ReadValue; those
 // for other encodings left out, the text is UTF-8); the attributes, texts and other nodes inside
-// elements are parsed by the library's classes. Nothing keeps a row and column (a tenth of the
+// elements are parsed by the library's classes, except the common quoted attribute and kept text
+// without references, whose bytes are taken at once (the library reads them a character at a
+// time, most of its parse). Nothing keeps a row and column (a tenth of the
 // library's time): a text that fails here is parsed again the library's own way, which gives the
 // error's place, and that parse decides.
 class StreamedDocument : public TiXmlDocument {
@@ -453,6 +462,45 @@ private:
         return true;
     }
 
+    // The common attribute, name="value" or name='value' without references, read as the
+    // library reads it: the name by its rules, the value the bytes between the quotes (the text is
+    // whole UTF-8, so a quote never sits inside a character). After the value; null for anything
+    // else, which the library's own parse then reads.
+    static const char* quickAttribute(const char* p, std::string& name, std::string& value)
+    {
+        const char* q = ReadName(p, &name, kEncoding);
+        if (!q || !*q)
+            return nullptr;
+        q = SkipWhiteSpace(q, kEncoding);
+        if (!q || *q != '=')
+            return nullptr;
+        q = SkipWhiteSpace(q + 1, kEncoding);
+        if (!q || (*q != '"' && *q != '\''))
+            return nullptr;
+        const char quote = *q++;
+        const char* end = q;
+        while (*end && *end != quote && *end != '&')
+            ++end;
+        if (*end != quote)
+            return nullptr;
+        value.assign(q, static_cast<size_t>(end - q));
+        return end + 1;
+    }
+
+    // A text kept with its white space, without references, to the "<" that ends it, read as the
+    // library reads it; at that "<", or null when the library's own parse must read it.
+    static const char* quickText(const char* p, std::string& value)
+    {
+        const char* end = p;
+        while (*end && *end != '<' && *end != '&')
+            ++end;
+        // The library reads a text that the "<" ends the file with as broken.
+        if (*end != '<' || !end[1])
+            return nullptr;
+        value.assign(p, static_cast<size_t>(end - p));
+        return end;
+    }
+
     // An element from its "<", at a depth below a top-level element; after its end, or null on an
     // error. Two attributes of one name are an error; the end tag repeats the name.
     const char* streamElement(const char* p, int depth, PropertyPtr& entry)
@@ -488,11 +536,19 @@ private:
                 entry = readParsed(element);
                 return p + 1;
             }
-            m_Attribute.SetDocument(this);
-            p = m_Attribute.Parse(p, nullptr, kEncoding);
-            if (!p || !*p || element.attributeIndex(m_Attribute.Name()) >= 0)
+            if (const char* after = quickAttribute(p, m_Name, m_Value)) {
+                p = after;
+            } else {
+                m_Attribute.SetDocument(this);
+                p = m_Attribute.Parse(p, nullptr, kEncoding);
+                if (!p)
+                    return nullptr;
+                m_Name = taken(m_Attribute.NameTStr());
+                m_Value = taken(m_Attribute.ValueStr());
+            }
+            if (!*p || element.attributeIndex(m_Name) >= 0)
                 return nullptr;
-            element.attributes.emplaceBack(taken(m_Attribute.NameTStr()), taken(m_Attribute.ValueStr()));
+            element.attributes.emplaceBack(std::move(m_Name), std::move(m_Value));
         }
         return p;
     }
@@ -505,10 +561,15 @@ private:
         p = SkipWhiteSpace(p, kEncoding);
         while (p && *p) {
             if (*p != '<') {
-                TiXmlText text("");
-                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
-                if (!isBlank(text.ValueStr()))
-                    element.addText(const_cast<std::string&>(text.ValueStr()));
+                if (const char* after = IsWhiteSpaceCondensed() ? nullptr : quickText(withWhiteSpace, m_Value)) {
+                    p = after;
+                } else {
+                    TiXmlText text("");
+                    p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                    m_Value = taken(text.ValueStr());
+                }
+                if (!isBlank(m_Value))
+                    element.addText(m_Value);
             } else if (StringEqual(p, "</", false, kEncoding)) {
                 return p;
             } else {
@@ -639,6 +700,8 @@ private:
     VQVector<PropertyPtr>* m_Entries = nullptr;
     std::vector<std::unique_ptr<ParsedElement>> m_Scratch;
     TiXmlAttribute m_Attribute;
+    std::string m_Name;  // of the attribute being read
+    std::string m_Value; // of the attribute or text being read
     bool* m_Dropped = nullptr;
     bool m_Escaped = false;
 };
