@@ -370,6 +370,15 @@ using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 // error's place, and that parse decides.
 class StreamedDocument : public TiXmlDocument {
 public:
+    StreamedDocument()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            m_NameStart[c] = IsAlpha(byte, kEncoding) || c == '_';
+            m_NameInner[c] = IsAlphaNum(byte, kEncoding) || c == '_' || c == '-' || c == '.' || c == ':';
+        }
+    }
+
     // True when the text parsed; the entries read are in entries (none without a reader).
     bool parseEntries(const char* text, const ElementReader* read, VQVector<PropertyPtr>* entries,
                       XmlParseFailure& failure, bool* dropped)
@@ -462,19 +471,41 @@ private:
         return true;
     }
 
+    // The library's steps over white space and names, without a call for the common case. A
+    // printable ASCII character other than the space is never white space; names take the
+    // library's own classes of every byte, asked once a parse (they follow the C library's
+    // locale, as the library's do).
+    static const char* skipSpace(const char* p)
+    {
+        const bool printable = p && static_cast<unsigned char>(*p) > ' ' && static_cast<unsigned char>(*p) < 0x7F;
+        return printable ? p : SkipWhiteSpace(p, kEncoding);
+    }
+    const char* readName(const char* p, std::string& name) const
+    {
+        // As the library's ReadName: a letter or "_" first, then letters, digits and "_-.:".
+        name.clear();
+        if (!m_NameStart[static_cast<unsigned char>(*p)])
+            return nullptr;
+        const char* end = p + 1;
+        while (m_NameInner[static_cast<unsigned char>(*end)])
+            ++end;
+        name.assign(p, static_cast<size_t>(end - p));
+        return end;
+    }
+
     // The common attribute, name="value" or name='value' without references, read as the
     // library reads it: the name by its rules, the value the bytes between the quotes (the text is
     // whole UTF-8, so a quote never sits inside a character). After the value; null for anything
     // else, which the library's own parse then reads.
-    static const char* quickAttribute(const char* p, std::string& name, std::string& value)
+    const char* quickAttribute(const char* p, std::string& name, std::string& value) const
     {
-        const char* q = ReadName(p, &name, kEncoding);
+        const char* q = readName(p, name);
         if (!q || !*q)
             return nullptr;
-        q = SkipWhiteSpace(q, kEncoding);
+        q = skipSpace(q);
         if (!q || *q != '=')
             return nullptr;
-        q = SkipWhiteSpace(q + 1, kEncoding);
+        q = skipSpace(q + 1);
         if (!q || (*q != '"' && *q != '\''))
             return nullptr;
         const char quote = *q++;
@@ -506,15 +537,15 @@ private:
     const char* streamElement(const char* p, int depth, PropertyPtr& entry)
     {
         ParsedElement& element = scratch(depth);
-        p = SkipWhiteSpace(p, kEncoding);
+        p = skipSpace(p);
         if (!p || *p != '<')
             return nullptr;
-        p = SkipWhiteSpace(p + 1, kEncoding);
-        p = ReadName(p, &element.name, kEncoding);
+        p = skipSpace(p + 1);
+        p = readName(p, element.name);
         if (!p || !*p)
             return nullptr;
         while (p && *p) {
-            p = SkipWhiteSpace(p, kEncoding);
+            p = skipSpace(p);
             if (!p || !*p)
                 return nullptr;
             if (*p == '/') {
@@ -530,7 +561,7 @@ private:
                 const std::string& name = element.name;
                 if (p[0] != '<' || p[1] != '/' || std::strncmp(p + 2, name.c_str(), name.size()) != 0)
                     return nullptr;
-                p = SkipWhiteSpace(p + 2 + name.size(), kEncoding);
+                p = skipSpace(p + 2 + name.size());
                 if (!p || *p != '>')
                     return nullptr;
                 entry = readParsed(element);
@@ -558,7 +589,7 @@ private:
     const char* streamValue(const char* p, int depth, ParsedElement& element)
     {
         const char* withWhiteSpace = p;
-        p = SkipWhiteSpace(p, kEncoding);
+        p = skipSpace(p);
         while (p && *p) {
             if (*p != '<') {
                 if (const char* after = IsWhiteSpaceCondensed() ? nullptr : quickText(withWhiteSpace, m_Value)) {
@@ -593,7 +624,7 @@ private:
                 }
             }
             withWhiteSpace = p;
-            p = SkipWhiteSpace(p, kEncoding);
+            p = skipSpace(p);
         }
         return p;
     }
@@ -700,8 +731,10 @@ private:
     VQVector<PropertyPtr>* m_Entries = nullptr;
     std::vector<std::unique_ptr<ParsedElement>> m_Scratch;
     TiXmlAttribute m_Attribute;
-    std::string m_Name;  // of the attribute being read
-    std::string m_Value; // of the attribute or text being read
+    std::string m_Name;    // of the attribute being read
+    std::string m_Value;   // of the attribute or text being read
+    bool m_NameStart[256]; // the bytes that start a name
+    bool m_NameInner[256]; // the bytes that continue one
     bool* m_Dropped = nullptr;
     bool m_Escaped = false;
 };

@@ -226,8 +226,8 @@ TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
 }
 
 // Attribute values and texts read as the XML library reads them, in both white-space settings:
-// quotes of either kind, references, markup characters inside values, values without quotes,
-// multi-byte characters, and texts that end the file before their element does.
+// names, quotes of either kind, references, markup characters inside values, values without
+// quotes, multi-byte characters, and texts that end the file before their element does.
 TEST(PropertyStoreReading, AttributesAndTextsReadAsTheLibraryReadsThem)
 {
     const char* const attributes[] = {
@@ -261,6 +261,11 @@ TEST(PropertyStoreReading, AttributesAndTextsReadAsTheLibraryReadsThem)
         xmls.push_back(std::string("<r><Thing id=\"t\">") + text + "<Integer id=\"i\">1</Integer>" + text +
                        "</Thing></r>");
     }
+    // Names of elements and attributes.
+    for (const char* element :
+         {"_a.b-c:d e-f.g:h_1=\"1\" _=\"2\"", "Z9 \xC3\xA9t\xC3\xA9=\"3\"", "\xC3\xA9l\xC3\xA9ment", "1a", "-a", ".a",
+          "a b1=\"1\" -c=\"2\"", "a 9=\"1\"", "a\tb\n=\n'1'"})
+        xmls.push_back(std::string("<r><") + element + "/></r>");
     // Texts that run into the end of the file.
     xmls.push_back("<r><String id=\"s\">cut<");
     xmls.push_back("<r><String id=\"s\">cut");
@@ -279,10 +284,13 @@ TEST(PropertyStoreReading, AttributesAndTextsReadAsTheLibraryReadsThem)
             // What the library read, in the store's terms.
             std::string expected = "root:{";
             const TiXmlElement* element = document.RootElement()->FirstChildElement();
-            if (element->ValueStr() == "String") {
+            if (!element) {
+                // Markup that is not an element ("<1a/>" is an unknown tag) makes no entry.
+            } else if (element->ValueStr() == "String") {
                 expected += " String:s=" + std::string(element->GetText() ? element->GetText() : "");
             } else {
-                expected += " Thing:" + std::string(element->Attribute("id") ? element->Attribute("id") : "") + "{";
+                expected += " " + element->ValueStr() + ":" +
+                            std::string(element->Attribute("id") ? element->Attribute("id") : "") + "{";
                 for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
                     if (a->NameTStr() != "id")
                         expected += " :" + a->NameTStr() + "=" + a->ValueStr();
