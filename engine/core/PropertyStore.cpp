@@ -472,13 +472,21 @@ private:
     }
 
     // The library's steps over white space and names, without a call for the common case. A
-    // printable ASCII character other than the space is never white space; names take the
+    // printable ASCII character other than the space is never white space, and the space, tab
+    // and line end always are; names take the
     // library's own classes of every byte, asked once a parse (they follow the C library's
     // locale, as the library's do).
     static const char* skipSpace(const char* p)
     {
-        const bool printable = p && static_cast<unsigned char>(*p) > ' ' && static_cast<unsigned char>(*p) < 0x7F;
-        return printable ? p : SkipWhiteSpace(p, kEncoding);
+        for (; p; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c > ' ' && c < 0x7F)
+                return p;
+            // Anything but the common white space goes to the library.
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+                return SkipWhiteSpace(p, kEncoding);
+        }
+        return p;
     }
     const char* readName(const char* p, std::string& name) const
     {
