@@ -611,25 +611,24 @@ private:
                     element.addText(m_Value);
             } else if (StringEqual(p, "</", false, kEncoding)) {
                 return p;
+            } else if (m_NameStart[static_cast<unsigned char>(p[1])]) {
+                // An element, as the library tells it by the character after the "<": no node
+                // is made to tell it.
+                PropertyPtr child;
+                p = streamElement(p, depth + 1, child);
+                if (!p)
+                    return nullptr;
+                element.addElement(std::move(child));
             } else {
                 TiXmlNode* node = Identify(p, kEncoding);
                 if (!node)
                     return nullptr;
-                if (node->ToElement()) {
-                    delete node;
-                    PropertyPtr child;
-                    p = streamElement(p, depth + 1, child);
-                    if (!p)
-                        return nullptr;
-                    element.addElement(std::move(child));
-                } else {
-                    p = node->Parse(p, nullptr, kEncoding);
-                    if (TiXmlText* text = node->ToText())
-                        element.addText(const_cast<std::string&>(text->ValueStr()));
-                    else
-                        element.addOther();
-                    delete node;
-                }
+                p = node->Parse(p, nullptr, kEncoding);
+                if (TiXmlText* text = node->ToText())
+                    element.addText(const_cast<std::string&>(text->ValueStr()));
+                else
+                    element.addOther();
+                delete node;
             }
             withWhiteSpace = p;
             p = skipSpace(p);
