@@ -365,9 +365,9 @@ using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 // for other encodings left out, the text is UTF-8); the attributes, texts and other nodes inside
 // elements are parsed by the library's classes, except the common quoted attribute and kept text
 // without references, whose bytes are taken at once (the library reads them a character at a
-// time, most of its parse). Nothing keeps a row and column (a tenth of the
-// library's time): a text that fails here is parsed again the library's own way, which gives the
-// error's place, and that parse decides.
+// time, most of its parse). Nothing keeps a row and column (a tenth of the library's time): a
+// text that fails here is parsed again the library's own way, which gives the error's place, and
+// that parse decides.
 class StreamedDocument : public TiXmlDocument {
 public:
     StreamedDocument()
@@ -473,9 +473,8 @@ private:
 
     // The library's steps over white space and names, without a call for the common case. A
     // printable ASCII character other than the space is never white space, and the space, tab
-    // and line end always are; names take the
-    // library's own classes of every byte, asked once a parse (they follow the C library's
-    // locale, as the library's do).
+    // and line end always are; names take the library's own classes of every byte, asked once a
+    // parse (they follow the C library's locale, as the library's do).
     static const char* skipSpace(const char* p)
     {
         for (; p; ++p) {
