@@ -79,6 +79,13 @@ struct ParsedElement {
                 return i;
         return -1;
     }
+    int32_t attributeIndex(const std::string& wanted) const
+    {
+        for (int32_t i = 0; i < attributes.size(); ++i)
+            if (attributes[i].first == wanted)
+                return i;
+        return -1;
+    }
 
     std::string name;
     VQVector<std::pair<std::string, std::string>> attributes;
@@ -356,11 +363,22 @@ using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 // ever built, only the texts the entries take over, and each part is read while it is fresh.
 // The steps are the library's own (TiXmlDocument::Parse, TiXmlElement::Parse and ReadValue; those
 // for other encodings left out, the text is UTF-8); the attributes, texts and other nodes inside
-// elements are parsed by the library's classes. Nothing keeps a row and column (a tenth of the
-// library's time): a text that fails here is parsed again the library's own way, which gives the
-// error's place, and that parse decides.
+// elements are parsed by the library's classes, except the common quoted attribute and kept text
+// without references, whose bytes are taken at once (the library reads them a character at a
+// time, most of its parse). Nothing keeps a row and column (a tenth of the library's time): a
+// text that fails here is parsed again the library's own way, which gives the error's place, and
+// that parse decides.
 class StreamedDocument : public TiXmlDocument {
 public:
+    StreamedDocument()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            m_NameStart[c] = IsAlpha(byte, kEncoding) || c == '_';
+            m_NameInner[c] = IsAlphaNum(byte, kEncoding) || c == '_' || c == '-' || c == '.' || c == ':';
+        }
+    }
+
     // True when the text parsed; the entries read are in entries (none without a reader).
     bool parseEntries(const char* text, const ElementReader* read, VQVector<PropertyPtr>* entries,
                       XmlParseFailure& failure, bool* dropped)
@@ -453,20 +471,88 @@ private:
         return true;
     }
 
+    // The library's steps over white space and names, without a call for the common case. A
+    // printable ASCII character other than the space is never white space, and the space, tab
+    // and line end always are; names take the library's own classes of every byte, asked once a
+    // parse (they follow the C library's locale, as the library's do).
+    static const char* skipSpace(const char* p)
+    {
+        for (; p; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c > ' ' && c < 0x7F)
+                return p;
+            // Anything but the common white space goes to the library.
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+                return SkipWhiteSpace(p, kEncoding);
+        }
+        return p;
+    }
+    const char* readName(const char* p, std::string& name) const
+    {
+        // As the library's ReadName: a letter or "_" first, then letters, digits and "_-.:".
+        name.clear();
+        if (!m_NameStart[static_cast<unsigned char>(*p)])
+            return nullptr;
+        const char* end = p + 1;
+        while (m_NameInner[static_cast<unsigned char>(*end)])
+            ++end;
+        name.assign(p, static_cast<size_t>(end - p));
+        return end;
+    }
+
+    // The common attribute, name="value" or name='value' without references, read as the
+    // library reads it: the name by its rules, the value the bytes between the quotes (the text is
+    // whole UTF-8, so a quote never sits inside a character). After the value; null for anything
+    // else, which the library's own parse then reads.
+    const char* quickAttribute(const char* p, std::string& name, std::string& value) const
+    {
+        const char* q = readName(p, name);
+        if (!q || !*q)
+            return nullptr;
+        q = skipSpace(q);
+        if (!q || *q != '=')
+            return nullptr;
+        q = skipSpace(q + 1);
+        if (!q || (*q != '"' && *q != '\''))
+            return nullptr;
+        const char quote = *q++;
+        const char* end = q;
+        while (*end && *end != quote && *end != '&')
+            ++end;
+        if (*end != quote)
+            return nullptr;
+        value.assign(q, static_cast<size_t>(end - q));
+        return end + 1;
+    }
+
+    // A text kept with its white space, without references, to the "<" that ends it, read as the
+    // library reads it; at that "<", or null when the library's own parse must read it.
+    static const char* quickText(const char* p, std::string& value)
+    {
+        const char* end = p;
+        while (*end && *end != '<' && *end != '&')
+            ++end;
+        // The library reads a text that the "<" ends the file with as broken.
+        if (*end != '<' || !end[1])
+            return nullptr;
+        value.assign(p, static_cast<size_t>(end - p));
+        return end;
+    }
+
     // An element from its "<", at a depth below a top-level element; after its end, or null on an
     // error. Two attributes of one name are an error; the end tag repeats the name.
     const char* streamElement(const char* p, int depth, PropertyPtr& entry)
     {
         ParsedElement& element = scratch(depth);
-        p = SkipWhiteSpace(p, kEncoding);
+        p = skipSpace(p);
         if (!p || *p != '<')
             return nullptr;
-        p = SkipWhiteSpace(p + 1, kEncoding);
-        p = ReadName(p, &element.name, kEncoding);
+        p = skipSpace(p + 1);
+        p = readName(p, element.name);
         if (!p || !*p)
             return nullptr;
         while (p && *p) {
-            p = SkipWhiteSpace(p, kEncoding);
+            p = skipSpace(p);
             if (!p || !*p)
                 return nullptr;
             if (*p == '/') {
@@ -482,17 +568,25 @@ private:
                 const std::string& name = element.name;
                 if (p[0] != '<' || p[1] != '/' || std::strncmp(p + 2, name.c_str(), name.size()) != 0)
                     return nullptr;
-                p = SkipWhiteSpace(p + 2 + name.size(), kEncoding);
+                p = skipSpace(p + 2 + name.size());
                 if (!p || *p != '>')
                     return nullptr;
                 entry = readParsed(element);
                 return p + 1;
             }
-            m_Attribute.SetDocument(this);
-            p = m_Attribute.Parse(p, nullptr, kEncoding);
-            if (!p || !*p || element.attributeIndex(m_Attribute.Name()) >= 0)
+            if (const char* after = quickAttribute(p, m_Name, m_Value)) {
+                p = after;
+            } else {
+                m_Attribute.SetDocument(this);
+                p = m_Attribute.Parse(p, nullptr, kEncoding);
+                if (!p)
+                    return nullptr;
+                m_Name = taken(m_Attribute.NameTStr());
+                m_Value = taken(m_Attribute.ValueStr());
+            }
+            if (!*p || element.attributeIndex(m_Name) >= 0)
                 return nullptr;
-            element.attributes.emplaceBack(taken(m_Attribute.NameTStr()), taken(m_Attribute.ValueStr()));
+            element.attributes.emplaceBack(std::move(m_Name), std::move(m_Value));
         }
         return p;
     }
@@ -502,37 +596,41 @@ private:
     const char* streamValue(const char* p, int depth, ParsedElement& element)
     {
         const char* withWhiteSpace = p;
-        p = SkipWhiteSpace(p, kEncoding);
+        p = skipSpace(p);
         while (p && *p) {
             if (*p != '<') {
-                TiXmlText text("");
-                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
-                if (!isBlank(text.ValueStr()))
-                    element.addText(const_cast<std::string&>(text.ValueStr()));
+                if (const char* after = IsWhiteSpaceCondensed() ? nullptr : quickText(withWhiteSpace, m_Value)) {
+                    p = after;
+                } else {
+                    TiXmlText text("");
+                    p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                    m_Value = taken(text.ValueStr());
+                }
+                if (!isBlank(m_Value))
+                    element.addText(m_Value);
             } else if (StringEqual(p, "</", false, kEncoding)) {
                 return p;
+            } else if (m_NameStart[static_cast<unsigned char>(p[1])]) {
+                // An element, as the library tells it by the character after the "<": no node
+                // is made to tell it.
+                PropertyPtr child;
+                p = streamElement(p, depth + 1, child);
+                if (!p)
+                    return nullptr;
+                element.addElement(std::move(child));
             } else {
                 TiXmlNode* node = Identify(p, kEncoding);
                 if (!node)
                     return nullptr;
-                if (node->ToElement()) {
-                    delete node;
-                    PropertyPtr child;
-                    p = streamElement(p, depth + 1, child);
-                    if (!p)
-                        return nullptr;
-                    element.addElement(std::move(child));
-                } else {
-                    p = node->Parse(p, nullptr, kEncoding);
-                    if (TiXmlText* text = node->ToText())
-                        element.addText(const_cast<std::string&>(text->ValueStr()));
-                    else
-                        element.addOther();
-                    delete node;
-                }
+                p = node->Parse(p, nullptr, kEncoding);
+                if (TiXmlText* text = node->ToText())
+                    element.addText(const_cast<std::string&>(text->ValueStr()));
+                else
+                    element.addOther();
+                delete node;
             }
             withWhiteSpace = p;
-            p = SkipWhiteSpace(p, kEncoding);
+            p = skipSpace(p);
         }
         return p;
     }
@@ -639,6 +737,10 @@ private:
     VQVector<PropertyPtr>* m_Entries = nullptr;
     std::vector<std::unique_ptr<ParsedElement>> m_Scratch;
     TiXmlAttribute m_Attribute;
+    std::string m_Name;    // of the attribute being read
+    std::string m_Value;   // of the attribute or text being read
+    bool m_NameStart[256]; // the bytes that start a name
+    bool m_NameInner[256]; // the bytes that continue one
     bool* m_Dropped = nullptr;
     bool m_Escaped = false;
 };

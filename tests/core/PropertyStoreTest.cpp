@@ -9,6 +9,7 @@
 #include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <set>
 
@@ -222,6 +223,88 @@ TEST(PropertyStoreReading, WhiteSpaceKeptWhenCondensingIsOff)
     EXPECT_EQ(store.getString("t"), "a\nb\nc");
     // The setting is the store's own: the next store condenses again.
     EXPECT_EQ(parsed("<r><String id=\"s\">  a \n  b </String></r>"), "root:{ String:s=a b}");
+}
+
+// Attribute values and texts read as the XML library reads them, in both white-space settings:
+// names, quotes of either kind, references, markup characters inside values, values without
+// quotes, multi-byte characters, and texts that end the file before their element does.
+TEST(PropertyStoreReading, AttributesAndTextsReadAsTheLibraryReadsThem)
+{
+    const char* const attributes[] = {
+        "a=\"plain\"",
+        "a='single'",
+        "a = \"spaced\"",
+        "a=\"it's\"",
+        "a='say \"hi\"'",
+        "a=\"x &amp; y\"",
+        "a=\"&lt;b&gt;&#65;&#x42;\"",
+        "a=\"a > b / c\"",
+        "a=\"  two  spaces \n line \"",
+        "a=\"\"",
+        "a=bare",
+        "a=\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
+        "a=\"&unknown; &\"",
+        "a=\"unclosed",
+        "a=",
+        "a",
+        "a=\"x\"b=\"y\"",
+        "a=\"1\" a=\"2\"",
+    };
+    const char* const texts[] = {
+        "plain", "  spaced \n\t text  ", "x &amp; y &#65;", "a > b", "caf\xC3\xA9", "&bad;", "   ", "",
+    };
+    std::vector<std::string> xmls;
+    for (const char* attribute : attributes)
+        xmls.push_back(std::string("<r><Thing ") + attribute + "/></r>");
+    for (const char* text : texts) {
+        xmls.push_back(std::string("<r><String id=\"s\">") + text + "</String></r>");
+        xmls.push_back(std::string("<r><Thing id=\"t\">") + text + "<Integer id=\"i\">1</Integer>" + text +
+                       "</Thing></r>");
+    }
+    // Names of elements and attributes.
+    for (const char* element :
+         {"_a.b-c:d e-f.g:h_1=\"1\" _=\"2\"", "Z9 \xC3\xA9t\xC3\xA9=\"3\"", "\xC3\xA9l\xC3\xA9ment", "1a", "-a", ".a",
+          "a b1=\"1\" -c=\"2\"", "a 9=\"1\"", "a\tb\n=\n'1'"})
+        xmls.push_back(std::string("<r><") + element + "/></r>");
+    // Texts that run into the end of the file.
+    xmls.push_back("<r><String id=\"s\">cut<");
+    xmls.push_back("<r><String id=\"s\">cut");
+    xmls.push_back("<r><Thing a=\"cut");
+    for (const bool condense : {false, true}) {
+        for (const std::string& xml : xmls) {
+            TiXmlBase::SetCondenseWhiteSpace(condense);
+            TiXmlDocument document;
+            document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+            PropertyStore store;
+            store.setCondenseWhiteSpace(condense);
+            const bool read = store.parse(xml);
+            ASSERT_EQ(read, !document.Error()) << xml << " condensing " << condense;
+            if (!read)
+                continue;
+            // What the library read, in the store's terms.
+            std::string expected = "root:{";
+            const TiXmlElement* element = document.RootElement()->FirstChildElement();
+            if (!element) {
+                // Markup that is not an element ("<1a/>" is an unknown tag) makes no entry.
+            } else if (element->ValueStr() == "String") {
+                expected += " String:s=" + std::string(element->GetText() ? element->GetText() : "");
+            } else {
+                expected += " " + element->ValueStr() + ":" +
+                            std::string(element->Attribute("id") ? element->Attribute("id") : "") + "{";
+                for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+                    if (a->NameTStr() != "id")
+                        expected += " :" + a->NameTStr() + "=" + a->ValueStr();
+                const TiXmlNode* first = element->FirstChild();
+                if (first && first->ToText())
+                    expected += " String:value=" + first->ValueStr();
+                if (element->FirstChildElement())
+                    expected += " Integer:i=1";
+                expected += "}";
+            }
+            EXPECT_EQ(describeTree(store), expected + "}") << xml << " condensing " << condense;
+        }
+    }
+    TiXmlBase::SetCondenseWhiteSpace(true);
 }
 
 // What the reading rules leave out of a text is noted, so that a store of the user's knows that a
