@@ -122,7 +122,16 @@ inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount)
     pushCallHandler(m_Table.getState(), state);
     if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
         // A call by name: a global that is there needs no more than a raw read.
-        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
+        if (m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey))) {
+            LuaState* owner = m_Table.getState();
+            const int ref = owner->shortNameRef(m_ShortKey, static_cast<size_t>(m_KeyLength));
+            if (ref >= 0)
+                lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+            else
+                owner->pushNewShortName(state, m_ShortKey, static_cast<size_t>(m_KeyLength));
+        } else {
+            lua_pushlstring(state, m_LongKey.data(), m_LongKey.size());
+        }
         lua_rawget(state, LUA_GLOBALSINDEX);
         if (!lua_isnil(state, -1))
             return true;

@@ -302,6 +302,7 @@ void LuaState::close()
             object->loseLuaState();
         lua_close(state);
         m_FreeReferences.clear();
+        m_Names.reset();
     }
 }
 
@@ -415,6 +416,24 @@ void LuaState::pushErrorHandler(LuaState* owner, lua_State* state)
         lua_rawgeti(state, LUA_REGISTRYINDEX, owner->m_ErrorHandlerRef);
     else
         pushErrorHandler(state);
+}
+
+void LuaState::pushNewShortName(lua_State* state, const char* padded, size_t length)
+{
+    lua_pushlstring(state, padded, length);
+    if (!m_Owns || m_Owner != this)
+        return;
+    if (!m_Names)
+        m_Names.reset(new ShortName[kShortNameSlots]);
+    uint64_t words[3];
+    std::memcpy(words, padded, sizeof(words));
+    ShortName& slot = m_Names[shortNameSlot(words, length)];
+    if (slot.ref >= 0)
+        return;
+    lua_pushvalue(state, -1);
+    slot.ref = takeReference(state);
+    std::memcpy(slot.words, words, sizeof(words));
+    slot.length = length;
 }
 
 LuaVar LuaState::doFile(const std::string& fileName)

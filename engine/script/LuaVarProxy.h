@@ -17,7 +17,7 @@ public:
     // one (the usual name) is kept inside the slot, so that a name known when compiling is
     // copied without a library call.
     LuaVarProxy(LuaVar table, const std::string& key) : LuaVarProxy(std::move(table), key.data(), key.size()) {}
-    LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
+    [[gnu::always_inline]] LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
     {
         if (length < sizeof(m_ShortKey))
             std::memcpy(m_ShortKey, key, length);
@@ -25,19 +25,11 @@ public:
             m_LongKey.assign(key, length);
         m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
-    // A text key up to its first zero byte, measured while it is copied (a call by name starts here).
-    LuaVarProxy(LuaVar table, const char* key) : m_Table(std::move(table))
+    // A text key up to its first zero byte. Inline: a call by name starts here, mostly with a
+    // name known when compiling, whose length and copy the compiler then works out.
+    [[gnu::always_inline]] LuaVarProxy(LuaVar table, const char* key)
+        : LuaVarProxy(std::move(table), key, std::strlen(key))
     {
-        // Inline: a call by name starts here, mostly with a short name known when compiling.
-        size_t length = 0;
-        for (; key[length] != '\0'; ++length) {
-            if (length == sizeof(m_ShortKey) - 1) {
-                takeLongKey(key, length);
-                return;
-            }
-            m_ShortKey[length] = key[length];
-        }
-        m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
@@ -105,8 +97,6 @@ public:
     LuaVarProxy operator[](const char* key);
 
 private:
-    // Keeps a name of sizeof(m_ShortKey) - 1 bytes or more, whose first `measured` bytes are known.
-    void takeLongKey(const char* key, size_t measured);
     void pushKey(lua_State* state) const;
     // The start of a call: room for the message handler, the function and the arguments, then
     // the handler and the slot's value pushed. False, with nothing pushed, when there is no room.
@@ -124,7 +114,8 @@ private:
     LuaVar m_Key;
     // The text key's length, -1 for a key held in m_Key; its bytes in m_ShortKey or m_LongKey.
     std::ptrdiff_t m_KeyLength = -1;
-    char m_ShortKey[24] = {};
+    // Zero after the name, as LuaState::pushShortName takes it.
+    char m_ShortKey[LuaState::kShortNameBytes] = {};
     std::string m_LongKey;
 };
 
@@ -133,7 +124,7 @@ inline LuaVarProxy LuaState::getGlobal(const std::string& name)
     return LuaVarProxy(LuaVar::globalsOf(this), name.data(), name.size());
 }
 
-inline LuaVarProxy LuaState::getGlobal(const char* name)
+[[gnu::always_inline]] inline LuaVarProxy LuaState::getGlobal(const char* name)
 {
     return LuaVarProxy(LuaVar::globalsOf(this), name ? name : "");
 }
