@@ -303,6 +303,7 @@ void LuaState::close()
         lua_close(state);
         m_FreeReferences.clear();
         m_Names.reset();
+        m_NameStack = nullptr;
     }
 }
 
@@ -423,17 +424,21 @@ void LuaState::pushNewShortName(lua_State* state, const char* padded, size_t len
     lua_pushlstring(state, padded, length);
     if (!m_Owns || m_Owner != this)
         return;
-    if (!m_Names)
+    if (!m_Names) {
         m_Names.reset(new ShortName[kShortNameSlots]);
+        m_NameStack = lua_newthread(state);
+        luaL_ref(state, LUA_REGISTRYINDEX);
+    }
     uint64_t words[3];
     std::memcpy(words, padded, sizeof(words));
     ShortName& slot = m_Names[shortNameSlot(words, length)];
-    if (slot.ref >= 0)
+    if (slot.index != 0 || !lua_checkstack(m_NameStack, 1))
         return;
     lua_pushvalue(state, -1);
-    slot.ref = takeReference(state);
+    lua_xmove(state, m_NameStack, 1);
     std::memcpy(slot.words, words, sizeof(words));
     slot.length = length;
+    slot.index = lua_gettop(m_NameStack);
 }
 
 LuaVar LuaState::doFile(const std::string& fileName)

@@ -137,23 +137,24 @@ public:
     int errorHandlerRefFor(const lua_State* state) const { return m_State == state ? m_ErrorHandlerRef : -2; }
 
     // Names called often, interned once: an owning state keeps a bounded table of the short names
-    // pushed through it, each held in the registry, so that a name seen before is pushed with a
-    // registry read instead of being hashed again (a call by name). A short name is shorter than
-    // kShortNameBytes and comes zero-padded to that size.
+    // pushed through it, each held on the stack of a thread of its own that is never run, so that
+    // a name seen before is copied from there instead of being hashed again (a call by name). A
+    // short name is shorter than kShortNameBytes and comes zero-padded to that size.
     static constexpr size_t kShortNameBytes = 24;
-    // The registry reference of the interned copy of the name, or -1 when it has none.
-    int shortNameRef(const char* padded, size_t length) const
+    // Where the interned copy of the name stands on the stack of nameStack(), or 0 when it has none.
+    int shortNameIndex(const char* padded, size_t length) const
     {
         if (!m_Names)
-            return -1;
+            return 0;
         uint64_t words[3];
         std::memcpy(words, padded, sizeof(words));
         const ShortName& known = m_Names[shortNameSlot(words, length)];
         return known.length == length && known.words[0] == words[0] && known.words[1] == words[1] &&
                        known.words[2] == words[2]
-                   ? known.ref
-                   : -1;
+                   ? known.index
+                   : 0;
     }
+    lua_State* nameStack() const { return m_NameStack; }
     // Pushes a name that has no interned copy, and interns it when its slot is free.
     void pushNewShortName(lua_State* state, const char* padded, size_t length);
 
@@ -176,7 +177,7 @@ private:
     struct ShortName {
         uint64_t words[3] = {};
         size_t length = 0;
-        int ref = -1;
+        int index = 0;
     };
     static constexpr size_t kShortNameSlots = 128;
     static size_t shortNameSlot(const uint64_t (&words)[3], size_t length)
@@ -206,6 +207,7 @@ private:
     std::vector<int> m_FreeReferences;
     std::unique_ptr<MemoryAccount> m_Memory;
     std::unique_ptr<ShortName[]> m_Names; // made on the first name pushed; owning states only
+    lua_State* m_NameStack = nullptr;     // held by the registry while the interpreter lives
     std::vector<std::string> m_RunScripts;
     // Objects may die on the loader thread.
     std::mutex m_BoundObjectsLock;
