@@ -124,13 +124,15 @@ inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount)
         // A call by name: a global that is there needs no more than a raw read.
         if (m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey))) {
             LuaState* owner = m_Table.getState();
-            const int index = owner->shortNameIndex(m_ShortKey, static_cast<size_t>(m_KeyLength));
+            const size_t length = static_cast<size_t>(m_KeyLength);
+            const int index = owner->shortNameIndex(m_ShortKey, length, m_ShortSlot);
             if (index != 0) {
                 lua_State* names = owner->nameStack();
                 lua_pushvalue(names, index);
                 lua_xmove(names, state, 1);
-            } else
-                owner->pushNewShortName(state, m_ShortKey, static_cast<size_t>(m_KeyLength));
+            } else {
+                owner->pushNewShortName(state, m_ShortKey, length, m_ShortSlot);
+            }
         } else {
             lua_pushlstring(state, m_LongKey.data(), m_LongKey.size());
         }

@@ -419,26 +419,24 @@ void LuaState::pushErrorHandler(LuaState* owner, lua_State* state)
         pushErrorHandler(state);
 }
 
-void LuaState::pushNewShortName(lua_State* state, const char* padded, size_t length)
+void LuaState::pushNewShortName(lua_State* state, const uint64_t* words, size_t length, size_t slot)
 {
-    lua_pushlstring(state, padded, length);
-    if (!m_Owns || m_Owner != this)
+    lua_pushlstring(state, reinterpret_cast<const char*>(words), length);
+    if (!m_Owns || m_Owner != this || slot >= kShortNameSlots)
         return;
     if (!m_Names) {
         m_Names.reset(new ShortName[kShortNameSlots]);
         m_NameStack = lua_newthread(state);
         luaL_ref(state, LUA_REGISTRYINDEX);
     }
-    uint64_t words[3];
-    std::memcpy(words, padded, sizeof(words));
-    ShortName& slot = m_Names[shortNameSlot(words, length)];
-    if (slot.index != 0 || !lua_checkstack(m_NameStack, 1))
+    ShortName& known = m_Names[slot];
+    if (known.index != 0 || !lua_checkstack(m_NameStack, 1))
         return;
     lua_pushvalue(state, -1);
     lua_xmove(state, m_NameStack, 1);
-    std::memcpy(slot.words, words, sizeof(words));
-    slot.length = length;
-    slot.index = lua_gettop(m_NameStack);
+    std::memcpy(known.words, words, sizeof(known.words));
+    known.length = length;
+    known.index = lua_gettop(m_NameStack);
 }
 
 LuaVar LuaState::doFile(const std::string& fileName)

@@ -139,16 +139,23 @@ public:
     // Names called often, interned once: an owning state keeps a bounded table of the short names
     // pushed through it, each held on the stack of a thread of its own that is never run, so that
     // a name seen before is copied from there instead of being hashed again (a call by name). A
-    // short name is shorter than kShortNameBytes and comes zero-padded to that size.
+    // short name is shorter than kShortNameBytes; it is given as three words, zero after its
+    // bytes, with its place in the table, which a name known when compiling gets for nothing.
     static constexpr size_t kShortNameBytes = 24;
+    static constexpr size_t kShortNameSlots = 128;
+    static size_t shortNameSlot(const uint64_t* words, size_t length)
+    {
+        static_assert(kShortNameBytes == 3 * sizeof(uint64_t), "a short name is three words");
+        static_assert(kShortNameSlots == 128, "the slot is the top seven bits of the mix");
+        return static_cast<size_t>(
+            ((words[0] ^ (words[1] * 31) ^ (words[2] * 961) ^ length) * UINT64_C(0x9E3779B97F4A7C15)) >> 57);
+    }
     // Where the interned copy of the name stands on the stack of nameStack(), or 0 when it has none.
-    int shortNameIndex(const char* padded, size_t length) const
+    int shortNameIndex(const uint64_t* words, size_t length, size_t slot) const
     {
         if (!m_Names)
             return 0;
-        uint64_t words[3];
-        std::memcpy(words, padded, sizeof(words));
-        const ShortName& known = m_Names[shortNameSlot(words, length)];
+        const ShortName& known = m_Names[slot];
         return known.length == length && known.words[0] == words[0] && known.words[1] == words[1] &&
                        known.words[2] == words[2]
                    ? known.index
@@ -156,7 +163,7 @@ public:
     }
     lua_State* nameStack() const { return m_NameStack; }
     // Pushes a name that has no interned copy, and interns it when its slot is free.
-    void pushNewShortName(lua_State* state, const char* padded, size_t length);
+    void pushNewShortName(lua_State* state, const uint64_t* words, size_t length, size_t slot);
 
     // The engine composes error, alert, panic and call reports and keeps none of them. A sink
     // set here receives each one (diagnostics and tests); an empty function restores discarding.
@@ -179,14 +186,6 @@ private:
         size_t length = 0;
         int index = 0;
     };
-    static constexpr size_t kShortNameSlots = 128;
-    static size_t shortNameSlot(const uint64_t (&words)[3], size_t length)
-    {
-        static_assert(kShortNameBytes == sizeof(words), "a short name is compared as three words");
-        static_assert(kShortNameSlots == 128, "the slot is the top seven bits of the mix");
-        return static_cast<size_t>(
-            ((words[0] ^ (words[1] * 31) ^ (words[2] * 961) ^ length) * UINT64_C(0x9E3779B97F4A7C15)) >> 57);
-    }
     static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
 
     bool open();

@@ -3,10 +3,25 @@
 #include "script/LuaVar.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace VQ2 {
+
+// The bytes of a name shorter than LuaState::kShortNameBytes as three words, zero after them.
+// Built in registers, byte by byte, so that the compiler folds a name known when compiling into
+// constant words; a copy through memory would be read back as words before its byte stores settle.
+[[gnu::always_inline]] inline void packShortName(const char* key, size_t length, uint64_t (&words)[3])
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#pragma GCC unroll 24
+    for (size_t i = 0; i < length; ++i)
+        words[i / 8] |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * (i % 8));
+#else
+    std::memcpy(words, key, length);
+#endif
+}
 
 // The slot table[key] of a Lua table: read anew on every read, written through on every
 // assignment; it caches nothing. Holds its own references to the table and the key.
@@ -19,9 +34,14 @@ public:
     LuaVarProxy(LuaVar table, const std::string& key) : LuaVarProxy(std::move(table), key.data(), key.size()) {}
     [[gnu::always_inline]] LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
     {
-        if (length < sizeof(m_ShortKey))
-            std::memcpy(m_ShortKey, key, length);
-        else
+        if (length < sizeof(m_ShortKey)) {
+            uint64_t words[3] = {};
+            packShortName(key, length, words);
+            m_ShortKey[0] = words[0];
+            m_ShortKey[1] = words[1];
+            m_ShortKey[2] = words[2];
+            m_ShortSlot = static_cast<uint32_t>(LuaState::shortNameSlot(words, length));
+        } else
             m_LongKey.assign(key, length);
         m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
@@ -106,7 +126,8 @@ private:
     bool isTextKey() const { return m_KeyLength >= 0; }
     const char* keyData() const
     {
-        return m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey)) ? m_ShortKey : m_LongKey.data();
+        return m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey)) ? reinterpret_cast<const char*>(m_ShortKey)
+                                                                             : m_LongKey.data();
     }
     std::string keyText() const { return std::string(keyData(), static_cast<size_t>(m_KeyLength)); }
 
@@ -114,8 +135,10 @@ private:
     LuaVar m_Key;
     // The text key's length, -1 for a key held in m_Key; its bytes in m_ShortKey or m_LongKey.
     std::ptrdiff_t m_KeyLength = -1;
-    // Zero after the name, as LuaState::pushShortName takes it.
-    char m_ShortKey[LuaState::kShortNameBytes] = {};
+    // A short name, zero after its bytes, and its slot among the interned names
+    // (LuaState::shortNameIndex).
+    uint64_t m_ShortKey[3] = {};
+    uint32_t m_ShortSlot = 0;
     std::string m_LongKey;
 };
 
