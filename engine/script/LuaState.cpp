@@ -426,8 +426,9 @@ void LuaState::pushNewShortName(lua_State* state, const uint64_t* words, size_t 
         return;
     if (!m_Names) {
         m_Names.reset(new ShortName[kShortNameSlots]);
+        // Held for as long as the interpreter lives; closing it frees the thread with the rest.
         m_NameStack = lua_newthread(state);
-        luaL_ref(state, LUA_REGISTRYINDEX);
+        takeReference(state);
     }
     ShortName& known = m_Names[slot];
     if (known.index != 0 || !lua_checkstack(m_NameStack, 1))
