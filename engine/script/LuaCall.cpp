@@ -53,7 +53,7 @@ LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumen
         result.setNil();
     } else if (results == 1) {
         // The stack is cut back below it next.
-        result.holdTop();
+        result.holdTop(state);
     } else {
         lua_createtable(state, results, 0);
         for (int i = 1; i <= results; ++i) {

@@ -122,7 +122,20 @@ inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount)
     pushCallHandler(m_Table.getState(), state);
     if (isTextKey() && m_Table.getRef() == LuaVar::kGlobalsRef) {
         // A call by name: a global that is there needs no more than a raw read.
-        lua_pushlstring(state, keyData(), static_cast<size_t>(m_KeyLength));
+        if (m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey))) {
+            LuaState* owner = m_Table.getState();
+            const size_t length = static_cast<size_t>(m_KeyLength);
+            const int index = owner->shortNameIndex(m_ShortKey, length, m_ShortSlot);
+            if (index != 0) {
+                lua_State* names = owner->nameStack();
+                lua_pushvalue(names, index);
+                lua_xmove(names, state, 1);
+            } else {
+                owner->pushNewShortName(state, m_ShortKey, length, m_ShortSlot);
+            }
+        } else {
+            lua_pushlstring(state, m_LongKey.data(), m_LongKey.size());
+        }
         lua_rawget(state, LUA_GLOBALSINDEX);
         if (!lua_isnil(state, -1))
             return true;

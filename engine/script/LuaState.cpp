@@ -302,6 +302,8 @@ void LuaState::close()
             object->loseLuaState();
         lua_close(state);
         m_FreeReferences.clear();
+        m_Names.reset();
+        m_NameStack = nullptr;
     }
 }
 
@@ -415,6 +417,27 @@ void LuaState::pushErrorHandler(LuaState* owner, lua_State* state)
         lua_rawgeti(state, LUA_REGISTRYINDEX, owner->m_ErrorHandlerRef);
     else
         pushErrorHandler(state);
+}
+
+void LuaState::pushNewShortName(lua_State* state, const uint64_t* words, size_t length, size_t slot)
+{
+    lua_pushlstring(state, reinterpret_cast<const char*>(words), length);
+    if (!m_Owns || m_Owner != this || slot >= kShortNameSlots)
+        return;
+    if (!m_Names) {
+        m_Names.reset(new ShortName[kShortNameSlots]);
+        // Held for as long as the interpreter lives; closing it frees the thread with the rest.
+        m_NameStack = lua_newthread(state);
+        takeReference(state);
+    }
+    ShortName& known = m_Names[slot];
+    if (known.index != 0 || !lua_checkstack(m_NameStack, 1))
+        return;
+    lua_pushvalue(state, -1);
+    lua_xmove(state, m_NameStack, 1);
+    std::memcpy(known.words, words, sizeof(known.words));
+    known.length = length;
+    known.index = lua_gettop(m_NameStack);
 }
 
 LuaVar LuaState::doFile(const std::string& fileName)

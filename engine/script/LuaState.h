@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,7 +77,7 @@ public:
     // Inline (script/LuaVarProxy.h defines them): a name known when compiling costs no copying
     // work at run time.
     inline LuaVarProxy getGlobal(const std::string& name);
-    inline LuaVarProxy getGlobal(const char* name);
+    [[gnu::always_inline]] inline LuaVarProxy getGlobal(const char* name);
     // The global `vqx`; nil while nothing made it.
     LuaVar getFrameworkTable();
     // The script class of that name, through the global Lua function getClass; nil on failure.
@@ -135,6 +136,35 @@ public:
     // interpreter stack, else a negative number.
     int errorHandlerRefFor(const lua_State* state) const { return m_State == state ? m_ErrorHandlerRef : -2; }
 
+    // Names called often, interned once: an owning state keeps a bounded table of the short names
+    // pushed through it, each held on the stack of a thread of its own that is never run, so that
+    // a name seen before is copied from there instead of being hashed again (a call by name). A
+    // short name is shorter than kShortNameBytes; it is given as three words, zero after its
+    // bytes, with its place in the table, which a name known when compiling gets for nothing.
+    static constexpr size_t kShortNameBytes = 24;
+    static constexpr size_t kShortNameSlots = 128;
+    static size_t shortNameSlot(const uint64_t* words, size_t length)
+    {
+        static_assert(kShortNameBytes == 3 * sizeof(uint64_t), "a short name is three words");
+        static_assert(kShortNameSlots == 128, "the slot is the top seven bits of the mix");
+        return static_cast<size_t>(
+            ((words[0] ^ (words[1] * 31) ^ (words[2] * 961) ^ length) * UINT64_C(0x9E3779B97F4A7C15)) >> 57);
+    }
+    // Where the interned copy of the name stands on the stack of nameStack(), or 0 when it has none.
+    int shortNameIndex(const uint64_t* words, size_t length, size_t slot) const
+    {
+        if (!m_Names)
+            return 0;
+        const ShortName& known = m_Names[slot];
+        return known.length == length && known.words[0] == words[0] && known.words[1] == words[1] &&
+                       known.words[2] == words[2]
+                   ? known.index
+                   : 0;
+    }
+    lua_State* nameStack() const { return m_NameStack; }
+    // Pushes a name that has no interned copy, and interns it when its slot is free.
+    void pushNewShortName(lua_State* state, const uint64_t* words, size_t length, size_t slot);
+
     // The engine composes error, alert, panic and call reports and keeps none of them. A sink
     // set here receives each one (diagnostics and tests); an empty function restores discarding.
     using ReportSink = std::function<void(const std::string&)>;
@@ -149,6 +179,13 @@ public:
 
 private:
     struct MemoryAccount;
+    // Direct-mapped: a name whose slot another name holds is pushed as it comes, so a program
+    // with more names than slots costs no more than without the table, and it never grows.
+    struct ShortName {
+        uint64_t words[3] = {};
+        size_t length = 0;
+        int index = 0;
+    };
     static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
 
     bool open();
@@ -168,6 +205,8 @@ private:
     LuaState* m_Owner = nullptr; // the state that keeps the free references of this interpreter
     std::vector<int> m_FreeReferences;
     std::unique_ptr<MemoryAccount> m_Memory;
+    std::unique_ptr<ShortName[]> m_Names; // made on the first name pushed; owning states only
+    lua_State* m_NameStack = nullptr;     // held by the registry while the interpreter lives
     std::vector<std::string> m_RunScripts;
     // Objects may die on the loader thread.
     std::mutex m_BoundObjectsLock;

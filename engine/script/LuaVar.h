@@ -96,9 +96,10 @@ public:
     // Takes the value on top of the stack as popFromStack does, but leaves a value held in the
     // handle itself (nil, a boolean, a number) on the stack, for a caller that clears the stack
     // next; true when it did so.
-    bool holdTop()
+    bool holdTop() { return holdTop(rawState()); }
+    // The same on a stack the caller knows to be this value's interpreter's, live (a call's).
+    bool holdTop(lua_State* state)
     {
-        lua_State* state = rawState();
         if (!state)
             return false;
         const int old = m_Ref;

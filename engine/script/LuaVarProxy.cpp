@@ -13,13 +13,6 @@ void LuaVarProxy::pushKey(lua_State* state) const
         pushArgument(state, m_Key);
 }
 
-void LuaVarProxy::takeLongKey(const char* key, size_t measured)
-{
-    const size_t length = measured + std::strlen(key + measured);
-    m_LongKey.assign(key, length);
-    m_KeyLength = static_cast<std::ptrdiff_t>(length);
-}
-
 void LuaVarProxy::push() const
 {
     lua_State* state = rawState();

@@ -3,10 +3,25 @@
 #include "script/LuaVar.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace VQ2 {
+
+// The bytes of a name shorter than LuaState::kShortNameBytes as three words, zero after them.
+// Built in registers, byte by byte, so that the compiler folds a name known when compiling into
+// constant words; a copy through memory would be read back as words before its byte stores settle.
+[[gnu::always_inline]] inline void packShortName(const char* key, size_t length, uint64_t (&words)[3])
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#pragma GCC unroll 24
+    for (size_t i = 0; i < length; ++i)
+        words[i / 8] |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * (i % 8));
+#else
+    std::memcpy(words, key, length);
+#endif
+}
 
 // The slot table[key] of a Lua table: read anew on every read, written through on every
 // assignment; it caches nothing. Holds its own references to the table and the key.
@@ -17,27 +32,24 @@ public:
     // one (the usual name) is kept inside the slot, so that a name known when compiling is
     // copied without a library call.
     LuaVarProxy(LuaVar table, const std::string& key) : LuaVarProxy(std::move(table), key.data(), key.size()) {}
-    LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
+    [[gnu::always_inline]] LuaVarProxy(LuaVar table, const char* key, size_t length) : m_Table(std::move(table))
     {
-        if (length < sizeof(m_ShortKey))
-            std::memcpy(m_ShortKey, key, length);
-        else
+        if (length < sizeof(m_ShortKey)) {
+            uint64_t words[3] = {};
+            packShortName(key, length, words);
+            m_ShortKey[0] = words[0];
+            m_ShortKey[1] = words[1];
+            m_ShortKey[2] = words[2];
+            m_ShortSlot = static_cast<uint32_t>(LuaState::shortNameSlot(words, length));
+        } else
             m_LongKey.assign(key, length);
         m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
-    // A text key up to its first zero byte, measured while it is copied (a call by name starts here).
-    LuaVarProxy(LuaVar table, const char* key) : m_Table(std::move(table))
+    // A text key up to its first zero byte. Inline: a call by name starts here, mostly with a
+    // name known when compiling, whose length and copy the compiler then works out.
+    [[gnu::always_inline]] LuaVarProxy(LuaVar table, const char* key)
+        : LuaVarProxy(std::move(table), key, std::strlen(key))
     {
-        // Inline: a call by name starts here, mostly with a short name known when compiling.
-        size_t length = 0;
-        for (; key[length] != '\0'; ++length) {
-            if (length == sizeof(m_ShortKey) - 1) {
-                takeLongKey(key, length);
-                return;
-            }
-            m_ShortKey[length] = key[length];
-        }
-        m_KeyLength = static_cast<std::ptrdiff_t>(length);
     }
     LuaVarProxy(const LuaVarProxy& other) = default;
     LuaVarProxy(LuaVarProxy&& other) noexcept = default;
@@ -105,8 +117,6 @@ public:
     LuaVarProxy operator[](const char* key);
 
 private:
-    // Keeps a name of sizeof(m_ShortKey) - 1 bytes or more, whose first `measured` bytes are known.
-    void takeLongKey(const char* key, size_t measured);
     void pushKey(lua_State* state) const;
     // The start of a call: room for the message handler, the function and the arguments, then
     // the handler and the slot's value pushed. False, with nothing pushed, when there is no room.
@@ -116,7 +126,8 @@ private:
     bool isTextKey() const { return m_KeyLength >= 0; }
     const char* keyData() const
     {
-        return m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey)) ? m_ShortKey : m_LongKey.data();
+        return m_KeyLength < static_cast<std::ptrdiff_t>(sizeof(m_ShortKey)) ? reinterpret_cast<const char*>(m_ShortKey)
+                                                                             : m_LongKey.data();
     }
     std::string keyText() const { return std::string(keyData(), static_cast<size_t>(m_KeyLength)); }
 
@@ -124,7 +135,10 @@ private:
     LuaVar m_Key;
     // The text key's length, -1 for a key held in m_Key; its bytes in m_ShortKey or m_LongKey.
     std::ptrdiff_t m_KeyLength = -1;
-    char m_ShortKey[24] = {};
+    // A short name, zero after its bytes, and its slot among the interned names
+    // (LuaState::shortNameIndex).
+    uint64_t m_ShortKey[3] = {};
+    uint32_t m_ShortSlot = 0;
     std::string m_LongKey;
 };
 
@@ -133,7 +147,7 @@ inline LuaVarProxy LuaState::getGlobal(const std::string& name)
     return LuaVarProxy(LuaVar::globalsOf(this), name.data(), name.size());
 }
 
-inline LuaVarProxy LuaState::getGlobal(const char* name)
+[[gnu::always_inline]] inline LuaVarProxy LuaState::getGlobal(const char* name)
 {
     return LuaVarProxy(LuaVar::globalsOf(this), name ? name : "");
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace VQ2;
 using VQ2Test::LuaFixture;
@@ -99,6 +101,49 @@ TEST_F(LuaCallTest, CallsByNameFindTheGlobalWhateverItsName)
     EXPECT_TRUE(lua.getGlobal("absent").callWith(1, 2).isNil());
     testing::internal::GetCapturedStdout();
     run("setmetatable(_G, nil)");
+}
+
+TEST_F(LuaCallTest, CallsByNameTellApartNamesThatLookAlike)
+{
+    // More names than the interpreter keeps interned, names alike but for their last byte or a
+    // trailing zero byte, and the longest name kept inside the slot: each call finds its own
+    // global, the first time and every time after, and after a full collection.
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back("f" + std::to_string(i));
+    for (const char last : {'a', 'b'}) {
+        names.push_back(std::string(22, 'n') + last);
+        names.push_back(std::string(7, 'w') + last);
+    }
+    names.push_back(std::string("z", 1));
+    names.push_back(std::string("z\0", 2));
+    names.push_back(std::string("z\0\0", 3));
+    LuaVar globals = lua.getGlobals();
+    for (size_t i = 0; i < names.size(); ++i)
+        globals[names[i]] = eval("function() return " + std::to_string(i) + " end");
+    for (const int round : {0, 1, 2}) {
+        if (round == 2)
+            lua.collectGarbage();
+        for (size_t i = 0; i < names.size(); ++i)
+            ASSERT_EQ(lua.getGlobal(names[i]).call0().toNumber(), static_cast<double>(i)) << names[i] << " " << round;
+    }
+    EXPECT_EQ(lua.getGlobal("f7").call0().toNumber(), 7);
+
+    // A changed global is seen at once, a removed one is not called.
+    run("f7 = function() return -7 end  z = nil");
+    EXPECT_EQ(lua.getGlobal("f7").call0().toNumber(), -7);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(lua.getGlobal("z").call0().isNil());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lua.getGlobal(std::string("z\0", 2)).call0().toNumber(), static_cast<double>(names.size() - 2));
+
+    // Another interpreter has globals of its own under the same names.
+    LuaState other;
+    other.doString("function f7() return 'other' end");
+    EXPECT_EQ(other.getGlobal("f7").call0().toString(), "other");
+    EXPECT_EQ(lua.getGlobal("f7").call0().toNumber(), -7);
+    other.close();
+    EXPECT_FALSE(other.getGlobal("f7").call0().isBound());
 }
 
 TEST_F(LuaCallTest, CallsWorkAtAnyStackHeight)

@@ -521,6 +521,8 @@ TEST_F(LuaVarTest, HandleCopiesDoNotGrowTheRegistry)
     const LuaVar table = eval("{ 1, 2, 3 }");
     LuaVar globals = lua.getGlobals();
     globals["kept"] = table;
+    // A name called by name is interned once, on its first call.
+    lua.getGlobal("tostring").callWithString("x");
     const int before = registrySize();
     {
         const LuaVar extra(table);
@@ -550,6 +552,9 @@ TEST_F(LuaVarTest, SmallValuesTakeNoReferenceAndSurviveEveryHandOver)
 {
     lua.doString("function echo(v) return v end  function same(a, b) return a == b end");
     const char* const expressions[] = {"nil", "true", "false", "2.5", "-1e300", "1/0"};
+    // A name called by name is interned once, on its first call.
+    lua.getGlobal("same").call0();
+    lua.getGlobal("echo").call0();
     const int before = registrySize();
     for (const char* expression : expressions) {
         SCOPED_TRACE(expression);
