@@ -134,6 +134,7 @@ private:
     // The kind sits in the low bits of the type name's record, whose address is a multiple of 8:
     // with the shared names, a value entry and its shared-pointer counts take 112 bytes.
     static constexpr uintptr_t kKindBits = 7;
+    static_assert(alignof(PropertyText::Record) > kKindBits, "a record's address leaves the kind's bits free");
 
     PropertyText::Record* typeRecord() const
     {

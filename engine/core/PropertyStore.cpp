@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,14 +73,7 @@ struct ParsedElement {
         children.push_back(std::move(entry));
     }
     // The index of the attribute of that name; -1 when there is none.
-    int32_t attributeIndex(const char* wanted) const
-    {
-        for (int32_t i = 0; i < attributes.size(); ++i)
-            if (attributes[i].first == wanted)
-                return i;
-        return -1;
-    }
-    int32_t attributeIndex(const std::string& wanted) const
+    int32_t attributeIndex(std::string_view wanted) const
     {
         for (int32_t i = 0; i < attributes.size(); ++i)
             if (attributes[i].first == wanted)
