@@ -281,6 +281,7 @@ bool Graphics::begin()
     if (active.empty())
         lockBuffers(kLockWriteDiscard);
     m_BatchCount = 0;
+    m_HoldersFound = false;
     m_DrewEarly = false;
     active.push_back(this);
     // A quad borrowed in an earlier frame may be gone.
@@ -352,8 +353,7 @@ bool Graphics::finish(bool draw)
         noteTargetDrawn();
     }
     // Entries of a frame that was not drawn must not keep their textures alive.
-    for (uint32_t i = 0; i < m_BatchCount; ++i)
-        m_Batch[i].texture.reset();
+    releaseTextures();
     m_BatchCount = 0;
     m_DrawnQuad = m_Quad.get();
 
@@ -449,8 +449,7 @@ void Graphics::drawQueued()
             m_Target->endDraw();
         noteTargetDrawn();
     }
-    for (uint32_t i = 0; i < m_BatchCount; ++i)
-        m_Batch[i].texture.reset();
+    releaseTextures();
     m_BatchCount = 0;
     m_DrewEarly = true;
     lockBuffers(kLockWriteDiscard);
@@ -577,17 +576,42 @@ void Graphics::drawImage()
     {
         // Most sprites: moved at most, and inside the clip. The corners go straight to the vertex
         // buffer, as the general path below would write them.
-        Matrix3x3 m;
         float dx = 0.0f, dy = 0.0f;
         bool moved = false;
-        if (applyFrameTransform(m)) {
-            if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f) {
-                dx = m.m02;
-                dy = m.m12;
+        const bool hasTransform = m_TransformDirty ? GraphicsSettings::hasTransform() : m_HasTransform;
+        const bool placedOnly = !hasTransform || (m_Transform.m00 == 1.0f && m_Transform.m11 == 1.0f &&
+                                                  m_Transform.m01 == 0.0f && m_Transform.m10 == 0.0f);
+        if (placedOnly && !(m_RenderFlags & kRoundPos) &&
+            (m_TransformStack.empty() || (m_RenderFlags & kIgnoreParentsTransform))) {
+            // A node without parents' transform that is at most placed: the frame transform in
+            // the same steps as applyFrameTransform takes them, without the matrices.
+            float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
+            if (hasTransform) {
+                m00 = m_Transform.m00, m01 = m_Transform.m01, dx = m_Transform.m02;
+                m10 = m_Transform.m10, m11 = m_Transform.m11, dy = m_Transform.m12;
                 moved = true;
-            } else {
-                drawTransformedImage(m, frame, color);
-                return;
+            }
+            PointF o(-m_Anchor.x, -m_Anchor.y);
+            if (m_ImageFrame) {
+                o.x += m_ImageFrame->offsetX;
+                o.y += m_ImageFrame->offsetY;
+            }
+            if (std::fabs(o.x) > kTransformTolerance || std::fabs(o.y) > kTransformTolerance) {
+                dx += m00 * o.x + m01 * o.y;
+                dy += m10 * o.x + m11 * o.y;
+                moved = true;
+            }
+        } else {
+            Matrix3x3 m;
+            if (applyFrameTransform(m)) {
+                if (m.m00 == 1.0f && m.m11 == 1.0f && m.m01 == 0.0f && m.m10 == 0.0f) {
+                    dx = m.m02;
+                    dy = m.m12;
+                    moved = true;
+                } else {
+                    drawTransformedImage(m, frame, color);
+                    return;
+                }
             }
         }
         RectangleF bounds = quadBounds;
@@ -642,6 +666,24 @@ bool Graphics::textureMapping(const ImageFrame& frame, RectangleF& map) const
     return true;
 }
 
+namespace {
+
+// The four corners of a quad moved by (dx, dy), untinted and unflipped.
+template <bool kMapped>
+void writeMovedCorners(Vertex* out, const QuadVertex* in, float dx, float dy, const RectangleF& map)
+{
+    for (int i = 0; i < 4; ++i) {
+        out[i].x = (in[i].x + dx) - 0.5f;
+        out[i].y = (in[i].y + dy) - 0.5f;
+        out[i].z = 0.0f;
+        out[i].color = in[i].color.packed;
+        out[i].u = kMapped ? map.x + map.width * in[i].u : in[i].u;
+        out[i].v = kMapped ? map.y + map.height * in[i].v : in[i].v;
+    }
+}
+
+} // namespace
+
 void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
                              const ImageFrame* frame, bool blending)
 {
@@ -656,6 +698,16 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
     fillEntry(*entry, frame, blending);
     Vertex* vertices = m_EntryVertices + entry->vertexStart;
     const bool tinted = !(color == Color::white);
+    if (!tinted && !flipH && !flipV) {
+        // Most quads: the corners moved, in their own colours, their texture coordinates mapped
+        // onto the frame when it is part of its texture.
+        if (mapped)
+            writeMovedCorners<true>(vertices, quad.vertex, dx, dy, map);
+        else
+            writeMovedCorners<false>(vertices, quad.vertex, dx, dy, map);
+        writeQuadIndices(*entry);
+        return;
+    }
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& in = quad.vertex[i];
         Vertex& out = vertices[i];
@@ -829,9 +881,14 @@ void Graphics::addBatchEntry()
 
 void Graphics::flush()
 {
+    // The entries that hold a count on their texture are noted on the way, so that the end of
+    // the frame releases them without walking every entry again.
+    m_Holders.clear();
     uint32_t i = 0;
     while (i < m_BatchCount) {
         BatchEntry& first = m_Batch[i];
+        if (first.texture.use_count() > 0)
+            m_Holders.push_back(i);
         uint32_t j = i + 1;
         for (; j < m_BatchCount; ++j) {
             const BatchEntry& next = m_Batch[j];
@@ -839,10 +896,27 @@ void Graphics::flush()
                 break;
             first.vertexCount += next.vertexCount;
             first.indexCount += next.indexCount;
+            if (next.texture.use_count() > 0)
+                m_Holders.push_back(j);
         }
         m_Renderer->drawBatch(first);
         i = j;
     }
+    m_HoldersFound = true;
+    m_HoldersOf = m_BatchCount;
+}
+
+void Graphics::releaseTextures()
+{
+    // Entries only ever join the end: the same count means no entry came after the flush.
+    if (m_HoldersFound && m_HoldersOf == m_BatchCount) {
+        for (const uint32_t i : m_Holders)
+            m_Batch[i].texture.reset();
+    } else {
+        for (uint32_t i = 0; i < m_BatchCount; ++i)
+            m_Batch[i].texture.reset();
+    }
+    m_HoldersFound = false;
 }
 
 } // namespace VQ2

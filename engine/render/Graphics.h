@@ -125,6 +125,8 @@ private:
     int classify(Quad& quad);
     void fillWorkQuad();
     void flush();
+    // Releases the entries' counts on their textures: those the flush found, or all.
+    void releaseTextures();
     // Draws the queued entries mid-frame and starts the buffers again; only when that loses
     // no other context's vertices and the request then fits.
     bool canDrawQueuedFor(int vertexCount, int indexCount) const;
@@ -159,6 +161,11 @@ private:
     uint16_t* m_EntryIndices = nullptr;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;
+    // The entries that the last flush found holding a count on their texture, whether the list
+    // stands for this frame's entries, and how many entries the flush saw.
+    std::vector<uint32_t> m_Holders;
+    bool m_HoldersFound = false;
+    uint32_t m_HoldersOf = 0;
     // Some entries of this frame were drawn before its end.
     bool m_DrewEarly = false;
     PresentedFrame m_Presented;

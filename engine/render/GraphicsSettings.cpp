@@ -8,7 +8,6 @@ namespace VQ2 {
 
 namespace {
 
-constexpr float kTolerance = 0.001f;
 constexpr float kFullTurn = 6.2831855f;
 
 // The remainder of a division whose sign follows the divisor, so a full turn counts as none.
@@ -149,15 +148,25 @@ void GraphicsSettings::updateTransform()
     if (!m_TransformDirty)
         return;
     const float x = getTransformX(), y = getTransformY();
-    m_HasTransform = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance || std::fabs(m_SkewX) > kTolerance ||
-                     std::fabs(m_SkewY) > kTolerance || std::fabs(m_ScaleX - 1.0f) > kTolerance ||
-                     std::fabs(m_ScaleY - 1.0f) > kTolerance ||
-                     (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTolerance);
-    if (!m_HasTransform) {
-        m_Transform.identity();
+    if (m_Rotation == 0.0f && m_SkewX == 0.0f && m_SkewY == 0.0f && m_ScaleX == 1.0f && m_ScaleY == 1.0f) {
+        // Most nodes are only placed: the matrix is a translation, or none within the tolerance.
+        m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance;
+        m_Transform.m00 = m_Transform.m11 = m_Transform.m22 = 1.0f;
+        m_Transform.m01 = m_Transform.m10 = m_Transform.m20 = m_Transform.m21 = 0.0f;
+        m_Transform.m02 = m_HasTransform ? x : 0.0f;
+        m_Transform.m12 = m_HasTransform ? y : 0.0f;
     } else {
-        const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
-        m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
+        m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance ||
+                         std::fabs(m_SkewX) > kTransformTolerance || std::fabs(m_SkewY) > kTransformTolerance ||
+                         std::fabs(m_ScaleX - 1.0f) > kTransformTolerance ||
+                         std::fabs(m_ScaleY - 1.0f) > kTransformTolerance ||
+                         (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance);
+        if (!m_HasTransform) {
+            m_Transform.identity();
+        } else {
+            const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
+            m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
+        }
     }
     m_BuiltAt = PointF(x, y);
     m_TransformDirty = false;
@@ -230,7 +239,7 @@ bool GraphicsSettings::applyFrameTransformWith(Matrix3x3& m, bool hasTransform) 
         o.x += m_ImageFrame->offsetX;
         o.y += m_ImageFrame->offsetY;
     }
-    if (std::fabs(o.x) > kTolerance || std::fabs(o.y) > kTolerance) {
+    if (std::fabs(o.x) > kTransformTolerance || std::fabs(o.y) > kTransformTolerance) {
         m.m02 += m.m00 * o.x + m.m01 * o.y;
         m.m12 += m.m10 * o.x + m.m11 * o.y;
         return true;

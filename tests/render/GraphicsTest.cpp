@@ -1,4 +1,5 @@
 #include "render/Graphics.h"
+#include "render/Fans_t.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <tuple>
 
 using namespace VQ2;
 
@@ -342,6 +347,62 @@ TEST_F(GraphicsTest, FrameOffsetMovesTheQuad)
     EXPECT_FLOAT_EQ(renderer.draws[0].vertices[0].y, 3.5f);
 }
 
+TEST_F(GraphicsTest, QuadsOutsideAnyClipGetTheVerticesTheClippingPathWrites)
+{
+    // The same draw twice: once with only the root region, which takes the direct path, and
+    // once inside a triangle region holding the whole window, which goes through clipping.
+    Fans_t everywhere;
+    everywhere.fans.push_back({PointF(-5000, -5000), PointF(15000, -5000), PointF(-5000, 15000)});
+    const std::function<void()> cases[] = {
+        [] {},
+        [&] { g->setPosition(7.25f, 3.5f); },
+        [&] { g->setAnchorXY(3.0f, 5.0f); },
+        [&] {
+            textureA->offsetX = 2;
+            textureA->offsetY = -1;
+        },
+        [&] { g->setTileRect(0.25f, 0.0f, 0.5f, 0.5f); },
+        [&] { g->setFlipHorizontal(true); },
+        [&] { g->setFlipVertical(true); },
+        [&] { g->setColor(Color(0.5f, 1.0f, 0.25f, 0.75f)); },
+        [&] {
+            // A frame that is a part of its texture.
+            textureA->u = 0.25f, textureA->v = 0.5f, textureA->du = 0.5f, textureA->dv = 0.25f;
+            g->setPosition(40.0f, 30.0f);
+        },
+    };
+    const ImageFrame original = *textureA;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        std::vector<Vertex> drawn[2];
+        for (int clipped = 0; clipped < 2; ++clipped) {
+            *textureA = original;
+            renderer.draws.clear();
+            g->begin();
+            if (clipped)
+                g->pushClipShape(everywhere);
+            g->reset();
+            g->setImageFrame(textureA);
+            g->setOwnQuad(RectangleF(10, 20, 32, 32));
+            cases[c]();
+            g->drawImage();
+            if (clipped)
+                g->popClip();
+            g->end();
+            ASSERT_EQ(renderer.draws.size(), 1u) << c;
+            drawn[clipped] = renderer.draws[0].vertices;
+        }
+        // The clipping path writes fans: the same corners, some of them twice.
+        std::set<std::tuple<float, float, float, uint32_t, float, float>> corners[2];
+        for (int k = 0; k < 2; ++k) {
+            for (const Vertex& v : drawn[k])
+                corners[k].insert(std::make_tuple(v.x, v.y, v.z, v.color, v.u, v.v));
+        }
+        EXPECT_EQ(drawn[0].size(), 4u) << c;
+        EXPECT_EQ(corners[0].size(), 4u) << c;
+        EXPECT_EQ(corners[0], corners[1]) << "case " << c;
+    }
+}
+
 TEST_F(GraphicsTest, InnerContextLeavesTheOuterFrameIntact)
 {
     auto target = renderer.createBufferImage("label", 64, 64);
@@ -493,4 +554,21 @@ TEST_F(GraphicsTest, EveryDrawHoldsItsTextureWhileEntriesOfARunShareTheFirstOnes
     for (const auto& draw : renderer.draws)
         EXPECT_GT(draw.texture.use_count(), 0) << "a texture the renderer may keep is held";
     EXPECT_EQ(renderer.draws[0].vertices.size(), 12u);
+}
+
+TEST_F(GraphicsTest, EntriesHoldNoTextureOnceTheirFrameEndsDrawnOrNot)
+{
+    auto window = std::dynamic_pointer_cast<RecordingTarget>(renderer.getWindowTarget());
+    for (const bool ready : {true, false}) {
+        window->ready = ready;
+        g->begin();
+        sprite(textureA, 0, 0);
+        sprite(textureA, 40, 0);
+        sprite(textureB, 0, 40);
+        sprite(textureA, 0, 80);
+        ASSERT_EQ(g->getBatchCount(), 4u);
+        EXPECT_EQ(g->end(), ready);
+        for (uint32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(g->getBatchEntry(i).texture.use_count(), 0) << "entry " << i << (ready ? " drawn" : " not drawn");
+    }
 }
