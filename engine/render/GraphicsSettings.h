@@ -29,10 +29,10 @@ enum RenderFlag : uint32_t {
     kDefaultRenderFlags = kAlphaChildren | kTransformChildren | kUseAlpha,
 };
 
-// The value travels unchanged to the renderer; 6 and 7 have no name and are set from code only.
 // Within this a position, skew, scale or frame offset counts as none.
 constexpr float kTransformTolerance = 0.001f;
 
+// The value travels unchanged to the renderer; 6 and 7 have no name and are set from code only.
 enum BlendMode {
     kBlendNormal = 0,
     kBlendAdditive = 1,
