@@ -591,12 +591,8 @@ void Graphics::drawImage()
                 m10 = m_Transform.m10, m11 = m_Transform.m11, dy = m_Transform.m12;
                 moved = true;
             }
-            PointF o(-m_Anchor.x, -m_Anchor.y);
-            if (m_ImageFrame) {
-                o.x += m_ImageFrame->offsetX;
-                o.y += m_ImageFrame->offsetY;
-            }
-            if (std::fabs(o.x) > kTransformTolerance || std::fabs(o.y) > kTransformTolerance) {
+            PointF o;
+            if (placeOffset(o)) {
                 dx += m00 * o.x + m01 * o.y;
                 dy += m10 * o.x + m11 * o.y;
                 moved = true;

@@ -224,6 +224,13 @@ bool GraphicsSettings::applyFrameTransform(Matrix3x3& m)
     return applyFrameTransformWith(m, hasTransform());
 }
 
+bool GraphicsSettings::placeOffset(PointF& o) const
+{
+    const PointF frame = frameOffset(m_ImageFrame);
+    o = PointF(-m_Anchor.x + frame.x, -m_Anchor.y + frame.y);
+    return std::fabs(o.x) > kTransformTolerance || std::fabs(o.y) > kTransformTolerance;
+}
+
 bool GraphicsSettings::applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const
 {
     bool changed = false;
@@ -234,12 +241,8 @@ bool GraphicsSettings::applyFrameTransformWith(Matrix3x3& m, bool hasTransform) 
             m.multiply(m_Transform);
         changed = true;
     }
-    PointF o(-m_Anchor.x, -m_Anchor.y);
-    if (m_ImageFrame) {
-        o.x += m_ImageFrame->offsetX;
-        o.y += m_ImageFrame->offsetY;
-    }
-    if (std::fabs(o.x) > kTransformTolerance || std::fabs(o.y) > kTransformTolerance) {
+    PointF o;
+    if (placeOffset(o)) {
         m.m02 += m.m00 * o.x + m.m01 * o.y;
         m.m12 += m.m10 * o.x + m.m11 * o.y;
         return true;

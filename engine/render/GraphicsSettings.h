@@ -186,6 +186,8 @@ protected:
     }
     // applyFrameTransform's work once whether there is a transform is known.
     bool applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const;
+    // The offset the anchor and the frame add to the node's place; false when it counts as none.
+    bool placeOffset(PointF& o) const;
 
     // First what a move and a draw touch, so that they share few lines of memory: the flags (right
     // after a derived node's position), then what the draw reads, then the rest.
