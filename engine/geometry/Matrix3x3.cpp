@@ -72,15 +72,13 @@ Matrix3x3 operator*(const Matrix3x3& a, const Matrix3x3& b)
 void Matrix3x3::setTransform(const PointF& pivot, float x, float y, float rotation, float scaleX, float scaleY,
                              float skewX, float skewY)
 {
+    if (rotation == 0.0f && skewX == 0.0f && skewY == 0.0f && scaleX == 1.0f && scaleY == 1.0f) {
+        setTranslation(x, y);
+        return;
+    }
     m20 = 0.0f, m21 = 0.0f, m22 = 1.0f;
     if (rotation == 0.0f && skewX == 0.0f && skewY == 0.0f) {
         m01 = m10 = 0.0f;
-        if (scaleX == 1.0f && scaleY == 1.0f) {
-            m00 = m11 = 1.0f;
-            m02 = x;
-            m12 = y;
-            return;
-        }
         m00 = scaleX;
         m11 = scaleY;
         m02 = x + pivot.x - scaleX * pivot.x;

@@ -34,6 +34,14 @@ public:
                m21 == 0.0f && m22 == 1.0f;
     }
 
+    // The translation by (x, y).
+    void setTranslation(float x, float y)
+    {
+        m00 = 1.0f, m01 = 0.0f, m02 = x;
+        m10 = 0.0f, m11 = 1.0f, m12 = y;
+        m20 = 0.0f, m21 = 0.0f, m22 = 1.0f;
+    }
+
     // The node transform: a point q maps to L·(q − pivot) + pivot + (x, y) with L = R·S·K
     // (rotation in radians, then scale, then the shear factors).
     void setTransform(const PointF& pivot, float x, float y, float rotation, float scaleX, float scaleY, float skewX,

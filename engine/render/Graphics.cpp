@@ -281,7 +281,7 @@ bool Graphics::begin()
     if (active.empty())
         lockBuffers(kLockWriteDiscard);
     m_BatchCount = 0;
-    m_HoldersFound = false;
+    m_HoldersOf = kNoHolders;
     m_DrewEarly = false;
     active.push_back(this);
     // A quad borrowed in an earlier frame may be gone.
@@ -578,7 +578,7 @@ void Graphics::drawImage()
         // buffer, as the general path below would write them.
         float dx = 0.0f, dy = 0.0f;
         bool moved = false;
-        const bool hasTransform = m_TransformDirty ? GraphicsSettings::hasTransform() : m_HasTransform;
+        const bool hasTransform = GraphicsSettings::hasTransform();
         const bool placedOnly = !hasTransform || (m_Transform.m00 == 1.0f && m_Transform.m11 == 1.0f &&
                                                   m_Transform.m01 == 0.0f && m_Transform.m10 == 0.0f);
         if (placedOnly && !(m_RenderFlags & kRoundPos) &&
@@ -898,21 +898,20 @@ void Graphics::flush()
         m_Renderer->drawBatch(first);
         i = j;
     }
-    m_HoldersFound = true;
     m_HoldersOf = m_BatchCount;
 }
 
 void Graphics::releaseTextures()
 {
     // Entries only ever join the end: the same count means no entry came after the flush.
-    if (m_HoldersFound && m_HoldersOf == m_BatchCount) {
+    if (m_HoldersOf == m_BatchCount) {
         for (const uint32_t i : m_Holders)
             m_Batch[i].texture.reset();
     } else {
         for (uint32_t i = 0; i < m_BatchCount; ++i)
             m_Batch[i].texture.reset();
     }
-    m_HoldersFound = false;
+    m_HoldersOf = kNoHolders;
 }
 
 } // namespace VQ2

@@ -161,11 +161,11 @@ private:
     uint16_t* m_EntryIndices = nullptr;
     std::vector<BatchEntry> m_Batch;
     uint32_t m_BatchCount = 0;
-    // The entries that the last flush found holding a count on their texture, whether the list
-    // stands for this frame's entries, and how many entries the flush saw.
+    // The entries that the last flush found holding a count on their texture, and how many
+    // entries that flush saw; kNoHolders when the list does not stand for this frame's entries.
+    static constexpr uint32_t kNoHolders = UINT32_MAX;
     std::vector<uint32_t> m_Holders;
-    bool m_HoldersFound = false;
-    uint32_t m_HoldersOf = 0;
+    uint32_t m_HoldersOf = kNoHolders;
     // Some entries of this frame were drawn before its end.
     bool m_DrewEarly = false;
     PresentedFrame m_Presented;

@@ -148,25 +148,23 @@ void GraphicsSettings::updateTransform()
     if (!m_TransformDirty)
         return;
     const float x = getTransformX(), y = getTransformY();
-    if (m_Rotation == 0.0f && m_SkewX == 0.0f && m_SkewY == 0.0f && m_ScaleX == 1.0f && m_ScaleY == 1.0f) {
-        // Most nodes are only placed: the matrix is a translation, or none within the tolerance.
-        m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance;
-        m_Transform.m00 = m_Transform.m11 = m_Transform.m22 = 1.0f;
-        m_Transform.m01 = m_Transform.m10 = m_Transform.m20 = m_Transform.m21 = 0.0f;
-        m_Transform.m02 = m_HasTransform ? x : 0.0f;
-        m_Transform.m12 = m_HasTransform ? y : 0.0f;
+    // Most nodes are only placed: then only the position is tested against the tolerance, and
+    // the matrix is a translation, written in place.
+    const bool placedOnly =
+        m_Rotation == 0.0f && m_SkewX == 0.0f && m_SkewY == 0.0f && m_ScaleX == 1.0f && m_ScaleY == 1.0f;
+    m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance ||
+                     (!placedOnly &&
+                      (std::fabs(m_SkewX) > kTransformTolerance || std::fabs(m_SkewY) > kTransformTolerance ||
+                       std::fabs(m_ScaleX - 1.0f) > kTransformTolerance ||
+                       std::fabs(m_ScaleY - 1.0f) > kTransformTolerance ||
+                       (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance)));
+    if (placedOnly) {
+        m_Transform.setTranslation(m_HasTransform ? x : 0.0f, m_HasTransform ? y : 0.0f);
+    } else if (!m_HasTransform) {
+        m_Transform.identity();
     } else {
-        m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance ||
-                         std::fabs(m_SkewX) > kTransformTolerance || std::fabs(m_SkewY) > kTransformTolerance ||
-                         std::fabs(m_ScaleX - 1.0f) > kTransformTolerance ||
-                         std::fabs(m_ScaleY - 1.0f) > kTransformTolerance ||
-                         (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance);
-        if (!m_HasTransform) {
-            m_Transform.identity();
-        } else {
-            const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
-            m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
-        }
+        const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
+        m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
     }
     m_BuiltAt = PointF(x, y);
     m_TransformDirty = false;
@@ -211,12 +209,6 @@ void GraphicsSettings::copyBuiltFrom(const GraphicsSettings& other, float x, flo
     m_BuiltAt = other.m_BuiltAt;
     m_TransformDirty = x != m_BuiltAt.x || y != m_BuiltAt.y;
     m_InverseDirty = true;
-}
-
-bool GraphicsSettings::hasTransform()
-{
-    updateTransform();
-    return m_HasTransform;
 }
 
 bool GraphicsSettings::applyFrameTransform(Matrix3x3& m)

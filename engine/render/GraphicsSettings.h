@@ -85,7 +85,12 @@ public:
     // Rebuilds the matrices when dirty.
     virtual void updateTransform();
     // Whether the transform differs from the identity (by more than 0.001 in any attribute).
-    virtual bool hasTransform();
+    virtual bool hasTransform()
+    {
+        if (m_TransformDirty)
+            updateTransform();
+        return m_HasTransform;
+    }
     // Appends the node's transform and the frame placement (frame offset minus anchor) to m;
     // true when m changed.
     virtual bool applyFrameTransform(Matrix3x3& m);
