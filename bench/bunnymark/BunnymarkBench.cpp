@@ -1,12 +1,13 @@
 // The road a game takes with many sprites, beside the same work in LÖVE 11.4. The project: the
 // real application on a data folder of its own (an 800 x 600 window, the OpenGL back-end), a
 // backdrop node that clears the window, then N sprites of 16 x 16 from one image made one by one
-// straight under the game tree's root, as a user's program makes them. The motion is native (a
-// C++ loop over the nodes, each at a constant speed, bouncing off the edges) or scripted: the
-// root's Lua onTick runs the bunnymark's motion (gravity, a damped bounce off the floor with a
-// random kick) and moves every sprite through its bound setLocation. The peer: LÖVE running the
-// same Lua motion in love.update, clearing the window to the same colour and drawing each bunny
-// with love.graphics.draw, the same image and filter. Both present every frame.
+// straight under the game tree's root, as a user's program makes them. The motion is the
+// bunnymark's (gravity, a damped bounce off the floor with a random kick), run natively (a C++
+// loop over the nodes, step for step the script's, in the same arithmetic and random sequence, so
+// that every run draws the same pictures) or scripted: the root's Lua onTick runs it and moves
+// every sprite through its bound setLocation. The peer: LÖVE running the same Lua motion before
+// it draws, clearing the window to the same colour and drawing each bunny with
+// love.graphics.draw, the same image and filter. Both present every frame.
 //
 // For each sprite count both run the frames unsynced and again with glFinish after each, and
 // print the median and 95th percentile of the whole frame, and the main thread's CPU time a frame
@@ -48,6 +49,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -264,12 +266,17 @@ public:
                       "; scriptedMotion = " + (m_Scripted ? "true" : "false"));
         lua->doFile("scripts/motion.lua");
         lua->doFile("scripts/bunnies.lua");
+        // The native motion takes the places and speeds the script gave, and its random sequence
+        // where the script's setting-out left it.
         LuaVar speeds = lua->getGlobal("bunnySpeeds");
+        const LuaVar xs = lua->getGlobal("bunnyXs"), ys = lua->getGlobal("bunnyYs");
         const LuaVar vxs = speeds.getField("vxs"), vys = speeds.getField("vys");
+        for (int draws = 0; draws < 4 * m_Count; ++draws)
+            random();
         int i = 1;
         for (GameNode* node = backdrop->getSibling(); node; node = node->getSibling(), ++i)
             m_Bunnies.push_back(
-                {node, node->getX(), node->getY(), float(vxs.get(i).toNumber()), float(vys.get(i).toNumber())});
+                {node, xs.get(i).toNumber(), ys.get(i).toNumber(), vxs.get(i).toNumber(), vys.get(i).toNumber()});
     }
 
     void mainLoop() override
@@ -330,24 +337,35 @@ public:
 private:
     struct Bunny {
         GameNode* node;
-        float x, y, vx, vy;
+        double x, y, vx, vy;
     };
+
+    // The motion of kMotion, step for step in the same double arithmetic and with the same
+    // random sequence, so that the native run draws the peer's pictures.
+    double random()
+    {
+        m_Seed = std::fmod(m_Seed * 1103515245.0 + 12345.0, 2147483648.0);
+        return m_Seed / 2147483648.0;
+    }
 
     void moveNatively(int ms)
     {
-        const float maxX = kWidth - kSide, maxY = kHeight - kSide;
+        const double maxX = kWidth - kSide, maxY = kHeight - kSide, gravity = 0.0005;
         for (Bunny& b : m_Bunnies) {
-            b.x += b.vx * ms;
-            b.y += b.vy * ms;
-            if (b.x < 0)
-                b.x = -b.x, b.vx = -b.vx;
-            else if (b.x > maxX)
-                b.x = 2 * maxX - b.x, b.vx = -b.vx;
-            if (b.y < 0)
-                b.y = -b.y, b.vy = -b.vy;
-            else if (b.y > maxY)
-                b.y = 2 * maxY - b.y, b.vy = -b.vy;
-            b.node->setLocation(b.x, b.y);
+            double x = b.x + b.vx * ms, y = b.y + b.vy * ms, vy = b.vy + gravity * ms;
+            if (x < 0)
+                x = -x, b.vx = -b.vx;
+            else if (x > maxX)
+                x = 2 * maxX - x, b.vx = -b.vx;
+            if (y > maxY) {
+                y = maxY, vy = -vy * 0.85;
+                if (random() > 0.5)
+                    vy = vy - random() * 0.3;
+            } else if (y < 0) {
+                y = 0, vy = 0;
+            }
+            b.x = x, b.y = y, b.vy = vy;
+            b.node->setLocation(float(x), float(y));
         }
     }
 
@@ -356,6 +374,7 @@ private:
     bool m_Scripted;
     int m_Frames;
     std::vector<Bunny> m_Bunnies;
+    double m_Seed = 12345;
 };
 
 std::string startRun(const std::vector<std::string>& arguments)
