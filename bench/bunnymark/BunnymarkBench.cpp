@@ -86,7 +86,8 @@ int64_t monotonicNs()
 
 // The bunnymark's motion, run by the project's scripted mode and by the peer alike: speeds in
 // pixels a millisecond, gravity, a damped bounce off the floor with a random kick. The global
-// bunnyCount is set before it runs; bunnyXs and bunnyYs hold where the bunnies are.
+// bunnyCount is set before it runs; bunnyXs and bunnyYs hold where the bunnies are, bunnySeed()
+// gives where the random sequence stands.
 const char* const kMotion = R"(
 local seed = 12345
 local function random()
@@ -101,6 +102,7 @@ for i = 1, bunnyCount do
     vxs[i], vys[i] = (random() - 0.5) * 0.5, (random() - 0.5) * 0.5
 end
 bunnyXs, bunnyYs, bunnySpeeds = xs, ys, { vxs = vxs, vys = vys }
+function bunnySeed() return seed end
 function moveBunnies(ms)
     for i = 1, #xs do
         local x, y, vy = xs[i] + vxs[i] * ms, ys[i] + vys[i] * ms, vys[i] + gravity * ms
@@ -271,8 +273,7 @@ public:
         LuaVar speeds = lua->getGlobal("bunnySpeeds");
         const LuaVar xs = lua->getGlobal("bunnyXs"), ys = lua->getGlobal("bunnyYs");
         const LuaVar vxs = speeds.getField("vxs"), vys = speeds.getField("vys");
-        for (int draws = 0; draws < 4 * m_Count; ++draws)
-            random();
+        m_Seed = lua->getGlobal("bunnySeed").call0().toNumber();
         int i = 1;
         for (GameNode* node = backdrop->getSibling(); node; node = node->getSibling(), ++i)
             m_Bunnies.push_back(
