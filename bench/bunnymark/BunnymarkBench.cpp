@@ -14,9 +14,12 @@
 // split by samples (bench/sampler, loaded by both sides) into the engine's own work, everything
 // outside the driver (the frame's tasks, the draw walk, the engine's end of the frame and its
 // hand-over calls up to the driver; the peer's love.update, love.draw and present), and the
-// driver's (OpenGL, Mesa, LLVM, X11). The rounds interleave the runs (project native, project
-// scripted, peer) and the figures are the medians over the rounds with their spread (the lowest
-// and highest round); the ratios are project / peer, a round's medians against each other.
+// driver's (OpenGL, Mesa, LLVM, X11). The engine's CPU is also given as its mean a frame, its
+// total over the frames as CPU samples by library count it: at 10,000 sprites a frame's engine
+// work holds only a couple of the sampler's samples, so one frame's figure is coarse. The rounds
+// interleave the runs (project native, project scripted, peer) and the figures are the medians
+// over the rounds with their spread (the lowest and highest round); the ratios are project /
+// peer, a round's figures against each other.
 //
 //   bench-bunnymark [--rounds=N, default 5] [frames, default 300] [sprite counts..., default 10000 50000 100000]
 //
@@ -184,9 +187,11 @@ function love.run()
             end
         end
         sampler.vq2_sampler_stop()
-        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
+        local engineTotal = 0
+        for _, ms in ipairs(engine) do engineTotal = engineTotal + ms end
+        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
             percentile(unsynced, 0.95), percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5),
-            percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
+            engineTotal / #engine, percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
         io.stdout:flush()
         return 0
     end
@@ -233,19 +238,20 @@ bool writeDataFolder(const std::string& folder)
 
 // The figures of one run.
 struct Figures {
-    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineP95 = 0,
-           handoverMedian = 0, handoverP95 = 0;
+    double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineMean = 0,
+           engineP95 = 0, handoverMedian = 0, handoverP95 = 0;
 };
 
 constexpr double Figures::*kFigureFields[] = {
-    &Figures::unsyncedMedian, &Figures::unsyncedP95, &Figures::finishedMedian, &Figures::finishedP95,
-    &Figures::engineMedian,   &Figures::engineP95,   &Figures::handoverMedian, &Figures::handoverP95};
+    &Figures::unsyncedMedian, &Figures::unsyncedP95,    &Figures::finishedMedian,
+    &Figures::finishedP95,    &Figures::engineMedian,   &Figures::engineMean,
+    &Figures::engineP95,      &Figures::handoverMedian, &Figures::handoverP95};
 
 bool readFigures(const std::string& report, Figures& f)
 {
-    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
-                       &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineP95, &f.handoverMedian,
-                       &f.handoverP95) == 8;
+    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
+                       &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineMean, &f.engineP95,
+                       &f.handoverMedian, &f.handoverP95) == 9;
 }
 
 class BunnyApp : public Application {
@@ -327,9 +333,9 @@ public:
         }
         vq2_sampler_stop();
         if (!unsynced.empty() && !finished.empty()) {
-            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
-                        median(finished), percentile(finished, 0.95), median(engine), percentile(engine, 0.95),
-                        median(handover), percentile(handover, 0.95));
+            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
+                        median(finished), percentile(finished, 0.95), median(engine), VQ2Bench::mean(engine),
+                        percentile(engine, 0.95), median(handover), percentile(handover, 0.95));
             std::fflush(stdout);
         }
         m_Running = false;
@@ -526,10 +532,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bunnymark: round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf("%7s %-16s %23s %23s %23s %23s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
+    std::printf("%7s %-16s %23s %23s %35s %23s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
                 "engine CPU ms (samples)", "driver CPU ms (samples)");
-    std::printf("%7s %-16s %11s %11s %11s %11s %11s %11s %11s %11s\n", "", "", "median", "p95", "median", "p95",
-                "median", "p95", "median", "p95");
+    std::printf("%7s %-16s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "", "", "median", "p95", "median", "p95",
+                "median", "mean", "p95", "median", "p95");
     for (size_t c = 0; c < counts.size(); ++c) {
         for (int run = 0; run < 3; ++run) {
             if (!results[c][size_t(run)].empty()) {

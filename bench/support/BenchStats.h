@@ -1,5 +1,5 @@
 #pragma once
-// Order statistics of a bench's samples.
+// Order statistics of a bench's samples, and their mean.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +21,15 @@ inline double percentile(std::vector<double> values, double share)
 inline double median(const std::vector<double>& values)
 {
     return percentile(values, 0.5);
+}
+
+// 0 without samples.
+inline double mean(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (const double value : values)
+        sum += value;
+    return values.empty() ? 0.0 : sum / double(values.size());
 }
 
 } // namespace VQ2Bench

@@ -81,6 +81,8 @@ constexpr size_t kNodePrefetchBytes = 768;
 // Only a hint: the address may hold no node at all, and a prefetch never faults.
 void prefetchNodeAt(uintptr_t address)
 {
+    // Unrolled: a counted loop would cost more instructions than the hints themselves.
+#pragma GCC unroll 16
     for (uintptr_t offset = 0; offset < kNodePrefetchBytes; offset += 64)
         __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
 }

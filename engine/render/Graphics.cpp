@@ -375,8 +375,8 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
     BatchEntry& entry = m_Batch[m_BatchCount];
     VertexBuffer* vb = m_Renderer->getVertexBuffer();
     IndexBuffer* ib = m_Renderer->getIndexBuffer();
-    void* const vbData = vb && vb->isLocked() ? vb->getData() : nullptr;
-    void* const ibData = ib && ib->isLocked() ? ib->getData() : nullptr;
+    void* const vbData = vb ? vb->getData() : nullptr;
+    void* const ibData = ib ? ib->getData() : nullptr;
     const bool vbReady = vbData != nullptr;
     const bool ibReady = ibData != nullptr;
     bool refused = false;
@@ -533,7 +533,8 @@ void Graphics::emitFans(const std::vector<ClipResult_t::Polygon>& fans, const Im
         }
         s += n;
     }
-    m_Renderer->commitVertices(*entry);
+    if (m_Renderer->wantsVertexCommits())
+        m_Renderer->commitVertices(*entry);
 }
 
 int Graphics::classify(Quad& quad)
@@ -668,6 +669,7 @@ namespace {
 template <bool kMapped>
 void writeMovedCorners(Vertex* out, const QuadVertex* in, float dx, float dy, const RectangleF& map)
 {
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         out[i].x = (in[i].x + dx) - 0.5f;
         out[i].y = (in[i].y + dy) - 0.5f;
@@ -738,7 +740,8 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
 
 void Graphics::writeQuadIndices(const BatchEntry& entry)
 {
-    m_Renderer->commitVertices(entry);
+    if (m_Renderer->wantsVertexCommits())
+        m_Renderer->commitVertices(entry);
     if (m_Renderer->isDeviceLost())
         return;
     uint16_t* indices = m_EntryIndices + entry.indexStart;

@@ -26,17 +26,22 @@ public:
     }
     ~VertexBuffer() override = default;
 
-    // The element memory while locked, else null.
-    virtual void* getData() = 0;
+    // The element memory while locked, else null. Read for every quad drawn, so not virtual:
+    // the back-ends keep their memory in m_Data.
+    void* getData() const { return lockCount > 0 ? m_Data : nullptr; }
     virtual void releaseDeviceBuffer() = 0;
 
-    Vertex* getVertices() { return static_cast<Vertex*>(getData()); }
+    Vertex* getVertices() const { return static_cast<Vertex*>(getData()); }
 
     int elementSize;
     int byteSize;
     int capacity;
     // The next free element.
     int position = 0;
+
+protected:
+    // The memory the CPU writes: the back-end's array, or the device buffer's while it is locked.
+    void* m_Data = nullptr;
 };
 
 // The shared buffer of 16-bit vertex numbers, counted from the start of the vertex buffer.
@@ -45,15 +50,19 @@ public:
     explicit IndexBuffer(int capacity) : elementSize(2), byteSize(0), capacity(capacity < 0 ? 0 : capacity) {}
     ~IndexBuffer() override = default;
 
-    virtual void* getData() = 0;
+    // As VertexBuffer::getData.
+    void* getData() const { return lockCount > 0 ? m_Data : nullptr; }
     virtual void releaseDeviceBuffer() = 0;
 
-    uint16_t* getIndices() { return static_cast<uint16_t*>(getData()); }
+    uint16_t* getIndices() const { return static_cast<uint16_t*>(getData()); }
 
     int elementSize;
     int byteSize;
     int capacity;
     int position = 0;
+
+protected:
+    void* m_Data = nullptr;
 };
 
 } // namespace VQ2

@@ -365,6 +365,7 @@ void Sprite::prefetchForDraw() const
 {
     // The quad lives apart from the sprite; its corners are read last and would be waited for.
     const char* quad = reinterpret_cast<const char*>(m_Quad.get());
+#pragma GCC unroll 8
     for (size_t offset = 0; offset < sizeof(Quad); offset += 64)
         __builtin_prefetch(quad + offset);
 }

@@ -19,14 +19,12 @@ public:
 
     bool doLock(int mode) override;
     bool doUnlock() override;
-    void* getData() override { return lockCount > 0 ? m_Data : nullptr; }
     void releaseDeviceBuffer() override;
 
     SoftDevice::IDirect3DIndexBuffer9* getDeviceBuffer() const;
 
 private:
     DeviceBufferD3D m_Buffer;
-    void* m_Data = nullptr;
 };
 
 } // namespace VQ2

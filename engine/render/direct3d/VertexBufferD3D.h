@@ -22,7 +22,6 @@ public:
 
     bool doLock(int mode) override;
     bool doUnlock() override;
-    void* getData() override { return lockCount > 0 ? m_Data : nullptr; }
     void releaseDeviceBuffer() override;
 
     SoftDevice::IDirect3DVertexBuffer9* getDeviceBuffer() const;
@@ -30,7 +29,6 @@ public:
 private:
     Renderer* m_Renderer;
     DeviceBufferD3D m_Buffer;
-    void* m_Data = nullptr;
 };
 
 } // namespace VQ2

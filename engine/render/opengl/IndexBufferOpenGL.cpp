@@ -16,7 +16,7 @@ IndexBufferOpenGL::IndexBufferOpenGL(int count) : IndexBuffer(count)
 
 IndexBufferOpenGL::~IndexBufferOpenGL()
 {
-    delete[] m_Data;
+    delete[] static_cast<uint16_t*>(m_Data);
 }
 
 bool IndexBufferOpenGL::doLock(int mode)
@@ -28,7 +28,7 @@ bool IndexBufferOpenGL::doLock(int mode)
 
 void IndexBufferOpenGL::releaseDeviceBuffer()
 {
-    delete[] m_Data;
+    delete[] static_cast<uint16_t*>(m_Data);
     m_Data = nullptr;
 }
 

@@ -12,14 +12,10 @@ public:
 
     bool doLock(int mode) override;
     bool doUnlock() override { return true; }
-    void* getData() override { return lockCount > 0 ? m_Data : nullptr; }
     void releaseDeviceBuffer() override;
 
     // The memory regardless of the lock, for the draw call after the buffers were unlocked.
-    const uint16_t* memory() const { return m_Data; }
-
-private:
-    uint16_t* m_Data = nullptr;
+    const uint16_t* memory() const { return static_cast<const uint16_t*>(m_Data); }
 };
 
 } // namespace VQ2

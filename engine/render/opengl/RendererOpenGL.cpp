@@ -93,6 +93,7 @@ int RendererOpenGL::createDevice()
             m_ClientVertices = new GLVertex[static_cast<size_t>(vertexCount)]();
             m_ClientCapacity = vertexCount;
         }
+        vertexCommits = !m_DirectVertices;
     } catch (const std::bad_alloc&) {
         logMessage("Renderer", "Out of memory for the vertex buffers.\n");
         return 1;

@@ -16,7 +16,7 @@ VertexBufferOpenGL::VertexBufferOpenGL(int count) : VertexBuffer(count)
 
 VertexBufferOpenGL::~VertexBufferOpenGL()
 {
-    delete[] m_Data;
+    delete[] static_cast<Vertex*>(m_Data);
 }
 
 bool VertexBufferOpenGL::doLock(int mode)

@@ -14,14 +14,10 @@ public:
 
     bool doLock(int mode) override;
     bool doUnlock() override { return true; }
-    void* getData() override { return lockCount > 0 ? m_Data : nullptr; }
     void releaseDeviceBuffer() override {}
 
     // The memory regardless of the lock, for the draw after the buffers were unlocked.
-    const Vertex* memory() const { return m_Data; }
-
-private:
-    Vertex* m_Data = nullptr;
+    const Vertex* memory() const { return static_cast<const Vertex*>(m_Data); }
 };
 
 } // namespace VQ2

@@ -298,7 +298,8 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
     Vertex* out = entry->vertexBuffer->getVertices() + entry->vertexStart;
     for (size_t i = 0; i < 4 * n; ++i)
         place(i, out[i]);
-    g.getRenderer()->commitVertices(*entry);
+    if (g.getRenderer()->wantsVertexCommits())
+        g.getRenderer()->commitVertices(*entry);
     m_DrawnQuads += long(n);
     return 1;
 }

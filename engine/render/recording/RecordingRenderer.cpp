@@ -43,6 +43,7 @@ RecordingImageTarget::RecordingImageTarget(RecordingRenderer* renderer, const st
 RecordingRenderer::RecordingRenderer(ImageManager* manager, GameWindow* gameWindow, int width, int height)
     : Renderer(manager, gameWindow), windowWidth(width), windowHeight(height)
 {
+    vertexCommits = true;
 }
 
 RecordingRenderer::~RecordingRenderer() = default;
