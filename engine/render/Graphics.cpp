@@ -669,7 +669,6 @@ namespace {
 template <bool kMapped>
 void writeMovedCorners(Vertex* out, const QuadVertex* in, float dx, float dy, const RectangleF& map)
 {
-#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         out[i].x = (in[i].x + dx) - 0.5f;
         out[i].y = (in[i].y + dy) - 0.5f;
