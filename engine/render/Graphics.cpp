@@ -533,8 +533,7 @@ void Graphics::emitFans(const std::vector<ClipResult_t::Polygon>& fans, const Im
         }
         s += n;
     }
-    if (m_Renderer->wantsVertexCommits())
-        m_Renderer->commitVertices(*entry);
+    m_Renderer->commitVertices(*entry);
 }
 
 int Graphics::classify(Quad& quad)
@@ -739,8 +738,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
 
 void Graphics::writeQuadIndices(const BatchEntry& entry)
 {
-    if (m_Renderer->wantsVertexCommits())
-        m_Renderer->commitVertices(entry);
+    m_Renderer->commitVertices(entry);
     if (m_Renderer->isDeviceLost())
         return;
     uint16_t* indices = m_EntryIndices + entry.indexStart;

@@ -82,11 +82,14 @@ public:
     // The frame repeated the presented picture and was not drawn; the back-end's own work of a
     // frame goes on.
     virtual void skipFrame() {}
-    // Called after a context wrote an entry's triangle vertices, when wantsVertexCommits.
-    virtual void commitVertices(const BatchEntry&) {}
-    // True for a back-end that overrides commitVertices and needs it now. The others read the
-    // vertices as the contexts write them, and the contexts skip the call, one for every quad.
-    bool wantsVertexCommits() const { return vertexCommits; }
+    // Called after a context wrote an entry's triangle vertices. Only a back-end that sets
+    // vertexCommits is told (doCommitVertices); the others read the vertices as the contexts write
+    // them, and the call, one for every quad, stops here.
+    void commitVertices(const BatchEntry& entry)
+    {
+        if (vertexCommits)
+            doCommitVertices(entry);
+    }
     // Sends at most `budget` bytes of the picture to the device ahead of its first draw, in bands
     // of whole rows (at least one row), and takes them off the budget; a picture drawn before all
     // its rows are sent is sent whole then, as without this. Making the picture's texture costs its
@@ -155,7 +158,10 @@ protected:
     std::shared_ptr<Graphics> windowGraphics;
     ImageManager* imageManager;
     GameWindow* window;
+    // Whether doCommitVertices wants every entry's vertices once they are written.
     bool vertexCommits = false;
+
+    virtual void doCommitVertices(const BatchEntry&) {}
 };
 
 } // namespace VQ2

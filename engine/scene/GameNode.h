@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BaseObject.h"
+#include "core/BlockPool.h"
 #include "core/RefCountable.h"
 #include "core/SmartPtr.h"
 #include "core/ToStringable.h"
@@ -52,6 +53,11 @@ public:
     GameNode& operator=(const GameNode&) = delete;
     // Releases the children (a child nobody else holds dies with it), then detaches the peer.
     ~GameNode() override;
+
+    // Nodes live in the block pool: the ones a program makes one after another lie side by side,
+    // each starting on a cache line, so a walk over them reads memory in order.
+    static void* operator new(size_t size) { return BlockPool::allocate(size); }
+    static void operator delete(void* block, size_t size) noexcept { BlockPool::release(block, size); }
 
     // Description forms: a property node of a property file, and Lua tables.
     virtual void loadFromProperties(const PropertyNode* node);

@@ -31,9 +31,16 @@ ResourceManager* spriteResources()
     return application ? application->getResourceManager() : nullptr;
 }
 
+// A sprite's quad is read with the sprite at every draw: it comes from the same pool, so that the
+// quads of sprites made one after another lie side by side too.
+template <typename... Args> std::shared_ptr<Quad> makeQuad(const Args&... from)
+{
+    return std::allocate_shared<Quad>(BlockPoolAllocator<Quad>(), from...);
+}
+
 } // namespace
 
-Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(std::make_shared<Quad>())
+Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(makeQuad())
 {
     setX(x);
     setY(y);
@@ -41,7 +48,7 @@ Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(std::mak
     setLuaClass("Sprite");
 }
 
-Sprite::Sprite(float x, float y, float width, float height) : m_Quad(std::make_shared<Quad>())
+Sprite::Sprite(float x, float y, float width, float height) : m_Quad(makeQuad())
 {
     setX(x);
     setY(y);
@@ -50,9 +57,8 @@ Sprite::Sprite(float x, float y, float width, float height) : m_Quad(std::make_s
 }
 
 Sprite::Sprite(const Sprite& other)
-    : GameNode(other), GraphicsSettings(other), m_Quad(std::make_shared<Quad>(*other.m_Quad)),
-      m_ClipShape(other.m_ClipShape), m_FrameIndex(other.m_FrameIndex), m_Image(other.m_Image),
-      m_Tooltip(other.m_Tooltip), m_HitMask(other.m_HitMask)
+    : GameNode(other), GraphicsSettings(other), m_Quad(makeQuad(*other.m_Quad)), m_ClipShape(other.m_ClipShape),
+      m_FrameIndex(other.m_FrameIndex), m_Image(other.m_Image), m_Tooltip(other.m_Tooltip), m_HitMask(other.m_HitMask)
 {
     markTransformDirty();
     setLuaClass("Sprite");

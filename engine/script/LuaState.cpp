@@ -1,5 +1,6 @@
 #include "script/LuaState.h"
 
+#include "script/LuaObject.h"
 #include "script/LuaStackGuard.h"
 #include "script/LuaVar.h"
 #include "script/LuaVarProxy.h"

@@ -435,7 +435,7 @@ bool RendererOpenGL::prepareTexture(ImageData& imageData, uint64_t& budget)
     return true;
 }
 
-void RendererOpenGL::commitVertices(const BatchEntry& entry)
+void RendererOpenGL::doCommitVertices(const BatchEntry& entry)
 {
     if (!entry.vertexBuffer || !m_ClientVertices)
         return;

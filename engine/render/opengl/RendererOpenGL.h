@@ -44,7 +44,6 @@ public:
     // A copy of the window's back buffer as it stands (the frame drawn and not yet presented), top
     // row first, in main memory; null without a context.
     std::shared_ptr<ImageData> getBackBuffer() override;
-    void commitVertices(const BatchEntry& entry) override;
     bool prepareTexture(ImageData& imageData, uint64_t& budget) override;
     bool keepsPresentedPicture() const override { return true; }
     void skipFrame() override;
@@ -58,6 +57,9 @@ public:
     float getViewHeight() const { return m_ViewHeight; }
     // Whether the device can draw into textures (render targets).
     bool supportsRenderTargets() const { return m_RenderTargets; }
+
+protected:
+    void doCommitVertices(const BatchEntry& entry) override;
 
 private:
     // The client-side vertex: colour bytes in the order red, green, blue, alpha; u, v in texels.

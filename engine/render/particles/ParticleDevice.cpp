@@ -298,8 +298,7 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
     Vertex* out = entry->vertexBuffer->getVertices() + entry->vertexStart;
     for (size_t i = 0; i < 4 * n; ++i)
         place(i, out[i]);
-    if (g.getRenderer()->wantsVertexCommits())
-        g.getRenderer()->commitVertices(*entry);
+    g.getRenderer()->commitVertices(*entry);
     m_DrawnQuads += long(n);
     return 1;
 }

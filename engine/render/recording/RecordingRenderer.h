@@ -90,7 +90,6 @@ public:
     std::shared_ptr<ImageData> createRenderTarget(const std::string& name, int width, int height, bool hasAlpha,
                                                   bool clear) override;
     std::shared_ptr<ImageData> getBackBuffer() override { return nullptr; }
-    void commitVertices(const BatchEntry&) override { ++commits; }
     void updateCursor() override { ++cursorUpdates; }
     void updateViewport() override { resetViewSize(); }
 
@@ -112,6 +111,9 @@ public:
     bool failEndFrame = false;
     int windowWidth;
     int windowHeight;
+
+protected:
+    void doCommitVertices(const BatchEntry&) override { ++commits; }
 };
 
 } // namespace VQ2
