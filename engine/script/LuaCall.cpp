@@ -41,13 +41,11 @@ void reportFailedCall(lua_State* state, int status, const LuaVar* function, cons
 
 } // namespace
 
-LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
-                     const LuaVar* function, const LuaVarProxy* slot)
+void collectResults(LuaVar& result, lua_State* state, int status, int handler, int savedTop, const LuaVar* function,
+                    const LuaVarProxy* slot)
 {
-    const int status = lua_pcall(state, argumentCount, LUA_MULTRET, handler);
     if (status != 0)
         reportFailedCall(state, status, function, slot);
-    LuaVar result(owner);
     const int results = lua_gettop(state) - handler;
     if (results <= 0) {
         result.setNil();
@@ -63,7 +61,6 @@ LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumen
         result.popFromStack();
     }
     lua_settop(state, savedTop);
-    return result;
 }
 
 LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop)

@@ -22,8 +22,15 @@ LuaVar pcall(int argumentCount, const LuaVar& function, int savedTop);
 // The same once the message handler stands at the stack index handler, right below the function
 // and its arguments, on the owner's interpreter, state (the call helpers push it first). The
 // called function is described from the LuaVar or the slot, only when the call fails.
-LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
-                     const LuaVar* function, const LuaVarProxy* slot);
+//
+// Inline up to the common end, a call that worked and gave at most one value; the rest goes to
+// collectResults.
+[[gnu::always_inline]] inline LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount,
+                                                   int savedTop, const LuaVar* function, const LuaVarProxy* slot);
+
+// The end of a call that failed (status) or gave several values, into result.
+void collectResults(LuaVar& result, lua_State* state, int status, int handler, int savedTop, const LuaVar* function,
+                    const LuaVarProxy* slot);
 
 // Whether the stack, now top values high, has room for count more. Lua keeps LUA_MINSTACK slots
 // above the base of every frame, so a short stack needs no request.
@@ -100,6 +107,25 @@ inline void pushArgument(lua_State* state, LuaObject* object)
 // address; nil for null.
 void pushArgument(lua_State* state, Interface* object);
 
+inline LuaVar callProtected(LuaState* owner, lua_State* state, int handler, int argumentCount, int savedTop,
+                            const LuaVar* function, const LuaVarProxy* slot)
+{
+    const int status = lua_pcall(state, argumentCount, LUA_MULTRET, handler);
+    const int results = lua_gettop(state) - handler;
+    // One result object on every path, built in the caller's place.
+    LuaVar result(owner);
+    if (status != 0 || results > 1) {
+        collectResults(result, state, status, handler, savedTop, function, slot);
+    } else {
+        if (results == 1)
+            result.holdTop(state); // the stack is cut back below it next
+        else
+            result.setNil();
+        lua_settop(state, savedTop);
+    }
+    return result;
+}
+
 template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) const
 {
     lua_State* state = rawState();
@@ -115,7 +141,7 @@ template <typename... Args> LuaVar LuaVar::callWith(const Args&... arguments) co
     return callProtected(m_State, state, savedTop + 1, static_cast<int>(sizeof...(Args)), savedTop, this, nullptr);
 }
 
-inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount) const
+[[gnu::always_inline]] inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount) const
 {
     if (!hasStackRoom(state, top, argumentCount + 3))
         return false;
@@ -145,7 +171,7 @@ inline bool LuaVarProxy::beginCall(lua_State* state, int top, int argumentCount)
     return true;
 }
 
-template <typename... Args> LuaVar LuaVarProxy::callWith(const Args&... arguments) const
+template <typename... Args> [[gnu::always_inline]] inline LuaVar LuaVarProxy::callWith(const Args&... arguments) const
 {
     lua_State* state = rawState();
     if (!state)

@@ -62,7 +62,8 @@ public:
     static LuaVar globalsOf(LuaState* state)
     {
         LuaVar globals(state);
-        if (globals.isBound())
+        // The state is read here, so it lives: only its interpreter may be missing.
+        if (state && state->rawState())
             globals.m_Ref = kGlobalsRef;
         return globals;
     }

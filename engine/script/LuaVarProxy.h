@@ -75,7 +75,10 @@ public:
     std::string toUTF8String() const { return get().toUTF8String(); }
     std::string asUTF8String() const { return get().asUTF8String(); }
 
-    // Calls of the function in the slot, read once when the call starts.
+    // Calls of the function in the slot, read once when the call starts. callWith is inline in
+    // its caller (script/LuaCall.h): a slot made on the spot for the call, as in
+    // getGlobal("name").callWith(...), then never reaches memory, and the work for the key kinds
+    // it does not hold drops out.
     LuaVar call0() const { return callWith(); }
     LuaVar callWithString(const std::string& text) const { return callWith(text); }
     LuaVar call1(LuaObject* node) const { return callWith(node); }
