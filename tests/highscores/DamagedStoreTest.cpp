@@ -302,6 +302,32 @@ TEST_F(DamagedStoreTest, APlayerListDamagedWhereItsListLiesIsKeptAndTold)
     EXPECT_EQ(decipheredText(list), written);
 }
 
+// Nesting far past the reader's limit behind a declaration whose quoted value holds a ">" and the
+// start of a comment: the list is set aside whole, the player told once, and a new list saved.
+TEST_F(DamagedStoreTest, APlayerListNestedTooDeeplyIsSetAsideAndTold)
+{
+    const std::string list = userPath("players/players.plrs.!");
+    const std::string written = writeList();
+    std::string levels;
+    for (int i = 0; i < 60000; ++i)
+        levels += "<Node>";
+    for (int i = 0; i < 60000; ++i)
+        levels += "</Node>";
+    const std::string deep = replaced(replaced(written, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
+                                               "<?xml version=\"><!--\"?>"),
+                                      "<Vector id=\"playernames\">", levels + "<Vector id=\"playernames\">");
+    removeKept(list);
+    app->getStoreNotice() = StoreNotice();
+    writeEnciphered(list, deep);
+    loadAndSaveList();
+    EXPECT_EQ(keptBeside(list), std::vector<std::string>{deep});
+    EXPECT_EQ(told(), std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside});
+    PlayerManager again("1.0");
+    again.load();
+    EXPECT_TRUE(again.getPlayers().empty());
+    EXPECT_TRUE(told().empty());
+}
+
 TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
 {
     const std::string file = userPath("players/scores.xml.!");
