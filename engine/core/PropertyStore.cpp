@@ -59,7 +59,8 @@ struct ParsedElement {
         if (first == kNoChild)
             first = kTextFirst;
     }
-    // A comment, declaration or unknown tag: nothing but its place counts.
+    // A comment, declaration or unknown tag: nothing but its place counts here (the document
+    // notes an unknown tag as left out).
     void addOther()
     {
         if (first == kNoChild)
@@ -190,22 +191,45 @@ void failAt(const char* text, const char* at, const char* description, XmlParseF
 // zero of a text cut inside a character; zeros enough for the longest sequence stop it there.
 constexpr size_t kZeroPadding = 4;
 
-// Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
-void toUnixLineEnds(std::string& text)
+// Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does. Whether there was
+// a "\r" alone: no writer ends its lines so (ours writes "\n", others "\r\n"), and in a text it is
+// read as another character than it is.
+bool toUnixLineEnds(std::string& text)
 {
     size_t out = text.find('\r');
     if (out == std::string::npos)
-        return;
+        return false;
+    bool alone = false;
     for (size_t i = out; i < text.size(); ++i) {
         if (text[i] == '\r') {
             text[out++] = '\n';
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
+            else
+                alone = true;
         } else {
             text[out++] = text[i];
         }
     }
     text.resize(out);
+    return alone;
+}
+
+// Whether the bytes, an attribute or text as written, hold a "&" that starts no reference the
+// library knows: it reads the "&" as nothing. (A "&#" reference is read, or fails the parse.)
+bool dropsReference(const char* begin, const char* end)
+{
+    static const char* const kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '&', end - p))); ++p) {
+        if (p[1] == '#')
+            continue;
+        bool known = false;
+        for (const char* named : kNamed)
+            known = known || std::strncmp(p, named, std::strlen(named)) == 0;
+        if (!known)
+            return true;
+    }
+    return false;
 }
 
 // A text to be parsed: room for the parser's zero padding, so that it is copied once at most.
@@ -365,6 +389,8 @@ public:
             failAt(text, hiddenAt, kReadApart, failure);
             return false;
         }
+        // The library's document keeps no place of its texts: any "&" it reads as nothing counts.
+        noteDroppedReferences(text, text + std::strlen(text));
         for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement()) {
             const char* escapes = root->Attribute(kEscapesAttribute);
             m_Escaped = escapes && std::strcmp(escapes, kEscapesScheme) == 0;
@@ -372,7 +398,7 @@ public:
                 if (attribute->NameTStr() != kEscapesAttribute)
                     drop();
             for (TiXmlNode* child = root->FirstChild(); child; child = child->NextSibling())
-                if (child->ToText())
+                if (child->ToText() || child->ToUnknown())
                     drop();
             for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
                 take(readTree(*element, 0));
@@ -459,9 +485,26 @@ private:
             else if (TiXmlElement* inner = child->ToElement())
                 parsed.addElement(readTree(*inner, depth + 1));
             else
-                parsed.addOther();
+                addOther(parsed, *child);
         }
         return readParsed(parsed);
+    }
+
+    // A "&" between start and end (null: the parse failed) that the library read as nothing.
+    void noteDroppedReferences(const char* start, const char* end)
+    {
+        if (end && dropsReference(start, end))
+            drop();
+    }
+
+    // A child node that is neither text nor element. An unknown tag is markup that the library
+    // could not read as an element (a "<" before a byte that starts no name, say), read to its
+    // first ">": whatever it holds is left out.
+    void addOther(ParsedElement& element, TiXmlNode& node)
+    {
+        if (node.ToUnknown())
+            drop();
+        element.addOther();
     }
 
     // Whether the text is blank as the library sees it.
@@ -587,9 +630,11 @@ private:
                 p = after;
             } else {
                 m_Attribute.SetDocument(this);
+                const char* const start = p;
                 p = m_Attribute.Parse(p, nullptr, kEncoding);
                 if (!p)
                     return nullptr;
+                noteDroppedReferences(start, p);
                 m_Name = taken(m_Attribute.NameTStr());
                 m_Value = taken(m_Attribute.ValueStr());
             }
@@ -612,7 +657,9 @@ private:
                     p = after;
                 } else {
                     TiXmlText text("");
-                    p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                    const char* const start = IsWhiteSpaceCondensed() ? p : withWhiteSpace;
+                    p = text.Parse(start, nullptr, kEncoding);
+                    noteDroppedReferences(start, p);
                     m_Value = taken(text.ValueStr());
                 }
                 if (!isBlank(m_Value))
@@ -635,7 +682,7 @@ private:
                 if (TiXmlText* text = node->ToText())
                     element.addText(const_cast<std::string&>(text->ValueStr()));
                 else
-                    element.addOther();
+                    addOther(element, *node);
                 delete node;
             }
             withWhiteSpace = p;
@@ -699,7 +746,10 @@ private:
             }
             TiXmlAttribute attribute;
             attribute.SetDocument(this);
+            const char* const start = p;
             p = attribute.Parse(p, nullptr, kEncoding);
+            if (p)
+                noteDroppedReferences(start, p);
             if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
                 return nullptr;
             attributes.push_back(attribute.NameTStr());
@@ -720,7 +770,9 @@ private:
             if (*p != '<') {
                 // Text directly inside a top-level element means nothing.
                 TiXmlText text("");
-                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                const char* const start = IsWhiteSpaceCondensed() ? p : withWhiteSpace;
+                p = text.Parse(start, nullptr, kEncoding);
+                noteDroppedReferences(start, p);
                 if (text.ValueStr().find_first_not_of(" \t\n\r") != std::string::npos)
                     drop();
             } else if (StringEqual(p, "</", false, kEncoding)) {
@@ -735,6 +787,8 @@ private:
                         take(std::move(entry));
                 } else {
                     p = node->Parse(p, nullptr, kEncoding);
+                    if (node->ToUnknown())
+                        drop();
                     delete node;
                 }
             }
@@ -766,7 +820,7 @@ private:
 bool parseText(std::string& text, bool condense, const ElementReader* read, VQVector<PropertyPtr>* entries,
                XmlParseFailure& failure, bool* dropped = nullptr)
 {
-    toUnixLineEnds(text);
+    const bool returnAlone = toUnixLineEnds(text);
     text.resize(std::strlen(text.c_str()));
     size_t broken = 0;
     if (!isValidUtf8(text.data(), text.size(), &broken)) {
@@ -777,7 +831,11 @@ bool parseText(std::string& text, bool condense, const ElementReader* read, VQVe
     StreamedDocument document;
     std::lock_guard<std::mutex> lock(parseMutex());
     TiXmlBase::SetCondenseWhiteSpace(condense);
-    return document.parseEntries(&text[0], read, entries, failure, dropped);
+    if (!document.parseEntries(&text[0], read, entries, failure, dropped))
+        return false;
+    if (dropped && returnAlone)
+        *dropped = true;
+    return true;
 }
 
 // Whether the text, written as an element's text, is read back as it is. The writer escapes every

@@ -80,7 +80,10 @@ public:
     // Whether a parse into the store met something that the reading rules leave out: text or
     // attributes of a vector, a value's attributes, elements or second text, a node's second
     // text, attributes or text of a top-level element, or an entry that a later one of the same
-    // name replaced. The writer never writes such things: in a file of ours they are damage.
+    // name replaced; or something that the XML reading leaves out or changes: markup read as an
+    // unknown tag (a "<" before a byte that starts no name hides all to the next ">"), a "&" that
+    // starts no reference the library knows (read as nothing), a carriage return alone (read as a
+    // line end). The writer never writes such things: in a file of ours they are damage.
     bool hasDroppedContent() const { return m_DroppedContent; }
     // Quiet: a file that is missing or does not parse is written to the log instead of being
     // shown in a warning box (loads that must not wait for the user, such as the resource loader's).

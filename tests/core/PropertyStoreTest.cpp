@@ -331,6 +331,19 @@ TEST(PropertyStoreReading, ContentTheRulesLeaveOutIsNoted)
         {"<r extra=\"1\"><Node id=\"n\"/></r>", true},
         {"<r><Node id=\"n\"/></r><r><Node id=\"n\"/></r>", true},
         {"<r><Node id=\"n\"/></r><!-- a comment --><r><Node id=\"m\"/></r>", false},
+        {"<r><!-- a comment --><Node id=\"n\"><!-- another --></Node></r>", false},
+        // Markup that is no element is read as an unknown tag, to its first ">": what it hides is lost.
+        {"<r><Node id=\"n\"/><,ode id=\"m\"/></r>", true},
+        {"<r><Vector id=\"v\"><Node a=\"1\"/><\x1a" "ode a=\"2\"/></Vector></r>", true},
+        {"<r>\n    < <Node id=\"n\" a=\"1\"/>\n</r>", true},
+        {"<r><Node id=\"n\"><!DOCTYPE x></Node></r>", true},
+        // The library drops the "&" of a reference it does not know; it makes every line end "\n".
+        {"<r><Node id=\"n\" a=\"1 &amp; &lt;&gt;&quot;&apos; &#x41;&#66;\">&amp;b</Node></r>", false},
+        {"<r><Node id=\"n\" a=\"4033&00049\"/></r>", true},
+        {"<r><String id=\"s\">a &b</String></r>", true},
+        {"<r><Node id=\"&\"/></r>", true},
+        {"<r>\r\n  <String id=\"s\">a</String>\r\n</r>\r\n", false},
+        {"<r><String id=\"s\">Tw\r</String></r>", true},
     };
     for (const auto& c : cases) {
         PropertyStore store;

@@ -45,9 +45,13 @@ bool elementKept(const TiXmlElement& kept, const TiXmlElement& in)
     };
     if (textOf(kept) != textOf(in))
         return false;
+    // A second text, or markup that the library reads as an unknown tag (what it hides is lost).
     int texts = 0;
-    for (const TiXmlNode* child = kept.FirstChild(); child; child = child->NextSibling())
+    for (const TiXmlNode* child = kept.FirstChild(); child; child = child->NextSibling()) {
         texts += child->ToText() ? 1 : 0;
+        if (child->ToUnknown())
+            return false;
+    }
     if (texts > 1)
         return false;
     const bool byPlace = kept.ValueStr() == "Vector";
@@ -122,7 +126,7 @@ bool everythingKept(const std::string& damaged, const std::string& saved)
     if (!root || after.Error() || !after.RootElement())
         return !root;
     for (const TiXmlNode* child = root->FirstChild(); child; child = child->NextSibling())
-        if (child->ToText())
+        if (child->ToText() || child->ToUnknown())
             return false;
     if (root->FirstAttribute() || root->NextSiblingElement())
         return false;
@@ -284,6 +288,9 @@ TEST_F(DamagedStoreTest, APlayerListDamagedWhereItsListLiesIsKeptAndTold)
         {"the current player", replaced(written, "currentplayer=\"Bea\"", "currentplayer=\"Bez\"")},
         {"the list's version", replaced(written, "\" version=\"1.0\"", "\" version=\"1.1\"")},
         {"the list's node", replaced(written, "id=\"players\"", "id=\"plbyers\"")},
+        // A "<" before a byte that starts no name makes an unknown tag of what follows, to its ">".
+        {"an entry's tag", replaced(written, "<TestPlayer name=\"Bea\"", "<,estPlayer name=\"Bea\"")},
+        {"a stray \"<\" before an entry", replaced(written, "    <TestPlayer name=\"Cy\"", "  < <TestPlayer name=\"Cy\"")},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(nothingLost(list, c.damaged, [this] { loadAndSaveList(); })) << c.what;
@@ -338,6 +345,7 @@ TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
         replaced(written, "<HighScoreEntry scorevalue=\"3000\"", "HighScoreEntry scorevalue=\"3000\""),
         replaced(written, "scorevalue=\"2000\"", "scorevalue=\"2 00\""),
         replaced(written, "\" version=\"1.0\"", "\" version=\"1.2\""),
+        replaced(written, "<HighScoreEntry scorevalue=\"2000\"", "<\x1a" "ighScoreEntry scorevalue=\"2000\""),
     };
     for (const std::string& damaged : cases)
         EXPECT_TRUE(nothingLost(file, damaged, [this] { loadAndSaveScores(); })) << damaged;
@@ -348,6 +356,29 @@ TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
     EXPECT_TRUE(keptBeside(file).empty());
     EXPECT_TRUE(told().empty());
     EXPECT_EQ(decipheredText(file), written);
+}
+
+// Bytes that the XML reading would change, leaving no trace of the damage in what it reads: an
+// unknown tag hides what follows it, the "&" of a reference the library does not know is dropped,
+// and a carriage return becomes a line end. The file is kept whole and the player told.
+TEST_F(DamagedStoreTest, AByteThatReadingWouldChangeKeepsTheFileAndIsTold)
+{
+    const std::string file = userPath("players/scores.xml.!");
+    const std::string written = writeScores();
+    const std::string cases[] = {
+        replaced(written, "<HighScoreEntry scorevalue=\"2000\"", "<HighScoreEntry scorevalue=\"2&00\""),
+        replaced(written, "playername=\"bonus1\"", "playername=\"bonus\r\""),
+        replaced(written, "<ScoreTable id=\"bonus\"", "<ScoreTable id=\"&\""),
+        replaced(written, "<HighScoreEntry scorevalue=\"1000\"", "<\x1a" "ighScoreEntry scorevalue=\"1000\""),
+    };
+    for (const std::string& damaged : cases) {
+        removeKept(file);
+        app->getStoreNotice() = StoreNotice();
+        writeEnciphered(file, damaged);
+        loadAndSaveScores();
+        EXPECT_EQ(keptBeside(file), std::vector<std::string>{damaged}) << damaged;
+        EXPECT_EQ(told(), std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside}) << damaged;
+    }
 }
 
 TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplaced)
