@@ -249,6 +249,22 @@ protected:
                                              << decipheredText(stored);
     }
 
+    // Loads the store's damaged text and saves it again; whether the damaged text is then kept
+    // whole beside the file, the only copy, and the player was told once.
+    ::testing::AssertionResult keptWholeAndTold(const std::string& stored, const std::string& damaged,
+                                                const std::function<void()>& loadAndSave)
+    {
+        removeKept(stored);
+        app->getStoreNotice() = StoreNotice();
+        writeEnciphered(stored, damaged);
+        loadAndSave();
+        if (keptBeside(stored) != std::vector<std::string>{damaged})
+            return ::testing::AssertionFailure() << "not kept whole beside the file";
+        if (told() != std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside})
+            return ::testing::AssertionFailure() << "not told once";
+        return ::testing::AssertionSuccess();
+    }
+
     void loadAndSaveList()
     {
         PlayerManager players("1.0");
@@ -323,12 +339,7 @@ TEST_F(DamagedStoreTest, APlayerListNestedTooDeeplyIsSetAsideAndTold)
     const std::string deep = replaced(replaced(written, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
                                                "<?xml version=\"><!--\"?>"),
                                       "<Vector id=\"playernames\">", levels + "<Vector id=\"playernames\">");
-    removeKept(list);
-    app->getStoreNotice() = StoreNotice();
-    writeEnciphered(list, deep);
-    loadAndSaveList();
-    EXPECT_EQ(keptBeside(list), std::vector<std::string>{deep});
-    EXPECT_EQ(told(), std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside});
+    EXPECT_TRUE(keptWholeAndTold(list, deep, [this] { loadAndSaveList(); }));
     PlayerManager again("1.0");
     again.load();
     EXPECT_TRUE(again.getPlayers().empty());
@@ -371,14 +382,8 @@ TEST_F(DamagedStoreTest, AByteThatReadingWouldChangeKeepsTheFileAndIsTold)
         replaced(written, "<ScoreTable id=\"bonus\"", "<ScoreTable id=\"&\""),
         replaced(written, "<HighScoreEntry scorevalue=\"1000\"", "<\x1a" "ighScoreEntry scorevalue=\"1000\""),
     };
-    for (const std::string& damaged : cases) {
-        removeKept(file);
-        app->getStoreNotice() = StoreNotice();
-        writeEnciphered(file, damaged);
-        loadAndSaveScores();
-        EXPECT_EQ(keptBeside(file), std::vector<std::string>{damaged}) << damaged;
-        EXPECT_EQ(told(), std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside}) << damaged;
-    }
+    for (const std::string& damaged : cases)
+        EXPECT_TRUE(keptWholeAndTold(file, damaged, [this] { loadAndSaveScores(); })) << damaged;
 }
 
 TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplaced)
