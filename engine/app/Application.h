@@ -187,6 +187,10 @@ protected:
     // The cursor shown while the manifest builds the managers: the arrow with an hourglass.
     static constexpr int kStartCursorId = 5;
 
+    // An integer of a manifest command, under key in node (the command itself or a node inside it,
+    // such as the random command's seed). A text that is not a whole number ends the game with a
+    // fatal error naming the manifest, the command, the key and the text, and gives false.
+    bool commandInteger(const PropertyNode& command, const PropertyNode& node, const char* key, int32_t& value);
     // One member per manifest command (ManifestCommands.cpp), in the handler's order.
     void runApplicationCommand(PropertyNode& command);
     void runCheckInstanceCommand();

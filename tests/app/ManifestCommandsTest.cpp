@@ -450,6 +450,51 @@ TEST_F(ManifestCommandTest, RequiredKeysOfTheWindowAndSceneCommands)
     EXPECT_FALSE(app->startCursorActive());
 }
 
+// A number of a command that is not one ("1O24" read as 1 made a window one pixel wide): the game
+// says which command, key and text, and ends before the command does anything.
+TEST_F(ManifestCommandTest, ANumberThatIsNotOneEndsTheGameNamingTheCommandKeyAndText)
+{
+    const struct {
+        const char* command;
+        const char* said;
+    } cases[] = {
+        {"<Node name=\"gamewindow\" width=\"1O24\" height=\"768\"/>", "'gamewindow' has width=\"1O24\""},
+        {"<Node name=\"gamewindow\" width=\"abc\" height=\"768\"/>", "'gamewindow' has width=\"abc\""},
+        {"<Node name=\"gamewindow\" width=\"800\" height=\"\"/>", "'gamewindow' has height=\"\""},
+        {"<Node name=\"gamewindow\" width=\"800\" height=\"6e2\"/>", "'gamewindow' has height=\"6e2\""},
+        {"<Node name=\"gamewindow\" width=\"4294967297\" height=\"600\"/>", "'gamewindow' has width=\"4294967297\""},
+        {"<Node name=\"random\"><Node id=\"seed\" value=\"12 monkeys\"/></Node>", "'random' has value=\"12 monkeys\""},
+        {"<Node name=\"taskmanager\" max_fps=\"6O\"/>", "'taskmanager' has max_fps=\"6O\""},
+        {"<Node name=\"lua\" memorylimit=\"64MB\"/>", "'lua' has memorylimit=\"64MB\""},
+        {"<Node name=\"renderer\" win_opengl=\"true\" vertices=\"many\"/>", "'renderer' has vertices=\"many\""},
+    };
+    for (const auto& c : cases) {
+        freshApp();
+        const std::string log = run(std::string(c.command) + "<Node name=\"gameid\" gameid=\"after\"/>");
+        EXPECT_NE(log.find("properties/application.xml: the command " + std::string(c.said) +
+                           ", which is not a whole number; the game ends."),
+                  std::string::npos)
+            << c.command << "\n"
+            << log;
+        EXPECT_FALSE(app->isRunning()) << c.command;
+        EXPECT_EQ(app->getExitCode(), Application::kFatalExitCode) << c.command;
+        EXPECT_EQ(app->getGameId(), "<untitled>") << c.command << ": no later command runs";
+        EXPECT_EQ(app->getGameWindow(), nullptr) << c.command;
+        EXPECT_EQ(app->getTaskManager(), nullptr) << c.command;
+        EXPECT_EQ(app->getRenderer(), nullptr) << c.command;
+        EXPECT_EQ(app->getLuaState()->getMemoryLimit(), LuaState::kDefaultMemoryLimit) << c.command;
+    }
+    // Blanks around the digits and the hexadecimal forms are numbers.
+    freshApp();
+    const std::string log = run("<Node name=\"taskmanager\" max_fps=\" 30 \"/>"
+                                "<Node name=\"lua\" memorylimit=\"0x40\"/><Node name=\"gameid\" gameid=\"after\"/>");
+    EXPECT_TRUE(app->isRunning()) << log;
+    ASSERT_NE(app->getTaskManager(), nullptr);
+    EXPECT_EQ(app->getTaskManager()->getFramePeriod(), 33u);
+    EXPECT_EQ(app->getLuaState()->getMemoryLimit(), size_t(64) << 20);
+    EXPECT_EQ(app->getGameId(), "after");
+}
+
 TEST_F(ManifestCommandTest, TitleAndFallbackTextsUseOnlyTheKeyItself)
 {
     EXPECT_EQ(app->title(), "Orvanta Application") << "no basic properties";
