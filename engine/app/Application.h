@@ -178,6 +178,7 @@ protected:
     bool m_Running = true;
     int m_ExitCode = 0;
     bool m_FatalErrorSaid = false;
+    bool m_CoreScriptFailed = false; // engine/core.lua could not be run when the Lua state was made
     CursorRequest m_StartCursor{kStartCursorId, this};
     StoreNotice m_StoreNotice;
 
@@ -215,6 +216,9 @@ protected:
     bool replacesAHeldManager(const std::string& name) const;
     void runHardwareCheck(PropertyNode& command);
     void createFileArchive(PropertyNode& command);
+    // What the data and resource files the manifest names do with one that cannot be read: the
+    // game ends, saying the file and what its reading said, once.
+    std::function<void(const std::string& file, const std::string& said)> endingForUnreadableFile();
     void runDataManagerCommand(PropertyNode& command);
     void runResourceManagerCommand(PropertyNode& command);
     void createGameWindowFromCommand(PropertyNode& command);

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/MessageSender.h"
 #include "core/PropertyNode.h"
+#include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
 #include "core/Rand.h"
 #include "gui/SceneManager.h"
@@ -398,6 +399,16 @@ void Application::createFileArchive(PropertyNode& command)
 
 void Application::loadClassProperties(const std::shared_ptr<PropertyVector>&) {}
 
+std::function<void(const std::string&, const std::string&)> Application::endingForUnreadableFile()
+{
+    // Half a file would leave the game to fail later at what it lacks (a scene, a dialog, its
+    // pictures), with a message that does not name the file, or none.
+    return [this](const std::string& file, const std::string& said) {
+        endWithFatalError("Broken data file",
+                          "The data file " + file + " could not be read; the game cannot run without it. " + said);
+    };
+}
+
 void Application::runDataManagerCommand(PropertyNode& command)
 {
     DataManager* old = m_DataManager.get();
@@ -412,6 +423,7 @@ void Application::runDataManagerCommand(PropertyNode& command)
     }
     for (const std::string& file : acceptedTexts(*this, *files, "file"))
         m_DataManager->addFile(file);
+    m_DataManager->setUnreadableFileHandler(endingForUnreadableFile());
     m_DataManager->load();
 }
 
@@ -425,6 +437,7 @@ void Application::runResourceManagerCommand(PropertyNode& command)
     }
     for (const std::string& file : acceptedTexts(*this, *files, "file"))
         m_ResourceManager->addResourceFile(file);
+    m_ResourceManager->setUnreadableFileHandler(endingForUnreadableFile());
     m_ResourceManager->loadResourceFiles();
     loadResourceSections("preloadsections", command);
     m_ResourceManager->waitForLoading();

@@ -458,7 +458,17 @@ LuaVar LuaState::doString(const std::string& source)
     return execute(source, kString);
 }
 
+LuaVar LuaState::doFileQuietly(const std::string& fileName)
+{
+    return run(fileName, kFile, false);
+}
+
 LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
+{
+    return run(text, mode, true);
+}
+
+LuaVar LuaState::run(const std::string& text, ExecuteMode mode, bool logCompileFailure)
 {
     m_LastRunFailed = false;
     m_LastErrorText.clear();
@@ -474,14 +484,17 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     if (mode == kFile) {
         status = loadScriptFile(m_State, text.c_str());
         if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
-            lua_pop(m_State, 1);
-            status = loadScriptFile(m_State, (text + "c").c_str());
+            // The precompiled twin; when it cannot be opened either, the error is the named file's.
+            const int twin = loadScriptFile(m_State, (text + "c").c_str());
+            lua_remove(m_State, twin == LUA_ERRFILE ? -1 : -2);
+            if (twin != LUA_ERRFILE)
+                status = twin;
         }
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());
     }
     // A script that does not compile is seen in the log; the caller still only gets nil.
-    if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
+    if (logCompileFailure && (status == LUA_ERRSYNTAX || status == LUA_ERRMEM))
         logFormat("A Lua script could not be compiled: %s\n", errorText(m_State).c_str());
     if (status != 0) {
         m_LastErrorText = errorText(m_State);

@@ -64,6 +64,9 @@ public:
     // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
     LuaVar doFile(const std::string& fileName, bool remember);
+    // The same, saying nothing of a script that does not compile: the caller says lastErrorText
+    // itself, once (a script the game cannot do without).
+    LuaVar doFileQuietly(const std::string& fileName);
     const std::vector<std::string>& getRunScripts() const { return m_RunScripts; }
     // Whether the last doFile, doString or execute failed to load or run, and the error's text
     // ("file(line) :text"; a missing file says so).
@@ -189,6 +192,7 @@ private:
     static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
 
     bool open();
+    LuaVar run(const std::string& text, ExecuteMode mode, bool logCompileFailure);
     int takeReference(lua_State* state);
     void dropReference(lua_State* state, int ref);
 

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,41 @@ TEST_F(ManifestCommandTest, DataManagerLoadsTheAcceptedFiles)
     EXPECT_EQ(app->getDataManager()->getFiles().size(), 1);
     EXPECT_NE(app->getDataManager()->getBlueprint("A"), nullptr);
     EXPECT_EQ(app->getDataManager()->getBlueprint("B"), nullptr);
+}
+
+// A data or resource file that cannot be read would leave the game to fail later at what it lacks,
+// with a message that does not name the file: it is said once, by its name, and the game ends.
+TEST_F(ManifestCommandTest, AnUnreadableDataOrResourceFileEndsTheGameSayingItOnce)
+{
+    const std::string half = "<root><Node id=\"blueprints\"><GameNode id=\"A\"/>";
+    const struct {
+        const char* command;
+        const char* file;
+        const char* text; // what the file holds; null: it is missing
+        const char* why;
+    } cases[] = {
+        {"datamanager", "half.xml", half.c_str(), "Error loading XML file. "},
+        {"datamanager", "missing.xml", nullptr, "XML file not found. missing.xml"},
+        {"resourcemanager", "half.xml", half.c_str(), "Error loading XML file. "},
+    };
+    for (const auto& c : cases) {
+        freshApp();
+        if (c.text)
+            data.write(c.file, c.text);
+        const std::string log = run(std::string("<Node name=\"") + c.command + "\"><Vector id=\"files\"><Node file=\"" +
+                                    c.file + "\"/></Vector></Node><Node name=\"gameid\" gameid=\"after\"/>");
+        const std::string said = std::string("Broken data file: The data file ") + c.file +
+                                 " could not be read; the game cannot run without it. " + c.why;
+        EXPECT_NE(log.find(said), std::string::npos) << c.command << " " << c.file << ": " << log;
+        size_t linesNamingIt = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            linesNamingIt += line.find(c.file) != std::string::npos;
+        EXPECT_EQ(linesNamingIt, 1u) << c.command << " " << c.file << ": " << log;
+        EXPECT_FALSE(app->isRunning()) << c.command << " " << c.file;
+        EXPECT_EQ(app->getExitCode(), Application::kFatalExitCode) << c.command << " " << c.file;
+        EXPECT_EQ(app->getGameId(), "<untitled>") << c.command << " " << c.file;
+    }
 }
 
 TEST_F(ManifestCommandTest, FileListsThatAreMissingAreRefusedWithALogLine)
