@@ -126,7 +126,8 @@ public:
     bool isRunning() const { return m_Running; }
     void setRunning(bool running) { m_Running = running; }
     // Ends the game for a fault it cannot go on with (no data folder, a broken engine script, a
-    // scene or dialog the data cannot make, no window or renderer): the running flag is cleared
+    // data or resource file that cannot be read, a manifest number that is not one, a scene or
+    // dialog the data cannot make, no window or renderer): the running flag is cleared
     // and run ends with kFatalExitCode. The first such fault is written to the log as
     // "<caption>: <text>" and shown in a message box, out of full screen (in non-interactive
     // mode the log line on standard error is all); an empty text only sets the status (the fault
