@@ -1,5 +1,6 @@
 #include "core/PropertyStore.h"
 
+#include "core/Conversions.h"
 #include "core/Decipher.h"
 #include "core/Files.h"
 #include "core/Log.h"
@@ -1250,18 +1251,41 @@ bool PropertyStore::parse(const char* text, size_t length)
 
 bool PropertyStore::loadAll()
 {
+    return loadAll(UnreadableFileHandler());
+}
+
+bool PropertyStore::loadAll(const UnreadableFileHandler& unreadable)
+{
+    m_FailureKept = static_cast<bool>(unreadable);
     bool all = true;
-    for (const std::string& name : m_Files)
-        all = loadFile(name, m_Mode) && all;
+    for (const std::string& name : m_Files) {
+        m_LoadFailure.clear();
+        if (loadFile(name, m_Mode))
+            continue;
+        all = false;
+        if (unreadable)
+            unreadable(name, m_LoadFailure);
+    }
+    m_FailureKept = false;
     return all;
 }
 
 void PropertyStore::warn(const std::string& text, const std::string& caption) const
 {
+    m_LoadFailure = caption + " " + text;
+    if (m_FailureKept)
+        return;
     if (m_Quiet)
         logMessage(std::string(), caption + " " + text + "\n");
     else
         showWarningMessage(text, caption);
+}
+
+void PropertyStore::logFailure(const std::string& text) const
+{
+    m_LoadFailure = text;
+    if (!m_FailureKept)
+        logMessage(std::string(), text + "\n");
 }
 
 bool PropertyStore::loadText(const std::string& name, std::string& text)
@@ -1284,13 +1308,13 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
 
     if (mode != 0) {
         if (!(mode & FileArchive::kModeZip) && tooLargeToRead(getEncryptedFileName(name, mode))) {
-            logMessage(std::string(), tooLargeText(getEncryptedFileName(name, mode)) + "\n");
+            logFailure(tooLargeText(getEncryptedFileName(name, mode)));
             return false;
         }
         MemoryBuffer buffer;
         if (!FileArchive::readFile(name, buffer, mode)) {
-            logFormat("The %s file '%s' couldn't be loaded.\n",
-                      (mode & FileArchive::kModeEnciphered) ? "ENCRYPTED" : "ZIP", name.c_str());
+            logFailure(formatString("The %s file '%s' couldn't be loaded.",
+                                    (mode & FileArchive::kModeEnciphered) ? "ENCRYPTED" : "ZIP", name.c_str()));
             return false;
         }
         // Exactly the bytes read: the buffer has no terminating zero.

@@ -93,7 +93,7 @@ void ResourceManager::loadResourceFiles()
         auto store = std::make_shared<PropertyStore>(fileName);
         // Texts keep their spaces and line breaks.
         store->setCondenseWhiteSpace(false);
-        store->loadAll();
+        store->loadAll(m_UnreadableFile);
         stores.push_back(store);
     }
     Application* application = getApplication();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Mutex.h"
+#include "core/PropertyStore.h"
 #include "core/VQThread.h"
 #include "core/VQVector.h"
 #include "core/iMessageListener.h"
@@ -60,6 +61,12 @@ public:
 
     // The resource-file list, in manifest order.
     void addResourceFile(const std::string& fileName);
+    // Where a resource file that cannot be read goes, with what its reading said, instead of a
+    // warning box of its own (the application ends the game, saying it once); none: the box.
+    void setUnreadableFileHandler(PropertyStore::UnreadableFileHandler handler)
+    {
+        m_UnreadableFile = std::move(handler);
+    }
     const VQVector<std::string>& getResourceFiles() const { return m_ResourceFiles; }
 
     // --- sections
@@ -139,6 +146,7 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<ResourceSection>> m_Sections;
     VQVector<std::string> m_ResourceFiles;
+    PropertyStore::UnreadableFileHandler m_UnreadableFile;
     VQVector<std::string> m_LoadQueue;
     std::vector<std::weak_ptr<Loader>> m_Loaders;
     std::unordered_set<std::string> m_ReportedUnknown;
