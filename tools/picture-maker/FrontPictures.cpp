@@ -457,18 +457,20 @@ Pixels portraitFrame(int w, int h)
 }
 
 // The skin of sleeper n's portrait, as the portrait draws it.
-Colour skinOf(int number)
+Colour skinOf(const World& world, int number)
 {
+    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size())
+        return hex(world.sleepers[static_cast<size_t>(number - 1)].looks.skin);
     Dice dice(std::to_string(number) + "_CHAR");
     return mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
 }
 
 // Closed lids over the eyes of sleeper n's portrait of that size.
-Pixels blinkLids(int number, int w, int h)
+Pixels blinkLids(const World& world, int number, int w, int h)
 {
     Canvas canvas(w, h);
     cairo_t* cr = canvas.cr;
-    const Colour skin = skinOf(number);
+    const Colour skin = skinOf(world, number);
     const double cx = w / 2.0, cy = h * 0.42, r = w * 0.26;
     for (int side = -1; side <= 1; side += 2) {
         const double ex = cx + side * r * 0.4, ey = cy - r * 0.05;
@@ -963,7 +965,7 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
         portrait(canvas.cr, 120, 150, 2, std::to_string(n) + "_CHAR", world, true);
         out = canvas.pixels();
     } else if (const int n = numberAfter(name, "SUMMARY_BLINK_")) {
-        out = blinkLids(n, 120, 150);
+        out = blinkLids(world, n, 120, 150);
     } else if (const int place = numberAfter(name, "SUMM_UNLOCK_SH_")) {
         out = placePanel(world, place, 150, 210);
     } else if (const int place = numberAfter(name, "SUMM_PORTRAIT_")) {
