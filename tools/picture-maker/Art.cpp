@@ -61,7 +61,8 @@ void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, do
     cairo_stroke(cr);
 }
 
-void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius)
+void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius,
+           double inset = 6)
 {
     softShadow(cr, [&] { roundedRect(cr, x, y, w, h, radius); }, 6, 0.3);
     cairo_new_path(cr);
@@ -75,7 +76,7 @@ void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& co
     source(cr, kGold);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    roundedRect(cr, x + 6, y + 6, w - 12, h - 12, std::max(2.0, radius - 5));
+    roundedRect(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(2.0, radius - inset + 1));
     source(cr, lighten(kGold, 0.4), 0.5);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -909,6 +910,11 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_fill(cr);
     } else if (startsWith(name, "SWITCH")) {
         switchBox(cr, h / std::max(1, frames), std::max(1, frames), name);
+    } else if (name == "LIST_PANE") {
+        // The HUD's bar along the bottom of the screen: its face, inside the inner line, as tall
+        // as the item list's four rows of names (their middles 23 apart from 17.5 below its top)
+        // with their outlines and shadows.
+        panel(cr, 3, 1.5, w - 10, h - 3.5, kPlum, std::min(w, h) / 5.0, 3);
     } else if (name == "PWRUP_COVER") {
         // The plate the three power-ups stand on, with the groove each pie charges along: the
         // upper half of a ring round its button, from the left up to where a full pie's wedge

@@ -282,9 +282,9 @@ local function playScene()
         hud[#hud + 1] = sprite("BUBBLE_" .. k, dots[k][1], dots[k][2], { anchor = "center", alpha = 0 })
     end
     -- the names of the items to find, in a narrow face so that four columns fit left of the
-    -- power-ups
+    -- power-ups; the game places each name by the middle of its line, four rows in the bar's face
     for k = 1, 16 do
-        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST" })
+        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST", anchor = "left" })
     end
     append(hud, {
         label("ATTRIBUTE_1", 352, 676, { wrap = 356 }), label("ATTRIBUTE_2", 352, 676), label("ATTRIBUTE_3", 352, 676),
