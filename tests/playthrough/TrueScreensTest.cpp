@@ -10,6 +10,7 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
+#include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "gui/Label.h"
 #include "gui/Scene.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -236,6 +238,204 @@ TEST_F(TrueScreens, TheLongestListStandsInsideItsPane)
             return false;
         },
         60000);
+}
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool says(const std::string& text, const std::string& words)
+{
+    return lowered(text).find(words) != std::string::npos;
+}
+
+// The tip's message as the player reads it.
+std::string messageOf(GameView& view, const std::string& dialog)
+{
+    VQ2::GameNode* tip = view.find(dialog);
+    VQ2::GameNode* message = tip ? tip->findChild("MESSAGE", true) : nullptr;
+    return message ? view.describe(message).text : std::string();
+}
+
+// The tip stands: it is on top, faded in, and has stood a second.
+bool tipStands(GameView& view, const std::string& dialog, int ms, int& since)
+{
+    VQ2::GameNode* tip = view.find(dialog);
+    if (!tip || ScriptedPlayer::topName(view) != dialog || view.describe(tip).alpha < 0.99f) {
+        since = -1;
+        return false;
+    }
+    if (since < 0)
+        since = ms;
+    return ms - since >= 1000;
+}
+
+} // namespace
+
+// The monocle's tip, which a level's end brings once three dreamers are awake, says what is so
+// of a monocle that the player has already spent (its badge reads 0 and it takes no click): not
+// that it is ready, but how another is won; and its arrow points up at the monocle.
+TEST_F(TrueScreens, TheMonoclesTipPointsAtTheMonocleAndSaysHowOneIsWon)
+{
+    seedPlayer("story:Junk:3");
+    environment.set("FARWANDER_START", "level:Junk:story");
+    ScriptedPlayer::Options options = runOptions("true-screens-monocle-tip", kTrueScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    int since = -1;
+    bool checked = false;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        if (!tipStands(view, "DIALOG_MONOCLE2", self.nowMs(), since))
+            return false;
+        checked = true;
+        view.screenshot(trueScreensPicture("monocle-tip"));
+        VQ2::GameNode* monocle = view.find("BUTTON_MONOCLE");
+        VQ2::GameNode* arrow = view.find("TUTORIAL_ARROW_INGAME");
+        EXPECT_TRUE(monocle && monocle->getLastChild());
+        if (!monocle || !monocle->getLastChild())
+            return true;
+        const std::string badge = view.describe(monocle->getLastChild()).text;
+        EXPECT_EQ(badge, "0") << "the monocle was spent in this level";
+        const std::string text = messageOf(view, "DIALOG_MONOCLE2");
+        EXPECT_FALSE(badge == "0" && says(text, "ready")) << "the tip calls a spent monocle ready: " << text;
+        EXPECT_TRUE(says(text, "bonus dream")) << "the tip does not say how a monocle is won: " << text;
+        // The arrow, pointing up (its picture unturned), stands under the monocle.
+        const NodeView pointer = arrow ? view.describe(arrow) : NodeView();
+        const PixelBox lens = boxOf(view.describe(monocle)), at = boxOf(pointer);
+        EXPECT_TRUE(pointer.visible) << "the tip shows no arrow";
+        const VQ2::GraphicsSettings* look = arrow ? arrow->getGraphicsSettings() : nullptr;
+        EXPECT_TRUE(look && !look->isFlipVertical()) << "the arrow points down";
+        EXPECT_TRUE(at.left < (lens.left + lens.right) / 2 && at.right > (lens.left + lens.right) / 2)
+            << "the arrow " << at.text() << " stands beside the monocle " << lens.text();
+        EXPECT_TRUE(at.top >= lens.bottom && at.top <= lens.bottom + 60)
+            << "the arrow " << at.text() << " is not just under the monocle " << lens.text();
+        return true;
+    });
+    // The monocle is spent first, as a player tries it (a second click puts it away); then the
+    // level's list is found.
+    auto spent = std::make_shared<int>(0);
+    player.addTactic([spent](GameView& view, ScriptedPlayer&) {
+        auto* button = dynamic_cast<VQ2::Button*>(view.find("BUTTON_MONOCLE"));
+        if (*spent >= 2 || !button || !view.openDialogs().empty() || !standing(view))
+            return false;
+        if (*spent == 0 && !button->isEnabled())
+            return false;
+        ++*spent;
+        return *spent == 1 ? view.clickNode("BUTTON_MONOCLE") : view.click(512, 300);
+    });
+    player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(checked) << "the monocle's tip did not stand";
+}
+
+// The map's tip that bonus mode is open says where the button to it stands, as it stands, and its
+// arrow points at that button.
+TEST_F(TrueScreens, TheBonusTipsWordsAndArrowFindTheBonusModeButton)
+{
+    int since = -1;
+    playFrom(
+        "completed:4", "scene:SCENE_MAP",
+        [&](GameView& view, int ms) {
+            if (!tipStands(view, "DIALOG_TUTORIAL_SWITCHTOBONUSMODE", ms, since))
+                return true;
+            view.screenshot(trueScreensPicture("bonus-tip"));
+            const PixelBox tip = boxOf(view.describe(view.find("DIALOG_TUTORIAL_SWITCHTOBONUSMODE")));
+            const PixelBox button = boxOf(view.describe(view.find("BUTTON_BONUS_MODE")));
+            const std::string text = messageOf(view, "DIALOG_TUTORIAL_SWITCHTOBONUSMODE");
+            EXPECT_FALSE(says(text, "below") && button.top < tip.bottom)
+                << "the tip says the button is below, where it stands at " << button.text() << ": " << text;
+            EXPECT_FALSE(says(text, "above") && button.bottom > tip.top)
+                << "the tip says the button is above, where it stands at " << button.text() << ": " << text;
+            // The map's arrow points down in its picture: turned, it points up at what is above it.
+            VQ2::GameNode* arrow = view.find("TUTORIAL_ARROW_SELECTIONSCREEN");
+            const NodeView pointer = arrow ? view.describe(arrow) : NodeView();
+            const VQ2::GraphicsSettings* look = arrow ? arrow->getGraphicsSettings() : nullptr;
+            const bool up = look && look->isFlipVertical();
+            const PixelBox at = boxOf(pointer);
+            const int middle = (at.left + at.right) / 2;
+            EXPECT_TRUE(pointer.visible && middle > button.left && middle < button.right &&
+                        (up ? at.top >= button.bottom : at.bottom <= button.top))
+                << "the arrow " << at.text() << (up ? " pointing up" : " pointing down")
+                << " does not point at the button " << button.text();
+            return false;
+        },
+        60000);
+}
+
+// How to play: the page on the power-ups says what fills the pies, as a level fills them: the time
+// going by, and faster the dream sheep caught.
+TEST_F(TrueScreens, TheHelpSaysThePiesFillWithTimeAndSheep)
+{
+    int step = 0, at = 0;
+    std::string page;
+    playFrom(
+        "completed:1", "scene:SCENE_SELECTION",
+        [&](GameView& view, int ms) {
+            if (!standing(view) || ms - at < 1500)
+                return true;
+            at = ms;
+            switch (step++) {
+            case 0:
+                view.clickNode("BUTTON_HOWTOPLAY");
+                return true;
+            case 1:
+            case 2:
+                view.clickNode("BUTTON_NEXT");
+                return true;
+            default:
+                break;
+            }
+            view.screenshot(trueScreensPicture("help-page-3"));
+            VQ2::GameNode* third = view.find("PAGE_3");
+            EXPECT_TRUE(third && view.describe(third).alpha > 0.99f) << "the third page is not shown";
+            for (const NodeView& node : third ? view.describeTree(third) : std::vector<NodeView>())
+                if (node.visible)
+                    page += node.text;
+            return false;
+        },
+        60000);
+    EXPECT_TRUE(says(page, "time") && says(page, "sheep") && !says(page, "as you find"))
+        << "the page says: " << page;
+}
+
+// A story level whose clock runs out: the clock shows 0:00 whole, and the question that follows
+// says that the time ran out.
+TEST_F(TrueScreens, ALevelsClockRunOutShowsZeroAndTheQuestionSaysSo)
+{
+    environment.set("VQ2_FIXED_FRAME_MS", "100");
+    int since = -1, ticks = 0;
+    bool closed = false;
+    playFrom(
+        "story:Cottage", "level:Cottage:story",
+        [&](GameView& view, int) {
+            const int ms = ++ticks * 100;
+            // The first level's tip is closed, and the player waits.
+            if (!closed && ScriptedPlayer::topName(view) == "DIALOG_TUTORIAL_FIRSTSCENE_START" &&
+                view.describe(view.find("DIALOG_TUTORIAL_FIRSTSCENE_START")).alpha > 0.99f) {
+                closed = view.clickNode("BUTTON_TUTORIAL");
+                return true;
+            }
+            if (!tipStands(view, "DIALOG_REPLAY", ms, since))
+                return true;
+            view.screenshot(trueScreensPicture("clock-run-out"));
+            ScreenPicture screen;
+            EXPECT_TRUE(view.capture(screen));
+            for (const char* digit : {"LABEL_TIMER_MIN", "LABEL_TIMER_TenSec", "LABEL_TIMER_OneSec"}) {
+                VQ2::GameNode* label = view.find(digit);
+                const NodeView seen = label ? view.describe(label) : NodeView();
+                EXPECT_EQ(seen.text, "0") << digit;
+                EXPECT_GT(inkOf(view, label, screen, 8).count, 20) << digit << " does not show";
+            }
+            const std::string text = messageOf(view, "DIALOG_REPLAY");
+            EXPECT_TRUE(says(text, "time ran out")) << "the question does not say the time ran out: " << text;
+            return false;
+        },
+        5 * 60 * 1000);
 }
 
 } // namespace TrueScreensTest

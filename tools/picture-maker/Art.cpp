@@ -704,12 +704,8 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, w * 0.6, h * 0.7, w * 0.06, h * 0.25);
         cairo_fill(cr);
     } else if (startsWith(name, "PAGE_")) {
-        // A page of the help: a little picture on the left, a few lines on the right.
-        static const char* const pages[3][4] = {
-            {"Find the things on the list", "at the bottom of the screen.", "Click each one when you", "spot it in the dream."},
-            {"Every dream hides wormholes", "to other places. Uncover one", "and click it to travel on.", ""},
-            {"Stuck? The pies fill as you", "find things: click one for", "help, or look through the", "monocle into another place."},
-        };
+        // A page of the help: a little picture on the left; the page's words stand on the right,
+        // a label of the dialog's.
         const int page = std::max(1, std::min(3, std::atoi(name.c_str() + 5))) - 1;
         cairo_new_path(cr);
         roundedRect(cr, 2, 2, w - 4, h - 4, 16);
@@ -742,14 +738,6 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
                 shade(cr, pieColour(pies[pie]), cx - 51 + pie * 34, cy - 17, 34, 34, 2);
             }
         }
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 17);
-        for (int line = 0; line < 4; ++line) {
-            cairo_move_to(cr, 132, 26 + line * 24);
-            cairo_text_path(cr, pages[page][line]);
-        }
-        source(cr, kCream);
-        cairo_fill(cr);
     } else if (name == "GAME_UI_BLUEPRINT") {
         // Only the HUD's holder at the screen's origin: its pieces draw themselves.
     } else if (name == "HINT_FLASHBACK_COVER") {

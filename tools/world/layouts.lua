@@ -113,6 +113,13 @@ local function question(id, headerText, messageText, yesCommand)
     return dialog(id, "DialogYesNo", { header(headerText), message(messageText), yes, no })
 end
 
+-- A page of the help: its picture (457 x 112) with the page's words right of the picture on it.
+local function helpPage(n)
+    return sprite("PAGE_" .. n, 40, 86, {
+        children = { label("PAGE_TEXT", 124, 10, { wrap = 320, font = "FONT_ITEM_LIST", text = "CTEXT_HELP_PAGE_" .. n }) },
+    })
+end
+
 -- A tutorial box: its texts (none when the game writes them), the button that closes it with its
 -- command, and the switch that turns tutorials off.
 local function tutorial(id, closeCommand, number, buttonX)
@@ -525,8 +532,9 @@ layouts.dialogs = {
         header("TEXT_TUTORIAL_15_HEADER"), message("TEXT_TUTORIAL_15"),
         oneButton("BUTTON_CLOSE", { command = "CloseFlashbackUnlock" }),
     }),
+    -- A level whose time ran out: what happened, then the way on without the clock.
     dialog("DIALOG_REPLAY", "DialogReplay", {
-        header("CTEXT_REPLAY_HEADER"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 100),
+        header("CTEXT_REPLAY_HEADER"), message("CTEXT_REPLAY"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 190),
         twoButtons("BUTTON_REPLAY", "BUTTON_MAP", { command = "ReplayLevel_Typical" }, { command = "GoToMapFromReplay" }),
     }),
     dialog("DIALOG_SHAREHIGHSCORES_ONLINE", "DialogShareHS_OnLine", {
@@ -544,9 +552,10 @@ layouts.dialogs = {
         width = 1024, height = 768, card = "DIALOG_CREDITS_PANEL",
         decoration = decoration(690, { { 190, 90 }, { 802, 90 }, { 190, 590 } }),
     }),
-    -- The help: its pages between the header and the buttons.
+    -- The help: its pages between the header and the buttons, each a little picture on the left
+    -- and its words beside it.
     dialog("DIALOG_HELP", "DialogHelp", {
-        header("CTEXT_HELP_HEADER"), sprite("PAGE_1", 40, 86), sprite("PAGE_2", 40, 86), sprite("PAGE_3", 40, 86),
+        header("CTEXT_HELP_HEADER"), helpPage(1), helpPage(2), helpPage(3),
         button("BUTTON_PREV", 76, 200), button("BUTTON_NEXT", 280, 200),
         oneButton("BUTTON_CLOSE", { command = "Close Help Dialog" }),
     }),
