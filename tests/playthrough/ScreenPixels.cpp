@@ -10,8 +10,6 @@ namespace VQ2Test {
 
 namespace {
 
-constexpr uint32_t kAloneOverMagenta = 0xffff00ffu;
-constexpr uint32_t kAloneOverGreen = 0xff00ff00u;
 // A jump of a colour channel between two pixels side by side that counts as a line drawn across
 // a face, against the face's own gradient.
 constexpr int kLineJump = 28;
@@ -27,6 +25,24 @@ bool jumps(uint32_t p, uint32_t q, int threshold)
         if (std::abs(channel(p, c) - channel(q, c)) > threshold)
             return true;
     return false;
+}
+
+// Counts the mask's pixels and boxes them.
+void settle(PixelMask& mask)
+{
+    mask.count = 0;
+    PixelBox box{mask.width, mask.height, -1, -1};
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            if (!mask.set[size_t(y) * size_t(mask.width) + size_t(x)])
+                continue;
+            ++mask.count;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x + 1);
+            box.bottom = std::max(box.bottom, y + 1);
+        }
+    mask.box = mask.count > 0 ? box : PixelBox();
 }
 
 } // namespace
@@ -46,21 +62,9 @@ PixelMask differingPixels(const ScreenPicture& a, const ScreenPicture& b, int th
     mask.width = a.width;
     mask.height = a.height;
     mask.set.assign(a.pixels.size(), false);
-    PixelBox box{a.width, a.height, -1, -1};
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const size_t at = size_t(y) * size_t(a.width) + size_t(x);
-            if (!jumps(a.pixels[at], b.pixels[at], threshold))
-                continue;
-            mask.set[at] = true;
-            ++mask.count;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x + 1);
-            box.bottom = std::max(box.bottom, y + 1);
-        }
-    if (mask.count > 0)
-        mask.box = box;
+    for (size_t at = 0; at < a.pixels.size(); ++at)
+        mask.set[at] = jumps(a.pixels[at], b.pixels[at], threshold);
+    settle(mask);
     return mask;
 }
 
@@ -72,67 +76,79 @@ PixelMask inkOf(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen
     return differingPixels(screen, without, threshold);
 }
 
-std::vector<VQ2::GameNode*> everythingButAlone(VQ2::GameNode* node)
+std::vector<VQ2::GameNode*> drawnAfter(VQ2::GameNode* node)
 {
-    std::vector<VQ2::GameNode*> others;
-    if (!node)
-        return others;
-    for (VQ2::GameNode* child = node->getFirstChild(); child; child = child->getSibling())
-        others.push_back(child);
-    for (VQ2::GameNode* n = node; n && n->getParent(); n = n->getParent())
-        for (VQ2::GameNode* sibling = n->getParent()->getFirstChild(); sibling; sibling = sibling->getSibling())
-            if (sibling != n)
-                others.push_back(sibling);
-    return others;
+    std::vector<VQ2::GameNode*> after;
+    for (VQ2::GameNode* n = node; n; n = n->getParent())
+        for (VQ2::GameNode* sibling = n->getSibling(); sibling; sibling = sibling->getSibling())
+            if (sibling->isVisible() && !sibling->isRemoved())
+                after.push_back(sibling);
+    return after;
 }
 
-PixelMask opaqueAlone(GameView& view, VQ2::GameNode* node, ScreenPicture* overMagenta)
+PixelMask drawnOver(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen, int threshold)
 {
-    ScreenPicture magenta, green;
-    const std::vector<VQ2::GameNode*> others = everythingButAlone(node);
-    if (!node || !view.captureOver(magenta, kAloneOverMagenta, others) ||
-        !view.captureOver(green, kAloneOverGreen, others))
+    std::vector<VQ2::GameNode*> after = drawnAfter(node);
+    ScreenPicture withoutAfter, withoutEither;
+    if (!node || after.empty() || !view.capture(withoutAfter, after))
         return PixelMask();
-    // Opaque where the two grounds do not show through: both pictures alike.
-    PixelMask seeThrough = differingPixels(magenta, green, 6);
-    PixelMask opaque;
-    opaque.width = seeThrough.width;
-    opaque.height = seeThrough.height;
-    opaque.set.assign(seeThrough.set.size(), false);
-    PixelBox box{opaque.width, opaque.height, -1, -1};
-    for (int y = 0; y < opaque.height; ++y)
-        for (int x = 0; x < opaque.width; ++x) {
-            const size_t at = size_t(y) * size_t(opaque.width) + size_t(x);
-            if (seeThrough.set[at])
-                continue;
-            // Alike, but both the grounds themselves: nothing drawn there.
-            if (magenta.pixels[at] == kAloneOverMagenta || green.pixels[at] == kAloneOverGreen)
-                continue;
-            opaque.set[at] = true;
-            ++opaque.count;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x + 1);
-            box.bottom = std::max(box.bottom, y + 1);
-        }
-    if (opaque.count > 0)
-        opaque.box = box;
-    if (overMagenta)
-        *overMagenta = std::move(magenta);
-    return opaque;
+    after.push_back(node);
+    if (!view.capture(withoutEither, after))
+        return PixelMask();
+    // Where the node shows when nothing is drawn after it, and where what is drawn after it
+    // changes the screen: both.
+    const PixelMask own = differingPixels(withoutAfter, withoutEither, threshold);
+    PixelMask over = differingPixels(screen, withoutAfter, threshold);
+    if (own.count == 0 || over.count == 0)
+        return PixelMask();
+    for (size_t at = 0; at < over.set.size(); ++at)
+        over.set[at] = over.set[at] && own.set[at];
+    settle(over);
+    return over;
+}
+
+std::vector<std::pair<VQ2::GameNode*, int>> drawnOverBy(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen,
+                                                        int threshold)
+{
+    std::vector<std::pair<VQ2::GameNode*, int>> by;
+    const std::vector<VQ2::GameNode*> after = drawnAfter(node);
+    ScreenPicture withoutAfter, withoutEither, withoutOne;
+    std::vector<VQ2::GameNode*> both = after;
+    both.push_back(node);
+    if (!view.capture(withoutAfter, after) || !view.capture(withoutEither, both))
+        return by;
+    const PixelMask own = differingPixels(withoutAfter, withoutEither, threshold);
+    for (VQ2::GameNode* later : after) {
+        if (!view.capture(withoutOne, {later}))
+            continue;
+        const PixelMask changed = differingPixels(screen, withoutOne, threshold);
+        int count = 0;
+        for (size_t at = 0; at < changed.set.size() && at < own.set.size(); ++at)
+            count += changed.set[at] && own.set[at] ? 1 : 0;
+        if (count > 4)
+            by.emplace_back(later, count);
+    }
+    return by;
 }
 
 PixelBox faceOf(GameView& view, VQ2::GameNode* node)
 {
-    ScreenPicture alone;
-    const PixelMask opaque = opaqueAlone(view, node, &alone);
-    if (opaque.count == 0)
+    // The node's own picture as it shows, without what is written or placed on it: the screen
+    // drawn without its children, where it differs from the screen drawn without the node.
+    std::vector<VQ2::GameNode*> children;
+    for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling())
+        children.push_back(child);
+    ScreenPicture bare, without;
+    if (!node || !view.capture(bare, children) || !view.capture(without, {node}))
         return PixelBox();
-    const int cx = (opaque.box.left + opaque.box.right) / 2, cy = (opaque.box.top + opaque.box.bottom) / 2;
-    auto pixel = [&](int x, int y) { return alone.pixels[size_t(y) * size_t(alone.width) + size_t(x)]; };
-    // From the middle out, one step at a time, to the first jump or the end of what is opaque.
+    const PixelMask shown = differingPixels(bare, without, 6);
+    if (shown.count == 0)
+        return PixelBox();
+    const int cx = (shown.box.left + shown.box.right) / 2, cy = (shown.box.top + shown.box.bottom) / 2;
+    auto pixel = [&](int x, int y) { return bare.pixels[size_t(y) * size_t(bare.width) + size_t(x)]; };
+    // From the middle out, one step at a time, to the first jump or the end of what shows.
     auto walk = [&](int x, int y, int dx, int dy) {
-        while (opaque.at(x + dx, y + dy) && !jumps(pixel(x, y), pixel(x + dx, y + dy), kLineJump)) {
+        while (shown.at(x + dx, y + dy) && !jumps(pixel(x, y), pixel(x + dx, y + dy), kLineJump)) {
             x += dx;
             y += dy;
         }

@@ -1,12 +1,13 @@
 #pragma once
 // Reading what a node draws from pictures of the running game: where its own drawing shows (the
-// screen drawn with it against the screen drawn without it), where its picture alone is opaque,
-// and the face of a framed picture (a pane, a ribbon, a card): the part inside its frame lines,
-// where what is written on it belongs.
+// screen drawn with it against the screen drawn without it), what is drawn over it, and the face
+// of a framed picture (a pane, a ribbon, a card): the part inside its frame lines, where what is
+// written on it belongs.
 
 #include "app/GameDriver.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VQ2 {
@@ -42,16 +43,21 @@ PixelMask differingPixels(const ScreenPicture& a, const ScreenPicture& b, int th
 // Where the node's own drawing (with everything below it) shows on the screen as it is drawn now.
 PixelMask inkOf(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen, int threshold = 24);
 
-// The node's own picture drawn alone (without its children, the nodes around it and the scene's
-// other pictures) over magenta and over green; the pixels where it is opaque.
-PixelMask opaqueAlone(GameView& view, VQ2::GameNode* node, ScreenPicture* overMagenta = nullptr);
-
 // The face of a framed picture: from its middle, out to the first line drawn across it on each
 // side (a frame's inner edge, or where the picture ends). Empty when the node draws nothing.
 PixelBox faceOf(GameView& view, VQ2::GameNode* node);
 
-// The nodes to leave out of a drawing for the node to be drawn alone: the siblings of it and of
-// every node above it, and its children.
-std::vector<VQ2::GameNode*> everythingButAlone(VQ2::GameNode* node);
+// The nodes drawn after the node that are not part of it: the later siblings of it and of every
+// node above it.
+std::vector<VQ2::GameNode*> drawnAfter(VQ2::GameNode* node);
+
+// The pixels of the node's own drawing that what is drawn after it (drawnAfter) changes: another
+// picture, label or effect drawn over it.
+PixelMask drawnOver(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen, int threshold = 24);
+
+// Of the nodes drawn after the node, those that draw over it (each alone changes more than a few
+// of its pixels), with the pixels each changes.
+std::vector<std::pair<VQ2::GameNode*, int>> drawnOverBy(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen,
+                                                        int threshold = 24);
 
 } // namespace VQ2Test

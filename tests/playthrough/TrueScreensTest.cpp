@@ -10,12 +10,14 @@
 
 #include "app/Application.h"
 #include "app/GameWindow.h"
+#include "dialogs/DialogScoring.h"
 #include "gui/Button.h"
 #include "gui/Dialog.h"
 #include "gui/Label.h"
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "profile/FarwanderPlayer.h"
+#include "resources/BasicProperties.h"
 #include "render/GraphicsSettings.h"
 #include "scene/GameNode.h"
 #include "scene/Sprite.h"
@@ -436,6 +438,346 @@ TEST_F(TrueScreens, ALevelsClockRunOutShowsZeroAndTheQuestionSaysSo)
             return false;
         },
         5 * 60 * 1000);
+}
+
+namespace {
+
+// What is drawn after the node, not part of it, and draws over it, by name, with its pixels.
+std::string overdrawn(GameView& view, const std::string& name, const ScreenPicture& screen)
+{
+    VQ2::GameNode* node = view.find(name);
+    std::string by;
+    for (const auto& [later, pixels] : node ? drawnOverBy(view, node, screen) : decltype(drawnOverBy(view, node, screen))())
+        by += (by.empty() ? "" : ", ") + (later->getName().empty() ? std::string("(unnamed)") : later->getName()) + " " +
+              std::to_string(pixels);
+    return by;
+}
+
+// How many pixels the two nodes' letters share on the screen.
+int sharedInk(GameView& view, VQ2::GameNode* a, VQ2::GameNode* b, const ScreenPicture& screen)
+{
+    const PixelMask first = inkOf(view, a, screen), second = inkOf(view, b, screen);
+    int shared = 0;
+    for (size_t at = 0; at < first.set.size() && at < second.set.size(); ++at)
+        shared += first.set[at] && second.set[at] ? 1 : 0;
+    return shared;
+}
+
+// The dialog's drifting clouds: the unnamed sprites clipped to the strip they drift through.
+std::vector<VQ2::GameNode*> cloudsOf(VQ2::GameNode* dialog)
+{
+    std::vector<VQ2::GameNode*> clouds;
+    VQ2::GameNode* star = dialog ? dialog->findChild("STAR1", true) : nullptr;
+    for (VQ2::GameNode* child = star && star->getParent() ? star->getParent()->getFirstChild() : nullptr; child;
+         child = child->getSibling())
+        if (child->getName().empty() && child->getClipShape())
+            clouds.push_back(child);
+    return clouds;
+}
+
+// The dialog's clouds drift through a strip in the middle of its card: as far from its left edge
+// as from its right, and clear of its rim.
+void expectCloudsInTheMiddle(GameView& view, VQ2::GameNode* dialog, const ScreenPicture& screen)
+{
+    const std::vector<VQ2::GameNode*> clouds = cloudsOf(dialog);
+    ASSERT_FALSE(clouds.empty()) << dialog->getName() << " has no clouds";
+    ScreenPicture without;
+    ASSERT_TRUE(view.capture(without, clouds));
+    const PixelBox drawn = differingPixels(screen, without).box;
+    const PixelBox card = boxOf(view.describe(dialog));
+    const int left = drawn.left - card.left, right = card.right - drawn.right;
+    EXPECT_LE(std::abs(left - right), 6) << dialog->getName() << "'s clouds " << drawn.text() << " stand "
+                                         << left << " from its card's left edge and " << right << " from its right";
+    EXPECT_GE(std::min(left, right), 12) << dialog->getName() << "'s clouds reach its card's rim";
+}
+
+} // namespace
+
+// A story level's end: the words on their ribbon and the line on what to do next stand over the
+// place and its opening wormholes; no rune or swirl draws over them.
+TEST_F(TrueScreens, TheLevelsEndRibbonStandsOverItsWormholes)
+{
+    seedPlayer("story:Aquatic:1");
+    environment.set("FARWANDER_START", "level:Aquatic:story");
+    ScriptedPlayer::Options options = runOptions("true-screens-level-end", kTrueScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    bool checked = false;
+    int fullAt = -1;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        // Its words stand for two seconds; the wormholes open 700 ms after they begin to.
+        VQ2::GameNode* ribbon = view.find("LEVEL_COMPLETE");
+        if (!ribbon || !view.describe(ribbon).visible || view.describe(ribbon).alpha < 0.99f)
+            return false;
+        if (fullAt < 0)
+            fullAt = self.nowMs();
+        if (self.nowMs() - fullAt < 1500)
+            return false;
+        checked = true;
+        view.screenshot(trueScreensPicture("level-end"));
+        const PixelBox cloud = boxOf(view.describe(view.find("LEVEL_COMPLETE_CLOUD")));
+        bool under = false;
+        for (int k = 1; k <= 4; ++k) {
+            VQ2::GameNode* rune = view.find("RUNE_" + std::to_string(k));
+            const NodeView seen = rune ? view.describe(rune) : NodeView();
+            const PixelBox at = boxOf(seen);
+            under = under || (seen.visible && seen.alpha > 0.2f && std::min(at.right, cloud.right) > std::max(at.left, cloud.left) &&
+                              std::min(at.bottom, cloud.bottom) > std::max(at.top, cloud.top));
+        }
+        EXPECT_TRUE(under) << "no wormhole of this level opens under its end's words";
+        ScreenPicture screen;
+        EXPECT_TRUE(view.capture(screen));
+        for (const char* part : {"LEVEL_COMPLETE", "LEVEL_COMPLETE_TEXT", "CLICK_PORTAL", "CLICK_PORTAL_TEXT"})
+            EXPECT_EQ(overdrawn(view, part, screen), "") << part << " is drawn over";
+        return true;
+    });
+    player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_TRUE(checked) << "the level's end did not show its ribbon over its wormholes";
+}
+
+// The map's ribbon holds the chosen dreamer's name on one line inside its frame: the dreamer of
+// the story under way, and every other dreamer's name in the same label.
+TEST_F(TrueScreens, EveryDreamersNameStandsInsideTheMapsRibbon)
+{
+    int since = -1;
+    playFrom(
+        "story:Clock:7", "scene:SCENE_MAP",
+        [&](GameView& view, int ms) {
+            auto* label = dynamic_cast<VQ2::Label*>(view.find("BANNER_LABEL"));
+            if (view.currentSceneName() != "SCENE_MAP" || !standing(view) || !label || label->getText().empty())
+                return true;
+            if (since < 0)
+                since = ms;
+            if (ms - since < 1000)
+                return true;
+            view.screenshot(trueScreensPicture("map-ribbon"));
+            const PixelBox face = faceOf(view, view.find("CHAR_BANNER"));
+            EXPECT_FALSE(face.empty());
+            std::vector<std::string> names = {label->getText().bytes()};
+            const auto& texts = view.application().getBasicProperties();
+            for (int n = 1; n <= 16 && texts; ++n)
+                names.push_back(texts->getString("SLEEPER_" + std::to_string(n) + "_NAME"));
+            for (const std::string& name : names) {
+                label->setText(VQ2::UTF8String(name));
+                ScreenPicture screen;
+                EXPECT_TRUE(view.capture(screen));
+                const PixelBox ink = inkOf(view, label, screen).box;
+                EXPECT_TRUE(ink.within(face)) << "\"" << name << "\" " << ink.text()
+                                              << " leaves the ribbon's face " << face.text();
+            }
+            return false;
+        },
+        60000);
+}
+
+// The first dream's last find opens the tip that shows the swirl to click: the whole swirl turns
+// on the tip's card, above the strip its clouds drift through and clear of the card's rim.
+TEST_F(TrueScreens, TheLastFindsTipTurnsItsSwirlOnItsCardClearOfItsClouds)
+{
+    seedPlayer("story:Cottage");
+    environment.set("FARWANDER_START", "level:Cottage:story");
+    ScriptedPlayer::Options options = runOptions("true-screens-swirl-tip", kTrueScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    options.pictureDelayMs = 5000;
+    int since = -1, looks = 0;
+    PixelBox swirl{100000, 100000, -1, -1};
+    PixelBox face;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+        if (!tipStands(view, "DIALOG_TUTORIAL_FIRSTSCENE_END", self.nowMs(), since) ||
+            (self.nowMs() - since) % 1000 != 0)
+            return false;
+        VQ2::GameNode* tip = view.find("DIALOG_TUTORIAL_FIRSTSCENE_END");
+        VQ2::GameNode* effect = tip->findChild("PARTICLE_PORTAL_WORMHOLE_TUTORIAL", true);
+        ScreenPicture screen;
+        EXPECT_TRUE(effect && view.capture(screen));
+        if (!effect)
+            return true;
+        // A second, two and three after the tip stands: where the swirl has turned.
+        const PixelBox drawn = inkOf(view, effect, screen).box;
+        swirl = {std::min(swirl.left, drawn.left), std::min(swirl.top, drawn.top),
+                 std::max(swirl.right, drawn.right), std::max(swirl.bottom, drawn.bottom)};
+        face = faceOf(view, tip);
+        if (++looks == 1) {
+            view.screenshot(trueScreensPicture("swirl-tip"));
+            expectCloudsInTheMiddle(view, tip, screen);
+        }
+        return looks == 3;
+    });
+    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    ASSERT_EQ(looks, 3) << "the tip of the first dream's last find did not stand";
+    EXPECT_FALSE(face.empty());
+    EXPECT_TRUE(swirl.within({face.left + 4, face.top + 4, face.right - 4, face.bottom - 4}))
+        << "the swirl " << swirl.text() << " leaves the card's face " << face.text();
+}
+
+// A bonus dream's find shows the answer's name, and the riddle it answers stays readable: no
+// letter of the one over the other.
+TEST_F(TrueScreens, ABonusFindsNameStandsClearOfItsRiddle)
+{
+    seedPlayer("bonus");
+    environment.set("FARWANDER_START", "level:Snow:bonus");
+    ScriptedPlayer::Options options = runOptions("true-screens-bonus-find", kTrueScreensFrameMs, 5 * 60 * 1000);
+    options.actionGapMs = 100;
+    // Every find is looked at; one of them answers a riddle of three lines, which fills the
+    // console.
+    std::string lastName;
+    int finds = 0, tallest = 0;
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
+        if (view.find("DIALOG_MONOCLE"))
+            return true;
+        VQ2::GameNode* name = view.find("ITEM_NAME");
+        VQ2::GameNode* riddle = view.find("ATTRIBUTE_1");
+        const NodeView seen = name ? view.describe(name) : NodeView();
+        if (!riddle || !seen.visible || seen.text.empty() || seen.text == lastName)
+            return false;
+        lastName = seen.text;
+        ++finds;
+        ScreenPicture screen;
+        EXPECT_TRUE(view.capture(screen));
+        const PixelMask riddleInk = inkOf(view, riddle, screen);
+        if (riddleInk.box.height() > tallest) {
+            tallest = riddleInk.box.height();
+            view.screenshot(trueScreensPicture("bonus-find"));
+        }
+        EXPECT_LE(sharedInk(view, name, riddle, screen), 4)
+            << "\"" << seen.text << "\" is written over the riddle \"" << view.describe(riddle).text << "\"";
+        const PixelBox ink = inkOf(view, name, screen).box;
+        EXPECT_TRUE(ink.within({0, 0, screen.width, screen.height})) << ink.text();
+        return false;
+    });
+    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
+    player.addTactic(confirmDialogs());
+    player.addTactic(answerRiddles(knowledge, std::make_shared<const RiddleBook>(VQ2_GAME_DATA_FOLDER)));
+    play(player, VQ2_GAME_DATA_FOLDER);
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_EQ(finds, 6) << "the six riddles' finds";
+    EXPECT_GT(tallest, 60) << "no riddle of three lines was answered";
+}
+
+// The summary of a dream (opened by the developers' key): each place's card holds its dreamer's
+// portrait, its frame and its ribbon inside the card's face; the clouds drift in the middle of the
+// summary's card.
+TEST_F(TrueScreens, TheSummarysPlacesHoldTheirPortraitsInsideTheirCards)
+{
+    environment.set(SceneGame::kDeveloperKeysSwitch, "1");
+    int step = 0, at = 0;
+    playFrom(
+        "story:Junk:3", "level:Junk:story",
+        [&](GameView& view, int ms) {
+            VQ2::GameNode* hud = view.find("GAME_UI_BLUEPRINT");
+            if (!standing(view) || !hud || view.describe(hud).alpha < 0.99f || ms - at < 1000)
+                return true;
+            at = ms;
+            auto* dialog = dynamic_cast<DialogScoring*>(view.find("DIALOG_SCORING"));
+            if (step == 0) {
+                ++step;
+                view.pressKey("F11");
+                return true;
+            }
+            if (!dialog)
+                return true;
+            if (!dialog->isSequenceDone()) {
+                view.click(512, 200);
+                return true;
+            }
+            view.screenshot(trueScreensPicture("summary"));
+            ScreenPicture screen;
+            EXPECT_TRUE(view.capture(screen));
+            EXPECT_FALSE(dialog->getPanels().empty());
+            for (const auto& panel : dialog->getPanels()) {
+                const PixelBox face = faceOf(view, panel.get());
+                for (const char* part : {"CHAR_CEL", "CHAR_IMAGE", "CHAR_BANNER_NEW"}) {
+                    VQ2::GameNode* node = panel->findChild(part, true);
+                    if (!node || !view.describe(node).visible)
+                        continue;
+                    const PixelBox ink = inkOf(view, node, screen).box;
+                    EXPECT_TRUE(ink.empty() || (ink.bottom <= face.bottom && ink.left >= face.left &&
+                                                ink.right <= face.right))
+                        << panel->getName() << "'s " << part << " " << ink.text() << " runs over its card's edge "
+                        << face.text();
+                }
+            }
+            expectCloudsInTheMiddle(view, dialog, screen);
+            return false;
+        },
+        120000);
+}
+
+// The loading scene's wait shows that the game is at work: its sky scrolls on, plainly, in every
+// second of the wait, and the wait cursor shows over the window.
+TEST_F(TrueScreens, TheLoadingSkyMovesInEverySecondOfTheWait)
+{
+    float lastX = 0.0f;
+    int lastAt = -1, seconds = 0;
+    playFrom(
+        "", "",
+        [&](GameView& view, int ms) {
+            view.moveMouse(512, 600);
+            if (view.currentSceneName() == "SCENE_SELECTION")
+                return false;
+            VQ2::GameNode* sky = view.currentSceneName() == "SCENE_LOAD" ? view.find("SKY") : nullptr;
+            if (!sky || !standing(view))
+                return true;
+            const float x = view.describe(sky).x;
+            if (lastAt < 0) {
+                lastAt = ms;
+                lastX = x;
+                return true;
+            }
+            if (ms - lastAt < 1000)
+                return true;
+            ++seconds;
+            EXPECT_GE(std::fabs(x - lastX), 10.0f) << "the sky moved " << std::fabs(x - lastX) << " pixels in second "
+                                                   << seconds << " of the wait";
+            const VQ2::GameWindow* window = view.application().getGameWindow();
+            EXPECT_TRUE(window && window->pickCursorId() == 4) << "no wait cursor";
+            lastAt = ms;
+            lastX = x;
+            return true;
+        },
+        60000);
+    EXPECT_GE(seconds, 2) << "the loading scene's wait";
+}
+
+// Play on the map: the chosen dreamer's panel (portrait, name and Play) stays whole while the level
+// loads and leaves only as the level comes in.
+TEST_F(TrueScreens, TheMapsPanelStaysWholeUntilItsLevelComesIn)
+{
+    int pressedAt = -1, leftAt = -1, growsAt = -1;
+    float restY = 0.0f;
+    playFrom(
+        "completed:2", "scene:SCENE_MAP",
+        [&](GameView& view, int ms) {
+            VQ2::GameNode* banner = view.find("CHAR_BANNER");
+            if (pressedAt < 0) {
+                // The map takes clicks once its portraits have come in.
+                if (view.currentSceneName() != "SCENE_MAP" || !standing(view) || !banner || ms < 6000)
+                    return true;
+                if (restY == 0.0f) {
+                    restY = view.describe(banner).y;
+                    return true;
+                }
+                view.clickNode("BUTTON_PLAY");
+                pressedAt = ms;
+                return true;
+            }
+            if (leftAt < 0 && banner && view.describe(banner).y != restY)
+                leftAt = ms;
+            auto* game = dynamic_cast<SceneGame*>(view.currentScene());
+            const VQ2::SmartPtr<VQ2::GameNode> root = game ? game->getLocationRoot() : nullptr;
+            const VQ2::GraphicsSettings* look = root ? root->getGraphicsSettings() : nullptr;
+            if (growsAt < 0 && look && look->getScaleX() > 0.901f && look->getScaleX() < 0.999f)
+                growsAt = ms;
+            return growsAt < 0;
+        },
+        60000);
+    ASSERT_GE(leftAt, 0) << "the panel never left";
+    ASSERT_GE(growsAt, 0) << "the level never came in";
+    EXPECT_LE(growsAt - leftAt, 1200) << "the panel left " << (growsAt - leftAt)
+                                      << " ms before the level began to come in";
 }
 
 } // namespace TrueScreensTest

@@ -276,7 +276,7 @@ UiSize uiSize(const std::string& name, int frames)
         // rise to it, and the sleeper's progress needle.
         {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
         {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {92, 92}},
-        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {100, 50}}, {"INPUT_FIELD", {449, 52}},
+        {"DIALOG_PANEL", {537, 420}}, {"DIALOG_TIP_PANEL", {537, 570}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {100, 50}}, {"INPUT_FIELD", {449, 52}},
         // A text entry's caret; a switch's box alone, its words in a label beside it.
         {"INPUT_CARET", {2, 22}}, {"SWITCH_BOX", {40, 40}},
     };
@@ -360,14 +360,14 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             skyScene(cr, w, h, hex(0x1E2450), hex(0x6A5A9A), dice, true);
         else
             town(cr, w, h, name == "Town" ? hex(0x2A2440) : hex(0x3A3050), dice, true);
-    } else if (name == "DIALOG_PANEL") {
-        // Every dialog's card: deep plum under a gold rim, lighter towards the top. The rim stands
-        // just outside the right edge of the strip the dialog clips its clouds to (x 97 to 529).
+    } else if (name == "DIALOG_PANEL" || name == "DIALOG_TIP_PANEL") {
+        // Every dialog's card (a tip that shows a picture of its own has a taller one): deep plum
+        // under a gold rim, lighter towards the top.
         panel(cr, 5, 6, w - 10, h - 12, hex(0x4A3060), 26);
-        // The window of evening sky below the buttons that the clouds drift through: its left
-        // side, top and bottom framed, its right side the card's rim, so a cloud enters and
-        // leaves at a frame; it ends above the card's rounded corner.
-        const double left = 97, top = 326, right = w - 8, bottom = h - 26;
+        // The window of evening sky below the buttons that the clouds drift through, framed all
+        // round in the middle of the card (432 wide, the strip the dialog clips its clouds to),
+        // so a cloud enters and leaves at a frame.
+        const double left = (w - 432) / 2.0, top = h - 94, right = w - left, bottom = h - 26;
         eveningSkyWindow(cr, left, top, right, bottom);
     } else if (name == "WINDOW") {
         cairo_new_path(cr);

@@ -16,11 +16,7 @@ using FarwanderData::World;
 void eveningSkyWindow(cairo_t* cr, double left, double top, double right, double bottom)
 {
     cairo_new_path(cr);
-    cairo_move_to(cr, right, top);
-    cairo_line_to(cr, right, bottom);
-    cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
-    cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
+    roundedRect(cr, left, top, right - left, bottom - top, 8);
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
     stop(sky, 0, hex(0x3A3A78));
     stop(sky, 1, hex(0x8A6A9A));
@@ -378,7 +374,8 @@ int numberAfter(const std::string& name, const std::string& prefix)
 }
 
 // The summary's card: the dialogs' plum under a gold rim, the strip of evening sky that the clouds
-// drift through along the bottom, framed on its left, top and bottom.
+// drift through along the bottom, framed all round in the middle of the card (772 wide, the
+// strip the dialog clips its clouds to).
 Pixels scoringCard(int w, int h)
 {
     Canvas canvas(w, h);
@@ -402,10 +399,10 @@ Pixels scoringCard(int w, int h)
     cairo_stroke(cr);
     // The row's shelf: a darker band the places' panels stand on.
     cairo_new_path(cr);
-    roundedRect(cr, 28, 304, w - 56, 226, 18);
+    roundedRect(cr, 28, 304, w - 56, 242, 18);
     source(cr, darken(hex(0x4A3060), 0.35), 0.55);
     cairo_fill(cr);
-    const double left = 97, top = h - 94, right = w - 8, bottom = h - 26;
+    const double left = (w - 772) / 2.0, top = h - 94, right = w - left, bottom = h - 26;
     eveningSkyWindow(cr, left, top, right, bottom);
     return canvas.pixels();
 }
@@ -955,7 +952,7 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
     } else if (startsWith(name, "PARTNER_")) {
         out = partnerLogo(name, 220, 90);
     } else if (name == "DIALOG_SCORING_PANEL") {
-        out = scoringCard(875, 700);
+        out = scoringCard(875, 720);
     } else if (name == "SUMMARY_GLOW") {
         out = summaryGlow(144, 180);
     } else if (dialogs && name == "BG_2") {
@@ -967,7 +964,7 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
     } else if (const int n = numberAfter(name, "SUMMARY_BLINK_")) {
         out = blinkLids(world, n, 120, 150);
     } else if (const int place = numberAfter(name, "SUMM_UNLOCK_SH_")) {
-        out = placePanel(world, place, 150, 210);
+        out = placePanel(world, place, 150, 222);
     } else if (const int place = numberAfter(name, "SUMM_PORTRAIT_")) {
         Canvas canvas(54, 136);
         portrait(canvas.cr, 54, 68, 2, std::to_string(sleeperAt(world, place)) + "_CHAR", world, true);

@@ -85,7 +85,7 @@ TEST_F(DialogFarwanderTest, ShowingLaysTheCloudRowsOutAfterTheFirstStarAndStarts
             EXPECT_TRUE(cloud->isVisible());
             EXPECT_EQ(cloud->getName(), "");
             ASSERT_TRUE(cloud->getClipShape() && cloud->getClipShape()->rect);
-            EXPECT_EQ(*cloud->getClipShape()->rect, RectangleF(97.0f, 179.0f, 432.0f, 332.0f));
+            EXPECT_EQ(*cloud->getClipShape()->rect, RectangleF(52.5f, 179.0f, 432.0f, 332.0f));
             x += -widths[r] + 20.0f;
         }
     }
@@ -120,7 +120,7 @@ TEST_F(DialogFarwanderTest, TheQuadWidthSelectsTheCloudsClipRectangle)
         RectangleF clip;
     };
     const Case cases[] = {
-        {537, 1, {97, 179, 432, 332}}, {625, 2, {97, 179, 522, 330}}, {875, 3, {97, 179, 772, 493}},
+        {537, 1, {52.5f, 179, 432, 332}}, {625, 2, {51.5f, 179, 522, 330}}, {875, 3, {51.5f, 179, 772, 493}},
         {1024, 4, {0, 0, 1024, 768}},  {273, 5, {376, 250, 246, 502}}, {800, 0, {0, 0, 0, 0}},
         {538, 0, {0, 0, 0, 0}},
     };
