@@ -60,6 +60,9 @@ const ScreenFinding kScreenDesign[] = {
     {"SCENE_GAME", "COVER_*", "empty panel", "a portal's cover is a misty picture that hides where it leads"},
     {"DIALOG_SCORING", "LABEL_TIMER_COLON", "label cut",
      "the colon's box is its font's whole line, taller than the time's plate; its glyph stands on the plate"},
+    {"DIALOG_CREDITS", "(Label)", "drawn over", "the credits roll under the mask's frame, which hides them at its edges"},
+    {"SCENE_MAP", "CHAR_BANNER", "drawn over",
+     "the pane's rim is drawn over the ribbon's tails, as over the portrait and the buttons it frames"},
 };
 
 // Faults found and being mended on another branch: each entry goes once its mend is in.

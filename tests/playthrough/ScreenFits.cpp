@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace VQ2Test {
@@ -20,6 +21,8 @@ namespace {
 
 // A framed picture is smaller than a backdrop.
 constexpr float kFitsFrameMaxArea = 0.6f * 1024.0f * 768.0f;
+// A pane that names stand on beside it, rather than in it, is at most this large.
+constexpr float kFitsPaneMaxArea = 0.4f * 1024.0f * 768.0f;
 // Pixels a label's letters may reach past its frame's face (a rounding of their outline).
 constexpr int kFitsSlack = 1;
 // Pixels of a label or ribbon another node may change before it counts as drawn over.
@@ -36,9 +39,10 @@ bool boxesMeet(const PixelBox& a, const PixelBox& b)
     return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
 }
 
-std::string fitsNameOf(VQ2::GameNode* node)
+// A node's name, or its kind in brackets when it has none ("(Label)").
+std::string fitsNameOf(GameView& view, VQ2::GameNode* node)
 {
-    return node->getName().empty() ? std::string("(unnamed)") : node->getName();
+    return node->getName().empty() ? "(" + view.describe(node).kind + ")" : node->getName();
 }
 
 // The stem of a numbered name, "LIST_ITEMS_" of "LIST_ITEMS_12"; empty for a name without one.
@@ -58,22 +62,25 @@ bool checkedLabel(VQ2::GameNode* node, VQ2::GameNode* top)
     return label && !label->getText().empty() && shown(node) && !clipped(node, top) && !partOfControl(node, top);
 }
 
-// The frame the label is written on: its first framed picture above it below the top, else the
-// last framed picture drawn before it that holds the middle of its letters.
+// The frame the label is written on: the last framed picture drawn before it that holds the
+// middle of its letters (seen, not a control's part), when that is above it in the tree or no
+// picture as large as a backdrop's part (a sky behind a line of words).
 VQ2::GameNode* frameOf(GameView& view, VQ2::GameNode* label, VQ2::GameNode* top,
                        const std::vector<VQ2::GameNode*>& nodes, size_t at, const PixelBox& ink)
 {
-    for (VQ2::GameNode* n = label->getParent(); n && n != top; n = n->getParent())
-        if (framedPicture(view, n))
-            return n;
     const int cx = (ink.left + ink.right) / 2, cy = (ink.top + ink.bottom) / 2;
     for (size_t k = at; k-- > 0;) {
         VQ2::GameNode* node = nodes[k];
         if (!shown(node) || !framedPicture(view, node) || partOfControl(node, top) || clipped(node, top))
             continue;
-        const PixelBox box = fitsBoxOf(view.describe(node));
-        if (cx >= box.left && cx < box.right && cy >= box.top && cy < box.bottom)
-            return node;
+        const NodeView seen = view.describe(node);
+        const PixelBox box = fitsBoxOf(seen);
+        if (seen.alpha < 0.5f || cx < box.left || cx >= box.right || cy < box.top || cy >= box.bottom)
+            continue;
+        bool above = false;
+        for (VQ2::GameNode* n = label->getParent(); n && !above; n = n->getParent())
+            above = n == node;
+        return above || float(box.width()) * float(box.height()) <= kFitsPaneMaxArea ? node : nullptr;
     }
     return nullptr;
 }
@@ -191,27 +198,39 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
         if (const std::string stem = numberedStem(nodes[k]->getName()); !stem.empty())
             ++stems[stem];
 
-    std::map<VQ2::GameNode*, PixelBox> faces;
-    for (size_t k : labels) {
+    // A label's letters are the changed pixels within its box that no other label's box holds.
+    std::vector<PixelBox> boxes;
+    for (size_t k : labels)
+        boxes.push_back(fitsBoxOf(view.describe(nodes[k])));
+    PixelMask own = letters;
+    std::vector<uint8_t> holders(own.set.size(), 0);
+    for (const PixelBox& box : boxes)
+        for (int y = std::max(0, box.top); y < std::min(own.height, box.bottom); ++y)
+            for (int x = std::max(0, box.left); x < std::min(own.width, box.right); ++x) {
+                uint8_t& count = holders[size_t(y) * size_t(own.width) + size_t(x)];
+                count = uint8_t(std::min(2, count + 1));
+            }
+    for (size_t at = 0; at < own.set.size(); ++at)
+        own.set[at] = own.set[at] && holders[at] < 2;
+
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const size_t k = labels[i];
         VQ2::GameNode* label = nodes[k];
         const NodeView seen = view.describe(label);
-        const PixelBox own = fitsBoxOf(seen);
-        const PixelBox ink = maskBoxWithin(letters, {own.left - 4, own.top - 4, own.right + 4, own.bottom + 4});
+        const PixelBox ink = maskBoxWithin(own, boxes[i]);
         if (ink.empty())
             continue;
-        // Inside the face of what it is written on.
+        // Inside the face of what it is written on, around the middle of its letters.
         if (VQ2::GameNode* frame = frameOf(view, label, top, nodes, k, ink)) {
-            auto face = faces.find(frame);
-            if (face == faces.end())
-                face = faces.emplace(frame, faceOf(view, frame)).first;
-            const PixelBox& inside = face->second;
+            const PixelBox inside =
+                faceAround(view, frame, (ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2);
             if (!inside.empty() && !ink.within({inside.left - kFitsSlack, inside.top - kFitsSlack,
                                                 inside.right + kFitsSlack, inside.bottom + kFitsSlack})) {
                 const std::string stem = numberedStem(label->getName());
                 const bool list = !stem.empty() && stems[stem] >= 3;
-                findings.push_back({fitsNameOf(label), list ? "list off its pane" : "label off its frame",
+                findings.push_back({fitsNameOf(view, label), list ? "list off its pane" : "label off its frame",
                                     "\"" + seen.text + "\" " + ink.text() + " runs out of the face " + inside.text() +
-                                        " of " + fitsNameOf(frame)});
+                                        " of " + fitsNameOf(view, frame)});
             }
         }
         // Nothing drawn later over its letters.
@@ -223,9 +242,9 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
         std::string by;
         for (const auto& [node, pixels] : drawnOverBy(view, label, screen))
             if (pixels > kFitsOverPixels)
-                by += (by.empty() ? "" : ", ") + fitsNameOf(node) + " (" + std::to_string(pixels) + " pixels)";
+                by += (by.empty() ? "" : ", ") + fitsNameOf(view, node) + " (" + std::to_string(pixels) + " pixels)";
         if (!by.empty())
-            findings.push_back({fitsNameOf(label), "drawn over", "\"" + seen.text + "\" is drawn over by " + by});
+            findings.push_back({fitsNameOf(view, label), "drawn over", "\"" + seen.text + "\" is drawn over by " + by});
     }
 
     // Nothing drawn later over a ribbon.
@@ -238,9 +257,9 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
         std::string by;
         for (const auto& [later, pixels] : drawnOverBy(view, node, screen))
             if (pixels > kFitsOverPixels)
-                by += (by.empty() ? "" : ", ") + fitsNameOf(later) + " (" + std::to_string(pixels) + " pixels)";
+                by += (by.empty() ? "" : ", ") + fitsNameOf(view, later) + " (" + std::to_string(pixels) + " pixels)";
         if (!by.empty())
-            findings.push_back({fitsNameOf(node), "drawn over", "the ribbon is drawn over by " + by});
+            findings.push_back({fitsNameOf(view, node), "drawn over", "the ribbon is drawn over by " + by});
     }
     return findings;
 }

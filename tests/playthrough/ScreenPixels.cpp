@@ -1,8 +1,13 @@
 #include "ScreenPixels.h"
 
+#include "render/Image.h"
+#include "render/ImageData.h"
+#include "render/ImageFrame.h"
 #include "scene/GameNode.h"
+#include "scene/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -131,35 +136,53 @@ std::vector<std::pair<VQ2::GameNode*, int>> drawnOverBy(GameView& view, VQ2::Gam
     return by;
 }
 
+PixelBox faceAround(GameView& view, VQ2::GameNode* node, int screenX, int screenY)
+{
+    // The node's own picture, as its image holds it: the frame it shows, read back.
+    auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
+    const std::shared_ptr<VQ2::Image> image = sprite ? sprite->getImageRef() : nullptr;
+    const std::shared_ptr<VQ2::ImageFrame> frame = image ? image->getFrame(sprite->getFrame()) : nullptr;
+    const NodeView seen = view.describe(node);
+    if (!frame || !frame->imageData || frame->getWidth() <= 0 || frame->getHeight() <= 0 || seen.width <= 0 ||
+        seen.height <= 0 || !frame->imageData->lock(VQ2::kLockRead))
+        return PixelBox();
+    const int w = frame->getWidth(), h = frame->getHeight();
+    const float scaleX = float(w) / seen.width, scaleY = float(h) / seen.height;
+    auto solid = [&](int x, int y) {
+        const uint32_t* p = x >= 0 && y >= 0 && x < w && y < h ? frame->getPixel(x, y) : nullptr;
+        return p && (*p >> 24) >= 128;
+    };
+    auto apart = [&](int x0, int y0, int x1, int y1) {
+        const uint32_t p = *frame->getPixel(x0, y0), q = *frame->getPixel(x1, y1);
+        return jumps(p, q, kLineJump) || std::abs(int(p >> 24) - int(q >> 24)) > 64;
+    };
+    const int px = int((float(screenX) - seen.x) * scaleX), py = int((float(screenY) - seen.y) * scaleY);
+    PixelBox face;
+    if (solid(px, py)) {
+        // From the point out, one step at a time, to the first jump or the end of the picture.
+        auto walk = [&](int dx, int dy) {
+            int x = px, y = py;
+            while (solid(x + dx, y + dy) && !apart(x, y, x + dx, y + dy)) {
+                x += dx;
+                y += dy;
+            }
+            return dx != 0 ? x : y;
+        };
+        face.left = int(std::floor(seen.x + float(walk(-1, 0)) / scaleX));
+        face.right = int(std::ceil(seen.x + float(walk(1, 0) + 1) / scaleX));
+        face.top = int(std::floor(seen.y + float(walk(0, -1)) / scaleY));
+        face.bottom = int(std::ceil(seen.y + float(walk(0, 1) + 1) / scaleY));
+    }
+    frame->imageData->unlock();
+    return face;
+}
+
 PixelBox faceOf(GameView& view, VQ2::GameNode* node)
 {
-    // The node's own picture as it shows, without what is written or placed on it: the screen
-    // drawn without its children, where it differs from the screen drawn without the node.
-    std::vector<VQ2::GameNode*> children;
-    for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling())
-        children.push_back(child);
-    ScreenPicture bare, without;
-    if (!node || !view.capture(bare, children) || !view.capture(without, {node}))
+    if (!node)
         return PixelBox();
-    const PixelMask shown = differingPixels(bare, without, 6);
-    if (shown.count == 0)
-        return PixelBox();
-    const int cx = (shown.box.left + shown.box.right) / 2, cy = (shown.box.top + shown.box.bottom) / 2;
-    auto pixel = [&](int x, int y) { return bare.pixels[size_t(y) * size_t(bare.width) + size_t(x)]; };
-    // From the middle out, one step at a time, to the first jump or the end of what shows.
-    auto walk = [&](int x, int y, int dx, int dy) {
-        while (shown.at(x + dx, y + dy) && !jumps(pixel(x, y), pixel(x + dx, y + dy), kLineJump)) {
-            x += dx;
-            y += dy;
-        }
-        return dx != 0 ? x : y;
-    };
-    PixelBox face;
-    face.left = walk(cx, cy, -1, 0);
-    face.right = walk(cx, cy, 1, 0) + 1;
-    face.top = walk(cx, cy, 0, -1);
-    face.bottom = walk(cx, cy, 0, 1) + 1;
-    return face;
+    const NodeView seen = view.describe(node);
+    return faceAround(view, node, int(seen.x + seen.width / 2), int(seen.y + seen.height / 2));
 }
 
 } // namespace VQ2Test

@@ -43,8 +43,12 @@ PixelMask differingPixels(const ScreenPicture& a, const ScreenPicture& b, int th
 // Where the node's own drawing (with everything below it) shows on the screen as it is drawn now.
 PixelMask inkOf(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen, int threshold = 24);
 
-// The face of a framed picture: from its middle, out to the first line drawn across it on each
-// side (a frame's inner edge, or where the picture ends). Empty when the node draws nothing.
+// The face of a framed picture (the node's own picture, as its image holds it) around a point of
+// the screen: from the point out to the first line drawn across the picture on each side (a
+// frame's inner edge, a divider) or where the picture ends. Empty when the picture does not hold
+// the point.
+PixelBox faceAround(GameView& view, VQ2::GameNode* node, int screenX, int screenY);
+// The face around the middle of the picture.
 PixelBox faceOf(GameView& view, VQ2::GameNode* node);
 
 // The nodes drawn after the node that are not part of it: the later siblings of it and of every
