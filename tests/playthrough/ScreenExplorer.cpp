@@ -37,6 +37,11 @@ namespace VQ2Test {
 
 namespace {
 
+using ScreenNodes::clipped;
+using ScreenNodes::framedPicture;
+using ScreenNodes::partOfControl;
+using ScreenNodes::shown;
+using ScreenNodes::shownOnItsOwn;
 using Fingerprint = std::map<std::string, std::string>;
 
 // Log lines that are faults wherever they appear.

@@ -19,6 +19,12 @@ namespace VQ2Test {
 
 namespace {
 
+using ScreenNodes::clipped;
+using ScreenNodes::framedPicture;
+using ScreenNodes::partOfControl;
+using ScreenNodes::shown;
+using ScreenNodes::shownOnItsOwn;
+
 // A framed picture is smaller than a backdrop.
 constexpr float kFitsFrameMaxArea = 0.6f * 1024.0f * 768.0f;
 // A pane that names stand on beside it, rather than in it, is at most this large.
@@ -135,6 +141,8 @@ PixelBox maskBoxWithin(const PixelMask& mask, const PixelBox& area)
 
 } // namespace
 
+namespace ScreenNodes {
+
 bool shownOnItsOwn(VQ2::GameNode* node)
 {
     return node->isVisible() && !node->isRemoved();
@@ -175,6 +183,17 @@ bool framedPicture(GameView& view, VQ2::GameNode* node)
     return seen.width > 0 && seen.height > 0 && seen.width * seen.height <= kFitsFrameMaxArea;
 }
 
+} // namespace ScreenNodes
+
+std::string drawnOverNames(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen)
+{
+    std::string by;
+    for (const auto& [later, pixels] : node ? drawnOverBy(view, node, screen) : decltype(drawnOverBy(view, node, screen))())
+        if (pixels > kFitsOverPixels)
+            by += (by.empty() ? "" : ", ") + fitsNameOf(view, later) + " (" + std::to_string(pixels) + " pixels)";
+    return by;
+}
+
 std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std::vector<VQ2::GameNode*>& nodes,
                                   const ScreenPicture& screen)
 {
@@ -190,7 +209,7 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
     ScreenPicture withoutLabels;
     if (labels.empty() || !view.capture(withoutLabels, leftOut))
         return findings;
-    const PixelMask letters = differingPixels(screen, withoutLabels);
+    const PixelMask letters = pixelsThatDiffer(screen, withoutLabels);
 
     // The names of a list share a stem; a stem of three or more is a list.
     std::map<std::string, int> stems;
@@ -239,11 +258,7 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
             continue;
         if (drawnOver(view, label, screen).count <= kFitsOverPixels)
             continue;
-        std::string by;
-        for (const auto& [node, pixels] : drawnOverBy(view, label, screen))
-            if (pixels > kFitsOverPixels)
-                by += (by.empty() ? "" : ", ") + fitsNameOf(view, node) + " (" + std::to_string(pixels) + " pixels)";
-        if (!by.empty())
+        if (const std::string by = drawnOverNames(view, label, screen); !by.empty())
             findings.push_back({fitsNameOf(view, label), "drawn over", "\"" + seen.text + "\" is drawn over by " + by});
     }
 
@@ -254,11 +269,7 @@ std::vector<FitFinding> checkFits(GameView& view, VQ2::GameNode* top, const std:
         const PixelBox box = fitsBoxOf(view.describe(node));
         if (drawnWhere(view, node, box).empty() || drawnOver(view, node, screen).count <= kFitsOverPixels)
             continue;
-        std::string by;
-        for (const auto& [later, pixels] : drawnOverBy(view, node, screen))
-            if (pixels > kFitsOverPixels)
-                by += (by.empty() ? "" : ", ") + fitsNameOf(view, later) + " (" + std::to_string(pixels) + " pixels)";
-        if (!by.empty())
+        if (const std::string by = drawnOverNames(view, node, screen); !by.empty())
             findings.push_back({fitsNameOf(view, node), "drawn over", "the ribbon is drawn over by " + by});
     }
     return findings;

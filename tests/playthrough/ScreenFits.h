@@ -16,6 +16,8 @@ class GameNode;
 
 namespace VQ2Test {
 
+// What a node of the tree is, for the screen check's looks.
+namespace ScreenNodes {
 // The node is visible and not removed, itself.
 bool shownOnItsOwn(VQ2::GameNode* node);
 // The node and every parent up to the root are shown.
@@ -26,6 +28,11 @@ bool clipped(VQ2::GameNode* node, VQ2::GameNode* top);
 bool partOfControl(VQ2::GameNode* node, VQ2::GameNode* top);
 // A picture of its own that is no backdrop and no control: a panel, a frame, a banner, a plate.
 bool framedPicture(GameView& view, VQ2::GameNode* node);
+} // namespace ScreenNodes
+
+// What is drawn after the node, not part of it, over more than a few of its pixels on the screen:
+// "NAME (n pixels)" for each, joined; empty when nothing is.
+std::string drawnOverNames(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen);
 
 // A fault of a label, list or ribbon on the screen.
 struct FitFinding {

@@ -59,7 +59,7 @@ std::string PixelBox::text() const
     return buffer;
 }
 
-PixelMask differingPixels(const ScreenPicture& a, const ScreenPicture& b, int threshold)
+PixelMask pixelsThatDiffer(const ScreenPicture& a, const ScreenPicture& b, int threshold)
 {
     PixelMask mask;
     if (a.width != b.width || a.height != b.height || a.pixels.empty())
@@ -78,7 +78,7 @@ PixelMask inkOf(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen
     ScreenPicture without;
     if (!node || !view.capture(without, {node}))
         return PixelMask();
-    return differingPixels(screen, without, threshold);
+    return pixelsThatDiffer(screen, without, threshold);
 }
 
 std::vector<VQ2::GameNode*> drawnAfter(VQ2::GameNode* node)
@@ -102,8 +102,8 @@ PixelMask drawnOver(GameView& view, VQ2::GameNode* node, const ScreenPicture& sc
         return PixelMask();
     // Where the node shows when nothing is drawn after it, and where what is drawn after it
     // changes the screen: both.
-    const PixelMask own = differingPixels(withoutAfter, withoutEither, threshold);
-    PixelMask over = differingPixels(screen, withoutAfter, threshold);
+    const PixelMask own = pixelsThatDiffer(withoutAfter, withoutEither, threshold);
+    PixelMask over = pixelsThatDiffer(screen, withoutAfter, threshold);
     if (own.count == 0 || over.count == 0)
         return PixelMask();
     for (size_t at = 0; at < over.set.size(); ++at)
@@ -122,11 +122,11 @@ std::vector<std::pair<VQ2::GameNode*, int>> drawnOverBy(GameView& view, VQ2::Gam
     both.push_back(node);
     if (!view.capture(withoutAfter, after) || !view.capture(withoutEither, both))
         return by;
-    const PixelMask own = differingPixels(withoutAfter, withoutEither, threshold);
+    const PixelMask own = pixelsThatDiffer(withoutAfter, withoutEither, threshold);
     for (VQ2::GameNode* later : after) {
         if (!view.capture(withoutOne, {later}))
             continue;
-        const PixelMask changed = differingPixels(screen, withoutOne, threshold);
+        const PixelMask changed = pixelsThatDiffer(screen, withoutOne, threshold);
         int count = 0;
         for (size_t at = 0; at < changed.set.size() && at < own.set.size(); ++at)
             count += changed.set[at] && own.set[at] ? 1 : 0;

@@ -38,7 +38,7 @@ struct PixelMask {
     int count = 0;
     bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && set[size_t(y) * size_t(width) + size_t(x)]; }
 };
-PixelMask differingPixels(const ScreenPicture& a, const ScreenPicture& b, int threshold = 24);
+PixelMask pixelsThatDiffer(const ScreenPicture& a, const ScreenPicture& b, int threshold = 24);
 
 // Where the node's own drawing (with everything below it) shows on the screen as it is drawn now.
 PixelMask inkOf(GameView& view, VQ2::GameNode* node, const ScreenPicture& screen, int threshold = 24);

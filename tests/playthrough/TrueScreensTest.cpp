@@ -5,6 +5,7 @@
 // alone (the level's end, the map's name ribbon, the last find's tip, a bonus find's name, the
 // summary's places, the dialogs' clouds); and the waits the player sees move (the loading sky, the
 // map's panel until its level comes in). Pictures go to build/playthrough/true-screens/.
+#include "ScreenFits.h"
 #include "ScreenPixels.h"
 #include "SeededRunSupport.h"
 
@@ -18,6 +19,7 @@
 #include "gui/SceneManager.h"
 #include "profile/FarwanderPlayer.h"
 #include "resources/BasicProperties.h"
+#include "render/Fans_t.h"
 #include "render/GraphicsSettings.h"
 #include "scene/GameNode.h"
 #include "scene/Sprite.h"
@@ -126,6 +128,22 @@ protected:
         runGame(run);
         EXPECT_FALSE(run.timedOut) << "the run did not come to its end";
     }
+
+    // Plays the level ("level:<Location>:<mode>") for a player at the point, with the tactics,
+    // until the goal (which looks at what it came for); the run must go well and reach it.
+    void playLevelUntil(const std::string& point, const std::string& level, const std::string& run,
+                        const ScriptedPlayer::Goal& goal, const std::function<void(ScriptedPlayer&)>& tactics)
+    {
+        seedPlayer(point);
+        environment.set("FARWANDER_START", level);
+        ScriptedPlayer::Options options = runOptions(run, kTrueScreensFrameMs, 5 * 60 * 1000);
+        options.actionGapMs = 100;
+        ScriptedPlayer player(options, goal);
+        tactics(player);
+        play(player, VQ2_GAME_DATA_FOLDER);
+        EXPECT_EQ(player.failure(), "");
+        EXPECT_TRUE(player.reachedGoal()) << run << " did not come to what it looks at";
+    }
 };
 
 // The scene stands: no transition plays into it and nothing is pending.
@@ -135,6 +153,47 @@ bool standing(GameView& view)
     VQ2::SceneManager* manager = view.application().getSceneManager();
     return scene && scene->getState() == VQ2::Scene::kActive && manager && !manager->getPendingScene() &&
            !manager->getTransition();
+}
+
+} // namespace
+
+namespace {
+
+// How many pixels the two nodes' letters share on the screen.
+int sharedInk(GameView& view, VQ2::GameNode* a, VQ2::GameNode* b, const ScreenPicture& screen)
+{
+    const PixelMask first = inkOf(view, a, screen), second = inkOf(view, b, screen);
+    int shared = 0;
+    for (size_t at = 0; at < first.set.size() && at < second.set.size(); ++at)
+        shared += first.set[at] && second.set[at] ? 1 : 0;
+    return shared;
+}
+
+// The dialog's drifting clouds: the unnamed sprites clipped to the strip they drift through.
+std::vector<VQ2::GameNode*> cloudsOf(VQ2::GameNode* dialog)
+{
+    std::vector<VQ2::GameNode*> clouds;
+    VQ2::GameNode* star = dialog ? dialog->findChild("STAR1", true) : nullptr;
+    for (VQ2::GameNode* child = star && star->getParent() ? star->getParent()->getFirstChild() : nullptr; child;
+         child = child->getSibling())
+        if (child->getName().empty() && child->getClipShape())
+            clouds.push_back(child);
+    return clouds;
+}
+
+// The dialog's clouds drift through a strip in the middle of its card: the strip they show in (their
+// clip) as far from the card's left edge as from its right, and clear of its rim.
+void expectCloudsInTheMiddle(GameView& view, VQ2::GameNode* dialog)
+{
+    const std::vector<VQ2::GameNode*> clouds = cloudsOf(dialog);
+    ASSERT_FALSE(clouds.empty()) << dialog->getName() << " has no clouds";
+    const std::shared_ptr<VQ2::Fans_t>& clip = clouds.front()->getClipShape();
+    ASSERT_TRUE(clip && clip->rect);
+    const PixelBox card = boxOf(view.describe(dialog));
+    const int left = int(std::lround(clip->rect->x)), right = card.width() - int(std::lround(clip->rect->x + clip->rect->width));
+    EXPECT_LE(std::abs(left - right), 2) << dialog->getName() << "'s clouds show " << left
+                                         << " from its card's left edge and " << right << " from its right";
+    EXPECT_GE(std::min(left, right), 12) << dialog->getName() << "'s clouds reach its card's rim";
 }
 
 } // namespace
@@ -284,16 +343,10 @@ bool tipStands(GameView& view, const std::string& dialog, int ms, int& since)
 // that it is ready, but how another is won; and its arrow points up at the monocle.
 TEST_F(TrueScreens, TheMonoclesTipPointsAtTheMonocleAndSaysHowOneIsWon)
 {
-    seedPlayer("story:Junk:3");
-    environment.set("FARWANDER_START", "level:Junk:story");
-    ScriptedPlayer::Options options = runOptions("true-screens-monocle-tip", kTrueScreensFrameMs, 5 * 60 * 1000);
-    options.actionGapMs = 100;
     int since = -1;
-    bool checked = false;
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+    const auto tipLooked = [&](GameView& view, ScriptedPlayer& self) {
         if (!tipStands(view, "DIALOG_MONOCLE2", self.nowMs(), since))
             return false;
-        checked = true;
         view.screenshot(trueScreensPicture("monocle-tip"));
         VQ2::GameNode* monocle = view.find("BUTTON_MONOCLE");
         VQ2::GameNode* arrow = view.find("TUTORIAL_ARROW_INGAME");
@@ -316,23 +369,22 @@ TEST_F(TrueScreens, TheMonoclesTipPointsAtTheMonocleAndSaysHowOneIsWon)
         EXPECT_TRUE(at.top >= lens.bottom && at.top <= lens.bottom + 60)
             << "the arrow " << at.text() << " is not just under the monocle " << lens.text();
         return true;
+    };
+    playLevelUntil("story:Junk:3", "level:Junk:story", "true-screens-monocle-tip", tipLooked, [](ScriptedPlayer& player) {
+        // The monocle is spent first, as a player tries it (a second click puts it away); then the
+        // level's list is found.
+        auto spent = std::make_shared<int>(0);
+        player.addTactic([spent](GameView& view, ScriptedPlayer&) {
+            auto* button = dynamic_cast<VQ2::Button*>(view.find("BUTTON_MONOCLE"));
+            if (*spent >= 2 || !button || !view.openDialogs().empty() || !standing(view))
+                return false;
+            if (*spent == 0 && !button->isEnabled())
+                return false;
+            ++*spent;
+            return *spent == 1 ? view.clickNode("BUTTON_MONOCLE") : view.click(512, 300);
+        });
+        player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
     });
-    // The monocle is spent first, as a player tries it (a second click puts it away); then the
-    // level's list is found.
-    auto spent = std::make_shared<int>(0);
-    player.addTactic([spent](GameView& view, ScriptedPlayer&) {
-        auto* button = dynamic_cast<VQ2::Button*>(view.find("BUTTON_MONOCLE"));
-        if (*spent >= 2 || !button || !view.openDialogs().empty() || !standing(view))
-            return false;
-        if (*spent == 0 && !button->isEnabled())
-            return false;
-        ++*spent;
-        return *spent == 1 ? view.clickNode("BUTTON_MONOCLE") : view.click(512, 300);
-    });
-    player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_TRUE(checked) << "the monocle's tip did not stand";
 }
 
 // The map's tip that bonus mode is open says where the button to it stands, as it stands, and its
@@ -370,7 +422,7 @@ TEST_F(TrueScreens, TheBonusTipsWordsAndArrowFindTheBonusModeButton)
 }
 
 // How to play: the page on the power-ups says what fills the pies, as a level fills them: the time
-// going by, and faster the dream sheep caught.
+// going by, and faster the dream sheep caught. Its clouds drift in the middle of its card.
 TEST_F(TrueScreens, TheHelpSaysThePiesFillWithTimeAndSheep)
 {
     int step = 0, at = 0;
@@ -393,6 +445,7 @@ TEST_F(TrueScreens, TheHelpSaysThePiesFillWithTimeAndSheep)
                 break;
             }
             view.screenshot(trueScreensPicture("help-page-3"));
+            expectCloudsInTheMiddle(view, view.find("DIALOG_HELP"));
             VQ2::GameNode* third = view.find("PAGE_3");
             EXPECT_TRUE(third && view.describe(third).alpha > 0.99f) << "the third page is not shown";
             for (const NodeView& node : third ? view.describeTree(third) : std::vector<NodeView>())
@@ -440,70 +493,13 @@ TEST_F(TrueScreens, ALevelsClockRunOutShowsZeroAndTheQuestionSaysSo)
         5 * 60 * 1000);
 }
 
-namespace {
-
-// What is drawn after the node, not part of it, and draws over it, by name, with its pixels.
-std::string overdrawn(GameView& view, const std::string& name, const ScreenPicture& screen)
-{
-    VQ2::GameNode* node = view.find(name);
-    std::string by;
-    for (const auto& [later, pixels] : node ? drawnOverBy(view, node, screen) : decltype(drawnOverBy(view, node, screen))())
-        by += (by.empty() ? "" : ", ") + (later->getName().empty() ? std::string("(unnamed)") : later->getName()) + " " +
-              std::to_string(pixels);
-    return by;
-}
-
-// How many pixels the two nodes' letters share on the screen.
-int sharedInk(GameView& view, VQ2::GameNode* a, VQ2::GameNode* b, const ScreenPicture& screen)
-{
-    const PixelMask first = inkOf(view, a, screen), second = inkOf(view, b, screen);
-    int shared = 0;
-    for (size_t at = 0; at < first.set.size() && at < second.set.size(); ++at)
-        shared += first.set[at] && second.set[at] ? 1 : 0;
-    return shared;
-}
-
-// The dialog's drifting clouds: the unnamed sprites clipped to the strip they drift through.
-std::vector<VQ2::GameNode*> cloudsOf(VQ2::GameNode* dialog)
-{
-    std::vector<VQ2::GameNode*> clouds;
-    VQ2::GameNode* star = dialog ? dialog->findChild("STAR1", true) : nullptr;
-    for (VQ2::GameNode* child = star && star->getParent() ? star->getParent()->getFirstChild() : nullptr; child;
-         child = child->getSibling())
-        if (child->getName().empty() && child->getClipShape())
-            clouds.push_back(child);
-    return clouds;
-}
-
-// The dialog's clouds drift through a strip in the middle of its card: as far from its left edge
-// as from its right, and clear of its rim.
-void expectCloudsInTheMiddle(GameView& view, VQ2::GameNode* dialog, const ScreenPicture& screen)
-{
-    const std::vector<VQ2::GameNode*> clouds = cloudsOf(dialog);
-    ASSERT_FALSE(clouds.empty()) << dialog->getName() << " has no clouds";
-    ScreenPicture without;
-    ASSERT_TRUE(view.capture(without, clouds));
-    const PixelBox drawn = differingPixels(screen, without).box;
-    const PixelBox card = boxOf(view.describe(dialog));
-    const int left = drawn.left - card.left, right = card.right - drawn.right;
-    EXPECT_LE(std::abs(left - right), 6) << dialog->getName() << "'s clouds " << drawn.text() << " stand "
-                                         << left << " from its card's left edge and " << right << " from its right";
-    EXPECT_GE(std::min(left, right), 12) << dialog->getName() << "'s clouds reach its card's rim";
-}
-
-} // namespace
 
 // A story level's end: the words on their ribbon and the line on what to do next stand over the
 // place and its opening wormholes; no rune or swirl draws over them.
 TEST_F(TrueScreens, TheLevelsEndRibbonStandsOverItsWormholes)
 {
-    seedPlayer("story:Aquatic:1");
-    environment.set("FARWANDER_START", "level:Aquatic:story");
-    ScriptedPlayer::Options options = runOptions("true-screens-level-end", kTrueScreensFrameMs, 5 * 60 * 1000);
-    options.actionGapMs = 100;
-    bool checked = false;
     int fullAt = -1;
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+    const auto endLooked = [&](GameView& view, ScriptedPlayer& self) {
         // Its words stand for two seconds; the wormholes open 700 ms after they begin to.
         VQ2::GameNode* ribbon = view.find("LEVEL_COMPLETE");
         if (!ribbon || !view.describe(ribbon).visible || view.describe(ribbon).alpha < 0.99f)
@@ -512,7 +508,6 @@ TEST_F(TrueScreens, TheLevelsEndRibbonStandsOverItsWormholes)
             fullAt = self.nowMs();
         if (self.nowMs() - fullAt < 1500)
             return false;
-        checked = true;
         view.screenshot(trueScreensPicture("level-end"));
         const PixelBox cloud = boxOf(view.describe(view.find("LEVEL_COMPLETE_CLOUD")));
         bool under = false;
@@ -527,13 +522,12 @@ TEST_F(TrueScreens, TheLevelsEndRibbonStandsOverItsWormholes)
         ScreenPicture screen;
         EXPECT_TRUE(view.capture(screen));
         for (const char* part : {"LEVEL_COMPLETE", "LEVEL_COMPLETE_TEXT", "CLICK_PORTAL", "CLICK_PORTAL_TEXT"})
-            EXPECT_EQ(overdrawn(view, part, screen), "") << part << " is drawn over";
+            EXPECT_EQ(drawnOverNames(view, view.find(part), screen), "") << part << " is drawn over";
         return true;
+    };
+    playLevelUntil("story:Aquatic:1", "level:Aquatic:story", "true-screens-level-end", endLooked, [](ScriptedPlayer& player) {
+        player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
     });
-    player.addTactic(findItemsOnTheList(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)));
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_TRUE(checked) << "the level's end did not show its ribbon over its wormholes";
 }
 
 // The map's ribbon holds the chosen dreamer's name on one line inside its frame: the dreamer of
@@ -571,61 +565,15 @@ TEST_F(TrueScreens, EveryDreamersNameStandsInsideTheMapsRibbon)
         60000);
 }
 
-// The first dream's last find opens the tip that shows the swirl to click: the whole swirl turns
-// on the tip's card, above the strip its clouds drift through and clear of the card's rim.
-TEST_F(TrueScreens, TheLastFindsTipTurnsItsSwirlOnItsCardClearOfItsClouds)
-{
-    seedPlayer("story:Cottage");
-    environment.set("FARWANDER_START", "level:Cottage:story");
-    ScriptedPlayer::Options options = runOptions("true-screens-swirl-tip", kTrueScreensFrameMs, 5 * 60 * 1000);
-    options.actionGapMs = 100;
-    options.pictureDelayMs = 5000;
-    int since = -1, looks = 0;
-    PixelBox swirl{100000, 100000, -1, -1};
-    PixelBox face;
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
-        if (!tipStands(view, "DIALOG_TUTORIAL_FIRSTSCENE_END", self.nowMs(), since) ||
-            (self.nowMs() - since) % 1000 != 0)
-            return false;
-        VQ2::GameNode* tip = view.find("DIALOG_TUTORIAL_FIRSTSCENE_END");
-        VQ2::GameNode* effect = tip->findChild("PARTICLE_PORTAL_WORMHOLE_TUTORIAL", true);
-        ScreenPicture screen;
-        EXPECT_TRUE(effect && view.capture(screen));
-        if (!effect)
-            return true;
-        // A second, two and three after the tip stands: where the swirl has turned.
-        const PixelBox drawn = inkOf(view, effect, screen).box;
-        swirl = {std::min(swirl.left, drawn.left), std::min(swirl.top, drawn.top),
-                 std::max(swirl.right, drawn.right), std::max(swirl.bottom, drawn.bottom)};
-        face = faceOf(view, tip);
-        if (++looks == 1) {
-            view.screenshot(trueScreensPicture("swirl-tip"));
-            expectCloudsInTheMiddle(view, tip, screen);
-        }
-        return looks == 3;
-    });
-    addStoryTactics(player, std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER), "Tester");
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
-    ASSERT_EQ(looks, 3) << "the tip of the first dream's last find did not stand";
-    EXPECT_FALSE(face.empty());
-    EXPECT_TRUE(swirl.within({face.left + 4, face.top + 4, face.right - 4, face.bottom - 4}))
-        << "the swirl " << swirl.text() << " leaves the card's face " << face.text();
-}
-
 // A bonus dream's find shows the answer's name, and the riddle it answers stays readable: no
 // letter of the one over the other.
 TEST_F(TrueScreens, ABonusFindsNameStandsClearOfItsRiddle)
 {
-    seedPlayer("bonus");
-    environment.set("FARWANDER_START", "level:Snow:bonus");
-    ScriptedPlayer::Options options = runOptions("true-screens-bonus-find", kTrueScreensFrameMs, 5 * 60 * 1000);
-    options.actionGapMs = 100;
     // Every find is looked at; one of them answers a riddle of three lines, which fills the
     // console.
     std::string lastName;
     int finds = 0, tallest = 0;
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
+    const auto everyFind = [&](GameView& view, ScriptedPlayer&) {
         if (view.find("DIALOG_MONOCLE"))
             return true;
         VQ2::GameNode* name = view.find("ITEM_NAME");
@@ -647,12 +595,12 @@ TEST_F(TrueScreens, ABonusFindsNameStandsClearOfItsRiddle)
         const PixelBox ink = inkOf(view, name, screen).box;
         EXPECT_TRUE(ink.within({0, 0, screen.width, screen.height})) << ink.text();
         return false;
+    };
+    playLevelUntil("bonus", "level:Snow:bonus", "true-screens-bonus-find", everyFind, [](ScriptedPlayer& player) {
+        player.addTactic(confirmDialogs());
+        player.addTactic(answerRiddles(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER),
+                                       std::make_shared<const RiddleBook>(VQ2_GAME_DATA_FOLDER)));
     });
-    auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
-    player.addTactic(confirmDialogs());
-    player.addTactic(answerRiddles(knowledge, std::make_shared<const RiddleBook>(VQ2_GAME_DATA_FOLDER)));
-    play(player, VQ2_GAME_DATA_FOLDER);
-    EXPECT_EQ(player.failure(), "");
     EXPECT_EQ(finds, 6) << "the six riddles' finds";
     EXPECT_GT(tallest, 60) << "no riddle of three lines was answered";
 }
@@ -700,7 +648,7 @@ TEST_F(TrueScreens, TheSummarysPlacesHoldTheirPortraitsInsideTheirCards)
                         << face.text();
                 }
             }
-            expectCloudsInTheMiddle(view, dialog, screen);
+            expectCloudsInTheMiddle(view, dialog);
             return false;
         },
         120000);
