@@ -96,6 +96,9 @@ public:
     // --- lookups: empty when missing, failed, or (typed) of another class
     // The resource of the section, loaded now in this thread when it is not loaded yet.
     std::shared_ptr<ResourceObject> findResource(const std::string& name, const std::string& section);
+    // How many resources a thread other than the loader has loaded so at their lookup: on the
+    // main thread each is a wait that its frame pays for.
+    int loadsAtLookup() const { return m_LoadsAtLookup.load(); }
     // A bare name held by a section, else "resource:section".
     std::shared_ptr<ResourceObject> findResourceByName(const std::string& name);
     std::shared_ptr<BaseObject> getResourceObject(const std::string& name, const std::string& section);
@@ -153,6 +156,7 @@ private:
     std::unique_ptr<Mutex> m_MemberAccessMutex;
     // Threads other than the loader that wait for the member mutex.
     std::atomic<int> m_ForeignWaiters{0};
+    std::atomic<int> m_LoadsAtLookup{0};
     // The Lua functions hold this weakly: called after the manager is gone, they do nothing.
     std::shared_ptr<ResourceManager*> m_Self;
 };
