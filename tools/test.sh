@@ -33,15 +33,24 @@ export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
 xvfb_pid=""
 if [ -z "${VQ2_KEEP_DISPLAY:-}" ]; then
-  displayfile=$(mktemp)
+  # The server writes its display number to the pipe once it takes connections, however long its
+  # start takes on a busy machine; a server that ends first closes the pipe without a number.
   # -noreset: otherwise the server resets each time its last client leaves and drops a client
   # that connects during the reset, which makes window tests fail now and then.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
+  xvfb_files=$(mktemp -d)
+  mkfifo "$xvfb_files/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$xvfb_files/display" \
+    2>"$xvfb_files/log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$displayfile")"
-  rm -f "$displayfile"
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_files"' EXIT
+  display=""
+  read -r display < "$xvfb_files/display" || true
+  if [ -z "$display" ]; then
+    echo "The X server for the tests did not start (Xvfb -displayfd):" >&2
+    cat "$xvfb_files/log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$display"
 fi
 # A run that finds no test fails; a test that cannot run here is counted as skipped, not passed.
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$build_jobs" --timeout 900

@@ -328,9 +328,8 @@ protected:
         if (IsSkipped())
             return;
         display = std::make_unique<PrivateDisplay>();
-        // Without a server of its own the run shares the test run's, as the other window tests do.
-        if (!display->name().empty())
-            environment.set("DISPLAY", display->name());
+        ASSERT_FALSE(display->name().empty()) << "The run's own X server did not start. " << display->error();
+        environment.set("DISPLAY", display->name());
     }
 
     void check(const std::string& name)
