@@ -134,17 +134,17 @@ const ScreenRun kScreenRuns[] = {
      3,
      {"SCENE_GAME", "DIALOG_TUTORIAL_FIRSTSCENE_START", "DIALOG_TUTORIAL_FIRSTSCENE_END", "DIALOG_MENU", "DIALOG_PAUSE",
       "DIALOG_REPLAY"}},
-    // The second dream, at its first place: its first wormhole leads to the place where the hints'
-    // tip greets the player, and a sheep peeks into one of its places. The level's own presses and
-    // the tip's are the story level's.
-    {"second-dream",
-     "story:Bugs:1",
-     "level:Bugs:story",
-     "SCENE_GAME:story",
+    // The first dream played on from its first level: its first wormhole leads to the second place,
+    // where the hints' tip greets the player, and a sheep peeks into one of its places. The level's
+    // own presses and the tips' are the story level's.
+    {"second-place",
+     "story:Cottage",
+     "level:Cottage:story",
+     "SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_START",
      {},
      1,
      {"DIALOG_TUTORIAL_SECONDSCENE_HINTS", "DIALOG_SHEEP"},
-     {"SCENE_GAME/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"},
+     {"SCENE_GAME/*", "DIALOG_TUTORIAL_FIRSTSCENE_START/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"},
      // Sheep peek into a level or not by its coin flip as it starts: a seed under which they do.
      "11"},
     // The map the monocle leads back to is pressed by the runs of the map.
@@ -221,7 +221,7 @@ std::vector<ScreenAction> screenCheckExtras(GameView& view, const std::string& r
                 {ScreenAction::kKey, "Escape"},
                 play("the items found"),
                 play("the clock run out")};
-    if (place == "SCENE_GAME:story" && run == "second-dream")
+    if (place == "SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_START" && run == "second-place")
         return {play("a sheep caught")};
     if (place == "SCENE_GAME:story" && run == "longest-list")
         return {play("the longest list found")};
@@ -260,8 +260,9 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
                                 }};
     // The clock runs out while the player does nothing.
     plays["the clock run out"] = {"SCENE_GAME:story+DIALOG_REPLAY", nullptr, 4 * 60 * 1000};
-    // A sheep peeks into one of the dream's places: the player plays on (through the wormhole to
-    // the hints' tip) until one does, waits while it fades in, and catches it.
+    // A sheep peeks into one of the dream's places: the player plays on (past the first level's
+    // tips, through the wormhole to the hints' tip) until one does, waits while it fades in, and
+    // catches it.
     plays["a sheep caught"] = {"SCENE_GAME:story+DIALOG_SHEEP", [knowledge](ScriptedPlayer& player) {
                                    player.addTactic([](GameView& view, ScriptedPlayer&) {
                                        if (!view.openDialogs().empty())
@@ -374,9 +375,8 @@ protected:
         if (IsSkipped())
             return;
         display = std::make_unique<PrivateDisplay>();
-        // Without a server of its own the run shares the test run's, as the other window tests do.
-        if (!display->name().empty())
-            environment.set("DISPLAY", display->name());
+        ASSERT_FALSE(display->name().empty()) << "The run's own X server did not start. " << display->error();
+        environment.set("DISPLAY", display->name());
     }
 
     void check(const std::string& name)
@@ -458,7 +458,7 @@ protected:
 
 class ScreenCheckFirstStart : public ScreenCheckRun {};
 class ScreenCheckStoryLevel : public ScreenCheckRun {};
-class ScreenCheckSecondDream : public ScreenCheckRun {};
+class ScreenCheckSecondPlace : public ScreenCheckRun {};
 class ScreenCheckBonusLevel : public ScreenCheckRun {};
 class ScreenCheckFlashbackLevel : public ScreenCheckRun {};
 class ScreenCheckBonusPoint : public ScreenCheckRun {};
@@ -491,9 +491,9 @@ TEST_F(ScreenCheckStoryLevel, TheFirstDreamsLevelItsTipsMenusAndClock)
     check("story-level");
 }
 
-TEST_F(ScreenCheckSecondDream, TheSecondDreamsHintsTipAndASheep)
+TEST_F(ScreenCheckSecondPlace, TheFirstDreamsSecondPlaceItsHintsTipAndASheep)
 {
-    check("second-dream");
+    check("second-place");
 }
 
 TEST_F(ScreenCheckBonusLevel, ABonusLevelItsTipMenusAndRiddlesToTheMonocle)
