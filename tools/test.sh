@@ -19,8 +19,15 @@ if [ "${1:-}" = "--sanitize" ]; then
   # stack traces need) take back about as much.
   flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVQ2_BUILD_BENCH=OFF
          "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
-  # Only what its tests run: the examples' and demos' programs are the normal build's.
+  # Only what its tests run: the examples' and demos' programs are the normal build's, and so is
+  # the game's data folder, which its tests read as made by the normal build's makers (the data
+  # are the same; the makers' own tests still run here under the sanitizers). The sanitizer
+  # build brings that folder up to date first.
   targets=(--target test-programs)
+  flags+=("-DVQ2_GAME_DATA_BUILD=$PWD/build")
+  if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -G Ninja "${normal_build_flags[@]}" -DVQ2_BUILD_TESTS=ON
+  fi
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

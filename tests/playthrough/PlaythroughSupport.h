@@ -19,7 +19,8 @@
 namespace VQ2Test {
 
 // The sanitizer pass plays only the runs that find faults no other run finds: each run costs
-// minutes there.
+// minutes there. The files all of whose tests it skips are not compiled there (their list is in
+// tests/CMakeLists.txt).
 #ifdef __SANITIZE_ADDRESS__
 inline constexpr bool kPlaythroughUnderSanitizers = true;
 #else
