@@ -564,9 +564,9 @@ class ScriptEventTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(writeFiles(generatedData(), m_Dir.path(), m_Error)) << m_Error;
+        // The scripts read their tables from the data folder the build generated.
         ASSERT_EQ(luaL_dostring(m_Lua.get(), kStandIns), 0) << lua_tostring(m_Lua.get(), -1);
-        lua_pushstring(m_Lua.get(), (m_Dir.path() + "/").c_str());
+        lua_pushstring(m_Lua.get(), VQ2_GAME_DATA_FOLDER "/");
         lua_setglobal(m_Lua.get(), "DATA_DIR");
         for (const std::string& script : scriptFiles()) {
             const std::string path = std::string(VQ2_SOURCE_DIR) + "/data/" + script;
@@ -594,8 +594,6 @@ protected:
         return out;
     }
 
-    VQ2Test::TempDir m_Dir;
-    std::string m_Error;
     std::unique_ptr<lua_State, void (*)(lua_State*)> m_Lua{[] {
                                                                lua_State* L = luaL_newstate();
                                                                luaL_openlibs(L);
