@@ -245,7 +245,7 @@ std::vector<uint8_t> tellingPart(const std::vector<uint8_t>& solid, int width, i
     int thin = 0;
     for (size_t i = 0; i < solid.size(); ++i)
         thin += (out[i] = solid[i] && !opened[i]);
-    if (thin * 10 >= count)
+    if (thin * 20 >= count)
         return out;
     // Compact: the middle of its body.
     const double cx = sx / count, cy = sy / count, reach = extent * 0.3;

@@ -74,11 +74,13 @@ const std::map<std::string, PropSpec>& propSpecs()
         {"painted moon", {A::Wall, 170, 170, {}, {}}},
         {"banner", {A::Wall, 110, 250, {}, {}}},
         {"torch", {A::Wall, 50, 120, {}, {}}},
+        {"hanging bulb", {A::Wall, 60, 120, {}, {}}},
         {"chandelier", {A::Wall, 240, 190, {}, {}}},
         {"wall shelf", {A::Wall, 260, 40, {{0.1, 0.02, 0.98}}, {}}},
         // On the ground.
         {"sweet factory", {A::Ground, 300, 320, {{0.62, 0.15, 0.45}}, {}}},
         {"cottage", {A::Ground, 360, 300, {{0.62, 0.58, 0.86}}, {}}},
+        {"campfire", {A::Ground, 110, 90, {}, {}}},
         {"shop front", {A::Ground, 300, 340, {{0.66, 0.06, 0.56}}, {}}},
         {"crane", {A::Ground, 220, 380, {}, {}}},
         {"flat tree", {A::Ground, 170, 320, {}, {}}},
@@ -896,17 +898,34 @@ void planLamps(ScenePlan& plan)
             }
 }
 
-// A lantern for a place that has no light of its own near the ground at night: a pool of warm
-// light where a lamp would stand, in the half of the field away from the moon.
-void addNightLantern(ScenePlan& plan, Dice& dice)
+// A light for a place that has none of its own near the ground at night, in the half of the field
+// away from the moon: a campfire on the ground out of doors, a bulb hanging from the ceiling
+// within; clear of the portals.
+void addNightLantern(ScenePlan& plan, const Location& place, Dice& dice)
 {
     if (!plan.night)
         return;
     for (const Lamp& lamp : plan.lamps)
         if (lamp.warm && lamp.y > plan.horizon - 150)
             return;
-    const double x = plan.lightX > kScreenW / 2 ? dice.range(180, 420) : dice.range(600, 840);
-    plan.lamps.push_back({x, dice.range(plan.horizon + 60, kFieldBottom - 80), 260, 0.5, true});
+    const bool outdoors = place.setting == "sky" || place.setting == "water";
+    const std::string kind = outdoors ? "campfire" : "hanging bulb";
+    const PropSpec& spec = specOf(kind);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const double x = plan.lightX > kScreenW / 2 ? dice.range(180, 440) : dice.range(580, 840);
+        const double y = outdoors ? dice.range(plan.horizon + 80, kFieldBottom - 60) - spec.h : dice.range(20, 90);
+        const Box box{x - spec.w / 2, y, spec.w, spec.h};
+        if ((hitsPortal(plan, box, 10) || hitsHud(box)) && attempt < 49)
+            continue;
+        plan.props.push_back(makeProp(kind, outdoors ? 1 : 0, box, false, dice));
+        // The middle layer keeps its props by depth.
+        std::stable_sort(plan.props.begin(), plan.props.end(), [](const PlannedProp& a, const PlannedProp& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.layer == 1 && a.depth() < b.depth();
+        });
+        plan.lamps.push_back({x, outdoors ? y + spec.h * 0.45 : y + spec.h * 0.65 + 60, outdoors ? 260.0 : 360.0, 0.5,
+                              true});
+        return;
+    }
 }
 
 // The middle part of an item's picture, where it is solid: no two items share theirs.
@@ -1032,6 +1051,7 @@ struct ItemToPlace {
     const std::vector<uint8_t>* telling = nullptr;
     std::vector<std::string> kin; // its look-alikes' shapes
     double usualSize = 1;
+    double solidShare = 0.5; // the part of its drawing's square that its outline fills
     ItemWish wish;
 };
 
@@ -1159,6 +1179,11 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             c.depth = c.cy + c.size * 0.42;
         c.turn = item.wish.turned ? dice.range(15, 58) * (dice.chance(0.5) ? 1 : -1) : dice.range(-8, 8);
         const Box box = pictureBox(c.cx, c.cy, c.size, c.turn);
+        // Counted where it is drawn: its picture stands on whole pixels.
+        if (!request.fixed) {
+            c.cx = box.x + box.w / 2;
+            c.cy = box.y + box.h / 2;
+        }
         if (!request.fixed) {
             if (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
                 hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}))
@@ -1201,6 +1226,10 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
                 if (thing.depth <= c.depth || !thingBox(thing).intersects(middle) ||
                     std::find(c.cleared.begin(), c.cleared.end(), k) != c.cleared.end())
                     continue;
+                // What hides an item placed before stays.
+                if (std::any_of(pictures.begin(), pictures.end(),
+                                [&thing](const Box& other) { return thingBox(thing).intersects(other); }))
+                    continue;
                 const double d = std::hypot(thing.x - c.cx, thing.y - c.cy);
                 if (d < distance) {
                     distance = d;
@@ -1214,6 +1243,9 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
         }
         if (c.cover.most > (phase == 0 ? 0.66 : phase == 1 ? 0.7 : 0.75) || c.cover.clearAcross < 36 ||
             c.cover.sure > 0.5)
+            continue;
+        // What is seen of it is no sliver of its picture: a thin thing hides less.
+        if ((1 - c.cover.sure) * item.solidShare * std::pow(c.size * 0.92, 2) < std::pow(box.w, 2) / 12)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
         double nearest = 1e9;
@@ -1413,7 +1445,7 @@ ScenePlan planScene(const World& world, size_t location, bool alternate)
     plan.night = alternate;
     planLamps(plan);
     Dice lanternDice(place.name + "/lantern");
-    addNightLantern(plan, lanternDice);
+    addNightLantern(plan, place, lanternDice);
     Dice thingDice(place.name + (alternate ? "/night things" : "/day things"));
     planThings(plan, world, place, thingDice);
     return plan;
@@ -1426,12 +1458,19 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
 
 namespace {
 
+// A thing laid among the plan's things where its depth puts it.
+void insertByDepth(ScenePlan& plan, const PlannedThing& thing)
+{
+    auto at = std::upper_bound(plan.things.begin(), plan.things.end(), thing.depth,
+                               [](double depth, const PlannedThing& other) { return depth < other.depth; });
+    plan.things.insert(at, thing);
+}
+
 // Where an item stands with fewer things of its size about it than a search wants, more are laid
 // there: beside it and behind it at its depth, of about its size, clear of the other items, the
-// portals and the HUD; and an item that nothing hides gets a thing before one of its sides. What
-// is laid there is the place's own (the shapes of its things).
+// portals and the HUD. What is laid there is the place's own (the shapes of its things).
 void crowdAround(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
-                 const ItemToPlace& wishes, const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
+                 const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
 {
     std::vector<const ThingLook*> looks;
     for (const std::string& shape : place.things)
@@ -1452,7 +1491,8 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
             hitsPortal(plan, core, 4))
             return false;
         for (const Box& other : pictures)
-            if (other.intersects(box) && !(other.x == own.x && other.y == own.y))
+            if (!(other.x == own.x && other.y == own.y) &&
+                Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box))
                 return false;
         return true;
     };
@@ -1469,11 +1509,6 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
         thing.accent = look.accent;
         return thing;
     };
-    auto insert = [&plan](const PlannedThing& thing) {
-        auto at = std::upper_bound(plan.things.begin(), plan.things.end(), thing.depth,
-                                   [](double depth, const PlannedThing& other) { return depth < other.depth; });
-        plan.things.insert(at, thing);
-    };
     const double foot = cy + item.size * 0.42;
     for (int attempt = 0; attempt < 80 && thingsNear(plan, seenBox, extent, hiddenFront) < 7; ++attempt) {
         // Beside it, a little behind: at its side it leans on it, above it it stands behind it.
@@ -1485,29 +1520,57 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
         const Box box = thingBox(thing);
         if (!clearOf(box) || seenBox.contains(thing.x, thing.y) || hiddenFront(thing.x, thing.y))
             continue;
-        insert(thing);
+        insertByDepth(plan, thing);
     }
-    // Nothing at all before it: a thing of the place before one of its sides.
-    if (!known)
+}
+
+// An item that nothing stands before gets a thing of the place before its lower half, to one side
+// or the other, that hides a part of it (across what tells what it is, where one can): no item
+// stands whole and alone. Done once all items have their places, so that no later one makes room
+// by taking it away.
+void coverBareItem(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
+                   const ItemToPlace& wishes, const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
+{
+    const Item* known = world.findItem(item.image);
+    std::vector<const ThingLook*> looks;
+    for (const std::string& shape : place.things)
+        if (const ThingLook* look = world.thingLook(shape))
+            looks.push_back(look);
+    if (!known || looks.empty())
         return;
-    const CoverEstimate now = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
-    if (now.sure >= 0.06)
+    const double cx = item.x + item.side / 2.0, cy = item.y + item.side / 2.0;
+    const Figure figure{&outlines.outlineOf(known->picture.shape), item.size, item.turn};
+    if (estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling).sure >= 0.06)
         return;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const double side = dice.chance(0.5) ? 1 : -1;
-        const double x = cx + side * item.size * dice.range(0.45, 0.75);
-        PlannedThing thing = make(x, foot + dice.range(4, 16), item.depth + dice.range(1, 6));
-        thing.size = std::min(thing.size, item.size * 0.9);
-        thing.y = foot + dice.range(4, 16) - thing.size * 0.42;
+    const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const ThingLook& look = *looks[dice.next() % looks.size()];
+        const double angle = dice.range(-0.15, 1.15) * 3.14159265358979323846;
+        const double distance = item.size * dice.range(0.3, 0.85);
+        PlannedThing thing;
+        thing.shape = look.shape;
+        thing.size = std::max(30.0, item.size * dice.range(0.55, 0.9));
+        thing.turn = dice.range(-25, 25);
+        thing.x = cx + std::cos(angle) * distance;
+        thing.y = cy + std::sin(angle) * distance * 0.8;
+        thing.depth = item.depth + dice.range(1, 8);
+        thing.colour = look.colours[dice.next() % look.colours.size()];
+        thing.accent = look.accent;
         const Box box = thingBox(thing);
-        if (!clearOf(box))
+        const Box core{box.x + box.w * 0.2, box.y + box.h * 0.2, box.w * 0.6, box.h * 0.6};
+        bool clear = box.x >= 0 && box.right() <= kScreenW && box.bottom() <= kFieldBottom + 10 && !hitsHud(core) &&
+                     !hitsPortal(plan, core, 4);
+        for (const Box& other : pictures)
+            clear = clear && ((other.x == own.x && other.y == own.y) ||
+                              !Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box));
+        if (!clear)
             continue;
         plan.things.push_back(thing);
         const CoverEstimate covered = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
         plan.things.pop_back();
-        if (covered.sure >= 0.07 && covered.sure <= 0.3 && covered.clearAcross >= 40 &&
-            (covered.telling >= covered.sure || attempt >= 25)) {
-            insert(thing);
+        if (covered.sure >= 0.06 && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
+            (covered.telling >= covered.sure || attempt >= 150)) {
+            insertByDepth(plan, thing);
             return;
         }
     }
@@ -1553,6 +1616,8 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
                                        tellingPart(*item.outline, ItemOutlines::kSide, ItemOutlines::kSide))
                               .first;
             item.telling = &telling->second;
+            item.solidShare = static_cast<double>(std::count(item.outline->begin(), item.outline->end(), 1)) /
+                              static_cast<double>(item.outline->size());
             item.usualSize = known->picture.size;
             auto kin = world.kin.find(known->key);
             if (kin != world.kin.end())
@@ -1601,8 +1666,11 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         taken.push_back(innerBox(best.cx, best.cy, best.size));
         pictures.push_back({box.x + 5, box.y + 5, box.w - 10, box.h - 10});
         if (!request.fixed)
-            crowdAround(plan, world, place, placed, items[i], pictures, outlines, dice);
+            crowdAround(plan, world, place, placed, pictures, outlines, dice);
     }
+    for (size_t i = 0; i < n; ++i)
+        if (!requests[i].fixed)
+            coverBareItem(plan, world, place, plan.items[i], items[i], pictures, outlines, dice);
     // What the items finally are: their cover and the things round them, after all were laid.
     for (size_t i = 0; i < n; ++i) {
         PlannedItem& placed = plan.items[i];
@@ -1705,7 +1773,7 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     // Where the items before took the places that hide well, the middle item of a level may hide
     // hardly at all: the items are placed again, a few times, until the level is a search.
     // So too where an item found no place among enough things of its size, or none among props as
-    // large as it.
+    // large as it, or stands with nothing before it.
     constexpr double kWantedMedianCover = 0.14;
     constexpr int kWantedNear = kMinThingsNear + 2;
     ScenePlan best;
@@ -1718,7 +1786,8 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         const double median = medianCover(plan);
         int shortOf = 0;
         for (const PlannedItem& item : plan.items)
-            shortOf += std::max(0, kWantedNear - item.near) + (item.scale > kMaxScaleAmongProps - 0.05 ? 3 : 0);
+            shortOf += std::max(0, kWantedNear - item.near) + (item.scale > kMaxScaleAmongProps - 0.05 ? 3 : 0) +
+                       (item.cover < 0.03 ? 2 : 0);
         if (shortOf < bestShort || (shortOf == bestShort && median > bestMedian)) {
             bestMedian = median;
             bestShort = shortOf;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace FarwanderArt {
 
@@ -466,6 +467,38 @@ const std::map<std::string, PropDraw>& propDrawings()
              cairo_curve_to(p.cr, p.X(1.0), p.Y(0.2), p.X(0.8), p.Y(0.36), p.X(0.5), p.Y(0.36));
              cairo_curve_to(p.cr, p.X(0.2), p.Y(0.36), p.X(0.0), p.Y(0.2), p.X(0.5), p.Y(-0.05));
              p.flat(hex(0xF5A030));
+         }},
+        // The night's own lights where a place has none near its ground: a campfire out of doors, a
+        // bulb hanging from the ceiling within.
+        {"campfire",
+         [](Painter& p) {
+             glowAt(p.cr, p.X(0.5), p.Y(0.45), p.W(1.1), kLampLight, 0.55);
+             for (double tilt : {-0.25, 0.25}) {
+                 cairo_save(p.cr);
+                 cairo_translate(p.cr, p.X(0.5), p.Y(0.85));
+                 cairo_rotate(p.cr, tilt);
+                 roundedRect(p.cr, -p.W(0.45), -p.H(0.08), p.W(0.9), p.H(0.16), p.H(0.08));
+                 cairo_restore(p.cr);
+                 p.fill(wood(p.c));
+             }
+             for (const auto& [x, h, colour] : {std::tuple<double, double, unsigned>{0.5, 0.95, 0xF07A20},
+                                                {0.36, 0.6, 0xF5A030}, {0.64, 0.7, 0xF5A030},
+                                                {0.5, 0.5, 0xFFE070}}) {
+                 cairo_move_to(p.cr, p.X(x), p.Y(0.85 - h));
+                 cairo_curve_to(p.cr, p.X(x + 0.2), p.Y(0.85 - h * 0.4), p.X(x + 0.14), p.Y(0.85), p.X(x), p.Y(0.85));
+                 cairo_curve_to(p.cr, p.X(x - 0.14), p.Y(0.85), p.X(x - 0.2), p.Y(0.85 - h * 0.4), p.X(x),
+                                p.Y(0.85 - h));
+                 p.flat(hex(colour));
+             }
+         }},
+        {"hanging bulb",
+         [](Painter& p) {
+             p.segment(0.5, -2.0, 0.5, 0.4, darken(p.c.deep, 0.2), 2.5);
+             glowAt(p.cr, p.X(0.5), p.Y(0.65), p.W(2.4), kLampLight, 0.6);
+             p.rect(0.38, 0.34, 0.24, 0.14, 2);
+             p.fill(hex(0x707070));
+             p.oval(0.25, 0.45, 0.5, 0.45);
+             p.flat(kLampLight);
          }},
         {"chandelier",
          [](Painter& p) {
