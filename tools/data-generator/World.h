@@ -68,6 +68,13 @@ struct Location {
     std::vector<std::string> things;           // the shapes of its own things at the items' scale
 };
 
+// How a sleeper looks in their portraits: the colours of their skin, hair and shirt, and how the
+// hair is worn ("short", "long", "bun", "bald" or "curls").
+struct SleeperLooks {
+    unsigned skin = 0, hair = 0, shirt = 0;
+    std::string hairStyle;
+};
+
 struct Sleeper {
     std::string internalName;
     std::string name;
@@ -78,6 +85,7 @@ struct Sleeper {
     std::map<std::string, Position> positions; // terrors and keepsakes given a place of their own
     std::string description;
     std::string wakeup;
+    SleeperLooks looks;
 };
 
 struct Forbidden {
