@@ -790,15 +790,22 @@ bool hiddenAt(const ScenePlan& plan, double x, double y, double depth)
     return false;
 }
 
-// The place's things at the items' scale: rows of them along the tops of its props (shelves,
-// tables, sills) and a floor strewn with them, the nearer lower and larger, none where the portals
-// open, the HUD stands or a prop before it would hide it. Each takes one of the place's shapes.
-void planThings(ScenePlan& plan, const World& world, const Location& place, Dice& dice)
+// The looks of the place's things, in the order it names them.
+std::vector<const ThingLook*> looksOf(const World& world, const Location& place)
 {
     std::vector<const ThingLook*> looks;
     for (const std::string& shape : place.things)
         if (const ThingLook* look = world.thingLook(shape))
             looks.push_back(look);
+    return looks;
+}
+
+// The place's things at the items' scale: rows of them along the tops of its props (shelves,
+// tables, sills) and a floor strewn with them, the nearer lower and larger, none where the portals
+// open, the HUD stands or a prop before it would hide it. Each takes one of the place's shapes.
+void planThings(ScenePlan& plan, const World& world, const Location& place, Dice& dice)
+{
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
     if (looks.empty())
         return;
     // The shapes are dealt in turn from a shuffled deck, so that each comes up about as often.
@@ -1466,16 +1473,29 @@ void insertByDepth(ScenePlan& plan, const PlannedThing& thing)
     plan.things.insert(at, thing);
 }
 
+// Whether a thing laid by an item (whose picture is own) in the box lies within the field, its top
+// no higher than top; its middle clear of the HUD and the portals, and it a little apart from the
+// pictures of the other items.
+bool clearForThing(const ScenePlan& plan, const Box& box, double top, const std::vector<Box>& pictures, const Box& own)
+{
+    const Box core{box.x + box.w * 0.2, box.y + box.h * 0.2, box.w * 0.6, box.h * 0.6};
+    if (box.x < 0 || box.right() > kScreenW || box.y < top || box.bottom() > kFieldBottom + 10 || hitsHud(core) ||
+        hitsPortal(plan, core, 4))
+        return false;
+    for (const Box& other : pictures)
+        if (!(other.x == own.x && other.y == own.y) &&
+            Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box))
+            return false;
+    return true;
+}
+
 // Where an item stands with fewer things of its size about it than a search wants, more are laid
 // there: beside it and behind it at its depth, of about its size, clear of the other items, the
 // portals and the HUD. What is laid there is the place's own (the shapes of its things).
 void crowdAround(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
                  const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
 {
-    std::vector<const ThingLook*> looks;
-    for (const std::string& shape : place.things)
-        if (const ThingLook* look = world.thingLook(shape))
-            looks.push_back(look);
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
     if (looks.empty())
         return;
     const double cx = item.x + item.side / 2.0, cy = item.y + item.side / 2.0;
@@ -1485,17 +1505,6 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
     const double extent = std::max(seenBox.w, seenBox.h);
     const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
     auto hiddenFront = [&plan](double x, double y) { return hiddenAt(plan, x, y, 1e9); };
-    auto clearOf = [&](const Box& box) {
-        const Box core{box.x + box.w * 0.2, box.y + box.h * 0.2, box.w * 0.6, box.h * 0.6};
-        if (box.x < 0 || box.right() > kScreenW || box.y < 30 || box.bottom() > kFieldBottom + 10 || hitsHud(core) ||
-            hitsPortal(plan, core, 4))
-            return false;
-        for (const Box& other : pictures)
-            if (!(other.x == own.x && other.y == own.y) &&
-                Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box))
-                return false;
-        return true;
-    };
     auto make = [&](double x, double foot, double depth) {
         const ThingLook& look = *looks[dice.next() % looks.size()];
         PlannedThing thing;
@@ -1518,7 +1527,8 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
         const double thingFoot = std::min(foot + std::sin(angle) * distance * 0.6, double(kFieldBottom - 4));
         const PlannedThing thing = make(x, thingFoot, std::min(item.depth - 0.05, thingFoot - 0.5 * (item.depth > 0)));
         const Box box = thingBox(thing);
-        if (!clearOf(box) || seenBox.contains(thing.x, thing.y) || hiddenFront(thing.x, thing.y))
+        if (!clearForThing(plan, box, 30, pictures, own) || seenBox.contains(thing.x, thing.y) ||
+            hiddenFront(thing.x, thing.y))
             continue;
         insertByDepth(plan, thing);
     }
@@ -1532,10 +1542,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
                    const ItemToPlace& wishes, const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
 {
     const Item* known = world.findItem(item.image);
-    std::vector<const ThingLook*> looks;
-    for (const std::string& shape : place.things)
-        if (const ThingLook* look = world.thingLook(shape))
-            looks.push_back(look);
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
     if (!known || looks.empty())
         return;
     const double cx = item.x + item.side / 2.0, cy = item.y + item.side / 2.0;
@@ -1557,13 +1564,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
         thing.colour = look.colours[dice.next() % look.colours.size()];
         thing.accent = look.accent;
         const Box box = thingBox(thing);
-        const Box core{box.x + box.w * 0.2, box.y + box.h * 0.2, box.w * 0.6, box.h * 0.6};
-        bool clear = box.x >= 0 && box.right() <= kScreenW && box.bottom() <= kFieldBottom + 10 && !hitsHud(core) &&
-                     !hitsPortal(plan, core, 4);
-        for (const Box& other : pictures)
-            clear = clear && ((other.x == own.x && other.y == own.y) ||
-                              !Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box));
-        if (!clear)
+        if (!clearForThing(plan, box, -1e9, pictures, own))
             continue;
         plan.things.push_back(thing);
         const CoverEstimate covered = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
