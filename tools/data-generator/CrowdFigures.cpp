@@ -40,16 +40,7 @@ void measureCrowd(const ScenePlan& plan, const Raster& screen, const std::vector
     };
     std::vector<Seen> seen;
     for (const LevelItem& item : items) {
-        const Raster& p = item.picture;
-        int left = p.width, right = -1, top = p.height, bottom = -1;
-        for (int row = 0; row < p.height; ++row)
-            for (int col = 0; col < p.width; ++col)
-                if ((p.at(col, row) >> 24) >= 128) {
-                    left = std::min(left, col);
-                    right = std::max(right, col);
-                    top = std::min(top, row);
-                    bottom = std::max(bottom, row);
-                }
+        const auto [left, top, right, bottom] = solidBounds(item.picture);
         const double w = std::max(0, right - left + 1), h = std::max(0, bottom - top + 1);
         seen.push_back({item.x + (left + right + 1) / 2.0, item.y + (top + bottom + 1) / 2.0, (w + h) / 2 * 0.9,
                         Box{double(item.x + left), double(item.y + top), w, h}});

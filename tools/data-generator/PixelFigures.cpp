@@ -50,6 +50,20 @@ double labDistance(uint32_t a, uint32_t b)
     return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
 }
 
+SolidBounds solidBounds(const Raster& picture)
+{
+    SolidBounds b{picture.width, picture.height, -1, -1};
+    for (int row = 0; row < picture.height; ++row)
+        for (int col = 0; col < picture.width; ++col)
+            if ((picture.at(col, row) >> 24) >= 128) {
+                b.left = std::min(b.left, col);
+                b.right = std::max(b.right, col);
+                b.top = std::min(b.top, row);
+                b.bottom = std::max(b.bottom, row);
+            }
+    return b;
+}
+
 LabPicture labPictureOf(const Raster& picture)
 {
     LabPicture out;

@@ -94,6 +94,13 @@ struct Raster {
     }
 };
 
+// Where a picture's solid pixels (alpha at least half) lie: the first and last column and row
+// that hold one; right and bottom are -1 (left and top the width and height) when none does.
+struct SolidBounds {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+SolidBounds solidBounds(const Raster& picture);
+
 // What a player takes for an item: the solid pixels of its picture (alpha at least half) with
 // their holes filled (a ring's middle, a key's bow) and their gaps and open hollows closed
 // (between a fork's tines or scissor blades, a horseshoe's middle, the inside of a scarf's curl):

@@ -231,15 +231,7 @@ struct Reach {
 
 Reach reachOf(const Pixels& picture, int x, int y)
 {
-    int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int row = 0; row < picture.height; ++row)
-        for (int col = 0; col < picture.width; ++col)
-            if ((picture.at(col, row) >> 24) >= 128) {
-                left = std::min(left, col);
-                right = std::max(right, col);
-                top = std::min(top, row);
-                bottom = std::max(bottom, row);
-            }
+    const auto [left, top, right, bottom] = FarwanderData::solidBounds(picture);
     if (right < 0)
         return {};
     const double w = right - left + 1, h = bottom - top + 1;
