@@ -261,11 +261,16 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
     // The clock runs out while the player does nothing.
     plays["the clock run out"] = {"SCENE_GAME:story+DIALOG_REPLAY", nullptr, 4 * 60 * 1000};
     // A sheep peeks into one of the dream's places: the player plays on (past the first level's
-    // tips, through the wormhole to the hints' tip) until one does, waits while it fades in, and
-    // catches it.
+    // tips and its sheep, through the wormhole to the hints' tip) until one does, waits while it
+    // fades in, and catches it.
     plays["a sheep caught"] = {"SCENE_GAME:story+DIALOG_SHEEP", [knowledge](ScriptedPlayer& player) {
-                                   player.addTactic([](GameView& view, ScriptedPlayer&) {
-                                       if (!view.openDialogs().empty())
+                                   auto hintsShown = std::make_shared<bool>(false);
+                                   player.addTactic([hintsShown](GameView& view, ScriptedPlayer&) {
+                                       const std::vector<std::string> open = view.openDialogs();
+                                       if (std::find(open.begin(), open.end(), "DIALOG_TUTORIAL_SECONDSCENE_HINTS") !=
+                                           open.end())
+                                           *hintsShown = true;
+                                       if (!open.empty() || !*hintsShown)
                                            return false;
                                        for (const NodeView& node : ScriptedPlayer::visibleNodes(view))
                                            if (node.name == "SHEEP" && node.width > 0)

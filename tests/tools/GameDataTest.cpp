@@ -2,6 +2,7 @@
 #include "GameNames.h"
 #include "Generator.h"
 #include "Items.h"
+#include "PixelFigures.h"
 #include "ScenePlan.h"
 #include "World.h"
 
@@ -11,6 +12,7 @@
 #include <lua.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -137,6 +139,68 @@ TEST(GameDataTest, EveryLocationPlacesItsItemsInThePlayFieldApartAndOffTheHudAnd
                 EXPECT_LE(item.cover, 0.55);
             }
         }
+}
+
+TEST(GameDataTest, EveryPlaceIsCrowdedWithThingsOfItsOwnAndEachItemLiesAmongThem)
+{
+    for (size_t location = 0; location < world().locations.size(); ++location)
+        for (bool alternate : {false, true}) {
+            SCOPED_TRACE(world().locations[location].name + (alternate ? "ALT" : ""));
+            const std::vector<std::string> listed = world().shapesOfItems(location);
+            const ScenePlan plan = planLocation(world(), location, alternate, FarwanderArt::itemOutlines());
+            // Many things at the items' scale, none of them one of the names the list may show.
+            EXPECT_GT(plan.things.size(), 60u);
+            for (const PlannedThing& thing : plan.things) {
+                EXPECT_EQ(std::count(listed.begin(), listed.end(), thing.shape), 0) << thing.shape;
+                EXPECT_GE(thing.size, 30);
+                EXPECT_LE(thing.size, 100);
+            }
+            // Each item with things of its size round it, and something of the place before it.
+            for (const PlannedItem& item : plan.items) {
+                SCOPED_TRACE(item.name);
+                EXPECT_GT(item.near, kMinThingsNear);
+                EXPECT_GT(item.cover, 0.0);
+            }
+            // Two places where a sheep may peek in, in either form: the game lets in one of them.
+            EXPECT_EQ(plan.sheep.size(), 2u);
+            // The night is dark but for its moon and lamps; the day is light.
+            if (alternate) {
+                EXPECT_LT(plan.ambient, 0.6);
+                ASSERT_GE(plan.lamps.size(), 2u);
+                EXPECT_GT(lightAt(plan, plan.lamps.back().x, plan.lamps.back().y), plan.ambient + 0.3);
+            } else {
+                EXPECT_GT(plan.ambient, 0.85);
+            }
+        }
+}
+
+TEST(GameDataTest, AThingThatIsOneOfItsPlacesItemsOrUnknownIsNamed)
+{
+    const struct {
+        const char* name;
+        std::function<void(World&)> edit;
+        const char* fault;
+    } cases[] = {
+        {"a thing of an item's shape", [](World& w) { w.locations[0].things.push_back("teacup"); },
+         "Candy has a thing of the shape \"teacup\", which one of its items has"},
+        {"a thing of a keepsake's shape on its sleeper's place",
+         [](World& w) { w.locations[0].things.push_back("letter"); }, "Candy has a thing of the shape \"letter\""},
+        {"a thing no recipe draws", [](World& w) { w.locations[1].things.push_back("unicorn"); },
+         "Snow has the unknown thing \"unicorn\""},
+        {"a look-alike of an unknown item", [](World& w) { w.kin["UNICORN"] = {"lemon"}; },
+         "the unknown item UNICORN has look-alikes"},
+        {"a look-alike that is no thing", [](World& w) { w.kin["PEAR"] = {"quince"}; },
+         "the look-alike \"quince\" of PEAR is no thing"},
+        {"a thing without colours", [](World& w) { w.things["lemon"].colours.clear(); },
+         "the thing \"lemon\" has no colour"},
+    };
+    EXPECT_EQ(joined(checkWorld(world())), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World edited = world();
+        c.edit(edited);
+        EXPECT_NE(joined(checkWorld(edited)).find(c.fault), std::string::npos) << joined(checkWorld(edited));
+    }
 }
 
 TEST(GameDataTest, TheStoryHasSixtyFiveLevelsAndEverySleeperItsOwnStartLevel)

@@ -4,6 +4,7 @@
 // the picture maker draws the same pixels every time.
 
 #include "Art.h"
+#include "Items.h"
 #include "LevelCheck.h"
 #include "MediaCheck.h"
 #include "PixelFigures.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -238,6 +240,77 @@ TEST(GamePicturesTest, EachItemsHitMaskTakesItsFilledOutlineWhereSeenAndNothingT
     // Rings, wheels, keys and scissors have holes that take clicks; many items hide in part.
     EXPECT_GT(holed, 40);
     EXPECT_GT(behind, 100);
+}
+
+TEST(GamePicturesTest, ThePlacesThingsAreDrawnAndNoneHasTheOutlineOfOneOfItsItems)
+{
+    // A thing a player takes for a listed item would make a fair click miss: no thing of a place
+    // shares the outline of a name its list may show, by the measure that keeps the names apart.
+    const FarwanderData::ItemOutlines& outlines = itemOutlines();
+    auto silhouette = [&](const std::string& shape) {
+        return FarwanderData::silhouetteOf(outlines.outlineOf(shape), FarwanderData::ItemOutlines::kSide,
+                                           FarwanderData::ItemOutlines::kSide);
+    };
+    const FarwanderData::World& world = pictureWorld();
+    for (size_t location = 0; location < world.locations.size(); ++location) {
+        SCOPED_TRACE(world.locations[location].name);
+        const std::vector<std::string> listed = world.shapesOfItems(location);
+        for (const std::string& thing : world.locations[location].things) {
+            EXPECT_TRUE(knowsItemShape(thing)) << thing;
+            for (const std::string& item : listed)
+                EXPECT_LT(FarwanderData::likeness(silhouette(thing), silhouette(item)), FarwanderData::kMaxLikeness)
+                    << thing << " ~ " << item;
+        }
+    }
+}
+
+TEST(GamePicturesTest, TheNightFormIsDarkerThanTheDayAndLitFromItsOwnLamps)
+{
+    // The play field of each place as the player sees it without the items, by day and by night:
+    // the night is darker, yet where its lamps shine lighter than where they do not.
+    const FarwanderData::World& world = pictureWorld();
+    // The mean lightness of the pixels of a box for which where answers true.
+    auto lightness = [](const Pixels& ground, const Pixels& front, int x0, int y0, int x1, int y1,
+                        const std::function<bool(int, int)>& where = nullptr) {
+        double sum = 0;
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(660, y1); y += 2)
+            for (int x = std::max(0, x0); x < std::min(1024, x1); x += 2) {
+                if (where && !where(x, y))
+                    continue;
+                const uint32_t p = (front.at(x, y) >> 24) >= 128 ? front.at(x, y) : ground.at(x, y);
+                sum += 0.3 * ((p >> 16) & 0xFF) + 0.59 * ((p >> 8) & 0xFF) + 0.11 * (p & 0xFF);
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    for (size_t location = 0; location < world.locations.size(); ++location) {
+        const std::string& name = world.locations[location].name;
+        SCOPED_TRACE(name);
+        double field[2] = {0, 0};
+        for (bool night : {false, true}) {
+            const std::string section = "images/scenegame_" + name + (night ? "ALT/" : "/");
+            Pixels ground = decode(section + name + "_BACK.png");
+            const Pixels middle = decode(section + name + "_MIDDLE.png");
+            const Pixels front = decode(section + name + "_FRONT.png");
+            ASSERT_EQ(ground.width, 1024);
+            ASSERT_EQ(middle.width, 1024);
+            ASSERT_EQ(front.width, 1024);
+            composite(ground, middle, 0, 0);
+            field[night] = lightness(ground, front, 0, 0, 1024, 660);
+            if (night) {
+                const FarwanderData::ScenePlan plan = FarwanderData::planScene(world, location, true);
+                const FarwanderData::Lamp& lamp = plan.lamps.back();
+                const int x = static_cast<int>(lamp.x), y = static_cast<int>(lamp.y);
+                const double dark = lightness(ground, front, 0, static_cast<int>(plan.horizon), 1024, 660,
+                                              [&plan](int px, int py) {
+                                                  return FarwanderData::lightAt(plan, px, py) < plan.ambient + 0.05;
+                                              });
+                EXPECT_GT(lightness(ground, front, x - 40, y - 40, x + 40, y + 40), dark * 1.2);
+            }
+        }
+        EXPECT_LT(field[1], field[0] * 0.75) << "day " << field[0] << ", night " << field[1];
+    }
 }
 
 TEST(GamePicturesTest, EveryPropIsSolidWhereThePlacementHidesBehindItAndKeepsWithinItsReach)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -137,11 +138,14 @@ TEST(PixelFiguresTest, ALevelNamesItsItemsThatMeltInAreGreyedOrHidden)
 
 TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
 {
-    auto levelOf = [](std::initializer_list<double> covers) {
+    // Items by their cover, hidden as much across what tells what they are as elsewhere, or (with
+    // onEdges) hidden only on their edges.
+    auto levelOf = [](std::initializer_list<double> covers, bool onEdges = false) {
         LevelFigures level;
         for (double cover : covers) {
             ItemFigures item;
             item.cover = cover;
+            item.tellingCover = onEdges ? 0 : cover;
             level.items.push_back(item);
         }
         return level;
@@ -152,6 +156,10 @@ TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
         std::vector<const char*> faults;
     } cases[] = {
         {"a median of a fifth and a third well hidden", {levelOf({0, 0.2, 0.31}), levelOf({0.1, 0.4, 0.25})}, {}},
+        {"half hidden across what tells what they are", {levelOf({0.3, 0.4}), levelOf({0.3, 0.4}, true)}, {}},
+        {"most hidden only on their edges",
+         {levelOf({0.3, 0.4}), levelOf({0.3, 0.4, 0.35}, true)},
+         {"2 of the 5 partly hidden items are hidden across what tells what they are"}},
         {"nothing hidden", {levelOf({0, 0, 0}), levelOf({0, 0})}, {"median item is 0% hidden", "0 of 5 items"}},
         {"all a little hidden", {levelOf({0.2, 0.2, 0.25, 0.29})}, {"0 of 4 items are at least 30%"}},
         {"a few well hidden, most not at all", {levelOf({0, 0, 0, 0.5, 0.6})}, {"median item is 0% hidden"}},
@@ -179,16 +187,30 @@ TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
 
 TEST(PixelFiguresTest, EachLevelIsASearchOfItsOwnWithItemsNoLargerThanThePropsAboutThem)
 {
-    // Items by their cover and their size against the props about them (0: not known).
-    auto levelOf = [](std::initializer_list<std::pair<double, double>> items) {
+    // Items by their cover and their size against the props about them (0: not known), how many
+    // things of their size stand round them and how they stand out (-1: not known), beside the
+    // median thing of the level (-1: not known).
+    struct Crowd {
+        int near;
+        double salience;
+    };
+    auto levelOf = [](std::initializer_list<std::pair<double, double>> items,
+                      std::initializer_list<Crowd> crowds = {}, double things = -1) {
         LevelFigures level;
+        auto crowd = crowds.begin();
         for (const auto& [cover, scale] : items) {
             ItemFigures item;
             item.name = "ITEM" + std::to_string(level.items.size());
             item.cover = cover;
             item.scale = scale;
+            if (crowd != crowds.end()) {
+                item.near = crowd->near;
+                item.salience = crowd->salience;
+                ++crowd;
+            }
             level.items.push_back(item);
         }
+        level.thingSalience = things;
         return level;
     };
     const struct {
@@ -204,6 +226,14 @@ TEST(PixelFiguresTest, EachLevelIsASearchOfItsOwnWithItemsNoLargerThanThePropsAb
          levelOf({{0.2, 0.5}, {0.3, 1.3}, {0.4, 0.5}}),
          {"\"ITEM1\" is 1.30 times the size"}},
         {"no items", levelOf({}), {}},
+        {"items among things, standing out less than they",
+         levelOf({{0.2, 0.5}, {0.3, 0.5}, {0.4, 0.5}}, {{4, 20}, {9, 30}, {6, 40}}, 31), {}},
+        {"an item with three things round it",
+         levelOf({{0.2, 0.5}, {0.3, 0.5}, {0.4, 0.5}}, {{3, 20}, {9, 30}, {6, 40}}, 31),
+         {"\"ITEM0\" has 3 things of its size round it"}},
+        {"items standing out more than the things",
+         levelOf({{0.2, 0.5}, {0.3, 0.5}, {0.4, 0.5}}, {{5, 20}, {9, 33}, {6, 40}}, 31),
+         {"the median item stands out 33.0 from its surroundings, more than the median thing of its scale (31.0)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,4 +318,66 @@ TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesGapsAndOpenHollowsButNotItsOpe
 }
 
 } // namespace
+TEST(PixelFiguresTest, WhatTellsAnOutlineIsWhatStandsOutOfItsBodyOrElseItsMiddle)
+{
+    // A cup: a round body and a thin handle at its right. A plain disc.
+    const int side = 100;
+    auto flagsOf = [&](const std::function<bool(double, double)>& inside) {
+        std::vector<uint8_t> flags(static_cast<size_t>(side) * side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                flags[static_cast<size_t>(y) * side + x] = inside(x + 0.5, y + 0.5);
+        return flags;
+    };
+    const std::vector<uint8_t> cup = flagsOf([](double x, double y) {
+        const double handle = std::hypot(x - 78, y - 50);
+        return std::hypot(x - 45, y - 50) <= 30 || (handle >= 10 && handle <= 15 && x > 70);
+    });
+    const std::vector<uint8_t> disc = flagsOf([](double x, double y) { return std::hypot(x - 50, y - 50) <= 35; });
+    auto share = [&](const std::vector<uint8_t>& telling, const std::function<bool(double, double)>& where) {
+        int in = 0, all = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (telling[static_cast<size_t>(y) * side + x]) {
+                    ++all;
+                    in += where(x + 0.5, y + 0.5);
+                }
+        return all ? double(in) / all : 0.0;
+    };
+    EXPECT_GT(share(tellingPart(cup, side, side), [](double x, double) { return x > 75; }), 0.8);
+    const std::vector<uint8_t> middle = tellingPart(disc, side, side);
+    EXPECT_GT(std::count(middle.begin(), middle.end(), 1), 300);
+    EXPECT_EQ(share(middle, [](double x, double y) { return std::hypot(x - 50, y - 50) <= 25; }), 1.0);
+}
+
+TEST(PixelFiguresTest, AnObjectStandsOutByItsColourAndItsOutlineAgainstTheRingRoundIt)
+{
+    // Discs on a grey ground: one in the ground's colour, one blue, one blue with a dark rim, and
+    // two alike side by side.
+    Raster screen;
+    screen.width = 500;
+    screen.height = 120;
+    screen.argb.assign(static_cast<size_t>(500) * 120, 0xFF808080u);
+    auto paint = [&](double cx, uint32_t fill, uint32_t rim) {
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 500; ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - 60);
+                if (d <= 30)
+                    screen.argb[static_cast<size_t>(y) * 500 + x] = 0xFF000000u | (d > 26 ? rim : fill);
+            }
+    };
+    paint(50, 0x828282, 0x828282);
+    paint(150, 0x3060C0, 0x3060C0);
+    paint(250, 0x3060C0, 0x101020);
+    paint(350, 0xC04040, 0x602020);
+    paint(450, 0xC04040, 0x602020);
+    const LabPicture lab = labPictureOf(screen);
+    const double plain = salienceAt(lab, 50, 60, 30), blue = salienceAt(lab, 150, 60, 30),
+                 rimmed = salienceAt(lab, 250, 60, 30);
+    EXPECT_LT(plain, 3);
+    EXPECT_GT(blue, plain + 20);
+    EXPECT_GT(rimmed, blue);
+    EXPECT_NEAR(salienceAt(lab, 350, 60, 30), salienceAt(lab, 450, 60, 30), 1e-9);
+}
+
 } // namespace PixelFiguresTest

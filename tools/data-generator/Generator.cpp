@@ -348,14 +348,15 @@ void writeLocation(XmlElement& blueprints, const World& world, const ItemOutline
         resources.add("Image", near, section);
         resources.addMaskOf(nearMaskName(item.image), section, near);
     }
-    if (!alternate) {
+    // Sheep that may peek in: the game lets in one of them as the level starts.
+    for (const Box& at : plan.sheep) {
         XmlElement& sheep = items.add("FindableItem").attr("name", "SHEEP").attr("findableItemType", "sheep");
         sheep.attr("image", "SHEEP")
             .attr("section", "scenegame")
-            .attr("x", plan.sheep.x)
-            .attr("y", plan.sheep.y)
-            .attr("width", plan.sheep.w)
-            .attr("height", plan.sheep.h);
+            .attr("x", at.x)
+            .attr("y", at.y)
+            .attr("width", at.w)
+            .attr("height", at.h);
         resources.add("Image", "SHEEP", "scenegame");
     }
     if (location.name == "Stage") {

@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 
 #include "PixelFigures.h"
+#include "CrowdFigures.h"
 #include "ScenePlan.h"
 
 #include "resources/ImageLoader.h"
@@ -71,7 +72,10 @@ struct Level {
 
 class LevelChecker {
 public:
-    LevelChecker(std::string folder, const World* world) : m_Folder(std::move(folder)), m_World(world) {}
+    LevelChecker(std::string folder, const World* world, const ItemOutlines* outlines)
+        : m_Folder(std::move(folder)), m_World(world), m_Outlines(outlines)
+    {
+    }
 
     LevelReport run()
     {
@@ -241,15 +245,7 @@ private:
     {
         if (!plan)
             return 0;
-        int left = picture.width, right = -1, top = picture.height, bottom = -1;
-        for (int row = 0; row < picture.height; ++row)
-            for (int col = 0; col < picture.width; ++col)
-                if ((picture.at(col, row) >> 24) >= 128) {
-                    left = std::min(left, col);
-                    right = std::max(right, col);
-                    top = std::min(top, row);
-                    bottom = std::max(bottom, row);
-                }
+        const auto [left, top, right, bottom] = solidBounds(picture);
         if (right < 0)
             return 0;
         const double extent = std::max(right - left + 1, bottom - top + 1);
@@ -276,6 +272,8 @@ private:
             fault(level.id + ": its layers' pictures do not load");
             return;
         }
+        const Raster frontLayer = front;
+        std::vector<std::pair<const Piece*, Raster>> pieces;
         // What is drawn over the items: the front layer and the pieces of their own layer.
         for (const Piece& piece : level.pieces) {
             const Raster p = picture(piece.section, piece.image);
@@ -283,6 +281,7 @@ private:
                 fault(level.id + ": the picture \"" + piece.image + "\" does not load");
                 continue;
             }
+            pieces.push_back({&piece, p});
             for (int row = 0; row < p.height; ++row)
                 for (int col = 0; col < p.width; ++col) {
                     const int x = piece.x + col, y = piece.y + row;
@@ -295,7 +294,9 @@ private:
             const bool alternate = level.id.size() > 3 && level.id.compare(level.id.size() - 3, 3, "ALT") == 0;
             const int index = m_World->locationIndex(alternate ? level.id.substr(0, level.id.size() - 3) : level.id);
             if (index >= 0)
-                plan = std::make_unique<ScenePlan>(planScene(*m_World, static_cast<size_t>(index), alternate));
+                plan = std::make_unique<ScenePlan>(
+                    m_Outlines ? planLocation(*m_World, static_cast<size_t>(index), alternate, *m_Outlines)
+                               : planScene(*m_World, static_cast<size_t>(index), alternate));
         }
         for (size_t i = 0; i < ground.argb.size(); ++i) {
             const uint32_t t = middle.argb[i], b = ground.argb[i];
@@ -337,12 +338,43 @@ private:
             figures.items[i].scale = scales[i];
         }
         figures.masksRead = true;
+        if (plan)
+            measureCrowd(*plan, screenOf(ground, items, pieces, frontLayer), items, front, m_Outlines, figures);
         m_Report.figures.push_back(describeFigures(level.id, figures));
         for (const std::string& line : levelFaults(level.id, figures))
             fault(line);
         for (const std::string& line : searchFaults(level.id, figures))
             fault(line);
         m_Levels.push_back(std::move(figures));
+    }
+
+    // The level as the player sees it: the ground, the items, what of their layer stands before
+    // them, and the front layer over everything.
+    static Raster screenOf(const Raster& ground, const std::vector<LevelItem>& items,
+                           const std::vector<std::pair<const Piece*, Raster>>& pieces, const Raster& frontLayer)
+    {
+        Raster screen = ground;
+        auto lay = [&screen](const Raster& p, int x0, int y0) {
+            for (int row = 0; row < p.height; ++row)
+                for (int col = 0; col < p.width; ++col) {
+                    const int x = x0 + col, y = y0 + row;
+                    if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+                        continue;
+                    const uint32_t over = p.at(col, row), a = over >> 24;
+                    if (a == 0)
+                        continue;
+                    uint32_t& under = screen.argb[static_cast<size_t>(y) * screen.width + x];
+                    auto blend = [a](uint32_t o, uint32_t u) { return (o * a + u * (255 - a) + 127) / 255; };
+                    under = 0xFF000000u | (blend((over >> 16) & 0xFF, (under >> 16) & 0xFF) << 16) |
+                            (blend((over >> 8) & 0xFF, (under >> 8) & 0xFF) << 8) | blend(over & 0xFF, under & 0xFF);
+                }
+        };
+        for (const LevelItem& item : items)
+            lay(item.picture, item.x, item.y);
+        for (const auto& [piece, p] : pieces)
+            lay(p, piece->x, piece->y);
+        lay(frontLayer, 0, 0);
+        return screen;
     }
 
     // Whether the front layer hides the screen point.
@@ -493,6 +525,7 @@ private:
 
     std::string m_Folder;
     const World* m_World;
+    const ItemOutlines* m_Outlines;
     LevelReport m_Report;
     std::map<std::string, std::pair<std::string, int>> m_Files; // section/id -> file, frames
     std::map<std::string, std::string> m_Texts;
@@ -502,9 +535,9 @@ private:
 
 } // namespace
 
-LevelReport checkLevels(const std::string& dataFolder, const World* world)
+LevelReport checkLevels(const std::string& dataFolder, const World* world, const ItemOutlines* outlines)
 {
-    return LevelChecker(dataFolder, world).run();
+    return LevelChecker(dataFolder, world, outlines).run();
 }
 
 } // namespace FarwanderData

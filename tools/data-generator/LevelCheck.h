@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScenePlan.h"
 #include "World.h"
 
 #include <string>
@@ -18,6 +19,8 @@ struct LevelReport {
     std::vector<std::string> faults;
 };
 
-LevelReport checkLevels(const std::string& dataFolder, const World* world);
+// With the items' outlines as the picture maker draws them, the levels are held to their places'
+// plans too: how each item stands out beside the things of its scale, and how many stand round it.
+LevelReport checkLevels(const std::string& dataFolder, const World* world, const ItemOutlines* outlines = nullptr);
 
 } // namespace FarwanderData

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,38 @@ public:
     {
         if (has(field))
             sequence(field, where, each);
+    }
+
+    // Calls each(key) with every text key of the table field on top of the stack, its value on top,
+    // in the order of the keys; nothing when the field is absent.
+    template <typename Each> void optionalEntries(const char* field, const std::string& where, Each each)
+    {
+        if (!has(field))
+            return;
+        lua_getfield(m_State, -1, field);
+        if (!lua_istable(m_State, -1)) {
+            fail(where + ": the field \"" + field + "\" is not a table");
+            lua_pop(m_State, 1);
+            return;
+        }
+        std::vector<std::string> keys;
+        lua_pushnil(m_State);
+        while (lua_next(m_State, -2) != 0) {
+            if (lua_type(m_State, -2) == LUA_TSTRING)
+                keys.push_back(lua_tostring(m_State, -2));
+            else
+                fail(where + ": a key of \"" + field + "\" is not a text");
+            lua_pop(m_State, 1);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const std::string& key : keys) {
+            if (!ok())
+                break;
+            lua_getfield(m_State, -1, key.c_str());
+            each(key);
+            lua_pop(m_State, 1);
+        }
+        lua_pop(m_State, 1);
     }
 
     // Element index (1-based) of the table on top of the stack, which must be a text.

@@ -50,6 +50,84 @@ double labDistance(uint32_t a, uint32_t b)
     return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
 }
 
+SolidBounds solidBounds(const Raster& picture)
+{
+    SolidBounds b{picture.width, picture.height, -1, -1};
+    for (int row = 0; row < picture.height; ++row)
+        for (int col = 0; col < picture.width; ++col)
+            if ((picture.at(col, row) >> 24) >= 128) {
+                b.left = std::min(b.left, col);
+                b.right = std::max(b.right, col);
+                b.top = std::min(b.top, row);
+                b.bottom = std::max(b.bottom, row);
+            }
+    return b;
+}
+
+LabPicture labPictureOf(const Raster& picture)
+{
+    LabPicture out;
+    out.width = picture.width;
+    out.height = picture.height;
+    const size_t n = picture.argb.size();
+    out.l.resize(n);
+    out.a.resize(n);
+    out.b.resize(n);
+    out.change.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Lab lab = labOf(picture.argb[i] & 0xFFFFFF);
+        out.l[i] = static_cast<float>(lab.l);
+        out.a[i] = static_cast<float>(lab.a);
+        out.b[i] = static_cast<float>(lab.b);
+    }
+    const int w = picture.width, h = picture.height;
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const float dx = (out.l[i + 1] - out.l[i - 1]) / 2, dy = (out.l[i + w] - out.l[i - w]) / 2;
+            out.change[i] = std::sqrt(dx * dx + dy * dy);
+        }
+    return out;
+}
+
+double salienceAt(const LabPicture& picture, double cx, double cy, double r)
+{
+    double inner[3] = {0, 0, 0}, ring[3] = {0, 0, 0}, change = 0;
+    int innerCount = 0, ringCount = 0, changeCount = 0;
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - r * 1.6))),
+              x1 = std::min(picture.width - 1, static_cast<int>(std::ceil(cx + r * 1.6)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - r * 1.6))),
+              y1 = std::min(picture.height - 1, static_cast<int>(std::ceil(cy + r * 1.6)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) / std::max(r, 1.0);
+            const size_t i = static_cast<size_t>(y) * picture.width + x;
+            if (d <= 0.8) {
+                inner[0] += picture.l[i];
+                inner[1] += picture.a[i];
+                inner[2] += picture.b[i];
+                ++innerCount;
+            } else if (d >= 1 && d <= 1.6) {
+                ring[0] += picture.l[i];
+                ring[1] += picture.a[i];
+                ring[2] += picture.b[i];
+                ++ringCount;
+            }
+            if (d <= 1) {
+                change += picture.change[i];
+                ++changeCount;
+            }
+        }
+    if (innerCount == 0 || ringCount == 0)
+        return 0;
+    double distance = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double delta = inner[c] / innerCount - ring[c] / ringCount;
+        distance += delta * delta;
+    }
+    return std::sqrt(distance) + 4 * change / std::max(changeCount, 1);
+}
+
 double hslSaturation(uint32_t rgb)
 {
     const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
@@ -77,6 +155,23 @@ std::vector<uint8_t> grownFlags(const std::vector<uint8_t>& flags, int width, in
 }
 
 namespace {
+
+// Flags shrunk by a disc of the radius: a pixel stays set when every pixel within it is set
+// (beyond the picture counts as clear).
+std::vector<uint8_t> shrunkFlags(const std::vector<uint8_t>& flags, int width, int height, int radius)
+{
+    std::vector<uint8_t> clear(flags.size());
+    for (size_t i = 0; i < flags.size(); ++i)
+        clear[i] = !flags[i];
+    std::vector<uint8_t> out = grownFlags(clear, width, height, radius);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t& flag = out[static_cast<size_t>(y) * width + x];
+            const bool edge = x < radius || y < radius || x >= width - radius || y >= height - radius;
+            flag = !flag && !edge;
+        }
+    return out;
+}
 
 // Flags with their holes filled: every clear pixel that the border cannot reach through clear
 // pixels is set.
@@ -235,6 +330,43 @@ std::vector<uint8_t> filledOutline(const Raster& item)
     return holesFilled(hollowsClosed(solid, item.width, item.height, close), item.width, item.height);
 }
 
+std::vector<uint8_t> tellingPart(const std::vector<uint8_t>& solid, int width, int height)
+{
+    int left = width, right = -1, top = height, bottom = -1, count = 0;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (solid[static_cast<size_t>(y) * width + x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                sx += x;
+                sy += y;
+                ++count;
+            }
+    std::vector<uint8_t> out(solid.size(), 0);
+    if (count == 0)
+        return out;
+    const int extent = std::max(right - left, bottom - top) + 1;
+    const int radius = std::max(1, static_cast<int>(std::lround(extent * 0.12)));
+    const std::vector<uint8_t> opened =
+        grownFlags(shrunkFlags(solid, width, height, radius), width, height, radius);
+    int thin = 0;
+    for (size_t i = 0; i < solid.size(); ++i)
+        thin += (out[i] = solid[i] && !opened[i]);
+    if (thin * 20 >= count)
+        return out;
+    // Compact: the middle of its body.
+    const double cx = sx / count, cy = sy / count, reach = extent * 0.3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            out[i] = solid[i] && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= reach * reach;
+        }
+    return out;
+}
+
 Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height)
 {
     Silhouette out;
@@ -352,6 +484,19 @@ LevelFigures levelFigures(const Raster& ground, const Raster& cover, const std::
         f.contrast = seen ? contrast / seen : 0;
         f.saturation = drawn ? saturation / drawn : 0;
         f.cover = drawn ? 1 - double(seen) / drawn : 1;
+        // How much of what tells what it is lies under what covers it.
+        const std::vector<uint8_t> telling = tellingPart(solid, p.width, p.height);
+        int tells = 0, toldHidden = 0;
+        for (int row = 0; row < p.height; ++row)
+            for (int col = 0; col < p.width; ++col) {
+                if (!telling[static_cast<size_t>(row) * p.width + col])
+                    continue;
+                ++tells;
+                const int gx = item.x + col, gy = item.y + row;
+                toldHidden += gx >= 0 && gy >= 0 && gx < cover.width && gy < cover.height &&
+                              (cover.at(gx, gy) >> 24) >= 128;
+            }
+        f.tellingCover = tells ? double(toldHidden) / tells : 0;
         f.seenAcross = seen ? std::max(right - left + 1, bottom - top + 1) : 0;
         figures.items.push_back(f);
         outlines.push_back(silhouetteOf(solid, p.width, p.height));
@@ -436,6 +581,23 @@ std::vector<std::string> searchFaults(const std::string& level, const LevelFigur
             faults.push_back(line);
         }
     }
+    std::vector<double> saliences;
+    for (const ItemFigures& f : figures.items) {
+        if (f.salience >= 0)
+            saliences.push_back(f.salience);
+        if (f.near >= 0 && f.near < kMinThingsNear) {
+            std::snprintf(line, sizeof line, "%s: the item \"%s\" has %d things of its size round it, at least %d wanted",
+                          level.c_str(), f.name.c_str(), f.near, kMinThingsNear);
+            faults.push_back(line);
+        }
+    }
+    if (!saliences.empty() && figures.thingSalience >= 0 && spreadOf(saliences).median > figures.thingSalience) {
+        std::snprintf(line, sizeof line,
+                      "%s: the median item stands out %.1f from its surroundings, more than the median thing of "
+                      "its scale (%.1f)",
+                      level.c_str(), spreadOf(saliences).median, figures.thingSalience);
+        faults.push_back(line);
+    }
     const double median = spreadOf(covers).median;
     if (!covers.empty() && median < kMinLevelMedianCover) {
         std::snprintf(line, sizeof line, "%s: the median item is %.0f%% hidden, at least %.0f%% wanted", level.c_str(),
@@ -482,13 +644,37 @@ std::string describeFigures(const std::string& level, const LevelFigures& figure
                   hiddenName.c_str(), figures.items.empty() ? 0.0 : seen, contrast.median, contrast.low, contrast.high,
                   sizes, holes, least > 1 ? 0 : least, leastName.c_str(), figures.likeness, figures.likePair.c_str(),
                   figures.grid);
-    return line;
+    std::string out = line;
+    std::vector<double> saliences, ranks, nears;
+    int partly = 0, across = 0;
+    for (const ItemFigures& f : figures.items) {
+        if (f.salience >= 0) {
+            saliences.push_back(f.salience);
+            ranks.push_back(f.salienceRank);
+        }
+        if (f.near >= 0)
+            nears.push_back(f.near);
+        if (f.cover >= kPartlyHidden) {
+            ++partly;
+            across += f.tellingCover >= f.cover;
+        }
+    }
+    if (!saliences.empty()) {
+        const Spread salience = spreadOf(saliences), near = spreadOf(nears);
+        std::snprintf(line, sizeof line, "  salience %.1f (things %.1f, rank %.2f)  near %.0f (%.0f..%.0f)",
+                      salience.median, figures.thingSalience, spreadOf(ranks).median, near.median, near.low,
+                      near.high);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "  across %d of %d", across, partly);
+    return out + line;
 }
 
 namespace {
 
 struct CoverTotals {
     size_t items = 0, well = 0;
+    size_t partly = 0, across = 0; // items partly hidden, and hidden across what tells what they are
     Spread spread;
     double leastSeen = 0; // the least seen part of an item, across (pixels)
 };
@@ -501,6 +687,10 @@ CoverTotals coverTotals(const std::vector<LevelFigures>& levels)
         for (const ItemFigures& f : level.items) {
             covers.push_back(f.cover);
             totals.well += f.cover >= kWellHidden;
+            if (f.cover >= kPartlyHidden) {
+                ++totals.partly;
+                totals.across += f.tellingCover >= f.cover;
+            }
             totals.leastSeen = covers.size() == 1 ? f.seenAcross : std::min(totals.leastSeen, f.seenAcross);
         }
     totals.items = covers.size();
@@ -516,10 +706,12 @@ std::string describeCover(const std::vector<LevelFigures>& levels)
     char line[256];
     std::snprintf(line, sizeof line,
                   "all levels    %zu items  hidden %.0f%% (%.0f..%.0f%%), %zu of them (%.0f%%) at least %.0f%% hidden, "
-                  "the least seen %.0f px across",
+                  "the least seen %.0f px across; %zu of the %zu partly hidden (%.0f%%) hidden across what tells "
+                  "what they are",
                   totals.items, totals.spread.median * 100, totals.spread.low * 100, totals.spread.high * 100,
                   totals.well, totals.items ? 100.0 * totals.well / totals.items : 0.0, kWellHidden * 100,
-                  totals.leastSeen);
+                  totals.leastSeen, totals.across, totals.partly,
+                  totals.partly ? 100.0 * totals.across / totals.partly : 0.0);
     return line;
 }
 
@@ -539,6 +731,13 @@ std::vector<std::string> coverFaults(const std::vector<LevelFigures>& levels)
         std::snprintf(line, sizeof line,
                       "all levels: %zu of %zu items are at least %.0f%% hidden, at least %.0f%% of them wanted",
                       totals.well, totals.items, kWellHidden * 100, kMinWellHiddenShare * 100);
+        faults.push_back(line);
+    }
+    if (totals.partly > 0 && totals.across < kMinAcrossTellingShare * totals.partly) {
+        std::snprintf(line, sizeof line,
+                      "all levels: %zu of the %zu partly hidden items are hidden across what tells what they are, at "
+                      "least %.0f%% of them wanted",
+                      totals.across, totals.partly, kMinAcrossTellingShare * 100);
         faults.push_back(line);
     }
     return faults;

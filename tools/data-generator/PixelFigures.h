@@ -40,6 +40,16 @@ constexpr double kMinWellHiddenShare = 0.25;
 constexpr double kMinLevelMedianCover = 0.09;
 // - No item is larger across than this against the props about it (where that is known).
 constexpr double kMaxScaleAmongProps = 1.1;
+// - Crowd: every item has at least this many things of about its size (half to twice its extent)
+//   within its own extent round it, and in every level the median item stands out from a ring
+//   round it (its salience) no more than the median thing of its scale does.
+constexpr int kMinThingsNear = 4;
+// - Over all levels together, of the items that something partly hides, at least this share is
+//   hidden across the part that tells what it is (no less there than elsewhere), not only on an
+//   edge.
+constexpr double kMinAcrossTellingShare = 0.5;
+// - An item counts as partly hidden from this part on.
+constexpr double kPartlyHidden = 0.03;
 
 // The distance of two 0xRRGGBB colours in the CIE Lab space (1976): about 2 is the least a
 // careful eye tells apart, 100 lies between black and white.
@@ -84,6 +94,13 @@ struct Raster {
     }
 };
 
+// Where a picture's solid pixels (alpha at least half) lie: the first and last column and row
+// that hold one; right and bottom are -1 (left and top the width and height) when none does.
+struct SolidBounds {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+SolidBounds solidBounds(const Raster& picture);
+
 // What a player takes for an item: the solid pixels of its picture (alpha at least half) with
 // their holes filled (a ring's middle, a key's bow) and their gaps and open hollows closed
 // (between a fork's tines or scissor blades, a horseshoe's middle, the inside of a scarf's curl):
@@ -92,8 +109,28 @@ struct Raster {
 constexpr double kHollowReach = 0.3;
 std::vector<uint8_t> filledOutline(const Raster& item);
 
+// The part of an outline that tells what it is: the thin parts standing out of its body (a cup's
+// handle, a key's bit, a fork's tines, a stalk), which an opening with a disc of about an eighth of
+// its extent takes away; for a compact outline with hardly any such part, the middle of its body
+// (a die's face, a globe's lands). Flags row by row, over the outline's grid.
+std::vector<uint8_t> tellingPart(const std::vector<uint8_t>& solid, int width, int height);
+
 // Flags grown by a disc of the radius: every pixel within it of a set one is set.
 std::vector<uint8_t> grownFlags(const std::vector<uint8_t>& flags, int width, int height, int radius);
+
+// A picture's CIE Lab values and how much its lightness changes per pixel: what an object's
+// salience is measured on.
+struct LabPicture {
+    int width = 0, height = 0;
+    std::vector<float> l, a, b, change;
+};
+LabPicture labPictureOf(const Raster& picture);
+
+// How much an object whose drawing lies about (cx, cy), r across from its middle to its rim,
+// stands out: the Lab distance of the mean colour of its disc (within 0.8 r) from the mean colour
+// of a ring round it (r to 1.6 r), and four times the mean change of lightness per pixel within r
+// (its outline and details). Two things drawn alike on one ground score alike.
+double salienceAt(const LabPicture& picture, double cx, double cy, double r);
 
 // An item of a level as the player sees it: its node name, the name the list shows, where its
 // picture lies and the picture, and whether its own colour is grey.
@@ -114,6 +151,10 @@ struct ItemFigures {
     double scale = 0;      // its size against the props near it; 0: not known
     int holes = 0;         // seen pixels within its filled outline that its hit mask refuses
     bool grey = false;
+    double tellingCover = 0; // the part of what tells what it is that is hidden
+    double salience = -1;    // how it stands out from a ring round it; -1: not known
+    double salienceRank = 0; // the part of the things of its scale that stand out less
+    int near = -1;           // things of about its size round it; -1: not known
 };
 
 struct LevelFigures {
@@ -122,6 +163,7 @@ struct LevelFigures {
     std::string likePair;
     double grid = 0;
     bool masksRead = false; // the items' holes were taken from their hit masks
+    double thingSalience = -1; // the median salience of the level's things of its items' scale
 };
 
 // The figures of a level: ground is what the items lie on (the back and middle layers together),
@@ -138,19 +180,24 @@ Spread spreadOf(std::vector<double> values);
 std::vector<std::string> levelFaults(const std::string& level, const LevelFigures& figures);
 
 // Where the level is no search of its own, one line each: its median item hidden less than
-// kMinLevelMedianCover, or an item larger than kMaxScaleAmongProps against the props about it.
+// kMinLevelMedianCover, an item larger than kMaxScaleAmongProps against the props about it, an item
+// with fewer than kMinThingsNear things of its size round it, or a median item that stands out more
+// than the median thing of its scale (where those are known).
 std::vector<std::string> searchFaults(const std::string& level, const LevelFigures& figures);
 
 // One line of the level's figures: how much its items are hidden (median and range, the most
 // hidden, and the least seen part of one across), their contrast with their ground (median and
 // range), their size against the props near them (median and range, when known), the items whose
 // hit masks have holes, the least saturation of a colourful item, the most alike pair and the grid
-// score.
+// score; then, where known, the median item's salience beside the median thing's and its rank among
+// the things of its scale, the things round an item (median and least), and the share of the
+// partly hidden items hidden across what tells what they are.
 std::string describeFigures(const std::string& level, const LevelFigures& figures);
 
 // The cover of the items of all levels together and the least seen part of one, one line, and the
-// faults when the levels are no search: a median item hidden less than kMinMedianCover, or fewer
-// than kMinWellHiddenShare of the items hidden kWellHidden or more.
+// faults when the levels are no search: a median item hidden less than kMinMedianCover, fewer
+// than kMinWellHiddenShare of the items hidden kWellHidden or more, or fewer than
+// kMinAcrossTellingShare of the partly hidden items hidden across what tells what they are.
 std::string describeCover(const std::vector<LevelFigures>& levels);
 std::vector<std::string> coverFaults(const std::vector<LevelFigures>& levels);
 

@@ -74,11 +74,13 @@ const std::map<std::string, PropSpec>& propSpecs()
         {"painted moon", {A::Wall, 170, 170, {}, {}}},
         {"banner", {A::Wall, 110, 250, {}, {}}},
         {"torch", {A::Wall, 50, 120, {}, {}}},
+        {"hanging bulb", {A::Wall, 60, 120, {}, {}}},
         {"chandelier", {A::Wall, 240, 190, {}, {}}},
         {"wall shelf", {A::Wall, 260, 40, {{0.1, 0.02, 0.98}}, {}}},
         // On the ground.
         {"sweet factory", {A::Ground, 300, 320, {{0.62, 0.15, 0.45}}, {}}},
         {"cottage", {A::Ground, 360, 300, {{0.62, 0.58, 0.86}}, {}}},
+        {"campfire", {A::Ground, 110, 90, {}, {}}},
         {"shop front", {A::Ground, 300, 340, {{0.66, 0.06, 0.56}}, {}}},
         {"crane", {A::Ground, 220, 380, {}, {}}},
         {"flat tree", {A::Ground, 170, 320, {}, {}}},
@@ -275,7 +277,7 @@ const std::map<std::string, std::vector<PropBody>>& solidParts()
         {"floor lamp", {rect(0.22, 0.05, 0.56, 0.23)}},
         {"potted plant", {rect(0.27, 0.64, 0.46, 0.34)}},
         {"piano", {rect(0.0, 0.0, 1.0, 0.79)}},
-        {"column", {rect(0.13, 0.0, 0.74, 1.0)}},
+        {"column", {rect(0.13, 0.0, 0.74, 1.0), rect(0.0, 0.0, 1.0, 0.07), rect(0.0, 0.93, 1.0, 0.07)}},
         {"chairs", {rect(0.16, 0.01, 0.68, 0.58), rect(0.06, 0.5, 0.88, 0.09)}},
         {"cake table", {rect(0.0, 0.46, 1.0, 0.54), rect(0.32, 0.08, 0.36, 0.36)}},
         {"dancers", {rect(0.21, 0.06, 0.16, 0.9), rect(0.55, 0.2, 0.25, 0.78)}},
@@ -553,8 +555,15 @@ Box clutterBox(const PlannedClutter& thing)
     return {thing.x - thing.size * 1.2, thing.y - thing.size, thing.size * 2.4, thing.size * 2};
 }
 
-// An item as the placement sees it: its outline at its size and turn, or a disc about as large
-// when its outline is not known.
+// A thing's box: the square its drawing keeps to.
+Box thingBox(const PlannedThing& thing)
+{
+    const double half = itemSide(thing.size, thing.turn) / 2.0;
+    return {thing.x - half, thing.y - half, half * 2, half * 2};
+}
+
+// An item or a thing as the placement sees it: its outline at its size and turn, or a disc about
+// as large when its outline is not known.
 struct Figure {
     const std::vector<uint8_t>* outline = nullptr;
     double size = 0, turn = 0;
@@ -566,53 +575,125 @@ struct Figure {
     {
     }
 
-    // Whether the point, this far from the item's middle on the screen, is solid.
-    bool solidAt(double dx, double dy) const
+    // The cell of the outline under the point, this far from the middle on the screen; -1 off it.
+    int cellAt(double dx, double dy) const
     {
-        if (!outline)
-            return dx * dx + dy * dy <= size * size * 0.42 * 0.42;
-        // The picture maker turns the item about its middle and scales 100 units to 0.92 of its
+        // The picture maker turns the shape about its middle and scales 100 units to 0.92 of its
         // size: back from the screen into those units.
         const double unit = size * 0.92 / 100;
         const double u = (dx * turnCos - dy * turnSin) / unit + 50, v = (dx * turnSin + dy * turnCos) / unit + 50;
         const int side = ItemOutlines::kSide;
         const int col = static_cast<int>(std::floor(u * side / 100)),
                   row = static_cast<int>(std::floor(v * side / 100));
-        return col >= 0 && row >= 0 && col < side && row < side && (*outline)[static_cast<size_t>(row) * side + col];
+        return col >= 0 && row >= 0 && col < side && row < side ? row * side + col : -1;
+    }
+
+    // Whether the point, this far from the middle on the screen, is solid.
+    bool solidAt(double dx, double dy) const
+    {
+        if (!outline)
+            return dx * dx + dy * dy <= size * size * 0.42 * 0.42;
+        const int cell = cellAt(dx, dy);
+        return cell >= 0 && (*outline)[static_cast<size_t>(cell)];
     }
 };
 
-// How much of an item the props before it hide, from a grid of points over its outline: surely (on
-// the solid parts of the front props and of the middle layer's props deeper than the item) and
-// at most (anywhere within their outlines); whether its middle is clear of their solid parts; and
-// how far across its part outside every outline reaches.
+bool hiddenAt(const ScenePlan& plan, double x, double y, double depth);
+
+// The box round an item's drawing on the screen, its middle at (cx, cy): as the check finds it
+// round the solid pixels of its picture.
+Box drawnBox(const Figure& figure, double cx, double cy)
+{
+    if (!figure.outline) {
+        const double r = figure.size * 0.42;
+        return {cx - r, cy - r, 2 * r, 2 * r};
+    }
+    const int side = ItemOutlines::kSide;
+    const double unit = figure.size * 0.92 / 100 * (100.0 / side);
+    const double c = std::cos(figure.turn * 3.14159265358979323846 / 180),
+                 s = std::sin(figure.turn * 3.14159265358979323846 / 180);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (int row = 0; row < side; ++row)
+        for (int col = 0; col < side; ++col) {
+            if (!(*figure.outline)[static_cast<size_t>(row) * side + col])
+                continue;
+            for (double du : {0.0, 1.0})
+                for (double dv : {0.0, 1.0}) {
+                    const double u = (col + du - side / 2.0) * unit, v = (row + dv - side / 2.0) * unit;
+                    const double x = cx + u * c - v * s, y = cy + u * s + v * c;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+    return right >= left ? Box{left, top, right - left, bottom - top} : Box{cx, cy, 0, 0};
+}
+
+// The things of about its size round an item, as the check counts them round its drawing.
+int thingsRound(const ScenePlan& plan, const Figure& figure, double cx, double cy)
+{
+    const Box box = drawnBox(figure, cx, cy);
+    return thingsNear(plan, box, std::max(box.w, box.h), [&plan](double x, double y) { return hiddenAt(plan, x, y, 1e9); });
+}
+
+// How much of an item what stands before it hides, from a grid of points over its outline: surely
+// (on the solid parts of the front props and of the middle layer's props deeper than it, and on
+// the things deeper than it) and at most (anywhere within the props' outlines); how much of the
+// part that tells what it is is surely hidden; whether its middle is clear; and how far across its
+// part outside every outline reaches.
 struct CoverEstimate {
-    double sure = 0, most = 0, clearAcross = 0;
+    double sure = 0, most = 0, clearAcross = 0, telling = 0;
     bool middleClear = true;
 };
 
-CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth)
+struct Coverers {
+    std::vector<const PlannedProp*> props;
+    std::vector<std::pair<const PlannedThing*, Figure>> things;
+};
+
+Coverers coverersOf(const ScenePlan& plan, const Box& square, double depth, const ItemOutlines* outlines,
+                    const std::vector<size_t>& cleared)
 {
-    CoverEstimate out;
-    std::vector<const PlannedProp*> before;
-    const double half = itemSide(figure.size, figure.turn) / 2.0;
-    const Box square{cx - half, cy - half, half * 2, half * 2};
+    Coverers out;
     for (const PlannedProp& prop : plan.props)
         if ((prop.layer == 2 || (prop.layer == 1 && prop.depth() > depth)) && prop.box.intersects(square))
-            before.push_back(&prop);
+            out.props.push_back(&prop);
+    for (const PlannedThing& thing : plan.things)
+        if (thing.depth > depth && thingBox(thing).intersects(square) &&
+            std::find(cleared.begin(), cleared.end(), static_cast<size_t>(&thing - plan.things.data())) ==
+                cleared.end())
+            out.things.push_back(
+                {&thing, Figure{outlines ? &outlines->outlineOf(thing.shape) : nullptr, thing.size, thing.turn}});
+    return out;
+}
+
+CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth,
+                            const ItemOutlines* outlines = nullptr, const std::vector<uint8_t>* telling = nullptr,
+                            const std::vector<size_t>& cleared = {})
+{
+    CoverEstimate out;
+    const double half = itemSide(figure.size, figure.turn) / 2.0;
+    const Coverers before = coverersOf(plan, {cx - half, cy - half, half * 2, half * 2}, depth, outlines, cleared);
+    auto underThing = [&](double px, double py) {
+        for (const auto& [thing, shape] : before.things)
+            if (shape.solidAt(px - thing->x, py - thing->y))
+                return true;
+        return false;
+    };
     auto reaches = [&](double px, double py) {
-        for (const PlannedProp* prop : before)
+        for (const PlannedProp* prop : before.props)
             if (prop->mayCover(px, py))
                 return true;
-        return false;
+        return underThing(px, py);
     };
     auto hides = [&](double px, double py) {
-        for (const PlannedProp* prop : before)
+        for (const PlannedProp* prop : before.props)
             if (prop->covers(px, py))
                 return true;
-        return false;
+        return underThing(px, py);
     };
-    int total = 0, sure = 0, most = 0;
+    int total = 0, sure = 0, most = 0, tells = 0, toldHidden = 0;
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
     const int steps = 15;
     for (int i = 0; i < steps; ++i)
@@ -622,8 +703,16 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
                 continue;
             const double px = cx + dx, py = cy + dy;
             ++total;
-            sure += hides(px, py);
-            if (reaches(px, py)) {
+            const bool hidden = hides(px, py);
+            sure += hidden;
+            if (telling && figure.outline) {
+                const int cell = figure.cellAt(dx, dy);
+                if (cell >= 0 && (*telling)[static_cast<size_t>(cell)]) {
+                    ++tells;
+                    toldHidden += hidden;
+                }
+            }
+            if (hidden || reaches(px, py)) {
                 ++most;
             } else {
                 left = std::min(left, px);
@@ -634,6 +723,7 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
         }
     out.sure = total ? double(sure) / total : 0;
     out.most = total ? double(most) / total : 0;
+    out.telling = tells ? double(toldHidden) / tells : 0;
     out.clearAcross = right >= left ? std::max(right - left, bottom - top) + half * 2 / steps : 0;
     out.middleClear = !hides(cx, cy);
     return out;
@@ -645,19 +735,16 @@ Box pictureBox(double cx, double cy, double size, double turn)
     return {std::round(cx - side / 2), std::round(cy - side / 2), side, side};
 }
 
-// Where items may rest: the open ground, the tops of props, the ground at a middle prop's foot
-// and behind it (where it hides them), and for what flies, the air. The depth is the item's place
-// among the middle layer's things: on the ground its foot's height, on a prop's top just before
-// that prop, on the back layer or in the air behind all of them.
-constexpr double kByFoot = -1e9;
+// Where things and items may rest besides the open ground: the tops of props, wide enough and
+// below the top of the screen. Depth: the item's place among the middle layer's things, just
+// before the prop it rests on (behind everything for the back layer's props).
 constexpr double kBehindAll = -1;
 
-struct RestingPlace {
-    double x0, x1, y0, y1;   // the range of the item's foot
-    double scale;            // 0: by the depth of the foot
-    double depth;            // kByFoot: the foot's height
-    bool behind;             // on the ground behind a prop of the middle layer
-    const PlannedProp* prop; // the prop it rests on or hides behind
+struct Surface2 {
+    double x0, x1, y; // on the screen
+    double scale;     // the size of what rests there against the usual size
+    double depth;
+    int prop;         // its index among the plan's props
 };
 
 // The props whose tops stand before a window pane, which glows at night: an item there would
@@ -667,36 +754,185 @@ bool beforePane(const std::string& kind)
     return kind == "window" || kind == "city window" || kind == "shop front";
 }
 
-std::vector<RestingPlace> restingPlaces(const ScenePlan& plan, bool night)
+std::vector<Surface2> surfacesOf(const ScenePlan& plan)
 {
-    std::vector<RestingPlace> places;
-    places.push_back({20, kScreenW - 20, plan.horizon + 30, kFieldBottom - 8, 0, kByFoot, false, nullptr});
-    for (const PlannedProp& prop : plan.props) {
-        if (prop.layer == 2)
+    std::vector<Surface2> out;
+    for (size_t i = 0; i < plan.props.size(); ++i) {
+        const PlannedProp& prop = plan.props[i];
+        if (prop.layer == 2 || (plan.night && beforePane(prop.kind)))
             continue;
-        if (prop.layer == 1) {
-            // The ground at the prop's foot, before it, among the clutter; and behind it, where
-            // its solid parts hide the item's foot or side.
-            places.push_back({prop.box.x - 30, prop.box.right() + 30, prop.box.bottom() + 3,
-                              std::min(prop.box.bottom() + 40, kFieldBottom - 8), 0, kByFoot, false, &prop});
-            if (!prop.solid.empty())
-                places.push_back({prop.box.x - prop.box.w * 0.1, prop.box.right() + prop.box.w * 0.1,
-                                  std::max(plan.horizon + 24, prop.box.bottom() - prop.box.h * 0.5),
-                                  prop.box.bottom() - 4, 0, kByFoot, true, &prop});
-        }
         for (const Surface& s : specOf(prop.kind).surfaces) {
-            if (night && beforePane(prop.kind))
-                continue;
             const double x0 = prop.flip ? 1 - s.x1 : s.x0, x1 = prop.flip ? 1 - s.x0 : s.x1;
             const double y = prop.box.y + s.y * prop.box.h;
             const double scale = prop.layer == 0 ? 0.8 : std::min(depthScale(prop.box.bottom(), plan.horizon), 1.05);
-            // A prop's top takes an item only where it is wide enough.
             if ((x1 - x0) * prop.box.w > 50 && y > 70)
-                places.push_back({prop.box.x + x0 * prop.box.w, prop.box.x + x1 * prop.box.w, y, y, scale,
-                                  prop.layer == 0 ? kBehindAll : prop.depth() + 0.5, false, &prop});
+                out.push_back({prop.box.x + x0 * prop.box.w, prop.box.x + x1 * prop.box.w, y, scale,
+                               prop.layer == 0 ? kBehindAll : prop.depth() + 0.5, static_cast<int>(i)});
         }
     }
-    return places;
+    return out;
+}
+
+bool hitsPortal(const ScenePlan& plan, const Box& box, double margin)
+{
+    return std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
+        return box.intersects({portal.x - margin, portal.y - margin, portal.w + 2 * margin, portal.h + 2 * margin});
+    });
+}
+
+// Whether a point of the screen lies under the solid part of a front prop, or of a middle prop
+// that stands before that depth.
+bool hiddenAt(const ScenePlan& plan, double x, double y, double depth)
+{
+    for (const PlannedProp& prop : plan.props)
+        if ((prop.layer == 2 || (prop.layer == 1 && prop.depth() > depth)) && prop.covers(x, y))
+            return true;
+    return false;
+}
+
+// The looks of the place's things, in the order it names them.
+std::vector<const ThingLook*> looksOf(const World& world, const Location& place)
+{
+    std::vector<const ThingLook*> looks;
+    for (const std::string& shape : place.things)
+        if (const ThingLook* look = world.thingLook(shape))
+            looks.push_back(look);
+    return looks;
+}
+
+// The place's things at the items' scale: rows of them along the tops of its props (shelves,
+// tables, sills) and a floor strewn with them, the nearer lower and larger, none where the portals
+// open, the HUD stands or a prop before it would hide it. Each takes one of the place's shapes.
+void planThings(ScenePlan& plan, const World& world, const Location& place, Dice& dice)
+{
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
+    if (looks.empty())
+        return;
+    // The shapes are dealt in turn from a shuffled deck, so that each comes up about as often.
+    std::vector<size_t> deck;
+    size_t dealt = 0;
+    auto nextLook = [&]() -> const ThingLook& {
+        if (dealt == deck.size()) {
+            deck.resize(looks.size());
+            for (size_t i = 0; i < deck.size(); ++i)
+                deck[i] = i;
+            for (size_t i = deck.size(); i > 1; --i)
+                std::swap(deck[i - 1], deck[dice.next() % i]);
+            dealt = 0;
+        }
+        return *looks[deck[dealt++]];
+    };
+    auto lay = [&](double x, double foot, double scale, double depth, int support) {
+        const ThingLook& look = nextLook();
+        PlannedThing thing;
+        thing.shape = look.shape;
+        thing.size = std::clamp(kItemSize * scale * look.size * dice.range(0.85, 1.15), 30.0, 100.0);
+        thing.turn = dice.chance(0.2) ? dice.range(30, 70) * (dice.chance(0.5) ? 1 : -1) : dice.range(-20, 20);
+        thing.x = x;
+        thing.y = foot - thing.size * 0.42;
+        thing.depth = depth;
+        thing.support = support;
+        thing.colour = look.colours[dice.next() % look.colours.size()];
+        thing.accent = look.accent;
+        const Box box = thingBox(thing);
+        const Box core{thing.x - thing.size * 0.25, thing.y - thing.size * 0.25, thing.size * 0.5, thing.size * 0.5};
+        if (box.x < -box.w * 0.3 || box.right() > kScreenW + box.w * 0.3 || thing.y < 40 || thing.y > 650 ||
+            hitsHud(core) || hitsPortal(plan, core, 6) || hiddenAt(plan, thing.x, thing.y, depth))
+            return;
+        plan.things.push_back(thing);
+    };
+    // Along the tops of the props, side by side and now and then one before another.
+    for (const Surface2& top : surfacesOf(plan)) {
+        double x = top.x0 + dice.range(0, 14);
+        while (x < top.x1 - 12) {
+            const double size = kItemSize * top.scale;
+            if (!dice.chance(0.12))
+                lay(x + size * 0.3, top.y + dice.range(-2, 4), top.scale, top.depth - 0.2 + dice.range(0, 0.4),
+                    top.prop);
+            x += size * dice.range(0.5, 0.8);
+        }
+    }
+    // The floor, row by row from the back; each row a little before the one behind it.
+    const double first = plan.horizon + 26, last = kFieldBottom - 4;
+    for (double foot = first; foot <= last;) {
+        const double scale = depthScale(foot, plan.horizon);
+        const double step = kItemSize * scale * 0.72;
+        for (double x = dice.range(0, step); x < kScreenW; x += step * dice.range(0.75, 1.1))
+            if (!dice.chance(0.1)) {
+                const double at = foot + dice.range(-6, 6);
+                lay(x, at, scale, at, -1);
+            }
+        foot += kItemSize * scale * dice.range(0.34, 0.44);
+    }
+    std::stable_sort(plan.things.begin(), plan.things.end(),
+                     [](const PlannedThing& a, const PlannedThing& b) { return a.depth < b.depth; });
+}
+
+// The props that give light at night, and where: a flame, a bulb or a lit window.
+struct Glow {
+    const char* kind;
+    double x, y, radius, strength;
+};
+
+// The lights of the place: by day the sun (or its lamp) over an ambient daylight; by night the
+// moon (or the place's lamp) and the props that glow, over a dark ambient light.
+void planLamps(ScenePlan& plan)
+{
+    if (!plan.night) {
+        plan.ambient = 0.92;
+        plan.lamps.push_back({plan.lightX, std::max(plan.lightY, 0.0), 700, 0.16, true});
+        return;
+    }
+    plan.ambient = 0.5;
+    plan.lamps.push_back({plan.lightX, std::max(plan.lightY, 40.0), 640, 0.2, false});
+    static const Glow glows[] = {{"torch", 0.5, 0.2, 240, 0.5},         {"lamp post", 0.5, 0.12, 280, 0.55},
+                                 {"floor lamp", 0.5, 0.14, 260, 0.5},   {"chandelier", 0.5, 0.5, 320, 0.45},
+                                 {"window", 0.5, 0.6, 250, 0.3},        {"city window", 0.5, 0.6, 280, 0.3},
+                                 {"shop front", 0.3, 0.45, 230, 0.4},   {"cottage", 0.72, 0.55, 220, 0.4},
+                                 {"sweet factory", 0.5, 0.4, 220, 0.35}, {"footlights", 0.5, 0.0, 300, 0.4}};
+    for (const PlannedProp& prop : plan.props)
+        for (const Glow& glow : glows)
+            if (prop.kind == glow.kind) {
+                const double fx = prop.flip ? 1 - glow.x : glow.x;
+                if (prop.kind == "footlights") {
+                    for (double at : {0.15, 0.5, 0.85})
+                        plan.lamps.push_back({prop.box.x + at * prop.box.w, prop.box.y, glow.radius, glow.strength,
+                                              true});
+                } else {
+                    plan.lamps.push_back({prop.box.x + fx * prop.box.w, prop.box.y + glow.y * prop.box.h, glow.radius,
+                                          glow.strength, true});
+                }
+            }
+}
+
+// A light for a place that has none of its own near the ground at night, in the half of the field
+// away from the moon: a campfire on the ground out of doors, a bulb hanging from the ceiling
+// within; clear of the portals.
+void addNightLantern(ScenePlan& plan, const Location& place, Dice& dice)
+{
+    if (!plan.night)
+        return;
+    for (const Lamp& lamp : plan.lamps)
+        if (lamp.warm && lamp.y > plan.horizon - 150)
+            return;
+    const bool outdoors = place.setting == "sky" || place.setting == "water";
+    const std::string kind = outdoors ? "campfire" : "hanging bulb";
+    const PropSpec& spec = specOf(kind);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const double x = plan.lightX > kScreenW / 2 ? dice.range(180, 440) : dice.range(580, 840);
+        const double y = outdoors ? dice.range(plan.horizon + 80, kFieldBottom - 60) - spec.h : dice.range(20, 90);
+        const Box box{x - spec.w / 2, y, spec.w, spec.h};
+        if ((hitsPortal(plan, box, 10) || hitsHud(box)) && attempt < 49)
+            continue;
+        plan.props.push_back(makeProp(kind, outdoors ? 1 : 0, box, false, dice));
+        // The middle layer keeps its props by depth.
+        std::stable_sort(plan.props.begin(), plan.props.end(), [](const PlannedProp& a, const PlannedProp& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.layer == 1 && a.depth() < b.depth();
+        });
+        plan.lamps.push_back({x, outdoors ? y + spec.h * 0.45 : y + spec.h * 0.65 + 60, outdoors ? 260.0 : 360.0, 0.5,
+                              true});
+        return;
+    }
 }
 
 // The middle part of an item's picture, where it is solid: no two items share theirs.
@@ -706,7 +942,7 @@ Box innerBox(double cx, double cy, double size)
 }
 
 // How much of an item is to hide behind what stands before it: well over a quarter, a part, or
-// little. The parts of a level's items are mixed.
+// a little. The parts of a level's items are mixed.
 enum class Hide { Much, Part, Little };
 
 struct HideRange {
@@ -717,18 +953,29 @@ HideRange rangeOf(Hide hide)
 {
     switch (hide) {
     case Hide::Much:
-        return {0.31, 0.44};
+        return {0.36, 0.52};
     case Hide::Part:
-        return {0.15, 0.31};
+        return {0.22, 0.36};
     default:
-        return {0.04, 0.16};
+        return {0.1, 0.22};
     }
 }
 
+// What an item is to be besides hidden: turned well over, hidden across the part that tells
+// what it is, and by night in the dark or in the light.
+struct ItemWish {
+    Hide hide = Hide::Little;
+    bool turned = false;
+    bool acrossTelling = false;
+    int light = 0; // -1 in the dark, 1 in the light, 0 either
+};
+
 struct Candidate {
     double cx = 0, cy = 0, size = 0, turn = 0, depth = 0;
-    bool rests = true;
     CoverEstimate cover;
+    int near = 0;
+    std::vector<size_t> cleared; // the things before it that make room for it
+    const PlannedProp* restsOn = nullptr;
 };
 
 // The part of a disc beyond a chord at the height h (in radii) from its rim.
@@ -804,68 +1051,105 @@ Aim aimBehind(const PlannedProp& prop, double part, Dice& dice)
     return aim;
 }
 
-// The best of many tries at a place for an item: on the ground, on a prop's top, at a prop's foot
-// or behind it, or in the air for what flies; clear of the HUD, the screen's edges and the item
-// list; hidden about as much as asked by what stands before it, its middle never behind a solid
-// part and never more than about half of it within a prop's outline; apart from the items placed
-// so far and out of their rows and columns; about as large as the usual item at its depth, turned
-// a little or well over. A place given to the item is taken as it is.
-Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& places, const std::vector<Box>& taken,
-                    const std::vector<Box>& pictures, const ItemRequest& request, const std::vector<uint8_t>* outline,
-                    double usualSize, bool flies, Hide hide, bool turned, Dice& dice)
+// What the placement knows of an item while it looks for its place.
+struct ItemToPlace {
+    const ItemRequest* request = nullptr;
+    const std::vector<uint8_t>* outline = nullptr;
+    const std::vector<uint8_t>* telling = nullptr;
+    std::vector<std::string> kin; // its look-alikes' shapes
+    double usualSize = 1;
+    double solidShare = 0.5; // the part of its drawing's square that its outline fills
+    ItemWish wish;
+};
+
+// The best of many tries at a place for an item among the place's things: beside one of them (one
+// of its look-alikes when the place has some) on the ground or on a prop's top, behind a solid
+// part of a prop, or anywhere on the ground; clear of the HUD, the screen's edges, the item list
+// and the portals; with things of about its size all about it; hidden about as much as asked by
+// what stands before it (the props and the things nearer than it), now across what tells what it
+// is, never more than about half of it; apart from the items placed so far and out of their rows
+// and columns; by night in the dark or in the light as wished; about as large as the usual item at
+// its depth. A place given to the item is taken as it is.
+Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces, const std::vector<Box>& taken,
+                    const std::vector<Box>& pictures, const std::vector<const PlannedProp*>& supports,
+                    const ItemToPlace& item, const ItemOutlines& outlines, Dice& dice)
 {
-    const HideRange range = rangeOf(hide);
-    std::vector<size_t> behindPlaces, otherPlaces;
-    for (size_t i = 1; i < places.size(); ++i)
-        (places[i].behind ? behindPlaces : otherPlaces).push_back(i);
-    // The props an item may hide behind by aim: the front props and the compact ones of the middle.
+    const ItemRequest& request = *item.request;
+    const HideRange range = rangeOf(item.wish.hide);
     std::vector<const PlannedProp*> coverers;
     for (const PlannedProp& prop : plan.props)
         if (!prop.solid.empty() && (prop.layer == 2 || (prop.layer == 1 && isCompact(prop.kind))))
             coverers.push_back(&prop);
-    // The middles of the items' pictures placed so far, and how many of them stand on a grid.
+    // The things it may lie beside: those in the open, where no prop before them may reach.
+    std::vector<size_t> kinThings, openThings;
+    for (size_t i = 0; i < plan.things.size(); ++i) {
+        const PlannedThing& thing = plan.things[i];
+        bool open = true;
+        for (const PlannedProp& prop : plan.props)
+            open = open && !((prop.layer == 2 || (prop.layer == 1 && prop.depth() > thing.depth)) &&
+                             prop.mayCover(thing.x, thing.y));
+        if (!open)
+            continue;
+        openThings.push_back(i);
+        if (std::find(item.kin.begin(), item.kin.end(), thing.shape) != item.kin.end())
+            kinThings.push_back(i);
+    }
     std::vector<std::pair<double, double>> middles;
     for (const Box& other : pictures)
         middles.push_back({other.x + other.w / 2, other.y + other.h / 2});
     const double grid = gridScore(middles) * middles.size();
     Candidate best{};
     double bestScore = -1e18;
-    bool bestHides = false; // the best place hides the item about as much as asked
-    // Items apart first; should no place be left, one beside another rather than none. Where the
-    // places that hide an item as asked are few (the items before it took the others), it looks
-    // longer for one.
-    constexpr int kTries = 1200, kHidingTries = 3600;
-    int apartTries = kTries;
-    for (int attempt = 0; attempt < apartTries + kTries; ++attempt) {
-        if (attempt == kTries && !bestHides && !request.fixed)
-            apartTries = kHidingTries;
-        if (attempt == apartTries && bestScore > -1e18)
+    // First among plenty of things and apart from the other items; should no such place be left,
+    // smaller and among fewer things; then anywhere at all, though beside another item; and last
+    // larger than the props about it.
+    constexpr int kTries = 900;
+    for (int attempt = 0; attempt < 4 * kTries; ++attempt) {
+        const int phase = attempt / kTries;
+        if (attempt % kTries == 0 && phase > 0 && bestScore > -1e17)
             break;
-        const bool apart = attempt < apartTries;
+        const bool apart = phase < 2;
         Candidate c{};
-        double scale = 1, foot = -1;
+        double scale = 1;
         bool sized = false;
-        const RestingPlace* at = nullptr;
+        const PlannedProp* restsOn = nullptr;
+        // Where there is no room, smaller.
+        const double own = item.usualSize * dice.range(0.82, 1.2) * (phase == 0 ? 1.0 : 0.8);
+        const int way = static_cast<int>(dice.next() % 20);
         if (request.fixed) {
             c.cx = request.x;
             c.cy = request.y;
             scale = depthScale(c.cy, plan.horizon);
-        } else if (flies && attempt % 4 == 0) {
-            c.cx = dice.range(60, kScreenW - 60);
-            c.cy = dice.range(90, plan.horizon - 20);
-            c.depth = kBehindAll;
-            c.rests = false;
-            scale = 0.9;
-        } else if (hide != Hide::Little && apart && attempt % 3 != 0 && !coverers.empty()) {
-            // Behind a prop that stands before it, about as much of it hidden as wanted: on the
-            // ground behind a prop of the middle layer, or anywhere on the ground behind the front
-            // layer. The nearer a prop, the fewer stand before what hides behind it: the later ones
-            // of the list are taken more often.
+        } else if (way < 12 && !openThings.empty()) {
+            // Beside a thing, at its depth: among its look-alikes when it has some.
+            const bool toKin = !kinThings.empty() && way < 6;
+            const PlannedThing& by = plan.things[toKin ? kinThings[dice.next() % kinThings.size()]
+                                                       : openThings[dice.next() % openThings.size()]];
+            const double side = (dice.chance(0.5) ? 1 : -1) * by.size * dice.range(0.35, 0.9);
+            c.cx = by.x + side;
+            if (by.support >= 0) {
+                const PlannedProp& prop = plan.props[static_cast<size_t>(by.support)];
+                restsOn = &prop;
+                const double foot = by.y + by.size * 0.42 + dice.range(-2, 3);
+                scale = prop.layer == 0 ? 0.8 : std::min(depthScale(prop.box.bottom(), plan.horizon), 1.05);
+                c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+                c.cy = foot - c.size * 0.42;
+                c.depth = by.depth + dice.range(-0.2, 0.2);
+                sized = true;
+            } else {
+                const double foot = std::clamp(by.y + by.size * 0.42 + dice.range(-22, 22), plan.horizon + 30,
+                                               kFieldBottom - 6);
+                scale = depthScale(foot, plan.horizon);
+                c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+                c.cy = foot - c.size * 0.42;
+                c.depth = foot;
+                sized = true;
+            }
+        } else if (way < 16 && item.wish.hide != Hide::Little && !coverers.empty()) {
+            // Behind a prop that stands before it, about as much of it hidden as wanted.
             const double pick = std::sqrt(dice.unit());
             const PlannedProp& prop = *coverers[std::min(coverers.size() - 1, size_t(pick * coverers.size()))];
             const Aim aim = aimBehind(prop, dice.range(range.low + 0.02, range.high - 0.02), dice);
-            // Its size follows the depth of its foot, which follows its size: a few rounds settle.
-            const double own = usualSize * dice.range(0.82, 1.2);
             c.size = std::clamp(kItemSize * own, 46.0, 98.0);
             bool aimed = true;
             for (int round = 0; round < 3 && aimed; ++round) {
@@ -879,38 +1163,43 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
                 (prop.layer == 1 && c.depth > prop.depth() - 3))
                 continue;
             sized = true;
+        } else if (way < 18 && !surfaces.empty()) {
+            const Surface2& top = surfaces[dice.next() % surfaces.size()];
+            restsOn = &plan.props[static_cast<size_t>(top.prop)];
+            c.cx = dice.range(top.x0, top.x1);
+            c.size = std::clamp(kItemSize * top.scale * own, 46.0, 98.0);
+            c.cy = top.y + dice.range(-3, 5) - c.size * 0.42;
+            c.depth = top.depth + dice.range(-0.2, 0.2);
+            sized = true;
         } else {
-            // Where it is to hide, mostly behind a prop; where it is to show, mostly on the tops
-            // and at the feet of props, now and then on the open ground.
-            // Should no place apart be found, anywhere at all.
-            const bool behind = !behindPlaces.empty() && dice.chance(hide == Hide::Little ? 0.15 : 0.6);
-            const std::vector<size_t>& pool = behind ? behindPlaces : otherPlaces;
-            at = &places[!apart                             ? dice.next() % places.size()
-                         : attempt % 5 == 0 || pool.empty() ? 0
-                                                            : pool[dice.next() % pool.size()]];
-            // What rests on a prop's top sinks a little into it or sits a little back.
-            foot = dice.range(at->y0, at->y1) + (at->y0 == at->y1 ? dice.range(-3, 6) : 0);
-            scale = at->scale > 0 ? at->scale : depthScale(foot, plan.horizon);
-            c.cx = dice.range(at->x0, at->x1);
-            c.depth = at->depth == kByFoot ? foot : at->depth;
-        }
-        // Where there is no room, smaller.
-        if (!sized)
-            c.size = std::clamp(kItemSize * scale * usualSize * dice.range(0.82, 1.2) * (apart ? 1 : 0.8), 46.0, 98.0);
-        if (foot >= 0)
+            const double foot = dice.range(plan.horizon + 30, kFieldBottom - 6);
+            c.cx = dice.range(30, kScreenW - 30);
+            scale = depthScale(foot, plan.horizon);
+            c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
             c.cy = foot - c.size * 0.42;
+            c.depth = foot;
+            sized = true;
+        }
+        if (!sized)
+            c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
         if (request.fixed)
             c.depth = c.cy + c.size * 0.42;
-        c.turn = turned ? dice.range(15, 58) * (dice.chance(0.5) ? 1 : -1) : dice.range(-8, 8);
-        c.cover = estimateCover(plan, c.cx, c.cy, Figure{outline, c.size, c.turn}, c.depth);
-        if (request.fixed)
-            return c;
+        c.turn = item.wish.turned ? dice.range(15, 58) * (dice.chance(0.5) ? 1 : -1) : dice.range(-8, 8);
         const Box box = pictureBox(c.cx, c.cy, c.size, c.turn);
-        // Where there is no room apart, a little more may hide it.
-        if (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
-            hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}) || (!c.cover.middleClear && apart) ||
-            (apart ? c.cover.most > 0.52 : c.cover.sure > 0.45) || c.cover.clearAcross < 36)
-            continue;
+        // Counted where it is drawn: its picture stands on whole pixels.
+        if (!request.fixed) {
+            c.cx = box.x + box.w / 2;
+            c.cy = box.y + box.h / 2;
+        }
+        if (!request.fixed) {
+            if (box.x < 6 || box.right() > kScreenW - 6 || box.y < 6 || box.bottom() > kFieldBottom ||
+                hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}))
+                continue;
+            // Never over a portal: the place beyond it shows there, and the portal takes the
+            // clicks there (one between an item's blades too).
+            if (hitsPortal(plan, {box.x + 5, box.y + 5, box.w - 10, box.h - 10}, 4))
+                continue;
+        }
         // Two items' drawings never overlap: neither is drawn over the other, nor over what
         // stands before the other.
         const Box drawn{box.x + 5, box.y + 5, box.w - 10, box.h - 10};
@@ -919,18 +1208,55 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
             if (drawn.intersects(other))
                 overlap += (std::min(drawn.right(), other.right()) - std::max(drawn.x, other.x)) *
                            (std::min(drawn.bottom(), other.bottom()) - std::max(drawn.y, other.y));
-        const bool overlaps = overlap > 0;
-        if (overlaps && apart)
+        if (overlap > 0 && apart && !request.fixed)
+            continue;
+        // Things of its size about it, seen (not behind the props before them), counted as the check
+        // counts them round what is drawn of it.
+        const double extent = box.w - 10;
+        c.near = thingsRound(plan, Figure{item.outline, c.size, c.turn}, c.cx, c.cy);
+        if (c.near < (phase == 0 ? 5 : phase == 1 ? 2 : 0) && !request.fixed)
+            continue;
+        const Figure figure{item.outline, c.size, c.turn};
+        c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling);
+        if (request.fixed)
+            return c;
+        // Where the things before it would hide too much of it, it makes room among them: the
+        // nearest of them over its middle go.
+        const Box middle{c.cx - c.size * 0.32, c.cy - c.size * 0.32, c.size * 0.64, c.size * 0.64};
+        for (int round = 0;
+             round < 6 && (c.cover.sure > range.high + 0.04 || c.cover.most > 0.6 || c.cover.clearAcross < 40);
+             ++round) {
+            size_t nearest = plan.things.size();
+            double distance = 1e9;
+            for (size_t k = 0; k < plan.things.size(); ++k) {
+                const PlannedThing& thing = plan.things[k];
+                if (thing.depth <= c.depth || !thingBox(thing).intersects(middle) ||
+                    std::find(c.cleared.begin(), c.cleared.end(), k) != c.cleared.end())
+                    continue;
+                // What hides an item placed before stays.
+                if (std::any_of(pictures.begin(), pictures.end(),
+                                [&thing](const Box& other) { return thingBox(thing).intersects(other); }))
+                    continue;
+                const double d = std::hypot(thing.x - c.cx, thing.y - c.cy);
+                if (d < distance) {
+                    distance = d;
+                    nearest = k;
+                }
+            }
+            if (nearest == plan.things.size())
+                break;
+            c.cleared.push_back(nearest);
+            c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, c.cleared);
+        }
+        if (c.cover.most > (phase == 0 ? 0.66 : phase == 1 ? 0.7 : 0.75) || c.cover.clearAcross < 36 ||
+            c.cover.sure > 0.5)
+            continue;
+        // What is seen of it is no sliver of its picture: a thin thing hides less.
+        if ((1 - c.cover.sure) * item.solidShare * std::pow(c.size * 0.92, 2) < std::pow(box.w, 2) / 12)
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
-        // Never over a portal: the place beyond it shows there, and the portal takes the clicks
-        // there (one between an item's blades too).
-        if (std::any_of(std::begin(plan.portals), std::end(plan.portals), [&](const Box& portal) {
-                return drawn.intersects({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
-            }))
-            continue;
         double nearest = 1e9;
-        double score = dice.range(0, 40) - (overlaps ? 6000 + 20 * overlap : 0);
+        double score = dice.range(0, 40) - (overlap > 0 ? 6000 + 20 * overlap : 0);
         for (const Box& other : taken) {
             if (core.intersects(other))
                 score -= 5000;
@@ -939,56 +1265,62 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<RestingPlace>& plac
         }
         // Out of rows and columns: the items it would set in a row and a column with others.
         middles.push_back({box.x + box.w / 2, box.y + box.h / 2});
-        score -= 2500 * (gridScore(middles) * middles.size() - grid);
+        const double aligned = gridScore(middles) * middles.size() - grid;
         middles.pop_back();
-        score += std::min(nearest, 220.0);
+        if (aligned > 0.5 && apart)
+            continue;
+        score -= 6000 * aligned;
+        score += std::min(nearest, 200.0);
+        score += 150 * std::min(c.near, 10);
         const double sure = c.cover.sure;
         score += sure >= range.low && sure <= range.high
                      ? 1600
                      : -4000 * (sure < range.low ? range.low - sure : sure - range.high);
-        // An item is not larger than the prop it rests on or hides behind, nor than the props
-        // about it.
-        if (at && at->prop && at->prop->layer == 1)
-            score -= 20 * std::max(0.0, c.size - 0.8 * std::min(at->prop->box.w, at->prop->box.h));
-        // The props about it are counted as the check counts them from its drawing, whose middle
-        // and extent differ a little from its picture's: the largest it may seem is counted.
-        const double extent = box.w - 10;
+        // Hidden across what tells what it is, or on an edge, as wished.
+        if (sure > 0.05) {
+            const bool across = c.cover.telling >= sure;
+            score += across == item.wish.acrossTelling ? 2000 : 0;
+        }
+        // Among its look-alikes.
+        for (size_t k : kinThings) {
+            const PlannedThing& like = plan.things[k];
+            if (std::hypot(like.x - c.cx, like.y - c.cy) < c.size * 2.2) {
+                score += 500;
+                break;
+            }
+        }
+        if (item.wish.light != 0) {
+            const double light = lightAt(plan, c.cx, c.cy);
+            const bool dark = light < plan.ambient + 0.2, lit = light > plan.ambient + 0.35;
+            score += (item.wish.light < 0 ? dark : lit) ? 900 : -600;
+        }
+        // The far wall's shelves stand against a plain wall: few items go there, and one a shelf;
+        // on any prop's top the items keep apart.
+        if (restsOn && restsOn->layer == 0)
+            score -= 2500;
+        if (restsOn)
+            score -= 3000 * static_cast<double>(std::count(supports.begin(), supports.end(), restsOn));
+        c.restsOn = restsOn;
+        // An item is not larger than the prop it rests on, nor than the props about it.
+        if (restsOn && restsOn->layer == 1)
+            score -= 20 * std::max(0.0, c.size - 0.8 * std::min(restsOn->box.w, restsOn->box.h));
         double largest = 0;
         for (const double dx : {-10.0, 0.0, 10.0})
             for (const double dy : {-10.0, 0.0, 10.0}) {
-                const double near = nearPropSize(plan, c.cx + dx, c.cy + dy, extent + 10 * (dx != 0 || dy != 0));
-                largest = std::max(largest, near > 0 ? extent / near : 0.0);
+                const double nearSize = nearPropSize(plan, c.cx + dx, c.cy + dy, extent + 10 * (dx != 0 || dy != 0));
+                largest = std::max(largest, nearSize > 0 ? extent / nearSize : 0.0);
             }
-        if (largest > kLargestAmongProps)
+        if (largest > kLargestAmongProps) {
+            if (phase < 3)
+                continue;
             score -= 30000 * (largest - kLargestAmongProps);
+        }
         if (score > bestScore) {
             bestScore = score;
             best = c;
-            bestHides = sure >= range.low && sure <= range.high;
         }
     }
     return best;
-}
-
-// A few things of the place's clutter laid beside an item, in its own colour: it lies among
-// things like it.
-void layLookAlikes(ScenePlan& plan, const PlannedItem& item, unsigned colour, Dice& dice)
-{
-    const double cx = item.x + item.side / 2.0, foot = item.y + item.side / 2.0 + item.size * 0.42;
-    const int count = 4 + static_cast<int>(dice.next() % 3);
-    for (int k = 0; k < count; ++k) {
-        const double side = (k % 2 ? 1 : -1) * dice.range(0.55, 1.25) * item.size;
-        PlannedClutter thing;
-        thing.size = item.size * dice.range(0.16, 0.24);
-        thing.x = std::clamp(cx + side, 12.0, kScreenW - 12);
-        thing.y = std::min(foot - thing.size * 0.4 + dice.range(-8, 6), 650.0);
-        // Behind the item when it rests on something, so that none of them hides it.
-        thing.depth = item.depth - 0.1;
-        thing.seed = dice.next();
-        thing.tinted = true;
-        thing.tint = colour;
-        plan.clutter.push_back(thing);
-    }
 }
 
 } // namespace
@@ -1117,6 +1449,12 @@ ScenePlan planScene(const World& world, size_t location, bool alternate)
     }
     planClutter(plan, dice);
     sortClutter(plan);
+    plan.night = alternate;
+    planLamps(plan);
+    Dice lanternDice(place.name + "/lantern");
+    addNightLantern(plan, place, lanternDice);
+    Dice thingDice(place.name + (alternate ? "/night things" : "/day things"));
+    planThings(plan, world, place, thingDice);
     return plan;
 }
 
@@ -1127,32 +1465,169 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
 
 namespace {
 
-// The items of a location placed in its plan, and the sheep.
-void planItems(ScenePlan& plan, const World& world, bool alternate, const ItemOutlines& outlines,
+// A thing laid among the plan's things where its depth puts it.
+void insertByDepth(ScenePlan& plan, const PlannedThing& thing)
+{
+    auto at = std::upper_bound(plan.things.begin(), plan.things.end(), thing.depth,
+                               [](double depth, const PlannedThing& other) { return depth < other.depth; });
+    plan.things.insert(at, thing);
+}
+
+// Whether a thing laid by an item (whose picture is own) in the box lies within the field, its top
+// no higher than top; its middle clear of the HUD and the portals, and it a little apart from the
+// pictures of the other items.
+bool clearForThing(const ScenePlan& plan, const Box& box, double top, const std::vector<Box>& pictures, const Box& own)
+{
+    const Box core{box.x + box.w * 0.2, box.y + box.h * 0.2, box.w * 0.6, box.h * 0.6};
+    if (box.x < 0 || box.right() > kScreenW || box.y < top || box.bottom() > kFieldBottom + 10 || hitsHud(core) ||
+        hitsPortal(plan, core, 4))
+        return false;
+    for (const Box& other : pictures)
+        if (!(other.x == own.x && other.y == own.y) &&
+            Box{other.x - 5, other.y - 5, other.w + 10, other.h + 10}.intersects(box))
+            return false;
+    return true;
+}
+
+// Where an item stands with fewer things of its size about it than a search wants, more are laid
+// there: beside it and behind it at its depth, of about its size, clear of the other items, the
+// portals and the HUD. What is laid there is the place's own (the shapes of its things).
+void crowdAround(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
+                 const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
+{
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
+    if (looks.empty())
+        return;
+    const double cx = item.x + item.side / 2.0, cy = item.y + item.side / 2.0;
+    const Item* known = world.findItem(item.image);
+    const Figure figure{known ? &outlines.outlineOf(known->picture.shape) : nullptr, item.size, item.turn};
+    const Box seenBox = drawnBox(figure, cx, cy);
+    const double extent = std::max(seenBox.w, seenBox.h);
+    const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+    auto hiddenFront = [&plan](double x, double y) { return hiddenAt(plan, x, y, 1e9); };
+    auto make = [&](double x, double foot, double depth) {
+        const ThingLook& look = *looks[dice.next() % looks.size()];
+        PlannedThing thing;
+        thing.shape = look.shape;
+        thing.size = std::clamp(extent / 0.92 * dice.range(0.75, 1.3) * std::sqrt(look.size), 30.0, 100.0);
+        thing.turn = dice.range(-25, 25);
+        thing.x = x;
+        thing.y = foot - thing.size * 0.42;
+        thing.depth = depth;
+        thing.colour = look.colours[dice.next() % look.colours.size()];
+        thing.accent = look.accent;
+        return thing;
+    };
+    const double foot = cy + item.size * 0.42;
+    for (int attempt = 0; attempt < 80 && thingsNear(plan, seenBox, extent, hiddenFront) < 7; ++attempt) {
+        // Beside it, a little behind: at its side it leans on it, above it it stands behind it.
+        const double angle = dice.range(0, 2 * 3.14159265358979323846);
+        const double distance = extent * dice.range(0.75, 1.3);
+        const double x = cx + std::cos(angle) * distance;
+        const double thingFoot = std::min(foot + std::sin(angle) * distance * 0.6, double(kFieldBottom - 4));
+        const PlannedThing thing = make(x, thingFoot, std::min(item.depth - 0.05, thingFoot - 0.5 * (item.depth > 0)));
+        const Box box = thingBox(thing);
+        if (!clearForThing(plan, box, 30, pictures, own) || seenBox.contains(thing.x, thing.y) ||
+            hiddenFront(thing.x, thing.y))
+            continue;
+        insertByDepth(plan, thing);
+    }
+}
+
+// An item that nothing stands before gets a thing of the place before its lower half, to one side
+// or the other, that hides a part of it (across what tells what it is, where one can): no item
+// stands whole and alone. Done once all items have their places, so that no later one makes room
+// by taking it away.
+void coverBareItem(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
+                   const ItemToPlace& wishes, const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
+{
+    const Item* known = world.findItem(item.image);
+    const std::vector<const ThingLook*> looks = looksOf(world, place);
+    if (!known || looks.empty())
+        return;
+    const double cx = item.x + item.side / 2.0, cy = item.y + item.side / 2.0;
+    const Figure figure{&outlines.outlineOf(known->picture.shape), item.size, item.turn};
+    if (estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling).sure >= 0.06)
+        return;
+    const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const ThingLook& look = *looks[dice.next() % looks.size()];
+        const double angle = dice.range(-0.15, 1.15) * 3.14159265358979323846;
+        const double distance = item.size * dice.range(0.3, 0.85);
+        PlannedThing thing;
+        thing.shape = look.shape;
+        thing.size = std::max(30.0, item.size * dice.range(0.55, 0.9));
+        thing.turn = dice.range(-25, 25);
+        thing.x = cx + std::cos(angle) * distance;
+        thing.y = cy + std::sin(angle) * distance * 0.8;
+        thing.depth = item.depth + dice.range(1, 8);
+        thing.colour = look.colours[dice.next() % look.colours.size()];
+        thing.accent = look.accent;
+        const Box box = thingBox(thing);
+        if (!clearForThing(plan, box, -1e9, pictures, own))
+            continue;
+        plan.things.push_back(thing);
+        const CoverEstimate covered = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
+        plan.things.pop_back();
+        if (covered.sure >= 0.06 && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
+            (covered.telling >= covered.sure || attempt >= 150)) {
+            insertByDepth(plan, thing);
+            return;
+        }
+    }
+}
+
+// The items of a location placed in its plan, and the places where a sheep may peek in.
+void planItems(ScenePlan& plan, const World& world, const Location& place, const ItemOutlines& outlines,
                const std::vector<ItemRequest>& requests, Dice& dice)
 {
-    const std::vector<RestingPlace> places = restingPlaces(plan, alternate);
+    const std::vector<Surface2> surfaces = surfacesOf(plan);
     // Two in five of the items hide well over a quarter behind what stands before them, a third by
-    // a part, the rest a little; four in ten are turned well over, one in six is drawn close to the
-    // colour of its ground and one in eight lies among things of its own colour.
+    // a part, the rest a little; four in ten are turned well over; two in three are hidden across
+    // what tells what they are; by night half lie in the dark, the rest anywhere.
     const size_t n = requests.size();
-    std::vector<Hide> hides(n, Hide::Little);
-    std::vector<char> turned(n), blend(n), alike(n);
+    std::vector<ItemWish> wishes(n);
     const size_t much = (n * 40 + 99) / 100, part = (n * 35 + 50) / 100;
+    std::vector<Hide> hides(n);
+    std::vector<char> turned(n), across(n), dark(n);
     for (size_t i = 0; i < n; ++i) {
         hides[i] = i < much ? Hide::Much : i < much + part ? Hide::Part : Hide::Little;
         turned[i] = i % 5 == 0 || i % 5 == 3;
-        blend[i] = i % 6 == 2;
-        alike[i] = i % 8 == 5;
+        across[i] = i % 3 != 2;
+        dark[i] = i % 2 == 0;
     }
     for (size_t i = n; i > 1; --i) {
         std::swap(hides[i - 1], hides[dice.next() % i]);
         std::swap(turned[i - 1], turned[dice.next() % i]);
-        std::swap(blend[i - 1], blend[dice.next() % i]);
-        std::swap(alike[i - 1], alike[dice.next() % i]);
+        std::swap(across[i - 1], across[dice.next() % i]);
+        std::swap(dark[i - 1], dark[dice.next() % i]);
+    }
+    std::map<std::string, std::vector<uint8_t>> tellings;
+    std::vector<ItemToPlace> items(n);
+    for (size_t i = 0; i < n; ++i) {
+        ItemToPlace& item = items[i];
+        item.request = &requests[i];
+        item.wish = {hides[i], turned[i] != 0, across[i] != 0, plan.night && dark[i] ? -1 : 0};
+        if (const Item* known = world.findItem(requests[i].image)) {
+            item.outline = &outlines.outlineOf(known->picture.shape);
+            auto telling = tellings.find(known->picture.shape);
+            if (telling == tellings.end())
+                telling = tellings
+                              .emplace(known->picture.shape,
+                                       tellingPart(*item.outline, ItemOutlines::kSide, ItemOutlines::kSide))
+                              .first;
+            item.telling = &telling->second;
+            item.solidShare = static_cast<double>(std::count(item.outline->begin(), item.outline->end(), 1)) /
+                              static_cast<double>(item.outline->size());
+            item.usualSize = known->picture.size;
+            auto kin = world.kin.find(known->key);
+            if (kin != world.kin.end())
+                item.kin = kin->second;
+        }
     }
     std::vector<Box> taken;    // the middle parts of the items placed so far, and the portals
     std::vector<Box> pictures; // the drawn parts of the items' pictures
+    std::vector<const PlannedProp*> supports; // the props the items placed so far rest on
     for (const Box& portal : plan.portals)
         taken.push_back({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
     // The items given a place take it first, then those that are to hide most choose theirs; they
@@ -1166,11 +1641,8 @@ void planItems(ScenePlan& plan, const World& world, bool alternate, const ItemOu
     plan.items.resize(n);
     for (size_t i : order) {
         const ItemRequest& request = requests[i];
-        const Item* item = world.findItem(request.image);
-        const std::vector<uint8_t>* outline = item ? &outlines.outlineOf(item->picture.shape) : nullptr;
-        const Candidate best =
-            placeItem(plan, places, taken, pictures, request, outline, item ? item->picture.size : 1.0,
-                      item && item->picture.flies, hides[i], turned[i] != 0, dice);
+        const Candidate best = placeItem(plan, surfaces, taken, pictures, supports, items[i], outlines, dice);
+        supports.push_back(best.restsOn);
         PlannedItem placed;
         placed.name = request.name;
         placed.image = request.image;
@@ -1180,21 +1652,43 @@ void planItems(ScenePlan& plan, const World& world, bool alternate, const ItemOu
         placed.turn = best.turn;
         placed.depth = best.depth;
         placed.cover = best.cover.sure;
-        placed.rests = best.rests;
-        placed.blend = blend[i] != 0;
+        placed.tellingCover = best.cover.telling;
+        placed.near = best.near;
+        placed.rests = true;
         const Box box = pictureBox(best.cx, best.cy, best.size, best.turn);
         placed.x = static_cast<int>(box.x);
         placed.y = static_cast<int>(box.y);
         placed.side = static_cast<int>(box.w);
         plan.items[i] = placed;
+        std::vector<size_t> cleared = best.cleared;
+        std::sort(cleared.rbegin(), cleared.rend());
+        for (size_t k : cleared)
+            plan.things.erase(plan.things.begin() + static_cast<long>(k));
         taken.push_back(innerBox(best.cx, best.cy, best.size));
         pictures.push_back({box.x + 5, box.y + 5, box.w - 10, box.h - 10});
-        // Things of its colour lie about an item on the ground (on a prop's top they would float
-        // beside it).
-        if (alike[i] && item && std::fabs(best.depth - (best.cy + best.size * 0.42)) < 1)
-            layLookAlikes(plan, placed, item->picture.colour, dice);
+        if (!request.fixed)
+            crowdAround(plan, world, place, placed, pictures, outlines, dice);
     }
-    sortClutter(plan);
+    for (size_t i = 0; i < n; ++i)
+        if (!requests[i].fixed)
+            coverBareItem(plan, world, place, plan.items[i], items[i], pictures, outlines, dice);
+    // What the items finally are: their cover and the things round them, after all were laid.
+    for (size_t i = 0; i < n; ++i) {
+        PlannedItem& placed = plan.items[i];
+        if (!items[i].outline)
+            continue;
+        const double cx = placed.x + placed.side / 2.0, cy = placed.y + placed.side / 2.0;
+        const CoverEstimate cover = estimateCover(plan, cx, cy, Figure{items[i].outline, placed.size, placed.turn},
+                                                  placed.depth, &outlines, items[i].telling);
+        placed.cover = cover.sure;
+        placed.tellingCover = cover.telling;
+        const Figure figure{items[i].outline, placed.size, placed.turn};
+        placed.near = thingsRound(plan, figure, cx, cy);
+        const Box drawn = drawnBox(figure, cx, cy);
+        const double extent = std::max(drawn.w, drawn.h);
+        const double props = nearPropSize(plan, drawn.x + drawn.w / 2, drawn.y + drawn.h / 2, extent);
+        placed.scale = props > 0 ? extent / props : 0;
+    }
     // An item has a near picture when something of the middle layer deeper than it reaches over
     // its picture.
     for (PlannedItem& item : plan.items) {
@@ -1203,19 +1697,25 @@ void planItems(ScenePlan& plan, const World& world, bool alternate, const ItemOu
             item.behind = item.behind || (prop.layer == 1 && prop.depth() > item.depth && prop.box.intersects(box));
         for (const PlannedClutter& thing : plan.clutter)
             item.behind = item.behind || (thing.depth > item.depth && clutterBox(thing).intersects(box));
+        for (const PlannedThing& thing : plan.things)
+            item.behind = item.behind || (thing.depth > item.depth && thingBox(thing).intersects(box));
     }
-    // The sheep grazes on open ground.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const Box sheep{std::round(dice.range(160, 760)), std::round(dice.range(plan.horizon + 40, kFieldBottom - 60)),
+    // Two places where a sheep may peek in (the game lets in one of them): on the floor among the
+    // things, clear of the front props, the items, the portals and the HUD, apart from each other.
+    for (int attempt = 0; attempt < 400 && plan.sheep.size() < 2; ++attempt) {
+        const Box sheep{std::round(dice.range(150, 810)), std::round(dice.range(plan.horizon + 30, kFieldBottom - 56)),
                         64, 48};
-        bool clear = !hitsHud(sheep) &&
-                     estimateCover(plan, sheep.x + 32, sheep.y + 24, Figure{nullptr, 56, 0}, sheep.y + 48).most == 0;
-        for (const Box& other : taken)
+        bool clear = !hitsHud(sheep) && !hitsPortal(plan, sheep, 6);
+        for (const PlannedProp& prop : plan.props)
+            for (double fx : {0.1, 0.5, 0.9})
+                for (double fy : {0.1, 0.5, 0.9})
+                    clear = clear && !(prop.layer == 2 && prop.covers(sheep.x + fx * sheep.w, sheep.y + fy * sheep.h));
+        for (const Box& other : pictures)
             clear = clear && !other.intersects(sheep);
-        if (clear || attempt == 199) {
-            plan.sheep = sheep;
-            break;
-        }
+        for (const Box& other : plan.sheep)
+            clear = clear && std::fabs(other.x - sheep.x) > 200;
+        if (clear || attempt >= 398)
+            plan.sheep.push_back(sheep);
     }
 }
 
@@ -1230,6 +1730,42 @@ double medianCover(const ScenePlan& plan)
 
 } // namespace
 
+Box thingDrawnBox(const PlannedThing& thing, const ItemOutlines* outlines)
+{
+    if (!outlines) {
+        const double half = thing.extent() * 0.85 / 2;
+        return {thing.x - half, thing.y - half, 2 * half, 2 * half};
+    }
+    return drawnBox(Figure{&outlines->outlineOf(thing.shape), thing.size, thing.turn}, thing.x, thing.y);
+}
+
+double lightAt(const ScenePlan& plan, double x, double y)
+{
+    double light = plan.ambient;
+    for (const Lamp& lamp : plan.lamps) {
+        const double t = std::hypot(x - lamp.x, y - lamp.y) / lamp.radius;
+        if (t < 1)
+            light += lamp.strength * (1 - t * t) * (1 - t * t);
+    }
+    return std::min(light, 1.15);
+}
+
+int thingsNear(const ScenePlan& plan, const Box& box, double extent, const std::function<bool(double, double)>& hidden)
+{
+    const Box around{box.x - extent, box.y - extent, box.w + 2 * extent, box.h + 2 * extent};
+    auto counts = [&](double x, double y, double size) {
+        return size >= extent * 0.5 && size <= extent * 2 && around.contains(x, y) && !box.contains(x, y) &&
+               !(hidden && hidden(x, y));
+    };
+    int count = 0;
+    for (const PlannedThing& thing : plan.things)
+        count += counts(thing.x, thing.y, thing.extent());
+    for (const PlannedProp& prop : plan.props)
+        if (prop.layer == 1)
+            count += counts(prop.box.x + prop.box.w / 2, prop.box.y + prop.box.h / 2, std::min(prop.box.w, prop.box.h));
+    return count;
+}
+
 ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
                        const std::vector<ItemRequest>& requests)
 {
@@ -1237,16 +1773,25 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     const std::string seed = world.locations.at(location).name + (alternate ? "/night items" : "/day items");
     // Where the items before took the places that hide well, the middle item of a level may hide
     // hardly at all: the items are placed again, a few times, until the level is a search.
-    constexpr double kWantedMedianCover = 0.12;
+    // So too where an item found no place among enough things of its size, or none among props as
+    // large as it, or stands with nothing before it.
+    constexpr double kWantedMedianCover = 0.14;
+    constexpr int kWantedNear = kMinThingsNear + 2;
     ScenePlan best;
     double bestMedian = -1;
-    for (int round = 0; round < 5 && bestMedian < kWantedMedianCover; ++round) {
+    int bestShort = 1 << 30;
+    for (int round = 0; round < 8 && (bestMedian < kWantedMedianCover || bestShort > 0); ++round) {
         ScenePlan plan = scene;
         Dice dice(round == 0 ? seed : seed + " again " + std::to_string(round));
-        planItems(plan, world, alternate, outlines, requests, dice);
+        planItems(plan, world, world.locations.at(location), outlines, requests, dice);
         const double median = medianCover(plan);
-        if (median > bestMedian) {
+        int shortOf = 0;
+        for (const PlannedItem& item : plan.items)
+            shortOf += std::max(0, kWantedNear - item.near) + (item.scale > kMaxScaleAmongProps - 0.05 ? 3 : 0) +
+                       (item.cover < 0.03 ? 2 : 0);
+        if (shortOf < bestShort || (shortOf == bestShort && median > bestMedian)) {
             bestMedian = median;
+            bestShort = shortOf;
             best = std::move(plan);
         }
     }

@@ -3,6 +3,7 @@
 #include "World.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,25 @@ struct PlannedClutter {
     unsigned tint = 0; // 0xRRGGBB
 };
 
+// A thing of the location at the items' scale (fruit, crockery, books, tools ...), drawn as an item
+// is: its shape, the middle of its drawing, its own size (pixels) and turn (degrees, clockwise),
+// its place among the middle layer's things and its colours. It rests on the ground or on a prop.
+struct PlannedThing {
+    std::string shape;
+    double x = 0, y = 0, size = 0, turn = 0;
+    double depth = 0;
+    unsigned colour = 0, accent = 0;
+    int support = -1; // the prop it stands on (its index among the plan's props); -1: the ground
+    // How far its drawing reaches across, about: what the checks measure it by.
+    double extent() const { return size * 0.92; }
+};
+
+// A light of the location: a pool of light about a point that fades out at its radius.
+struct Lamp {
+    double x = 0, y = 0, radius = 0, strength = 0;
+    bool warm = true; // a flame or a bulb; else the moon's cool light
+};
+
 // An item of the location: its node name, picture and kind, and where its picture lies. The
 // picture is a square box holding the item drawn at its own size, turned about the box's middle,
 // with room around it for its outline. The middle layer's things deeper than the item stand
@@ -76,19 +96,36 @@ struct PlannedItem {
     double depth = 0;    // its place among the middle layer's things
     double cover = 0;    // the part of it the planned solid parts hide, at least
     bool rests = true;   // it lies on something and casts a contact shadow; else it hangs in the air
-    bool blend = false;  // its colour is brought close to the colour of its ground
     bool behind = false; // something of the middle layer stands before it: it has a near picture
+    double tellingCover = 0; // the part of what tells what it is (its handle, bit, tines ...) hidden
+    int near = 0;            // the things of about its size round it, as the placement counts them
+    double scale = 0;        // its extent against the props about it; 0: none near
 };
 
 struct ScenePlan {
     std::vector<PlannedProp> props;      // back to front; the middle layer's by depth
     std::vector<PlannedClutter> clutter; // the middle layer's, by depth
+    std::vector<PlannedThing> things;    // the middle layer's, by depth
     Box portals[4];                      // by destination, the next location first
     std::vector<PlannedItem> items;
-    Box sheep;
+    std::vector<Box> sheep; // where a sheep may peek in: the game lets in one of them
     double horizon = 440;          // where the far ground meets the sky or the far wall
     double lightX = 0, lightY = 0; // where the light comes from, on or above the screen
+    bool night = false;
+    // The light over the picture: the ambient light and the pools of the lamps, the moon or the
+    // sun (by night the place is dark but for them).
+    double ambient = 1;
+    std::vector<Lamp> lamps;
 };
+
+// How much light falls on a point of the screen: about 1 in full daylight, less in the dark.
+double lightAt(const ScenePlan& plan, double x, double y);
+
+// The things and props about an item of that extent across whose box is given: those of
+// about its size (half to twice its extent) whose middle lies within its extent of the box,
+// outside the box itself. A thing for which hidden answers true is not counted.
+int thingsNear(const ScenePlan& plan, const Box& box, double extent,
+               const std::function<bool(double, double)>& hidden = nullptr);
 
 // Where an item of the location is wanted before the placement: a fixed place (the middle of its
 // picture) wins over the computed one.
@@ -120,6 +157,10 @@ ScenePlan planScene(const World& world, size_t location, bool alternate);
 ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines);
 ScenePlan planLocation(const World& world, size_t location, bool alternate, const ItemOutlines& outlines,
                        const std::vector<ItemRequest>& requests);
+
+// Where a thing's drawing lies on the screen: the box round its outline, as the check finds it round
+// an item's solid pixels (about its square when its outline is not known).
+Box thingDrawnBox(const PlannedThing& thing, const ItemOutlines* outlines);
 
 // The size of the props about a point: the median shorter side of the props of the middle layer,
 // and of the back layer's that do not span the screen, whose box reaches within half the extent

@@ -99,6 +99,36 @@ const Item* World::findItem(const std::string& key) const
     return nullptr;
 }
 
+const ThingLook* World::thingLook(const std::string& shape) const
+{
+    for (const auto* table : {&things, &itemShapes}) {
+        auto found = table->find(shape);
+        if (found != table->end())
+            return &found->second;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> World::shapesOfItems(size_t location) const
+{
+    std::vector<std::string> shapes;
+    const Location& place = locations.at(location);
+    auto add = [&](const std::string& key) {
+        if (const Item* item = findItem(key))
+            shapes.push_back(item->picture.shape);
+    };
+    for (const std::string& key : place.items)
+        add(key);
+    for (const Sleeper& sleeper : sleepers)
+        if (sleeper.startLevel == place.name) {
+            for (const std::string& key : sleeper.terrors)
+                add(key);
+            for (const std::string& key : sleeper.keepsakes)
+                add(key);
+        }
+    return shapes;
+}
+
 int World::locationIndex(const std::string& name) const
 {
     for (size_t i = 0; i < locations.size(); ++i)
@@ -180,6 +210,29 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
     readItems(in, "items", world.items, true);
     readItems(in, "terrors", world.terrors, false);
     readItems(in, "keepsakes", world.keepsakes, false);
+    for (const std::vector<Item>* pool : {&world.items, &world.terrors, &world.keepsakes})
+        for (const Item& item : *pool)
+            world.itemShapes[item.picture.shape] = {item.picture.shape, {item.picture.colour}, item.picture.accent,
+                                                    item.picture.size};
+    in.optionalEntries("things", "things", [&](const std::string& shape) {
+        const std::string where = "thing \"" + shape + "\"";
+        ThingLook look;
+        look.shape = shape;
+        for (double colour : in.numbers("colours", where))
+            look.colours.push_back(static_cast<unsigned>(colour));
+        look.accent = static_cast<unsigned>(in.number("accent", where));
+        look.size = in.number("size", where, 1.0);
+        world.things[shape] = look;
+    });
+    in.optionalEntries("kin", "kin", [&](const std::string& key) {
+        std::vector<std::string>& shapes = world.kin[key];
+        in.elements([&](int i) {
+            if (lua_type(in.state(), -1) == LUA_TSTRING)
+                shapes.push_back(lua_tostring(in.state(), -1));
+            else
+                in.fail("kin of " + key + ": entry " + std::to_string(i) + " is not a text");
+        });
+    });
     in.sequence("locations", "locations", [&](int i) {
         const std::string where = "location " + std::to_string(i);
         Location location;
@@ -206,6 +259,8 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
             location.layers.push_back(layer);
         });
         location.items = readPlacedItems(in, "items", where + " " + location.name, location.positions);
+        if (in.has("things"))
+            location.things = in.texts("things", where + " " + location.name);
         world.locations.push_back(location);
     });
     in.sequence("sleepers", "sleepers", [&](int i) {
@@ -348,6 +403,25 @@ std::vector<std::string> checkWorld(const World& world)
             faults.push_back(location.name + " has the unknown setting \"" + location.setting + "\"");
         if (!deepLayer)
             faults.push_back(location.name + " has no layer of depth above 0 to hold its portals");
+        // A thing is never one of the names the place's list may show: a click on it would miss.
+        const std::vector<std::string> listed = world.shapesOfItems(static_cast<size_t>(&location - &world.locations[0]));
+        for (const std::string& shape : location.things) {
+            if (!world.thingLook(shape))
+                faults.push_back(location.name + " has the unknown thing \"" + shape + "\"");
+            if (std::find(listed.begin(), listed.end(), shape) != listed.end())
+                faults.push_back(location.name + " has a thing of the shape \"" + shape +
+                                 "\", which one of its items has");
+        }
+    }
+    for (const auto& [shape, look] : world.things)
+        if (look.colours.empty())
+            faults.push_back("the thing \"" + shape + "\" has no colour");
+    for (const auto& [key, shapes] : world.kin) {
+        if (!world.findItem(key))
+            faults.push_back("the unknown item " + key + " has look-alikes");
+        for (const std::string& shape : shapes)
+            if (!world.thingLook(shape))
+                faults.push_back("the look-alike \"" + shape + "\" of " + key + " is no thing");
     }
     if (world.sleepers.size() != order.size())
         faults.push_back("the world has " + std::to_string(world.sleepers.size()) + " sleepers, not 16");

@@ -21,6 +21,15 @@ struct Picture {
     double size = 1.0;
 };
 
+// A thing of the places at the items' scale (fruit, crockery, books, tools ...): its shape, the
+// colours it comes in (one of them, with the accent) and its size beside the usual item.
+struct ThingLook {
+    std::string shape;
+    std::vector<unsigned> colours;
+    unsigned accent = 0;
+    double size = 1.0;
+};
+
 struct Item {
     std::string key;
     std::string name;
@@ -56,6 +65,7 @@ struct Location {
     std::vector<Layer> layers;
     std::vector<std::string> items;
     std::map<std::string, Position> positions; // items given a place of their own
+    std::vector<std::string> things;           // the shapes of its own things at the items' scale
 };
 
 // How a sleeper looks in their portraits: the colours of their skin, hair and shirt, and how the
@@ -122,6 +132,9 @@ struct World {
     std::vector<Item> items;
     std::vector<Item> terrors;
     std::vector<Item> keepsakes;
+    std::map<std::string, ThingLook> things;              // by shape
+    std::map<std::string, ThingLook> itemShapes;          // every item's shape as a thing looks
+    std::map<std::string, std::vector<std::string>> kin; // an item's look-alike things, by item key
     std::vector<Location> locations;
     std::vector<Sleeper> sleepers;
     std::vector<Forbidden> forbidden;
@@ -136,6 +149,12 @@ struct World {
 
     // The item of any of the three pools with that key; null when none has it.
     const Item* findItem(const std::string& key) const;
+    // How a thing of that shape looks: a thing of the world's own, or else an item of the pool
+    // drawn in its colours; null when neither has the shape.
+    const ThingLook* thingLook(const std::string& shape) const;
+    // The shapes no thing of the location may take: those of its items, and in its alternate
+    // form those of its sleeper's terrors and keepsakes too (both forms share its things).
+    std::vector<std::string> shapesOfItems(size_t location) const;
     // 0-based position in the location table; -1 when the name is not there.
     int locationIndex(const std::string& name) const;
     // The sleeper of that internal name; null when none has it.

@@ -1,4 +1,5 @@
 #include "DataCheck.h"
+#include "Items.h"
 #include "LevelCheck.h"
 #include "MediaCheck.h"
 #include "World.h"
@@ -7,8 +8,8 @@
 
 // data-check FOLDER [WORLD]: names every fault of the game data in FOLDER, the made pictures,
 // fonts, effects and sounds among them, and prints the figures of every level's pictures (with
-// the world description, an item whose own colour is grey is not held to the colour bound); exit
-// code 1 when there is a fault.
+// the world description, an item whose own colour is grey is not held to the colour bound, and
+// each level to its place's plan: the things round its items); exit code 1 when there is a fault.
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     std::vector<std::string> faults = FarwanderData::checkData(argv[1]);
     for (const std::string& fault : FarwanderData::checkMedia(argv[1]))
         faults.push_back(fault);
-    const FarwanderData::LevelReport levels = FarwanderData::checkLevels(argv[1], argc == 3 ? &world : nullptr);
+    const FarwanderData::LevelReport levels = FarwanderData::checkLevels(argv[1], argc == 3 ? &world : nullptr, &FarwanderArt::itemOutlines());
     for (const std::string& line : levels.figures)
         std::printf("%s\n", line.c_str());
     for (const std::string& fault : levels.faults)

@@ -1,4 +1,5 @@
 #include "Items.h"
+#include "ItemStrokes.h"
 
 #include <cmath>
 #include <functional>
@@ -8,95 +9,9 @@ namespace FarwanderArt {
 
 namespace {
 
-constexpr double kOutline = 3.4;
+using namespace ItemStrokes;
 
-// The current path filled with the colour lit across its extent, outlined a shade darker; the
-// path is used up.
-void body(cairo_t* cr, const ItemInk& ink, const Colour& c, double outline = kOutline)
-{
-    double x0, y0, x1, y1;
-    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-    shadeFrom(cr, c, ink.light, x0, y0, x1 - x0, y1 - y0, outline);
-    cairo_new_path(cr);
-}
-
-void flat(cairo_t* cr, const Colour& c, double alpha = 1.0)
-{
-    source(cr, c, alpha);
-    cairo_fill(cr);
-}
-
-void line(cairo_t* cr, const Colour& c, double width, std::initializer_list<double> points)
-{
-    auto it = points.begin();
-    cairo_new_path(cr);
-    cairo_move_to(cr, it[0], it[1]);
-    for (size_t i = 2; i + 1 < points.size(); i += 2)
-        cairo_line_to(cr, it[i], it[i + 1]);
-    source(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-}
-
-// A rounded bar from one point to another, as a path.
-void barPath(cairo_t* cr, double x0, double y0, double x1, double y1, double width, double radius = -1)
-{
-    const double length = std::hypot(x1 - x0, y1 - y0);
-    cairo_save(cr);
-    cairo_translate(cr, x0, y0);
-    cairo_rotate(cr, std::atan2(y1 - y0, x1 - x0));
-    roundedRect(cr, 0, -width / 2, length, width, radius < 0 ? width / 2 : radius);
-    cairo_restore(cr);
-}
-
-void bar(cairo_t* cr, const ItemInk& ink, const Colour& c, double x0, double y0, double x1, double y1, double width,
-         double radius = -1)
-{
-    cairo_new_path(cr);
-    barPath(cr, x0, y0, x1, y1, width, radius);
-    body(cr, ink, c);
-}
-
-// An ellipse turned about its middle, as a sub-path.
-void turnedEllipse(cairo_t* cr, double cx, double cy, double rx, double ry, double turn)
-{
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, turn);
-    ellipse(cr, 0, 0, rx, ry);
-    cairo_restore(cr);
-}
-
-void glint(cairo_t* cr, double x, double y, double rx, double ry, double alpha = 0.55)
-{
-    cairo_new_path(cr);
-    ellipse(cr, x, y, rx, ry);
-    cairo_set_source_rgba(cr, 1, 1, 1, alpha);
-    cairo_fill(cr);
-}
-
-void ring(cairo_t* cr, double cx, double cy, double outer, double inner)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, cx, cy, outer, 0, 2 * kPi);
-    cairo_new_sub_path(cr);
-    cairo_arc_negative(cr, cx, cy, inner, 2 * kPi, 0);
-}
-
-Colour dark(const Colour& c, double t = 0.45)
-{
-    return darken(c, t);
-}
-
-const Colour kWhite{0.97, 0.96, 0.93};
-const Colour kInk{0.12, 0.1, 0.12};
-const Colour kWood = hex(0x8A5A30);
-const Colour kGreen = hex(0x3E8A2E);
-const Colour kSteel = hex(0xB8C0C8);
-
-using Recipe = std::function<void(cairo_t*, const ItemInk&)>;
+using Recipe = ItemRecipe;
 
 const std::map<std::string, Recipe>& recipes()
 {
@@ -1777,20 +1692,21 @@ const std::map<std::string, Recipe>& recipes()
 
 bool knowsItemShape(const std::string& shape)
 {
-    return recipes().count(shape) > 0;
+    return recipes().count(shape) > 0 || thingRecipes().count(shape) > 0;
 }
 
 void drawItemShape(cairo_t* cr, const std::string& shape, const ItemInk& ink)
 {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    const auto& table = recipes();
-    auto found = table.find(shape);
-    if (found == table.end()) {
-        roundedRect(cr, 12, 12, 76, 76, 20);
-        body(cr, ink, ink.main);
-        return;
+    for (const auto* table : {&recipes(), &thingRecipes()}) {
+        auto found = table->find(shape);
+        if (found != table->end()) {
+            found->second(cr, ink);
+            return;
+        }
     }
-    found->second(cr, ink);
+    roundedRect(cr, 12, 12, 76, 76, 20);
+    body(cr, ink, ink.main);
 }
 
 namespace {

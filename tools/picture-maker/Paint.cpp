@@ -250,12 +250,12 @@ void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h,
 }
 
 void shadeFrom(cairo_t* cr, const Colour& c, double lightAngle, double x, double y, double w, double h, double outline,
-               double alpha)
+               double alpha, double outlineDarkness)
 {
     // The outline first, twice as wide, and the fill over its inner half: a shape of several parts
     // shows one outline round all of them.
     if (outline > 0) {
-        source(cr, darken(c, 0.5), alpha);
+        source(cr, darken(c, outlineDarkness), alpha);
         cairo_set_line_width(cr, outline * 2);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke_preserve(cr);

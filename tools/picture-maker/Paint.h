@@ -60,9 +60,10 @@ void star(cairo_t* cr, double cx, double cy, double outer, double inner, int poi
 // the path.
 void shade(cairo_t* cr, const Colour& c, double x, double y, double w, double h, double outline = 2.0,
            double alpha = 1.0);
-// The same lit from a direction (radians, the way the light travels), over the box.
+// The same lit from a direction (radians, the way the light travels), over the box; the outline is
+// the colour darkened by outlineDarkness (0 none, 1 black).
 void shadeFrom(cairo_t* cr, const Colour& c, double lightAngle, double x, double y, double w, double h, double outline,
-               double alpha = 1.0);
+               double alpha = 1.0, double outlineDarkness = 0.5);
 // A soft round glow of light centred on a point.
 void glowAt(cairo_t* cr, double x, double y, double radius, const Colour& colour, double strength);
 // A soft darkening of a picture's edges, clear within the distance clear of its middle.

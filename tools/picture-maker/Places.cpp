@@ -1,9 +1,13 @@
 #include "Places.h"
 
+#include "Items.h"
+#include "PixelFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace FarwanderArt {
 
@@ -13,11 +17,12 @@ using FarwanderData::ScenePlan;
 
 namespace {
 
-// The night form of a colour: darker and cooler, its hue kept.
+// The night form of a colour: a little darker and cooler, its hue kept; the dark itself comes
+// from the night's light (lightPicture).
 Colour nightOf(const Colour& c)
 {
-    const Colour cool = mix(darken(c, 0.5), Colour{0.12, 0.13, 0.32}, 0.3);
-    return saturate(cool, 1.1);
+    const Colour cool = mix(darken(c, 0.12), Colour{0.2, 0.22, 0.42}, 0.14);
+    return saturate(cool, 1.05);
 }
 
 const Colour kLampLight{1.0, 0.84, 0.46};
@@ -462,6 +467,38 @@ const std::map<std::string, PropDraw>& propDrawings()
              cairo_curve_to(p.cr, p.X(1.0), p.Y(0.2), p.X(0.8), p.Y(0.36), p.X(0.5), p.Y(0.36));
              cairo_curve_to(p.cr, p.X(0.2), p.Y(0.36), p.X(0.0), p.Y(0.2), p.X(0.5), p.Y(-0.05));
              p.flat(hex(0xF5A030));
+         }},
+        // The night's own lights where a place has none near its ground: a campfire out of doors, a
+        // bulb hanging from the ceiling within.
+        {"campfire",
+         [](Painter& p) {
+             glowAt(p.cr, p.X(0.5), p.Y(0.45), p.W(1.1), kLampLight, 0.55);
+             for (double tilt : {-0.25, 0.25}) {
+                 cairo_save(p.cr);
+                 cairo_translate(p.cr, p.X(0.5), p.Y(0.85));
+                 cairo_rotate(p.cr, tilt);
+                 roundedRect(p.cr, -p.W(0.45), -p.H(0.08), p.W(0.9), p.H(0.16), p.H(0.08));
+                 cairo_restore(p.cr);
+                 p.fill(wood(p.c));
+             }
+             for (const auto& [x, h, colour] : {std::tuple<double, double, unsigned>{0.5, 0.95, 0xF07A20},
+                                                {0.36, 0.6, 0xF5A030}, {0.64, 0.7, 0xF5A030},
+                                                {0.5, 0.5, 0xFFE070}}) {
+                 cairo_move_to(p.cr, p.X(x), p.Y(0.85 - h));
+                 cairo_curve_to(p.cr, p.X(x + 0.2), p.Y(0.85 - h * 0.4), p.X(x + 0.14), p.Y(0.85), p.X(x), p.Y(0.85));
+                 cairo_curve_to(p.cr, p.X(x - 0.14), p.Y(0.85), p.X(x - 0.2), p.Y(0.85 - h * 0.4), p.X(x),
+                                p.Y(0.85 - h));
+                 p.flat(hex(colour));
+             }
+         }},
+        {"hanging bulb",
+         [](Painter& p) {
+             p.segment(0.5, -2.0, 0.5, 0.4, darken(p.c.deep, 0.2), 2.5);
+             glowAt(p.cr, p.X(0.5), p.Y(0.65), p.W(2.4), kLampLight, 0.6);
+             p.rect(0.38, 0.34, 0.24, 0.14, 2);
+             p.fill(hex(0x707070));
+             p.oval(0.25, 0.45, 0.5, 0.45);
+             p.flat(kLampLight);
          }},
         {"chandelier",
          [](Painter& p) {
@@ -1896,9 +1933,9 @@ void drawSetting(cairo_t* cr, const Location& location, const ScenePlan& plan, c
         const bool water = location.setting == "water";
         stop(sky, 0,
              water     ? lighten(c.sky, 0.25)
-             : c.night ? darken(c.sky, 0.3)
+             : c.night ? darken(c.sky, 0.62)
                        : mix(c.sky, Colour{0.3, 0.45, 0.85}, 0.2));
-        stop(sky, 1, water ? darken(c.sky, 0.2) : lighten(c.sky, 0.2));
+        stop(sky, 1, water ? darken(c.sky, 0.2) : c.night ? darken(c.sky, 0.3) : lighten(c.sky, 0.2));
         cairo_set_source(cr, sky);
         cairo_paint(cr);
         cairo_pattern_destroy(sky);
@@ -1998,19 +2035,118 @@ PlaceColours placeColours(const Location& location, const ScenePlan& plan, bool 
     return c;
 }
 
+Colour placeInk(unsigned rgb, const PlaceColours& c)
+{
+    const Colour base = hex(rgb);
+    const Colour lit = mix(base, Colour{base.r * c.light.r, base.g * c.light.g, base.b * c.light.b}, 0.15);
+    const double wanted = FarwanderData::hslSaturation(packed(base) & 0xFFFFFF);
+    const double now = FarwanderData::hslSaturation(packed(lit) & 0xFFFFFF);
+    return now > 0.01 && now < wanted ? saturate(lit, wanted / now) : lit;
+}
+
+void lightPicture(Pixels& picture, const Location& location, const ScenePlan& plan, int x, int y)
+{
+    const bool openSky = location.setting == "sky" || location.setting == "water";
+    // By night the dark is cool and a little hazy; a lamp's light is warm, the moon's pale.
+    const Colour ambientTint = plan.night ? Colour{0.9, 0.94, 1.0} : Colour{1, 1, 1};
+    const Colour haze{0.1, 0.11, 0.2};
+    const double hazeShare = plan.night ? 0.04 : 0.0;
+    for (int row = 0; row < picture.height; ++row) {
+        const double sy = y + row + 0.5;
+        // The open sky keeps its own colours; the light takes over below the horizon.
+        const double skyShare = openSky ? std::clamp((plan.horizon - 30 - sy) / 60.0, 0.0, 1.0) : 0.0;
+        for (int col = 0; col < picture.width; ++col) {
+            uint32_t& pixel = picture.argb[static_cast<size_t>(row) * picture.width + col];
+            if ((pixel >> 24) == 0)
+                continue;
+            const double sx = x + col + 0.5;
+            Colour light{ambientTint.r * plan.ambient, ambientTint.g * plan.ambient, ambientTint.b * plan.ambient};
+            for (const FarwanderData::Lamp& lamp : plan.lamps) {
+                const double t = std::hypot(sx - lamp.x, sy - lamp.y) / lamp.radius;
+                if (t >= 1)
+                    continue;
+                const double f = lamp.strength * (1 - t * t) * (1 - t * t);
+                const Colour tint = !plan.night ? Colour{1.0, 0.97, 0.9}
+                                    : lamp.warm ? Colour{1.0, 0.86, 0.62}
+                                                : Colour{0.82, 0.88, 1.0};
+                light.r += f * tint.r;
+                light.g += f * tint.g;
+                light.b += f * tint.b;
+            }
+            auto channel = [&](int shift, double lit, double hazeColour) {
+                const double own = ((pixel >> shift) & 0xFF) / 255.0;
+                double out = own * std::min(lit, 1.15);
+                out = out * (1 - hazeShare) + hazeColour * hazeShare;
+                out = out * (1 - skyShare) + own * skyShare;
+                return static_cast<uint32_t>(std::clamp(out, 0.0, 1.0) * 255 + 0.5);
+            };
+            pixel = (pixel & 0xFF000000u) | (channel(16, light.r, haze.r) << 16) | (channel(8, light.g, haze.g) << 8) |
+                    channel(0, light.b, haze.b);
+        }
+    }
+}
+
 namespace {
 
-// The things of the middle layer deeper than a depth, each where the plan puts it, back to front:
-// its props with their shadows on the ground, and its clutter. Drawn from the least depth, it is
-// the whole layer; from an item's depth, what stands before that item.
-void drawMiddleThings(cairo_t* cr, const Location& location, const ScenePlan& plan, const PlaceColours& colours,
-                      double deeperThan)
+// A thing of the place drawn as an item is, where the plan puts it, with a soft contact shadow
+// where it rests.
+void drawThing(cairo_t* cr, const FarwanderData::PlannedThing& thing, const PlaceColours& colours)
 {
-    size_t laid = 0;
-    auto layClutter = [&](double upTo) {
-        for (; laid < plan.clutter.size() && plan.clutter[laid].depth <= upTo; ++laid) {
-            const FarwanderData::PlannedClutter& thing = plan.clutter[laid];
-            if (thing.depth <= deeperThan)
+    cairo_new_path(cr);
+    ellipse(cr, thing.x + std::cos(colours.lightAngle) * 3, thing.y + thing.size * 0.42, thing.size * 0.38,
+            std::max(2.0, thing.size * 0.06));
+    cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.3);
+    cairo_fill(cr);
+    // The place's things are as bright and as clearly drawn as its items, or a little more: an item
+    // is never the most colourful thing about it.
+    ItemInk ink;
+    ink.main = saturate(placeInk(thing.colour, colours), 1.12);
+    ink.accent = saturate(placeInk(thing.accent, colours), 1.12);
+    ink.light = colours.lightAngle - thing.turn * kPi / 180;
+    ink.outline = 0.56;
+    cairo_save(cr);
+    cairo_translate(cr, thing.x, thing.y);
+    cairo_rotate(cr, thing.turn * kPi / 180);
+    const double scale = thing.size * 0.92 / 100.0;
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -50, -50);
+    drawItemShape(cr, thing.shape, ink);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+}
+
+// The things of the middle layer deeper than a depth, each where the plan puts it, back to front:
+// its props with their shadows on the ground, its clutter and its things at the items' scale.
+// Drawn from the least depth, it is the whole layer; from an item's depth, what stands before that
+// item. Only what reaches into the clip box (when given) is drawn.
+void drawMiddleThings(cairo_t* cr, const Location& location, const ScenePlan& plan, const PlaceColours& colours,
+                      double deeperThan, const FarwanderData::Box* clip = nullptr)
+{
+    auto within = [clip](const FarwanderData::Box& box) { return !clip || clip->intersects(box); };
+    // Everything by depth; at one depth the clutter first, then the props, then the things (what
+    // stands on a prop's top comes after the prop).
+    struct Drawable {
+        double depth;
+        int kind; // 0 clutter, 1 prop, 2 thing
+        size_t index;
+    };
+    std::vector<Drawable> order;
+    for (size_t i = 0; i < plan.clutter.size(); ++i)
+        order.push_back({plan.clutter[i].depth, 0, i});
+    for (size_t i = 0; i < plan.props.size(); ++i)
+        if (plan.props[i].layer == 1)
+            order.push_back({plan.props[i].depth(), 1, i});
+    for (size_t i = 0; i < plan.things.size(); ++i)
+        order.push_back({plan.things[i].depth, 2, i});
+    std::stable_sort(order.begin(), order.end(), [](const Drawable& a, const Drawable& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.kind < b.kind;
+    });
+    for (const Drawable& next : order) {
+        if (next.depth <= deeperThan)
+            continue;
+        if (next.kind == 0) {
+            const FarwanderData::PlannedClutter& thing = plan.clutter[next.index];
+            if (!within({thing.x - thing.size * 1.3, thing.y - thing.size * 1.3, thing.size * 2.6, thing.size * 2.6}))
                 continue;
             Dice dice(std::to_string(thing.seed));
             Colour tint = hex(thing.tint);
@@ -2018,26 +2154,26 @@ void drawMiddleThings(cairo_t* cr, const Location& location, const ScenePlan& pl
                 tint = nightOf(tint);
             clutterThing(cr, location.motif, thing.x, thing.y, thing.size, colours, dice,
                          thing.tinted ? &tint : nullptr);
+        } else if (next.kind == 1) {
+            const PlannedProp& prop = plan.props[next.index];
+            if (!within({prop.box.x - 40, prop.box.y - 10, prop.box.w + 80, prop.box.h + 30}))
+                continue;
+            // A soft shadow where the prop stands, away from the light.
+            const double away = std::cos(colours.lightAngle) * 14;
+            for (int s = 3; s >= 1; --s) {
+                ellipse(cr, prop.box.x + prop.box.w / 2 + away, prop.box.bottom() - 2, prop.box.w * (0.42 + s * 0.06),
+                        6 + s * 3);
+                cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.12);
+                cairo_fill(cr);
+            }
+            drawProp(cr, prop, colours);
+        } else {
+            const FarwanderData::PlannedThing& thing = plan.things[next.index];
+            const double half = thing.size * 0.75;
+            if (within({thing.x - half, thing.y - half, half * 2, half * 2 + thing.size * 0.1}))
+                drawThing(cr, thing, colours);
         }
-    };
-    for (const PlannedProp& prop : plan.props) {
-        if (prop.layer != 1)
-            continue;
-        // Clutter at the prop's own depth lies before it is drawn over: on the ground at its foot.
-        layClutter(prop.depth() - 1e-6);
-        if (prop.depth() <= deeperThan)
-            continue;
-        // A soft shadow where the prop stands, away from the light.
-        const double away = std::cos(colours.lightAngle) * 14;
-        for (int s = 3; s >= 1; --s) {
-            ellipse(cr, prop.box.x + prop.box.w / 2 + away, prop.box.bottom() - 2, prop.box.w * (0.42 + s * 0.06),
-                    6 + s * 3);
-            cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.12);
-            cairo_fill(cr);
-        }
-        drawProp(cr, prop, colours);
     }
-    layClutter(1e18);
 }
 
 } // namespace
@@ -2052,16 +2188,18 @@ Pixels drawPlaceLayer(const Location& location, const ScenePlan& plan, int layer
         drawSetting(cr, location, plan, colours, dice);
     if (layer == 1) {
         drawMiddleThings(cr, location, plan, colours, -1e18);
-        return canvas.pixels();
+    } else {
+        for (const PlannedProp& prop : plan.props)
+            if (prop.layer == layer)
+                drawProp(cr, prop, colours);
+        if (layer == 2) {
+            // A soft darkening of the corners.
+            darkenEdges(cr, kScreenW, kScreenH, 320, 0.2);
+        }
     }
-    for (const PlannedProp& prop : plan.props)
-        if (prop.layer == layer)
-            drawProp(cr, prop, colours);
-    if (layer == 2) {
-        // A soft darkening of the corners.
-        darkenEdges(cr, kScreenW, kScreenH, 320, night ? 0.4 : 0.2);
-    }
-    return canvas.pixels();
+    Pixels pixels = canvas.pixels();
+    lightPicture(pixels, location, plan, 0, 0);
+    return pixels;
 }
 
 Pixels drawNearThings(const Location& location, const ScenePlan& plan, bool night, double depth, int x, int y, int w,
@@ -2073,8 +2211,11 @@ Pixels drawNearThings(const Location& location, const ScenePlan& plan, bool nigh
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
     cairo_new_path(cr);
-    drawMiddleThings(cr, location, plan, placeColours(location, plan, night), depth);
-    return canvas.pixels();
+    const FarwanderData::Box clip{double(x), double(y), double(w), double(h)};
+    drawMiddleThings(cr, location, plan, placeColours(location, plan, night), depth, &clip);
+    Pixels pixels = canvas.pixels();
+    lightPicture(pixels, location, plan, x, y);
+    return pixels;
 }
 
 Pixels drawLoneProp(const Location& location, const PlannedProp& prop)

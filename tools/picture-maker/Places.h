@@ -17,6 +17,17 @@ struct PlaceColours {
 
 PlaceColours placeColours(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, bool night);
 
+// A thing's or an item's own colour (0xRRGGBB) brought into the place's light: a little of the
+// light's cast over it, its hue and saturation kept so that it does not turn grey. The darkness
+// of the night comes from the plan's light, which falls on everything alike (lightPicture).
+Colour placeInk(unsigned rgb, const PlaceColours& colours);
+
+// The plan's light laid over a picture whose top left corner stands at (x, y) on the screen:
+// each pixel takes the light that falls on its point, by night with the dimness and the haze of
+// the dark. In a place under the open sky the sky itself keeps its own colours.
+void lightPicture(Pixels& picture, const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan,
+                  int x, int y);
+
 // A layer (0 back, 1 middle, 2 front) of the location as its plan places it.
 Pixels drawPlaceLayer(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, int layer,
                       bool night);

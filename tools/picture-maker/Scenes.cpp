@@ -1,6 +1,7 @@
 #include "Scenes.h"
 
 #include "Items.h"
+#include "CrowdFigures.h"
 #include "PixelFigures.h"
 
 #include <algorithm>
@@ -21,19 +22,6 @@ struct PlaceKey {
     bool night;
     bool operator<(const PlaceKey& o) const { return location != o.location ? location < o.location : night < o.night; }
 };
-
-// The item's own colour brought into the place's light: a little of the light's cast over it, and
-// at night a darker shade, its hue and saturation kept so that it does not turn grey.
-Colour harmonised(unsigned rgb, const PlaceColours& c)
-{
-    const Colour base = hex(rgb);
-    Colour lit = mix(base, Colour{base.r * c.light.r, base.g * c.light.g, base.b * c.light.b}, 0.15);
-    if (c.night)
-        lit = darken(lit, 0.24);
-    const double wanted = FarwanderData::hslSaturation(packed(base) & 0xFFFFFF);
-    const double now = FarwanderData::hslSaturation(packed(lit) & 0xFFFFFF);
-    return now > 0.01 && now < wanted ? saturate(lit, wanted / now) : lit;
-}
 
 // The item drawn at its size and turn in its square picture, without a shadow.
 Pixels drawTurned(const Item& item, const PlannedItem& placed, const ItemInk& ink)
@@ -208,90 +196,384 @@ Flags coveredPixels(const Pixels& front, const Pixels& near, const PlannedItem& 
     return covered;
 }
 
-// The item as its picture shows it: drawn in its colours, brought into the band of contrast with
-// the ground under what is seen of it, with its contact shadow where it rests.
-Pixels finishedItem(const World& world, size_t location, bool night, const Item& item, const PlannedItem& placed,
-                    const Flags& covered)
+// The place as the player sees it without its items: the ground and the front layer over it.
+const Pixels& screenOf(const World& world, size_t location, bool night)
+{
+    static std::map<PlaceKey, Pixels> cache;
+    auto found = cache.find({location, night});
+    if (found == cache.end()) {
+        Pixels screen = groundOf(world, location, night);
+        composite(screen, layerOf(world, location, night, 2), 0, 0);
+        found = cache.emplace(PlaceKey{location, night}, std::move(screen)).first;
+    }
+    return found->second;
+}
+
+// How each thing of the place stands out, measured as the check measures it.
+const std::vector<double>& thingSaliences(const World& world, size_t location, bool night)
+{
+    static std::map<PlaceKey, std::vector<double>> cache;
+    auto found = cache.find({location, night});
+    if (found == cache.end()) {
+        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(screenOf(world, location, night));
+        std::vector<double> saliences;
+        for (const FarwanderData::PlannedThing& thing : planOf(world, location, night).things)
+            saliences.push_back(FarwanderData::thingSalience(lab, thing, &itemOutlines()));
+        found = cache.emplace(PlaceKey{location, night}, std::move(saliences)).first;
+    }
+    return found->second;
+}
+
+// The middle of an item's drawing and how far it reaches from it, as the check takes them.
+struct Reach {
+    double cx = 0, cy = 0, r = 0;
+};
+
+Reach reachOf(const Pixels& picture, int x, int y)
+{
+    const auto [left, top, right, bottom] = FarwanderData::solidBounds(picture);
+    if (right < 0)
+        return {};
+    const double w = right - left + 1, h = bottom - top + 1;
+    return {x + (left + right + 1) / 2.0, y + (top + bottom + 1) / 2.0, (w + h) / 2 * 0.9 / 2};
+}
+
+// The median salience of the things of an item's size about it (within three of its sizes), or
+// of the place's things of its size when few stand about it.
+double localThingSalience(const World& world, size_t location, bool night, const PlannedItem& placed)
 {
     const ScenePlan& plan = planOf(world, location, night);
-    const PlaceColours colours = placeColours(world.locations.at(location), plan, night);
-    const Pixels& ground = groundOf(world, location, night);
-    ItemInk ink;
-    ink.main = harmonised(item.picture.colour, colours);
-    ink.accent = harmonised(item.picture.accent, colours);
-    ink.light = colours.lightAngle - placed.turn * kPi / 180;
-    Pixels drawn = drawTurned(item, placed, ink);
-    // Brought into the band of contrast with the ground under it: lighter or darker, never greyer.
-    // An item that is to blend in keeps near the band's low end, as close to its ground as is fair.
-    Colour groundColour{0.5, 0.5, 0.5};
+    const std::vector<double>& saliences = thingSaliences(world, location, night);
+    const Pixels& front = layerOf(world, location, night, 2);
+    const double cx = placed.x + placed.side / 2.0, cy = placed.y + placed.side / 2.0, extent = placed.size * 0.92 * 0.8;
+    std::vector<double> near, all;
+    for (size_t k = 0; k < plan.things.size(); ++k) {
+        const FarwanderData::PlannedThing& thing = plan.things[k];
+        const FarwanderData::Box box = FarwanderData::thingDrawnBox(thing, &itemOutlines());
+        const double size = (box.w + box.h) / 2 * 0.9;
+        const int tx = static_cast<int>(thing.x), ty = static_cast<int>(thing.y);
+        if (size < extent * 0.5 || size > extent * 2 ||
+            (tx >= 0 && ty >= 0 && tx < front.width && ty < front.height && (front.at(tx, ty) >> 24) >= 128))
+            continue;
+        all.push_back(saliences[k]);
+        if (std::hypot(thing.x - cx, thing.y - cy) < placed.size * 3)
+            near.push_back(saliences[k]);
+    }
+    if (all.empty())
+        return 1e9;
+    // No more than the place's median thing either, so that its items together stand out no more
+    // than its things.
+    const double level = FarwanderData::spreadOf(all).median;
+    return near.size() >= 4 ? std::min(level, FarwanderData::spreadOf(near).median) : level;
+}
+
+// How the item stands out where it lies: drawn over the place, under what stands before it and
+// the front layer, measured as the check measures it.
+double itemSalience(const World& world, size_t location, bool night, const PlannedItem& placed, const Pixels& picture,
+                    const Pixels& near)
+{
+    const Reach reach = reachOf(picture, placed.x, placed.y);
+    if (reach.r <= 0)
+        return 0;
+    const Pixels& screen = screenOf(world, location, night);
+    const Pixels& front = layerOf(world, location, night, 2);
+    const int margin = static_cast<int>(std::ceil(reach.r * 1.7)) + 2;
+    const int x0 = std::max(0, static_cast<int>(reach.cx) - margin), y0 = std::max(0, static_cast<int>(reach.cy) - margin);
+    const int x1 = std::min(screen.width, static_cast<int>(reach.cx) + margin),
+              y1 = std::min(screen.height, static_cast<int>(reach.cy) + margin);
+    Pixels window;
+    window.width = x1 - x0;
+    window.height = y1 - y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            window.argb.push_back(screen.at(x, y));
+    Pixels over = near;
+    const Flags outline = filledOutline(picture);
+    for (size_t i = 0; i < over.argb.size(); ++i)
+        over.argb[i] = (picture.argb[i] >> 24) || outline[i] ? near.argb[i] : 0;
+    composite(window, picture, placed.x - x0, placed.y - y0);
+    composite(window, over, placed.x - x0, placed.y - y0);
+    Pixels frontPart;
+    frontPart.width = window.width;
+    frontPart.height = window.height;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            frontPart.argb.push_back(front.at(x, y));
+    composite(window, frontPart, 0, 0);
+    return FarwanderData::salienceAt(FarwanderData::labPictureOf(window), reach.cx - x0, reach.cy - y0, reach.r);
+}
+
+// An item being finished: drawn in its colours in the place's light, brought into the band of
+// contrast with the ground under what is seen of it, with its contact shadow where it rests; then
+// taking on the colours about it until it stands out no more than the things of its size about
+// it. It keeps the best drawing so far and how much that stands out.
+class ItemFinish {
+public:
+    ItemFinish(const World& world, size_t location, bool night, const Item& item, const PlannedItem& placed,
+               Flags covered, Pixels near)
+        : m_World(world), m_Location(location), m_Night(night), m_Item(item), m_Placed(placed),
+          m_Covered(std::move(covered)), m_Near(std::move(near)), m_Plan(planOf(world, location, night)),
+          m_Colours(placeColours(world.locations.at(location), m_Plan, night)), m_Ground(groundOf(world, location, night)),
+          m_Grey(FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour)
+    {
+        m_Ink.main = placeInk(item.picture.colour, m_Colours);
+        m_Ink.accent = placeInk(item.picture.accent, m_Colours);
+        m_Ink.light = m_Colours.lightAngle - placed.turn * kPi / 180;
+        Pixels drawn = render(m_Ink);
+        m_GroundColour = groundColourUnder(drawn);
+        intoBand(drawn);
+        m_Best = finished(drawn);
+        m_Salience = itemSalience(m_World, m_Location, m_Night, m_Placed, m_Best, m_Near);
+    }
+
+    const Pixels& picture() const { return m_Best; }
+    const PlannedItem& placed() const { return m_Placed; }
+    double salience() const { return m_Salience; }
+
+    // Takes the colours about it until it stands out no more than wanted, keeping within the band
+    // of contrast and colourful: each step takes a little more of the ground's colour, comes a
+    // little nearer its lightness and softens its outline. Where the band stops that short (in the
+    // dark, where the things about it are dim), other blends are tried: more or less of the
+    // ground's colour and lightness, with a soft outline; further ones when asked.
+    void blend(double wanted, bool further)
+    {
+        for (int round = 1; round <= 8 && m_Salience > wanted; ++round)
+            if (!keepIfLess(blended(0.06 * round, std::min(0.6, 0.06 * round), std::max(0.2, m_Ink.outline - 0.04 * round))))
+                break;
+        const std::vector<double> colourShares = further ? std::vector<double>{0.1, 0.25, 0.4, 0.55}
+                                                         : std::vector<double>{0.1, 0.25, 0.4};
+        const std::vector<double> lightShares = further ? std::vector<double>{-0.35, -0.2, 0.15, 0.35, 0.55}
+                                                        : std::vector<double>{-0.2, 0.15, 0.35};
+        for (double colourShare : colourShares)
+            for (double lightShare : lightShares)
+                for (double outline : further ? std::vector<double>{0.3, 0.15} : std::vector<double>{0.3})
+                    if (m_Salience > wanted)
+                        keepIfLess(blended(colourShare, lightShare, outline));
+    }
+
+private:
+    // Drawn in the light that falls where it lies, as the things about it are.
+    Pixels render(const ItemInk& ink) const
+    {
+        Pixels out = drawTurned(m_Item, m_Placed, ink);
+        lightPicture(out, m_World.locations.at(m_Location), m_Plan, m_Placed.x, m_Placed.y);
+        return out;
+    }
+
+    Pixels finished(const Pixels& picture) const
+    {
+        return m_Placed.rests ? withContactShadow(picture, m_Colours.lightAngle) : picture;
+    }
+
+    double contrastOf(const Pixels& drawn) const
+    {
+        return contrastOn(drawn, m_Ground, m_Covered, m_Placed.x, m_Placed.y);
+    }
+
+    Colour groundColourUnder(const Pixels& drawn) const
     {
         double r = 0, g = 0, b = 0;
         int n = 0;
         for (int row = 0; row < drawn.height; row += 2)
             for (int col = 0; col < drawn.width; col += 2) {
-                const int gx = placed.x + col, gy = placed.y + row;
-                if (gx >= 0 && gy >= 0 && gx < ground.width && gy < ground.height) {
-                    const uint32_t p = ground.at(gx, gy);
+                const int gx = m_Placed.x + col, gy = m_Placed.y + row;
+                if (gx >= 0 && gy >= 0 && gx < m_Ground.width && gy < m_Ground.height) {
+                    const uint32_t p = m_Ground.at(gx, gy);
                     r += ((p >> 16) & 0xFF) / 255.0;
                     g += ((p >> 8) & 0xFF) / 255.0;
                     b += (p & 0xFF) / 255.0;
                     ++n;
                 }
             }
-        if (n > 0)
-            groundColour = Colour{r / n, g / n, b / n};
+        return n > 0 ? Colour{r / n, g / n, b / n} : Colour{0.5, 0.5, 0.5};
     }
-    const bool grey = FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour;
-    const double low = FarwanderData::kContrastLow + 4;
-    const double high = placed.blend ? FarwanderData::kContrastLow + 14 : FarwanderData::kContrastHigh - 4;
-    // How far a contrast lies outside the band. An item that melts in steps away from its ground's
-    // lightness (lighter on a dark ground, darker on a light one); one that glares steps towards it
-    // or takes on a little of the ground's own colour, whichever comes nearer the band. The drawing
-    // nearest the band is kept; a colourful item stays colourful (near black or white a colour
-    // greys).
-    auto outside = [&](double contrast) { return std::max({0.0, low - contrast, contrast - high}); };
-    const double groundLightness = 0.3 * groundColour.r + 0.59 * groundColour.g + 0.11 * groundColour.b;
-    const double away = groundLightness > 0.5 ? -1 : 1;
-    const double step = placed.blend ? 0.05 : 0.08;
-    double contrast = contrastOn(drawn, ground, covered, placed.x, placed.y);
-    Pixels kept = drawn;
-    double keptOutside = outside(contrast);
-    for (int round = 0; round < 12 && keptOutside > 0; ++round) {
-        std::vector<ItemInk> ways;
-        ItemInk lit = ink;
-        lit.main = withLightness(ink.main,
-                                 std::clamp(lightnessOf(ink.main) + (contrast < low ? away : -away) * step, 0.12, 0.9));
-        ways.push_back(lit);
-        if (contrast > high) {
-            ItemInk nearer = ink;
-            nearer.main = mix(ink.main, groundColour, 0.12);
-            nearer.accent = mix(ink.accent, groundColour, 0.12);
-            ways.push_back(nearer);
+
+    // Brought into the band of contrast with the ground under it, never greyer. A colourful item
+    // keeps its colour in the dark too; a pale colour in the dark greys, so it is taken a little
+    // deeper as well. An item outside the band tries each round a step lighter and a step darker
+    // and every lightness from dark to light, each also richer by a few degrees and with a softer or
+    // a stronger outline, and one that glares a step towards its ground's colour; it keeps the one
+    // that brings it nearest the band, as long as one brings it nearer.
+    void intoBand(Pixels& drawn)
+    {
+        const double low = kBandLow, high = FarwanderData::kContrastHigh - 4;
+        auto outside = [&](double contrast) { return std::max({0.0, low - contrast, contrast - high}); };
+        for (int round = 0; round < 10 && !m_Grey && meanSaturation(drawn) < FarwanderData::kMinSaturation + 0.03;
+             ++round) {
+            m_Ink.main = saturate(
+                withLightness(m_Ink.main, std::max(0.4, lightnessOf(m_Ink.main) - (m_Night ? 0.06 : 0))), 1.2);
+            m_Ink.accent = saturate(m_Ink.accent, 1.15);
+            drawn = render(m_Ink);
         }
-        bool moved = false;
-        double bestOff = 1e9;
-        for (const ItemInk& tried : ways) {
-            Pixels redrawn = drawTurned(item, placed, tried);
-            if (!grey && meanSaturation(redrawn) < FarwanderData::kMinSaturation + (contrast > high ? 0.005 : 0.02))
-                continue;
-            const double measured = contrastOn(redrawn, ground, covered, placed.x, placed.y);
-            if (outside(measured) < bestOff) {
-                bestOff = outside(measured);
-                ink = tried;
-                drawn = std::move(redrawn);
-                contrast = measured;
-                moved = true;
+        constexpr double kStep = 0.07;
+        double contrast = contrastOf(drawn);
+        double off = outside(contrast);
+        for (int round = 0; round < 20 && off > 0; ++round) {
+            std::vector<ItemInk> ways;
+            const double lightness = lightnessOf(m_Ink.main);
+            std::vector<double> lightnesses = {lightness - kStep, lightness + kStep};
+            for (double to = 0.12; to <= 0.9; to += 0.08)
+                lightnesses.push_back(to);
+            for (double to : lightnesses)
+                for (double richer : {1.0, 1.3, 1.8})
+                    for (double outline : {m_Ink.outline, 0.15, 0.85}) {
+                        to = std::clamp(to, 0.12, 0.9);
+                        if (std::fabs(to - lightness) < 1e-3 && richer == 1.0 && outline == m_Ink.outline)
+                            continue;
+                        ItemInk lit = m_Ink;
+                        lit.main = saturate(withLightness(m_Ink.main, to), richer);
+                        lit.accent = saturate(m_Ink.accent, std::sqrt(richer));
+                        lit.outline = outline;
+                        ways.push_back(lit);
+                    }
+            if (contrast > high) {
+                ItemInk nearer = m_Ink;
+                nearer.main = mix(m_Ink.main, m_GroundColour, 0.12);
+                nearer.accent = mix(m_Ink.accent, m_GroundColour, 0.12);
+                ways.push_back(nearer);
             }
-        }
-        if (!moved)
-            break;
-        if (bestOff < keptOutside) {
-            kept = drawn;
-            keptOutside = bestOff;
+            bool nearerBand = false;
+            for (const ItemInk& tried : ways) {
+                Pixels redrawn = render(tried);
+                if (!m_Grey &&
+                    meanSaturation(redrawn) < FarwanderData::kMinSaturation + (contrast > high ? 0.005 : 0.02))
+                    continue;
+                const double measured = contrastOf(redrawn);
+                if (outside(measured) < off) {
+                    off = outside(measured);
+                    m_Ink = tried;
+                    drawn = std::move(redrawn);
+                    contrast = measured;
+                    nearerBand = true;
+                }
+            }
+            if (!nearerBand)
+                break;
         }
     }
-    drawn = std::move(kept);
-    return placed.rests ? withContactShadow(drawn, colours.lightAngle) : drawn;
+
+    ItemInk blended(double colourShare, double lightShare, double outline) const
+    {
+        const double groundLight = lightnessOf(m_GroundColour);
+        ItemInk tried = m_Ink;
+        tried.main = mix(m_Ink.main, m_GroundColour, colourShare);
+        tried.main = withLightness(
+            tried.main,
+            std::clamp(lightnessOf(tried.main) + (groundLight - lightnessOf(tried.main)) * lightShare, 0.1, 0.92));
+        tried.accent = mix(m_Ink.accent, m_GroundColour, colourShare);
+        tried.outline = outline;
+        return tried;
+    }
+
+    // Whether a drawing keeps to the band and its colour; if so, it is kept when it stands out less.
+    bool keepIfLess(const ItemInk& tried)
+    {
+        Pixels redrawn = render(tried);
+        if ((!m_Grey && meanSaturation(redrawn) < FarwanderData::kMinSaturation + 0.015) ||
+            contrastOf(redrawn) < kBandLow)
+            return false;
+        Pixels picture = finished(redrawn);
+        const double salience = itemSalience(m_World, m_Location, m_Night, m_Placed, picture, m_Near);
+        if (salience < m_Salience) {
+            m_Salience = salience;
+            m_Best = std::move(picture);
+        }
+        return true;
+    }
+
+    // The least contrast the finishing keeps to: a little inside the check's band.
+    static constexpr double kBandLow = FarwanderData::kContrastLow + 1.5;
+
+    const World& m_World;
+    size_t m_Location;
+    bool m_Night;
+    const Item& m_Item;
+    const PlannedItem& m_Placed;
+    Flags m_Covered;
+    Pixels m_Near;
+    const ScenePlan& m_Plan;
+    PlaceColours m_Colours;
+    const Pixels& m_Ground;
+    bool m_Grey;
+    ItemInk m_Ink;
+    Colour m_GroundColour;
+    Pixels m_Best;
+    double m_Salience = 0;
+};
+
+// The median salience of the place's things of its items' scale that a player sees (not behind
+// the front layer nor under an item), measured as the check measures it.
+double levelThingSalience(const World& world, size_t location, bool night, const std::vector<ItemFinish>& items)
+{
+    const ScenePlan& plan = planOf(world, location, night);
+    const std::vector<double>& saliences = thingSaliences(world, location, night);
+    const Pixels& front = layerOf(world, location, night, 2);
+    std::vector<double> extents;
+    std::vector<FarwanderData::Box> boxes;
+    for (const ItemFinish& item : items) {
+        const Reach reach = reachOf(item.picture(), item.placed().x, item.placed().y);
+        extents.push_back(reach.r * 2);
+        boxes.push_back({double(item.placed().x), double(item.placed().y), double(item.placed().side),
+                         double(item.placed().side)});
+    }
+    const double scale = FarwanderData::spreadOf(extents).median;
+    std::vector<double> seen;
+    for (size_t k = 0; k < plan.things.size(); ++k) {
+        const FarwanderData::PlannedThing& thing = plan.things[k];
+        const FarwanderData::Box box = FarwanderData::thingDrawnBox(thing, &itemOutlines());
+        const double size = (box.w + box.h) / 2 * 0.9;
+        const int tx = static_cast<int>(thing.x), ty = static_cast<int>(thing.y);
+        bool hidden = tx >= 0 && ty >= 0 && tx < front.width && ty < front.height && (front.at(tx, ty) >> 24) >= 128;
+        for (const FarwanderData::Box& item : boxes)
+            hidden = hidden || item.contains(thing.x, thing.y);
+        if (!hidden && size >= scale * 0.5 && size <= scale * 2)
+            seen.push_back(saliences[k]);
+    }
+    return seen.empty() ? 1e9 : FarwanderData::spreadOf(seen).median;
+}
+
+// Every item of a place's form, finished together: each first takes the colours about it until
+// it stands out no more than the things of its size about it; then, while the median item still
+// stands out more than the median thing of the place, the items that stand out most blend further.
+const std::map<std::string, Pixels>& finishedItems(const World& world, size_t location, bool night)
+{
+    static std::map<PlaceKey, std::map<std::string, Pixels>> cache;
+    auto found = cache.find({location, night});
+    if (found != cache.end())
+        return found->second;
+    const ScenePlan& plan = planOf(world, location, night);
+    std::vector<ItemFinish> items;
+    items.reserve(plan.items.size());
+    for (const PlannedItem& placed : plan.items) {
+        const Item* item = world.findItem(placed.image);
+        if (!item)
+            continue;
+        Pixels near = nearThings(world, location, night, placed);
+        Flags covered = coveredPixels(layerOf(world, location, night, 2), near, placed);
+        items.emplace_back(world, location, night, *item, placed, std::move(covered), std::move(near));
+        items.back().blend(localThingSalience(world, location, night, placed) * 0.85, false);
+    }
+    const double things = levelThingSalience(world, location, night, items);
+    auto median = [&items] {
+        std::vector<double> saliences;
+        for (const ItemFinish& item : items)
+            saliences.push_back(item.salience());
+        return FarwanderData::spreadOf(saliences).median;
+    };
+    for (int round = 0; round < 3 && !items.empty() && median() > things * 0.95; ++round) {
+        std::vector<ItemFinish*> order;
+        for (ItemFinish& item : items)
+            order.push_back(&item);
+        std::sort(order.begin(), order.end(),
+                  [](const ItemFinish* a, const ItemFinish* b) { return a->salience() > b->salience(); });
+        for (ItemFinish* item : order)
+            if (item->salience() > things * 0.95 && median() > things * 0.95)
+                item->blend(things * 0.9, true);
+    }
+    std::map<std::string, Pixels> pictures;
+    for (const ItemFinish& item : items)
+        pictures.emplace(item.placed().image, item.picture());
+    return cache.emplace(PlaceKey{location, night}, std::move(pictures)).first->second;
 }
 
 } // namespace
@@ -304,7 +586,11 @@ Pixels drawPlacedItem(const World& world, size_t location, bool night, const std
         return {};
     const Pixels near = nearThings(world, location, night, *placed);
     const Flags covered = coveredPixels(layerOf(world, location, night, 2), near, *placed);
-    const Pixels picture = finishedItem(world, location, night, *item, *placed, covered);
+    const auto& pictures = finishedItems(world, location, night);
+    auto known = pictures.find(key);
+    if (known == pictures.end())
+        return {};
+    const Pixels& picture = known->second;
     if (what == ItemPicture::Item)
         return picture;
     const int w = picture.width, h = picture.height;
