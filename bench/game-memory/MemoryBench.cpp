@@ -1,10 +1,13 @@
 // The game's memory as a player meets it, on its generated data and in real time: the resident
 // size at the main menu a given time after the start, and in the first level (reached as a new
-// player does: name entry, the opening vignettes, the map) once it has stood a given time with a
-// few items found; with where the memory goes. These are measured inside the bench's own process
-// (in MiB); then the real program's resident set (the game's executable beside its data folder)
-// is read from outside, in MB, at its main menu and in the first story level opened by its start
-// hook.
+// player does: name entry, the opening vignettes, the map) while it is played: its tips closed,
+// three items found by clicks on them, then played on for the given time with the item list, the
+// timer and the hint pies running, no dialog over the level; with where the memory goes. These
+// are measured inside the bench's own process (in MiB, and the played level's resident set in MB
+// too); then the real program's resident set (the game's executable beside its data folder) is
+// read from outside, in MB, at its main menu, and in the first story level opened by its start
+// hook, where it stands unplayed with its tips dialog open (the real program takes no player's
+// clicks from the bench: that figure is a cross-check, the played one is the level's).
 //
 //   bench-game-memory [seconds at the menu, default 20] [seconds in the level, default 20] [data folder]
 //
@@ -19,6 +22,7 @@
 
 #include "../support/BenchHome.h"
 #include "../support/GameBench.h"
+#include "../support/PlayedLevel.h"
 #include "ScriptedPlayer.h"
 
 #include "app/Application.h"
@@ -49,6 +53,9 @@ using namespace VQ2Test;
 
 namespace {
 
+// The items found in the level before its time of play is counted.
+constexpr int kItemsToFind = 3;
+
 // One measuring point, in kB. Plain data: a child process hands it to the parent through a pipe.
 struct Point {
     bool taken = false;
@@ -56,6 +63,7 @@ struct Point {
     long resident = 0, anonymous = 0, files = 0, shared = 0;
     long heapInUse = 0, heapFree = 0;
     long pixels = 0, textures = 0, sounds = 0, lua = 0;
+    int itemsFound = 0, dialogsOpen = 0;
 };
 
 struct Run {
@@ -126,7 +134,8 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
     options.limitMs = 10 * 60 * 1000;
     auto knowledge = std::make_shared<const GameKnowledge>(dataDir);
     const double start = VQ2Bench::nowMs();
-    double arrived = -1;
+    // When the level began to be played: its tips closed and kItemsToFind items found.
+    double played = -1;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
         const double at = (VQ2Bench::nowMs() - start) / 1000.0;
         if (!run.menu.taken) {
@@ -137,22 +146,27 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
             return false;
         }
         // A level is the play scene at one location: leaving it starts the wait again.
-        auto* level = dynamic_cast<SceneGame*>(view.currentScene());
-        if (!level || level->getState() != VQ2::Scene::kActive || level->getLocationNumber() <= 0) {
-            arrived = -1;
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        if (!scene || scene->getState() != VQ2::Scene::kActive || scene->getLocationNumber() <= 0) {
+            played = -1;
             return false;
         }
-        if (arrived < 0)
-            arrived = at;
-        if (at - arrived < levelSeconds)
+        if (played < 0) {
+            if (!view.openDialogs().empty() || VQ2Bench::itemsFoundInLevel(view) < kItemsToFind)
+                return false;
+            played = at;
+        }
+        if (at - played < levelSeconds)
             return false;
         run.level = measure(view, at);
+        run.level.itemsFound = VQ2Bench::itemsFoundInLevel(view);
+        run.level.dialogsOpen = static_cast<int>(view.openDialogs().size());
         return true;
     });
     // Nothing is done at the main menu until it has been measured.
     player.addTactic([&](GameView&, ScriptedPlayer&) { return !run.menu.taken; });
     addFrontEndTactics(player, "Bench");
-    player.addTactic(findListedItemsUpTo(knowledge, 3));
+    player.addTactic(VQ2Bench::findItemsUpTo(knowledge, kItemsToFind));
     MemoryDriver driver(player);
     VQ2::Platform::setCurrentDirectory(dataDir);
     VQ2::runApplication([&] {
@@ -224,7 +238,11 @@ void printPoint(const char* name, const Point& kept, const Point& dropped)
     row("  the rest", kept.heapInUse - kept.pixels - kept.textures - kept.sounds - kept.lua,
         dropped.heapInUse - dropped.pixels - dropped.textures - dropped.sounds - dropped.lua);
     row("heap free, held by the allocator", kept.heapFree, dropped.heapFree);
-    std::printf("  (measured %.1f s and %.1f s after the start)\n", kept.atSeconds, dropped.atSeconds);
+    std::printf("  (measured %.1f s and %.1f s after the start", kept.atSeconds, dropped.atSeconds);
+    if (kept.itemsFound || dropped.itemsFound)
+        std::printf("; items found %d and %d, dialogs open %d and %d", kept.itemsFound, dropped.itemsFound,
+                    kept.dialogsOpen, dropped.dialogsOpen);
+    std::printf(")\n");
 }
 
 // The real program's resident set in MB (10^6 bytes), read from /proc while it runs: the game's
@@ -290,13 +308,17 @@ int main(int argc, char** argv)
         if (run->failure[0])
             std::printf("%s run: %s\n", run == &kept ? "kept" : "dropped", run->failure);
     printPoint("at the main menu, this bench's own process", kept.menu, dropped.menu);
-    printPoint("in the first level, this bench's own process", kept.level, dropped.level);
+    printPoint("in the first level, played, this bench's own process", kept.level, dropped.level);
+    if (dropped.level.taken)
+        std::printf("the game as it is (dropped), resident set in the played level: %.1f MB (target: at most 190 MB)\n",
+                    dropped.level.resident * 1024.0 / 1e6);
     const double menuMb = realProgramMb(nullptr, menuSeconds);
     const double levelMb = realProgramMb("level:Candy:story", levelSeconds);
     std::printf("the real program (%s), resident set read from /proc, MB of 10^6 bytes:\n", FARWANDER_GAME);
-    std::printf("  at the main menu %.0f s after the start:                     %6.1f MB (target: at most 140 MB)\n",
+    std::printf("  at the main menu %.0f s after the start:                     %6.1f MB (target: at most 135 MB)\n",
                 menuSeconds, menuMb);
-    std::printf("  in the first story level, opened by the start hook, %.0f s in: %6.1f MB (target: at most 190 MB)\n",
+    std::printf("  in the first story level, opened by the start hook, %.0f s in, unplayed, its tips dialog open: "
+                "%6.1f MB\n",
                 levelSeconds, levelMb);
     return kept.menu.taken && dropped.menu.taken && kept.level.taken && dropped.level.taken ? 0 : 1;
 }
