@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,8 @@ inline std::string coresText(const cpu_set_t& cores)
 
 // Keeps the display server off one core while it lives, on the other cores this process may use
 // (on every other online core when it may use only that one), and gives the server its own cores
-// back when it goes. says() tells what was done.
+// back when it goes, or when the bench is interrupted or terminated (SIGINT, SIGTERM) before its
+// end. says() tells what was done. One at a time.
 class DisplayServerApart {
 public:
     explicit DisplayServerApart(int measuredCore) : m_Pid(displayServerPid())
@@ -115,11 +117,23 @@ public:
         }
         m_Said = "the display server (pid " + std::to_string(m_Pid) + ") on cores " + coresText(apart) +
                  ", apart from the measured core " + std::to_string(measuredCore);
+        restoredOnSignal() = this;
+        for (int signal : {SIGINT, SIGTERM}) {
+            struct sigaction action {};
+            action.sa_handler = &DisplayServerApart::onSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            sigaction(signal, &action, nullptr);
+        }
     }
     ~DisplayServerApart()
     {
-        if (m_Pid)
-            setAll(m_Before);
+        if (!m_Pid)
+            return;
+        for (int signal : {SIGINT, SIGTERM})
+            std::signal(signal, SIG_DFL);
+        restoredOnSignal() = nullptr;
+        setAll(m_Before);
     }
     DisplayServerApart(const DisplayServerApart&) = delete;
     DisplayServerApart& operator=(const DisplayServerApart&) = delete;
@@ -127,20 +141,43 @@ public:
     const std::string& says() const { return m_Said; }
 
 private:
-    // Every thread of the server.
-    bool setAll(const cpu_set_t& cores) const
+    static constexpr int kMostThreads = 64;
+
+    static DisplayServerApart*& restoredOnSignal()
+    {
+        static DisplayServerApart* apart = nullptr;
+        return apart;
+    }
+    // The server's own cores back (only system calls, as a signal handler may make), then the
+    // signal's own end of the process.
+    static void onSignal(int signal)
+    {
+        if (const DisplayServerApart* apart = restoredOnSignal())
+            for (int i = 0; i < apart->m_ThreadCount; ++i)
+                sched_setaffinity(apart->m_Threads[i], sizeof apart->m_Before, &apart->m_Before);
+        raise(signal);
+    }
+
+    // Every thread of the server, whose ids are kept for the signal handler.
+    bool setAll(const cpu_set_t& cores)
     {
         bool all = true;
+        m_ThreadCount = 0;
         const std::string tasks = "/proc/" + std::to_string(m_Pid) + "/task";
         if (DIR* folder = opendir(tasks.c_str())) {
             while (dirent* task = readdir(folder)) {
                 const pid_t tid = static_cast<pid_t>(std::atoi(task->d_name));
-                if (tid > 0 && sched_setaffinity(tid, sizeof cores, &cores) != 0)
+                if (tid <= 0)
+                    continue;
+                if (sched_setaffinity(tid, sizeof cores, &cores) != 0)
                     all = false;
+                if (m_ThreadCount < kMostThreads)
+                    m_Threads[m_ThreadCount++] = tid;
             }
             closedir(folder);
         } else {
             all = sched_setaffinity(m_Pid, sizeof cores, &cores) == 0;
+            m_Threads[m_ThreadCount++] = m_Pid;
         }
         return all;
     }
@@ -148,6 +185,8 @@ private:
     pid_t m_Pid;
     cpu_set_t m_Before;
     std::string m_Said;
+    pid_t m_Threads[kMostThreads] = {};
+    int m_ThreadCount = 0;
 };
 
 } // namespace VQ2Bench
