@@ -18,14 +18,15 @@ constexpr unsigned kBucketBits = 20;
 constexpr size_t kWords = (size_t(1) << kBucketBits) / 64;
 extern std::atomic<uint64_t> g_Words[kWords];
 
-// A bucket is 16 bytes of address space (the allocators' smallest alignment), the million of
-// them repeating every 16 MiB: objects that lie side by side (nodes made one after another
-// share a pool's slab) have their bits side by side, so that a script's walk over them reads
-// the filter in order, a cache line for dozens of objects, not a line of its own for each.
+// A bucket is 64 bytes of address space, a cache line, about what the smallest scriptable object
+// takes, so that objects seldom share one; the million of them repeat every 64 MiB. Objects that lie side by side
+// (nodes made one after another share a pool's slab) have their bits side by side, so that a
+// script's walk over them reads the filter in order, a cache line for dozens of objects, not a
+// line of its own for each.
 inline size_t bucketOf(const void* address)
 {
     const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
-    return static_cast<size_t>((bits >> 4) & ((uint64_t(1) << kBucketBits) - 1));
+    return static_cast<size_t>((bits >> 6) & ((uint64_t(1) << kBucketBits) - 1));
 }
 
 inline bool mayHoldBucket(size_t bucket)
