@@ -5,7 +5,9 @@
 // timer and the hint pies running, no dialog over the level; with where the memory goes. These
 // are measured inside the bench's own process (in MiB, and the played level's resident set in MB
 // too); then the real program's resident set (the game's executable beside its data folder) is
-// read from outside, in MB, at its main menu, and in the first story level opened by its start
+// read from outside, in MB, at its main menu (in three runs, with where it lies by mapping: the
+// anonymous memory, the pages read of the driver's compiler library, of the driver, of the
+// program and of the other libraries, and the shared window picture), and in the first story level opened by its start
 // hook, where it stands unplayed with its tips dialog open (the real program takes no player's
 // clicks from the bench: that figure is a cross-check, the played one is the level's).
 //
@@ -42,12 +44,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace VQ2Test;
 
@@ -245,11 +251,60 @@ void printPoint(const char* name, const Point& kept, const Point& dropped)
     std::printf(")\n");
 }
 
+// Where the real program's resident set lies, in MB, summed from /proc/PID/smaps by mapping.
+struct RealBreakdown {
+    double anonymous = 0, graphicsLibraries = 0, driver = 0, program = 0, otherFiles = 0, shared = 0;
+};
+
+RealBreakdown readBreakdown(pid_t pid)
+{
+    RealBreakdown parts;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    // The mapping being read: where its file-backed pages count, and its resident size.
+    double* files = nullptr;
+    double resident = 0;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line: "start-end perms offset dev inode [name]".
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17 &&
+            line.find(':') > line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, name;
+            fields >> range >> perms >> offset >> device >> inode;
+            std::getline(fields >> std::ws, name);
+            if (perms.size() > 3 && perms[3] == 's')
+                files = &parts.shared;
+            else if (name.empty() || name[0] == '[')
+                files = nullptr;
+            else if (name.find("libLLVM") != std::string::npos)
+                files = &parts.graphicsLibraries;
+            else if (name.find("_dri.so") != std::string::npos)
+                files = &parts.driver;
+            else if (name == FARWANDER_GAME)
+                files = &parts.program;
+            else
+                files = &parts.otherFiles;
+            continue;
+        }
+        const double mb = std::atof(line.c_str() + line.find(':') + 1) * 1024.0 / 1e6;
+        if (line.rfind("Rss:", 0) == 0) {
+            resident = mb;
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            // The pages a mapping holds privately (written data, the heap) are anonymous; the
+            // rest of its resident pages are its file's, or shared.
+            parts.anonymous += mb;
+            if (files)
+                *files += resident - mb;
+        }
+    }
+    return parts;
+}
+
 // The real program's resident set in MB (10^6 bytes), read from /proc while it runs: the game's
 // own executable beside its data folder, started as a player starts it (it stands at the main
 // menu, the new player's name entry over it) or with the start hook opening the first story level,
 // in a fresh home, measured that many seconds after the start; 0 when it could not be measured.
-double realProgramMb(const char* start, double seconds)
+double realProgramMb(const char* start, double seconds, RealBreakdown* breakdown = nullptr)
 {
     const std::string home = VQ2Bench::makeBenchHome("game-memory-real");
     if (home.empty())
@@ -271,6 +326,8 @@ double realProgramMb(const char* start, double seconds)
             if (line.rfind("VmRSS:", 0) == 0)
                 mb = std::atof(line.c_str() + 6) * 1024.0 / 1e6;
         }
+        if (breakdown)
+            *breakdown = readBreakdown(pid);
         kill(pid, SIGTERM);
         for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
             usleep(100000);
@@ -312,11 +369,33 @@ int main(int argc, char** argv)
     if (dropped.level.taken)
         std::printf("the game as it is (dropped), resident set in the played level: %.1f MB (target: at most 190 MB)\n",
                     dropped.level.resident * 1024.0 / 1e6);
-    const double menuMb = realProgramMb(nullptr, menuSeconds);
+    // The main menu in several runs, one after another: a run's figure moves with what the loader
+    // and the driver hold at that moment. The parts are those of the median run.
+    constexpr int kMenuRuns = 3;
+    std::vector<std::pair<double, RealBreakdown>> menuRuns;
+    for (int run = 0; run < kMenuRuns; ++run) {
+        RealBreakdown parts;
+        const double mb = realProgramMb(nullptr, menuSeconds, &parts);
+        menuRuns.emplace_back(mb, parts);
+    }
+    std::sort(menuRuns.begin(), menuRuns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double menuMb = menuRuns[kMenuRuns / 2].first;
+    const RealBreakdown& menuParts = menuRuns[kMenuRuns / 2].second;
     const double levelMb = realProgramMb("level:Candy:story", levelSeconds);
     std::printf("the real program (%s), resident set read from /proc, MB of 10^6 bytes:\n", FARWANDER_GAME);
-    std::printf("  at the main menu %.0f s after the start:                     %6.1f MB (target: at most 135 MB)\n",
-                menuSeconds, menuMb);
+    std::printf("  at the main menu %.0f s after the start, median of %d runs: %6.1f MB (runs %.1f-%.1f; target: at "
+                "most 135 MB)\n",
+                menuSeconds, kMenuRuns, menuMb, menuRuns.front().first, menuRuns.back().first);
+    // The file-backed parts count a mapping's pages less those it holds privately (counted as
+    // anonymous): the relocated data of the libraries are anonymous.
+    std::printf("    anonymous (heap, textures, buffers, stacks, libraries' written data): %6.1f MB\n"
+                "    the graphics driver's compiler library (libLLVM), its pages read:  %6.1f MB\n"
+                "    the graphics driver (swrast_dri), its pages read:                  %6.1f MB\n"
+                "    the game's executable, its pages read:                             %6.1f MB\n"
+                "    other libraries and files, their pages read:                       %6.1f MB\n"
+                "    shared memory (the window's picture for the X server):             %6.1f MB\n",
+                menuParts.anonymous, menuParts.graphicsLibraries, menuParts.driver, menuParts.program,
+                menuParts.otherFiles, menuParts.shared);
     std::printf("  in the first story level, opened by the start hook, %.0f s in, unplayed, its tips dialog open: "
                 "%6.1f MB\n",
                 levelSeconds, levelMb);
