@@ -9,17 +9,24 @@
 // it draws, clearing the window to the same colour and drawing each bunny with
 // love.graphics.draw, the same image and filter. Both present every frame.
 //
+// The peer's motion is always scripted, so the like-for-like comparison, the one a scripted game
+// meets, is the project's scripted run against it; the native run sets C++ motion against the
+// peer's Lua motion and is printed beside it, never alone. The last lines say both.
+//
 // For each sprite count both run the frames unsynced and again with glFinish after each, and
 // print the median and 95th percentile of the whole frame, and the main thread's CPU time a frame
-// split by samples (bench/sampler, loaded by both sides) into the engine's own work, everything
-// outside the driver (the frame's tasks, the draw walk, the engine's end of the frame and its
-// hand-over calls up to the driver; the peer's love.update, love.draw and present), and the
-// driver's (OpenGL, Mesa, LLVM, X11). The engine's CPU is also given as its mean a frame, its
-// total over the frames as CPU samples by library count it: at 10,000 sprites a frame's engine
-// work holds only a couple of the sampler's samples, so one frame's figure is coarse. The rounds
-// interleave the runs (project native, project scripted, peer) and the figures are the medians
-// over the rounds with their spread (the lowest and highest round); the ratios are project /
-// peer, a round's figures against each other.
+// split by samples (bench/sampler, loaded by both sides) into the engine's own work, the Lua
+// interpreter's and the driver's. The engine is everything outside the driver and the interpreter
+// (the frame's tasks, the draw walk, the bound functions a script calls, the engine's end of the
+// frame and its hand-over calls up to the driver; the peer's love.update, love.draw and present
+// outside LuaJIT); the interpreter is Lua 5.1's library on our side and LuaJIT (with its compiled
+// traces) on the peer's; the driver is OpenGL, Mesa, LLVM and X11. The engine's and the
+// interpreter's CPU are also given as their mean a frame, their total over the frames as CPU
+// samples by library count it: at 10,000 sprites a frame's engine work holds only a couple of the
+// sampler's samples, so one frame's figure is coarse. The rounds interleave the runs (project
+// native, project scripted, peer) and the figures are the medians over the rounds with their
+// spread (the lowest and highest round); the ratios are project / peer, a round's figures against
+// each other.
 //
 //   bench-bunnymark [--rounds=N, default 5] [frames, default 300] [sprite counts..., default 10000 50000 100000]
 //
@@ -151,12 +158,13 @@ function love.run()
         lg.setDefaultFilter("linear", "linear")
         local image = lg.newImage("bunny.png")
         local xs, ys = bunnyXs, bunnyYs
-        local engine, handover, unsynced, finished = {}, {}, {}, {}
+        local engine, interpreter, handover, unsynced, finished = {}, {}, {}, {}, {}
         ffi.cdef[[
         int vq2_sampler_start(int periodUs);
         void vq2_sampler_stop(void);
         double vq2_sampler_program_ms(void);
         double vq2_sampler_driver_ms(void);
+        double vq2_sampler_interpreter_ms(void);
         ]]
         local sampler = ffi.load(samplerPath)
         sampler.vq2_sampler_start(samplePeriodUs)
@@ -168,6 +176,7 @@ function love.run()
                 end
                 local start = wallMs()
                 local program, driver = sampler.vq2_sampler_program_ms(), sampler.vq2_sampler_driver_ms()
+                local lua = sampler.vq2_sampler_interpreter_ms()
                 moveBunnies(frameMs)
                 lg.origin()
                 lg.clear(backdrop[1], backdrop[2], backdrop[3])
@@ -176,22 +185,28 @@ function love.run()
                 end
                 lg.present()
                 local programAfter, driverAfter = sampler.vq2_sampler_program_ms(), sampler.vq2_sampler_driver_ms()
+                local luaAfter = sampler.vq2_sampler_interpreter_ms()
                 if phase == 1 then glFinish() end
                 local done = wallMs()
                 if frame > warmUpFrames then
                     local times = phase == 0 and unsynced or finished
                     times[#times + 1] = done - start
                     engine[#engine + 1] = programAfter - program
+                    interpreter[#interpreter + 1] = luaAfter - lua
                     handover[#handover + 1] = driverAfter - driver
                 end
             end
         end
         sampler.vq2_sampler_stop()
-        local engineTotal = 0
-        for _, ms in ipairs(engine) do engineTotal = engineTotal + ms end
-        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
+        local function mean(values)
+            local total = 0
+            for _, ms in ipairs(values) do total = total + ms end
+            return total / #values
+        end
+        print(string.format("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f", percentile(unsynced, 0.5),
             percentile(unsynced, 0.95), percentile(finished, 0.5), percentile(finished, 0.95), percentile(engine, 0.5),
-            engineTotal / #engine, percentile(engine, 0.95), percentile(handover, 0.5), percentile(handover, 0.95)))
+            mean(engine), percentile(engine, 0.95), percentile(interpreter, 0.5), mean(interpreter),
+            percentile(handover, 0.5), percentile(handover, 0.95)))
         io.stdout:flush()
         return 0
     end
@@ -239,19 +254,26 @@ bool writeDataFolder(const std::string& folder)
 // The figures of one run.
 struct Figures {
     double unsyncedMedian = 0, unsyncedP95 = 0, finishedMedian = 0, finishedP95 = 0, engineMedian = 0, engineMean = 0,
-           engineP95 = 0, handoverMedian = 0, handoverP95 = 0;
+           engineP95 = 0, interpreterMedian = 0, interpreterMean = 0, handoverMedian = 0, handoverP95 = 0;
 };
 
 constexpr double Figures::*kFigureFields[] = {
-    &Figures::unsyncedMedian, &Figures::unsyncedP95,    &Figures::finishedMedian,
-    &Figures::finishedP95,    &Figures::engineMedian,   &Figures::engineMean,
-    &Figures::engineP95,      &Figures::handoverMedian, &Figures::handoverP95};
+    &Figures::unsyncedMedian,  &Figures::unsyncedP95,    &Figures::finishedMedian, &Figures::finishedP95,
+    &Figures::engineMedian,    &Figures::engineMean,     &Figures::engineP95,      &Figures::interpreterMedian,
+    &Figures::interpreterMean, &Figures::handoverMedian, &Figures::handoverP95};
 
+// The figures as a child prints them, in the order of kFigureFields.
 bool readFigures(const std::string& report, Figures& f)
 {
-    return std::sscanf(report.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &f.unsyncedMedian, &f.unsyncedP95,
-                       &f.finishedMedian, &f.finishedP95, &f.engineMedian, &f.engineMean, &f.engineP95,
-                       &f.handoverMedian, &f.handoverP95) == 9;
+    const char* at = report.c_str();
+    for (double Figures::*field : kFigureFields) {
+        char* end = nullptr;
+        f.*field = std::strtod(at, &end);
+        if (end == at)
+            return false;
+        at = end;
+    }
+    return true;
 }
 
 class BunnyApp : public Application {
@@ -302,13 +324,14 @@ public:
             m_Running = false;
             return;
         }
-        std::vector<double> engine, handover, unsynced, finished;
+        std::vector<double> engine, interpreter, handover, unsynced, finished;
         for (int phase = 0; phase < 2 && m_Running; ++phase) {
             for (int frame = 0; frame < kWarmUpFrames + m_Frames && m_Running; ++frame) {
                 while (m_GameWindow->dispatchPendingMessage()) {
                 }
                 const int64_t start = monotonicNs();
-                const double program = vq2_sampler_program_ms(), driver = vq2_sampler_driver_ms();
+                const double program = vq2_sampler_program_ms(), driver = vq2_sampler_driver_ms(),
+                             lua = vq2_sampler_interpreter_ms();
                 if (!m_Scripted)
                     moveNatively(kFrameMs);
                 m_TaskManager->run(kFrameMs);
@@ -320,7 +343,8 @@ public:
                 // Every frame is presented, as the peer's: the sprites move.
                 if (graphics->end())
                     m_Renderer->present();
-                const double programAfter = vq2_sampler_program_ms(), driverAfter = vq2_sampler_driver_ms();
+                const double programAfter = vq2_sampler_program_ms(), driverAfter = vq2_sampler_driver_ms(),
+                             luaAfter = vq2_sampler_interpreter_ms();
                 if (phase == 1)
                     glFinish();
                 const int64_t done = monotonicNs();
@@ -328,14 +352,16 @@ public:
                     continue;
                 (phase == 0 ? unsynced : finished).push_back((done - start) / 1e6);
                 engine.push_back(programAfter - program);
+                interpreter.push_back(luaAfter - lua);
                 handover.push_back(driverAfter - driver);
             }
         }
         vq2_sampler_stop();
         if (!unsynced.empty() && !finished.empty()) {
-            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced), percentile(unsynced, 0.95),
-                        median(finished), percentile(finished, 0.95), median(engine), VQ2Bench::mean(engine),
-                        percentile(engine, 0.95), median(handover), percentile(handover, 0.95));
+            std::printf("%.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f %.4f\n", median(unsynced),
+                        percentile(unsynced, 0.95), median(finished), percentile(finished, 0.95), median(engine),
+                        VQ2Bench::mean(engine), percentile(engine, 0.95), median(interpreter),
+                        VQ2Bench::mean(interpreter), median(handover), percentile(handover, 0.95));
             std::fflush(stdout);
         }
         m_Running = false;
@@ -451,6 +477,66 @@ Figures ratioOf(const Figures& project, const Figures& peer)
     return r;
 }
 
+// The ratios of one of the project's runs to the peer's, a round against a round.
+std::vector<Figures> ratiosOf(const std::vector<Figures>& own, const std::vector<Figures>& peer)
+{
+    std::vector<Figures> ratios;
+    for (size_t r = 0; r < std::min(own.size(), peer.size()); ++r)
+        ratios.push_back(ratioOf(own[r], peer[r]));
+    return ratios;
+}
+
+// The median over the rounds of one figure, with the lowest and highest round, as "1.23x (1.01-1.40)".
+std::string spreadText(const std::vector<double>& values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2fx (%.2f-%.2f)", median(values),
+                  *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
+// The lines to quote: the scripted run against the peer first, as a scripted game meets it, then the
+// native run, whose C++ motion stands against the peer's Lua motion, with the interpreters' CPU
+// added on both sides so that the motion counts on both.
+void printHeadlines(const std::vector<int>& counts, const std::vector<std::vector<std::vector<Figures>>>& results)
+{
+    for (size_t c = 0; c < counts.size(); ++c) {
+        const std::vector<Figures>& peer = results[c][2];
+        const std::vector<Figures> scripted = ratiosOf(results[c][1], peer);
+        if (!scripted.empty()) {
+            std::vector<double> engineMedian, engineMean, unsynced, finished;
+            for (const Figures& f : scripted) {
+                engineMedian.push_back(f.engineMedian);
+                engineMean.push_back(f.engineMean);
+                unsynced.push_back(f.unsyncedMedian);
+                finished.push_back(f.finishedMedian);
+            }
+            const Figures own = medianOf(results[c][1]), theirs = medianOf(peer);
+            std::printf(
+                "%d sprites, motion scripted on both sides: engine CPU outside the interpreters %s by the median "
+                "frame, %s by the mean; the interpreters a frame (mean) %.3f ms (Lua 5.1) against %.3f ms "
+                "(LuaJIT); whole frame %s unsynced, %s with glFinish\n",
+                counts[c], spreadText(engineMedian).c_str(), spreadText(engineMean).c_str(), own.interpreterMean,
+                theirs.interpreterMean, spreadText(unsynced).c_str(), spreadText(finished).c_str());
+        }
+        const std::vector<Figures>& nativeRounds = results[c][0];
+        if (!nativeRounds.empty() && !peer.empty()) {
+            std::vector<double> program, unsynced, finished;
+            for (size_t r = 0; r < std::min(nativeRounds.size(), peer.size()); ++r) {
+                const double theirs = peer[r].engineMean + peer[r].interpreterMean;
+                program.push_back(theirs > 0 ? (nativeRounds[r].engineMean + nativeRounds[r].interpreterMean) / theirs
+                                             : 0);
+                unsynced.push_back(nativeRounds[r].unsyncedMedian / peer[r].unsyncedMedian);
+                finished.push_back(nativeRounds[r].finishedMedian / peer[r].finishedMedian);
+            }
+            std::printf("%d sprites, native motion (C++ on our side, Lua on the peer's): engine and interpreter CPU "
+                        "(mean) %s; whole frame %s unsynced, %s with glFinish\n",
+                        counts[c], spreadText(program).c_str(), spreadText(unsynced).c_str(),
+                        spreadText(finished).c_str());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -532,10 +618,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bunnymark: round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf("%7s %-16s %23s %23s %35s %23s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
-                "engine CPU ms (samples)", "driver CPU ms (samples)");
-    std::printf("%7s %-16s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "", "", "median", "p95", "median", "p95",
-                "median", "mean", "p95", "median", "p95");
+    std::printf("%7s %-16s %23s %23s %35s %23s %23s\n", "sprites", "run", "frame ms (unsynced)", "frame ms (glFinish)",
+                "engine CPU ms (samples)", "Lua interpreter CPU ms", "driver CPU ms (samples)");
+    std::printf("%7s %-16s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s %11s\n", "", "", "median", "p95", "median",
+                "p95", "median", "mean", "p95", "median", "mean", "median", "p95");
     for (size_t c = 0; c < counts.size(); ++c) {
         for (int run = 0; run < 3; ++run) {
             if (!results[c][size_t(run)].empty()) {
@@ -543,18 +629,15 @@ int main(int argc, char** argv)
                 printSpread(results[c][size_t(run)]);
             }
         }
-        const std::vector<Figures>& peerRounds = results[c][2];
         for (int run = 0; run < 2; ++run) {
-            const std::vector<Figures>& own = results[c][size_t(run)];
-            std::vector<Figures> ratios;
-            for (size_t r = 0; r < std::min(own.size(), peerRounds.size()); ++r)
-                ratios.push_back(ratioOf(own[r], peerRounds[r]));
+            const std::vector<Figures> ratios = ratiosOf(results[c][size_t(run)], results[c][2]);
             if (!ratios.empty()) {
                 printRow(counts[c], std::string(runs[run]) + " / LÖVE", medianOf(ratios));
                 printSpread(ratios);
             }
         }
     }
+    printHeadlines(counts, results);
     if (love.empty())
         VQ2Bench::printNoPeer("bunnymark");
     std::filesystem::remove_all(base, ignored);

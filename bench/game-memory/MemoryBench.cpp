@@ -1,10 +1,15 @@
 // The game's memory as a player meets it, on its generated data and in real time: the resident
 // size at the main menu a given time after the start, and in the first level (reached as a new
-// player does: name entry, the opening vignettes, the map) once it has stood a given time with a
-// few items found; with where the memory goes. These are measured inside the bench's own process
-// (in MiB); then the real program's resident set (the game's executable beside its data folder)
-// is read from outside, in MB, at its main menu and in the first story level opened by its start
-// hook.
+// player does: name entry, the opening vignettes, the map) while it is played: its tips closed,
+// three items found by clicks on them, then played on for the given time with the item list, the
+// timer and the hint pies running, no dialog over the level; with where the memory goes. These
+// are measured inside the bench's own process (in MiB, and the played level's resident set in MB
+// too); then the real program's resident set (the game's executable beside its data folder) is
+// read from outside, in MB, at its main menu (in three runs, with where it lies by mapping: the
+// anonymous memory, the pages read of the driver's compiler library, of the driver, of the
+// program and of the other libraries, and the shared window picture), and in the first story level opened by its start
+// hook, where it stands unplayed with its tips dialog open (the real program takes no player's
+// clicks from the bench: that figure is a cross-check, the played one is the level's).
 //
 //   bench-game-memory [seconds at the menu, default 20] [seconds in the level, default 20] [data folder]
 //
@@ -19,6 +24,7 @@
 
 #include "../support/BenchHome.h"
 #include "../support/GameBench.h"
+#include "../support/PlayedLevel.h"
 #include "ScriptedPlayer.h"
 
 #include "app/Application.h"
@@ -38,16 +44,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace VQ2Test;
 
 namespace {
+
+// The items found in the level before its time of play is counted.
+constexpr int kItemsToFind = 3;
 
 // One measuring point, in kB. Plain data: a child process hands it to the parent through a pipe.
 struct Point {
@@ -56,6 +69,7 @@ struct Point {
     long resident = 0, anonymous = 0, files = 0, shared = 0;
     long heapInUse = 0, heapFree = 0;
     long pixels = 0, textures = 0, sounds = 0, lua = 0;
+    int itemsFound = 0, dialogsOpen = 0;
 };
 
 struct Run {
@@ -126,7 +140,8 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
     options.limitMs = 10 * 60 * 1000;
     auto knowledge = std::make_shared<const GameKnowledge>(dataDir);
     const double start = VQ2Bench::nowMs();
-    double arrived = -1;
+    // When the level began to be played: its tips closed and kItemsToFind items found.
+    double played = -1;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
         const double at = (VQ2Bench::nowMs() - start) / 1000.0;
         if (!run.menu.taken) {
@@ -137,22 +152,27 @@ Run playOnce(const std::string& dataDir, const std::string& home, double menuSec
             return false;
         }
         // A level is the play scene at one location: leaving it starts the wait again.
-        auto* level = dynamic_cast<SceneGame*>(view.currentScene());
-        if (!level || level->getState() != VQ2::Scene::kActive || level->getLocationNumber() <= 0) {
-            arrived = -1;
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        if (!scene || scene->getState() != VQ2::Scene::kActive || scene->getLocationNumber() <= 0) {
+            played = -1;
             return false;
         }
-        if (arrived < 0)
-            arrived = at;
-        if (at - arrived < levelSeconds)
+        if (played < 0) {
+            if (!view.openDialogs().empty() || VQ2Bench::itemsFoundInLevel(view) < kItemsToFind)
+                return false;
+            played = at;
+        }
+        if (at - played < levelSeconds)
             return false;
         run.level = measure(view, at);
+        run.level.itemsFound = VQ2Bench::itemsFoundInLevel(view);
+        run.level.dialogsOpen = static_cast<int>(view.openDialogs().size());
         return true;
     });
     // Nothing is done at the main menu until it has been measured.
     player.addTactic([&](GameView&, ScriptedPlayer&) { return !run.menu.taken; });
     addFrontEndTactics(player, "Bench");
-    player.addTactic(findListedItemsUpTo(knowledge, 3));
+    player.addTactic(VQ2Bench::findItemsUpTo(knowledge, kItemsToFind));
     MemoryDriver driver(player);
     VQ2::Platform::setCurrentDirectory(dataDir);
     VQ2::runApplication([&] {
@@ -224,14 +244,67 @@ void printPoint(const char* name, const Point& kept, const Point& dropped)
     row("  the rest", kept.heapInUse - kept.pixels - kept.textures - kept.sounds - kept.lua,
         dropped.heapInUse - dropped.pixels - dropped.textures - dropped.sounds - dropped.lua);
     row("heap free, held by the allocator", kept.heapFree, dropped.heapFree);
-    std::printf("  (measured %.1f s and %.1f s after the start)\n", kept.atSeconds, dropped.atSeconds);
+    std::printf("  (measured %.1f s and %.1f s after the start", kept.atSeconds, dropped.atSeconds);
+    if (kept.itemsFound || dropped.itemsFound)
+        std::printf("; items found %d and %d, dialogs open %d and %d", kept.itemsFound, dropped.itemsFound,
+                    kept.dialogsOpen, dropped.dialogsOpen);
+    std::printf(")\n");
+}
+
+// Where the real program's resident set lies, in MB, summed from /proc/PID/smaps by mapping.
+struct RealBreakdown {
+    double anonymous = 0, graphicsLibraries = 0, driver = 0, program = 0, otherFiles = 0, shared = 0;
+};
+
+RealBreakdown readBreakdown(pid_t pid)
+{
+    RealBreakdown parts;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    // The mapping being read: where its file-backed pages count, and its resident size.
+    double* files = nullptr;
+    double resident = 0;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line: "start-end perms offset dev inode [name]".
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17 &&
+            line.find(':') > line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, device, inode, name;
+            fields >> range >> perms >> offset >> device >> inode;
+            std::getline(fields >> std::ws, name);
+            if (perms.size() > 3 && perms[3] == 's')
+                files = &parts.shared;
+            else if (name.empty() || name[0] == '[')
+                files = nullptr;
+            else if (name.find("libLLVM") != std::string::npos)
+                files = &parts.graphicsLibraries;
+            else if (name.find("_dri.so") != std::string::npos)
+                files = &parts.driver;
+            else if (name == FARWANDER_GAME)
+                files = &parts.program;
+            else
+                files = &parts.otherFiles;
+            continue;
+        }
+        const double mb = std::atof(line.c_str() + line.find(':') + 1) * 1024.0 / 1e6;
+        if (line.rfind("Rss:", 0) == 0) {
+            resident = mb;
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            // The pages a mapping holds privately (written data, the heap) are anonymous; the
+            // rest of its resident pages are its file's, or shared.
+            parts.anonymous += mb;
+            if (files)
+                *files += resident - mb;
+        }
+    }
+    return parts;
 }
 
 // The real program's resident set in MB (10^6 bytes), read from /proc while it runs: the game's
 // own executable beside its data folder, started as a player starts it (it stands at the main
 // menu, the new player's name entry over it) or with the start hook opening the first story level,
 // in a fresh home, measured that many seconds after the start; 0 when it could not be measured.
-double realProgramMb(const char* start, double seconds)
+double realProgramMb(const char* start, double seconds, RealBreakdown* breakdown = nullptr)
 {
     const std::string home = VQ2Bench::makeBenchHome("game-memory-real");
     if (home.empty())
@@ -253,6 +326,8 @@ double realProgramMb(const char* start, double seconds)
             if (line.rfind("VmRSS:", 0) == 0)
                 mb = std::atof(line.c_str() + 6) * 1024.0 / 1e6;
         }
+        if (breakdown)
+            *breakdown = readBreakdown(pid);
         kill(pid, SIGTERM);
         for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
             usleep(100000);
@@ -290,13 +365,39 @@ int main(int argc, char** argv)
         if (run->failure[0])
             std::printf("%s run: %s\n", run == &kept ? "kept" : "dropped", run->failure);
     printPoint("at the main menu, this bench's own process", kept.menu, dropped.menu);
-    printPoint("in the first level, this bench's own process", kept.level, dropped.level);
-    const double menuMb = realProgramMb(nullptr, menuSeconds);
+    printPoint("in the first level, played, this bench's own process", kept.level, dropped.level);
+    if (dropped.level.taken)
+        std::printf("the game as it is (dropped), resident set in the played level: %.1f MB (target: at most 190 MB)\n",
+                    dropped.level.resident * 1024.0 / 1e6);
+    // The main menu in several runs, one after another: a run's figure moves with what the loader
+    // and the driver hold at that moment. The parts are those of the median run.
+    constexpr int kMenuRuns = 3;
+    std::vector<std::pair<double, RealBreakdown>> menuRuns;
+    for (int run = 0; run < kMenuRuns; ++run) {
+        RealBreakdown parts;
+        const double mb = realProgramMb(nullptr, menuSeconds, &parts);
+        menuRuns.emplace_back(mb, parts);
+    }
+    std::sort(menuRuns.begin(), menuRuns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const double menuMb = menuRuns[kMenuRuns / 2].first;
+    const RealBreakdown& menuParts = menuRuns[kMenuRuns / 2].second;
     const double levelMb = realProgramMb("level:Candy:story", levelSeconds);
     std::printf("the real program (%s), resident set read from /proc, MB of 10^6 bytes:\n", FARWANDER_GAME);
-    std::printf("  at the main menu %.0f s after the start:                     %6.1f MB (target: at most 140 MB)\n",
-                menuSeconds, menuMb);
-    std::printf("  in the first story level, opened by the start hook, %.0f s in: %6.1f MB (target: at most 190 MB)\n",
+    std::printf("  at the main menu %.0f s after the start, median of %d runs: %6.1f MB (runs %.1f-%.1f; target: at "
+                "most 135 MB)\n",
+                menuSeconds, kMenuRuns, menuMb, menuRuns.front().first, menuRuns.back().first);
+    // The file-backed parts count a mapping's pages less those it holds privately (counted as
+    // anonymous): the relocated data of the libraries are anonymous.
+    std::printf("    anonymous (heap, textures, buffers, stacks, libraries' written data): %6.1f MB\n"
+                "    the graphics driver's compiler library (libLLVM), its pages read:  %6.1f MB\n"
+                "    the graphics driver (swrast_dri), its pages read:                  %6.1f MB\n"
+                "    the game's executable, its pages read:                             %6.1f MB\n"
+                "    other libraries and files, their pages read:                       %6.1f MB\n"
+                "    shared memory (the window's picture for the X server):             %6.1f MB\n",
+                menuParts.anonymous, menuParts.graphicsLibraries, menuParts.driver, menuParts.program,
+                menuParts.otherFiles, menuParts.shared);
+    std::printf("  in the first story level, opened by the start hook, %.0f s in, unplayed, its tips dialog open: "
+                "%6.1f MB\n",
                 levelSeconds, levelMb);
     return kept.menu.taken && dropped.menu.taken && kept.level.taken && dropped.level.taken ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // The game's own scenes drawn by the software device (the Direct3D back-end's stand-in, which
 // rasterises on the CPU) at the game's 1024 x 768, on one core: the main menu as a named player
 // sees it (a new player's name typed into the name entry and confirmed through window events by
-// the scripted player), and the first story level (Candy, opened by the start hook) once it has
-// stood a second. The game runs on a copy of its data folder whose manifest
+// the scripted player), and the first story level as a new player reaches it (the name entry, the
+// main menu, the opening vignettes, the map) and plays it: its tips dialog closed and three items
+// found by clicks on them (the item list, the timer and the hint pies running), then standing a
+// second. The game runs on a copy of its data folder whose manifest
 // names the Direct3D back-end (everything else is linked to the real folder); once the scene
 // stands, the frames run back to back without the frame period's sleep: the window's messages,
 // then every frame task (the render task draws and presents each frame). Prints frames a second
@@ -12,18 +14,22 @@
 //
 //   bench-game-softdevice [frames, default 300] [data folder] [rounds, default 3]
 //
-// Each child pins itself to the first core it may run on. Needs a display (under Xvfb:
+// Each child pins itself to the first core it may run on; the display server, which takes every
+// presented frame's pixels, is kept off that core for the run (on the other cores the bench may
+// use, or on every other core when it may use only one) and gets its own cores back at the end;
+// the bench prints where each ran. Run it as `taskset -c 5,6 bench-game-softdevice`: the game on
+// core 5, the display server on core 6. Needs a display (under Xvfb:
 // DISPLAY=:N SDL_VIDEODRIVER=x11). The settings and user-data folders go to a temporary folder.
 
 #include "../support/BenchStats.h"
+#include "../support/DisplayServer.h"
 #include "../support/GameBench.h"
+#include "../support/PlayedLevel.h"
 #include "../support/ThreadClock.h"
 #include "ScriptedPlayer.h"
 
 #include "app/GameWindow.h"
 #include "app/TaskManager.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,19 +47,25 @@ namespace {
 constexpr int kFrameMs = 16;
 // Frames the scene stands before the timed frames, so that its pictures are loaded.
 constexpr int kSettleFrames = 60;
+// Items found in the level before it counts as played.
+constexpr int kItemsToFind = 3;
 
 // Hands the frames to the scripted player until the scene to measure stands with no dialog open
-// over it.
+// over it (a level once that many items are found in it).
 class SceneDriver : public GameDriver {
 public:
-    SceneDriver(ScriptedPlayer& player, std::string scene) : m_Player(player), m_Scene(std::move(scene)) {}
+    SceneDriver(ScriptedPlayer& player, std::string scene, int itemsToFind)
+        : m_Player(player), m_Scene(std::move(scene)), m_ItemsToFind(itemsToFind)
+    {
+    }
     bool onFrame(GameView& view, int frame) override
     {
         place = view.currentSceneName();
         const std::vector<std::string> dialogs = view.openDialogs();
         for (const std::string& dialog : dialogs)
             place += "+" + dialog;
-        if (view.currentSceneName() == m_Scene && dialogs.empty()) {
+        if (view.currentSceneName() == m_Scene && dialogs.empty() &&
+            VQ2Bench::itemsFoundInLevel(view) >= m_ItemsToFind) {
             ++standing;
             return true;
         }
@@ -66,6 +78,7 @@ public:
 private:
     ScriptedPlayer& m_Player;
     std::string m_Scene;
+    int m_ItemsToFind;
 };
 
 class SoftDeviceApp : public VQ2Bench::BenchGameApp {
@@ -142,21 +155,10 @@ struct SceneFigures {
 // One scene in this process: "menu" or "level"; prints frames a second, p95 ms, CPU ms.
 int runChild(const std::string& scene, const std::string& data, int frames)
 {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &allowed)) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                sched_setaffinity(0, sizeof one, &one);
-                break;
-            }
-        }
-    }
+    VQ2Bench::pinToOneCore();
     const bool level = scene == "level";
     char* argv[] = {const_cast<char*>("bench-game-softdevice"), nullptr};
-    const VQ2Bench::GameBench bench(1, argv, {"game-softdevice", 1, 1, level ? "level:Candy:story" : ""}, data);
+    const VQ2Bench::GameBench bench(1, argv, {"game-softdevice", 1, 1, ""}, data);
     if (!bench.ready())
         return 1;
     unsetenv("VQ2_FIXED_FRAME_MS");
@@ -169,7 +171,9 @@ int runChild(const std::string& scene, const std::string& data, int frames)
     // with it), as in the playthrough tests.
     ScriptedPlayer player(options, [](GameView&, ScriptedPlayer&) { return false; });
     addFrontEndTactics(player, "Bench");
-    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION");
+    if (level)
+        player.addTactic(VQ2Bench::findItemsUpTo(std::make_shared<const GameKnowledge>(data), kItemsToFind));
+    SceneDriver driver(player, level ? "SCENE_GAME" : "SCENE_SELECTION", level ? kItemsToFind : 0);
     SoftDeviceApp::frames = frames;
     SoftDeviceApp::driver = &driver;
     bench.play<SoftDeviceApp>(&driver);
@@ -204,6 +208,9 @@ int main(int argc, char** argv)
     }
     const char* const scenes[] = {"menu", "level"};
     std::vector<SceneFigures> results[2];
+    // The children pin themselves to the first core this process may use.
+    const int measuredCore = std::max(0, VQ2Bench::firstAllowedCore());
+    const VQ2Bench::DisplayServerApart server(measuredCore);
     for (int round = 0; round < rounds; ++round) {
         for (int s = 0; s < 2; ++s) {
             const std::string report = VQ2Bench::runAndRead(
@@ -215,10 +222,11 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "game-softdevice: %s: no figures\n", scenes[s]);
         }
     }
-    std::printf("the game's scenes on the software device at 1024 x 768, one core, %d frames back to back, %d "
-                "rounds (target: at least 120 frames a second)\n",
-                frames, rounds);
-    const char* const names[] = {"main menu", "Candy level"};
+    std::printf("the game's scenes on the software device at 1024 x 768, one core (core %d), %d frames back to back, "
+                "%d rounds (target: at least 120 frames a second)\n",
+                measuredCore, frames, rounds);
+    std::printf("  %s\n", server.says().c_str());
+    const char* const names[] = {"main menu", "first level"};
     for (int s = 0; s < 2; ++s) {
         if (results[s].empty()) {
             std::printf("  %-12s no figures (no display, or the scene was not reached)\n", names[s]);

@@ -3,7 +3,9 @@
 // takes the wormhole. Two ways into the level:
 //   map   the way a new player goes (the default): the name entry, the main menu, the vignettes and
 //         the map into the first level; the frames are counted from the first frame of the way from
-//         the map into the level;
+//         the map into the level: the frame in which the map takes the player's click on its play
+//         button and makes the play scene (the scene manager then holds it as its pending scene),
+//         then the map's transition into the level, then the level;
 //   hook  a story level at the location given, opened by the start hook as the program's first
 //         scene, so that its first frame is also the first the program draws.
 // With "menu", the player also opens the level's menu (the HUD's menu button) every few seconds,
@@ -27,6 +29,7 @@
 
 #include "app/GameWindow.h"
 #include "app/TaskManager.h"
+#include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "render/Renderer.h"
 #include "resources/ResourceManager.h"
@@ -89,8 +92,6 @@ public:
         const size_t pictured = m_Player.pictured().size();
         const bool going = m_Player.onFrame(view, frame);
         nowMs = m_Player.nowMs();
-        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
-        inLevel = scene != nullptr;
         place = view.currentSceneName();
         for (const std::string& dialog : view.openDialogs())
             place += "+" + dialog;
@@ -105,7 +106,6 @@ public:
     // The player's own work in the frame.
     double ownMs = 0;
     FrameCounters ownCounters;
-    bool inLevel = false;
     std::string place;
     int nowMs = 0;
     int menuPresses = 0;          // presses on the menu button so far
@@ -143,7 +143,7 @@ public:
             m_TaskManager->stamp();
             m_TaskManager->tick();
             const double cpuMs = (VQ2Bench::threadCpuNs() - startCpu) / 1e6 - driver->ownMs;
-            if (!driver->inLevel) {
+            if (!onTheWayInOrInLevel()) {
                 // Once measured frames have begun, the level is over when the play scene goes.
                 if (!records.empty())
                     break;
@@ -158,6 +158,16 @@ public:
                                counters.drawStates - startCounters.drawStates - driver->ownCounters.drawStates});
         }
         m_Running = false;
+    }
+
+private:
+    // After a frame: the play scene is current (or the target of the transition playing), or it was
+    // made in this frame and waits as the pending scene.
+    bool onTheWayInOrInLevel() const
+    {
+        VQ2::SceneManager* scenes = getSceneManager();
+        return scenes && (dynamic_cast<SceneGame*>(scenes->getCurrentScene()) ||
+                          dynamic_cast<SceneGame*>(scenes->getPendingScene()));
     }
 };
 
@@ -238,6 +248,8 @@ int main(int argc, char** argv)
         std::printf("a new player's first story level, from the first frame of the way from the map");
     std::printf(", played in real time, %zu frames of %d ms, data folder %s\n", records.size(), kFrameMs,
                 bench.dataDir.c_str());
+    std::printf("the first counted frame's place (as the player saw it at the frame's start): %s, CPU %.2f ms\n",
+                records.front().place.c_str(), records.front().cpuMs);
     std::printf("main-thread CPU a frame (ms): median %.2f  p95 %.2f  p99 %.2f  p99.9 %.2f  max %.2f\n",
                 VQ2Bench::percentile(cpu, 0.5), VQ2Bench::percentile(cpu, 0.95), VQ2Bench::percentile(cpu, 0.99),
                 VQ2Bench::percentile(cpu, 0.999), *std::max_element(cpu.begin(), cpu.end()));

@@ -164,7 +164,8 @@ int main()
     lua.collectGarbage();
     int after = kilobytesTimes1024(state);
     std::printf("memory per bound function: %.0f bytes (wrapper object %zu bytes)\n", double(after - before) / count,
-                sizeof(VQ2::LuaWrapperFn<void, Counter*, float>));
+                sizeof(VQ2::LuaWrapperCall<VQ2::LuaBind::MemberCall<Counter, decltype(&Counter::add), void, float>, void,
+                                              Counter*, float>));
     lua_pop(state, 1);
 
     lua.collectGarbage();

@@ -102,7 +102,8 @@ int main(int argc, char** argv)
 
     measure(withResult, calls, rounds);
     measure(noResult, calls, rounds);
-    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: by name within 1.30x of by hand)\n",
+    std::printf("%d rounds of %d calls each on core %d, thread CPU time (target: by name within 1.25x of by hand by "
+                "the median)\n",
                 rounds, calls, core);
     report("add(i, 1), one number back:", withResult);
     report("touch(i, 1), nothing back:", noResult);

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum Kind : int { kProgram, kDriver, kRuntime };
+enum Kind : int { kProgram, kDriver, kInterpreter, kRuntime };
 
 struct Range {
     uintptr_t begin, end;
@@ -31,6 +31,7 @@ bool g_Running = false;
 volatile int64_t g_LastCpuNs = 0;
 volatile int64_t g_ProgramNs = 0;
 volatile int64_t g_DriverNs = 0;
+volatile int64_t g_InterpreterNs = 0;
 volatile long g_Samples = 0;
 
 // How far above the stack pointer a caller is looked for, in bytes.
@@ -61,8 +62,12 @@ int kindOfLibrary(const char* path)
     // Shared by both sides and by the driver: a sample there goes to whoever called it.
     static const char* const runtimeNames[] = {"libc.",    "libc-",    "libm.",      "libm-", "libstdc++",
                                                "libgcc_s", "ld-linux", "libpthread", "[vdso]"};
+    // Lua 5.1's library and LuaJIT's.
+    static const char* const interpreterNames[] = {"liblua", "libluajit"};
     const char* name = std::strrchr(path, '/');
     name = name ? name + 1 : path;
+    if (samplerNameStarts(name, interpreterNames, sizeof interpreterNames / sizeof *interpreterNames))
+        return kInterpreter;
     if (std::strstr(name, "_dri.so") || samplerNameStarts(name, driverNames, sizeof driverNames / sizeof *driverNames))
         return kDriver;
     if (samplerNameStarts(name, runtimeNames, sizeof runtimeNames / sizeof *runtimeNames))
@@ -111,7 +116,7 @@ int kindAt(uintptr_t address)
 }
 
 // For code of the runtime or of no file: the first return address above the stack pointer into
-// the program or the driver decides.
+// the program, the driver or the interpreter decides.
 int callerKind(uintptr_t sp)
 {
     if (sp == 0 || (sp & 7) != 0)
@@ -123,7 +128,7 @@ int callerKind(uintptr_t sp)
         end = sp + 512; // not the main stack: a short look only
     for (uintptr_t at = sp; at < end; at += sizeof(uintptr_t)) {
         const int kind = kindAt(*reinterpret_cast<const uintptr_t*>(at));
-        if (kind == kProgram || kind == kDriver)
+        if (kind == kProgram || kind == kDriver || kind == kInterpreter)
             return kind;
     }
     return kProgram;
@@ -137,10 +142,12 @@ void onSample(int, siginfo_t*, void* context)
     const auto* uc = static_cast<const ucontext_t*>(context);
     const uintptr_t pc = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
     int kind = kindAt(pc);
-    if (kind != kProgram && kind != kDriver)
+    if (kind != kProgram && kind != kDriver && kind != kInterpreter)
         kind = callerKind(static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]));
     if (kind == kDriver)
         g_DriverNs = g_DriverNs + used;
+    else if (kind == kInterpreter)
+        g_InterpreterNs = g_InterpreterNs + used;
     else
         g_ProgramNs = g_ProgramNs + used;
     g_Samples = g_Samples + 1;
@@ -195,6 +202,11 @@ VQ2_SAMPLER_API double vq2_sampler_program_ms(void)
 VQ2_SAMPLER_API double vq2_sampler_driver_ms(void)
 {
     return static_cast<double>(g_DriverNs) / 1e6;
+}
+
+VQ2_SAMPLER_API double vq2_sampler_interpreter_ms(void)
+{
+    return static_cast<double>(g_InterpreterNs) / 1e6;
 }
 
 VQ2_SAMPLER_API long vq2_sampler_count(void)

@@ -2,20 +2,60 @@
 
 #include "highscores/iDataWriter.h"
 
-#include <curl/curl.h>
+#include "core/Log.h"
 
-#include <mutex>
+#include <curl/curl.h>
+#include <dlfcn.h>
 
 namespace VQ2 {
 
 namespace {
 
-// libcurl's global set-up is not safe to run on two threads at once: it runs once, before the
-// first handle.
-void initLibcurl()
+// libcurl is loaded at the first request rather than with the program: with the TLS, Kerberos
+// and directory libraries it brings, it holds some 5 MB of the resident set, and a run meets
+// the online service only on the screens that list or send scores.
+struct CurlLibrary {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+};
+
+template <typename Function>
+bool curlSymbol(void* library, const char* name, Function& function)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded and set up once, on the first thread that asks (libcurl's global set-up is not safe
+// to run on two threads at once); null, said once, when it cannot be loaded: every request
+// fails then.
+const CurlLibrary* curlLibrary()
+{
+    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        static CurlLibrary curl;
+        if (!library || !curlSymbol(library, "curl_global_init", curl.globalInit) ||
+            !curlSymbol(library, "curl_easy_init", curl.easyInit) ||
+            !curlSymbol(library, "curl_easy_setopt", curl.easySetopt) ||
+            !curlSymbol(library, "curl_easy_perform", curl.easyPerform) ||
+            !curlSymbol(library, "curl_easy_getinfo", curl.easyGetinfo) ||
+            !curlSymbol(library, "curl_easy_cleanup", curl.easyCleanup)) {
+            const char* reason = dlerror();
+            logFormat("The online service cannot be reached: libcurl could not be loaded (%s).\n",
+                      reason ? reason : "a function is missing");
+            return nullptr;
+        }
+        if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            logFormat("The online service cannot be reached: libcurl could not be set up.\n");
+            return nullptr;
+        }
+        return &curl;
+    }();
+    return loaded;
 }
 
 } // namespace
@@ -61,7 +101,7 @@ URLConnection::~URLConnection()
 void URLConnection::close()
 {
     if (m_Handle)
-        curl_easy_cleanup(static_cast<CURL*>(m_Handle));
+        curlLibrary()->easyCleanup(static_cast<CURL*>(m_Handle));
     m_Handle = nullptr;
 }
 
@@ -69,22 +109,24 @@ int32_t URLConnection::open()
 {
     if (m_State != New)
         return Failed;
-    initLibcurl();
-    CURL* handle = curl_easy_init();
+    const CurlLibrary* curl = curlLibrary();
+    CURL* handle = curl ? curl->easyInit() : nullptr;
     if (!handle)
         return Failed;
     m_Handle = handle;
     const std::string address = url.toString();
-    const bool ok = curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+    // The options' types are those libcurl reads: a text, a long, a function, a pointer.
+    const auto setopt = curl->easySetopt;
+    const long timeout = static_cast<long>(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs);
+    curl_xferinfo_callback progress = &CurlCallbacks::progress;
+    const bool ok = setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
                     // Signals would reach the whole program; time-outs work without them.
-                    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
-                                     static_cast<long>(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs)) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                                     static_cast<long>(timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs)) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CurlCallbacks::progress) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+                    setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                    setopt(handle, CURLOPT_TIMEOUT_MS, timeout) == CURLE_OK &&
+                    setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout) == CURLE_OK &&
+                    setopt(handle, CURLOPT_XFERINFOFUNCTION, progress) == CURLE_OK &&
+                    setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(this)) == CURLE_OK &&
+                    setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     return ok ? Ready : Failed;
 }
 
@@ -93,8 +135,10 @@ int32_t URLConnection::setWriteCallback()
     if (m_State != Ready)
         return Failed;
     CURL* handle = static_cast<CURL*>(m_Handle);
-    const bool ok = curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlCallbacks::write) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this) == CURLE_OK;
+    const auto setopt = curlLibrary()->easySetopt;
+    curl_write_callback write = &CurlCallbacks::write;
+    const bool ok = setopt(handle, CURLOPT_WRITEFUNCTION, write) == CURLE_OK &&
+                    setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(this)) == CURLE_OK;
     return ok ? Ready : Failed;
 }
 
@@ -103,8 +147,10 @@ int32_t URLConnection::setReadCallback()
     if (m_State != Ready)
         return Failed;
     CURL* handle = static_cast<CURL*>(m_Handle);
-    const bool ok = curl_easy_setopt(handle, CURLOPT_READFUNCTION, &CurlCallbacks::read) == CURLE_OK &&
-                    curl_easy_setopt(handle, CURLOPT_READDATA, this) == CURLE_OK;
+    const auto setopt = curlLibrary()->easySetopt;
+    curl_read_callback read = &CurlCallbacks::read;
+    const bool ok = setopt(handle, CURLOPT_READFUNCTION, read) == CURLE_OK &&
+                    setopt(handle, CURLOPT_READDATA, static_cast<void*>(this)) == CURLE_OK;
     return ok ? Ready : Failed;
 }
 
@@ -120,8 +166,9 @@ void URLConnection::perform()
     if (m_State == Ready) {
         CURL* handle = static_cast<CURL*>(m_Handle);
         long status = 0;
-        const bool transferred = curl_easy_perform(handle) == CURLE_OK &&
-                                 curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK;
+        const CurlLibrary* curl = curlLibrary();
+        const bool transferred = curl->easyPerform(handle) == CURLE_OK &&
+                                 curl->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK;
         // A reply that came whole but says the request failed is a failure too.
         m_State = transferred && status >= 200 && status < 300 ? Finished : Failed;
     } else {

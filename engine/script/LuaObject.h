@@ -10,18 +10,23 @@
 
 namespace VQ2 {
 
-// One bit per hash bucket of addresses, set while the set of gone addresses (LuaObject::isGone)
-// holds an address of the bucket; read without a lock. With a million buckets a few thousand
-// gone addresses leave a live object one chance in some hundreds of sharing a bucket with one.
+// One bit per bucket of addresses, set while the set of gone addresses (LuaObject::isGone) holds
+// an address of the bucket; read without a lock. With a million buckets a few thousand gone
+// addresses leave a live object one chance in some hundreds of sharing a bucket with one.
 namespace GoneFilter {
 constexpr unsigned kBucketBits = 20;
 constexpr size_t kWords = (size_t(1) << kBucketBits) / 64;
 extern std::atomic<uint64_t> g_Words[kWords];
 
+// A bucket is 64 bytes of address space, a cache line, about what the smallest scriptable object
+// takes, so that objects seldom share one; the million of them repeat every 64 MiB. Objects that lie side by side
+// (nodes made one after another share a pool's slab) have their bits side by side, so that a
+// script's walk over them reads the filter in order, a cache line for dozens of objects, not a
+// line of its own for each.
 inline size_t bucketOf(const void* address)
 {
     const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kBucketBits));
+    return static_cast<size_t>((bits >> 6) & ((uint64_t(1) << kBucketBits) - 1));
 }
 
 inline bool mayHoldBucket(size_t bucket)

@@ -240,15 +240,26 @@ template <typename T> void pushResult(lua_State* s, T* object)
 
 } // namespace LuaBind
 
+namespace LuaBind {
+
+// A bound method called straight through its member pointer: the call costs no indirect jump
+// through a std::function before the method's own.
+template <typename C, typename Method, typename R, typename... Args> struct MemberCall {
+    Method method = nullptr;
+    explicit operator bool() const { return method != nullptr; }
+    R operator()(C* self, Args... args) const { return (self->*method)(std::forward<Args>(args)...); }
+};
+
+} // namespace LuaBind
+
 // One wrapper class per signature: R is the result (void for none), Args the parameters (at
-// most three; a method's first is the object pointer).
-template <typename R, typename... Args> class LuaWrapperFn : public LuaWrapperBase {
+// most three; a method's first is the object pointer), Function what is called (empty: the call
+// does nothing and gives the result type's zero).
+template <typename Function, typename R, typename... Args> class LuaWrapperCall : public LuaWrapperBase {
     static_assert(sizeof...(Args) <= 3, "a bound function takes at most three arguments");
 
 public:
-    using Function = std::function<R(Args...)>;
-
-    LuaWrapperFn(LuaState* state, Function function, bool isMethod)
+    LuaWrapperCall(LuaState* state, Function function, bool isMethod)
         : LuaWrapperBase(state), m_Function(std::move(function))
     {
         m_IsMethod = isMethod && sizeof...(Args) > 0;
@@ -262,7 +273,7 @@ public:
         void* block = lua_touserdata(state, lua_upvalueindex(1));
         if (!block)
             return 0;
-        auto* wrapper = static_cast<LuaWrapperFn*>(static_cast<LuaWrapperBase*>(block));
+        auto* wrapper = static_cast<LuaWrapperCall*>(static_cast<LuaWrapperBase*>(block));
         try {
             return wrapper->callWith(state, std::index_sequence_for<Args...>{});
         } catch (const std::exception& error) {
@@ -400,6 +411,9 @@ private:
     Function m_Function;
 };
 
+// A wrapper of any callable of the signature.
+template <typename R, typename... Args> using LuaWrapperFn = LuaWrapperCall<std::function<R(Args...)>, R, Args...>;
+
 // The names of the wrapper family by arity.
 using LuaWrapper = LuaWrapperFn<void>;
 template <typename A> using LuaWrapper1 = LuaWrapperFn<void, A>;
@@ -413,14 +427,15 @@ template <typename R, typename A, typename B, typename C> using LuaWrapperRet3 =
 namespace LuaBind {
 
 // Makes the userdata with the wrapper inside, its "__gc" metatable and the closure.
-template <typename R, typename... Args>
-void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMethod)
+template <typename Function, typename R, typename... Args>
+void pushCallWrapper(LuaState* owner, Function function, bool isMethod)
 {
+    using Wrapper = LuaWrapperCall<Function, R, Args...>;
     lua_State* state = owner ? owner->rawState() : nullptr;
     if (!state)
         return;
-    void* block = lua_newuserdata(state, sizeof(LuaWrapperFn<R, Args...>));
-    LuaWrapperBase* wrapper = new (block) LuaWrapperFn<R, Args...>(owner, std::move(function), isMethod);
+    void* block = lua_newuserdata(state, sizeof(Wrapper));
+    LuaWrapperBase* wrapper = new (block) Wrapper(owner, std::move(function), isMethod);
     // The closure finds the wrapper through the block's address: the base must sit at its start.
     if (static_cast<void*>(wrapper) != block) {
         wrapper->~LuaWrapperBase();
@@ -431,7 +446,13 @@ void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMet
     LuaWrapperBase::pushMetatable(state);
     lua_setmetatable(state, -2);
     lua_pushlstring(state, "__cpp", 5);
-    lua_pushcclosure(state, &LuaWrapperFn<R, Args...>::dispatch, LuaWrapperBase::kPeerKeyUpvalue);
+    lua_pushcclosure(state, &Wrapper::dispatch, LuaWrapperBase::kPeerKeyUpvalue);
+}
+
+template <typename R, typename... Args>
+void pushWrapper(LuaState* owner, std::function<R(Args...)> function, bool isMethod)
+{
+    pushCallWrapper<std::function<R(Args...)>, R, Args...>(owner, std::move(function), isMethod);
 }
 
 } // namespace LuaBind
@@ -448,19 +469,15 @@ template <typename R, typename... Args> void LuaState::pushWrapper(LuaState* sta
 
 template <typename C, typename R, typename... Args> void LuaState::pushMethod(LuaState* state, R (C::*method)(Args...))
 {
-    std::function<R(C*, Args...)> function;
-    if (method)
-        function = [method](C* self, Args... args) -> R { return (self->*method)(std::forward<Args>(args)...); };
-    LuaBind::pushWrapper<R, C*, Args...>(state, std::move(function), true);
+    using Call = LuaBind::MemberCall<C, R (C::*)(Args...), R, Args...>;
+    LuaBind::pushCallWrapper<Call, R, C*, Args...>(state, Call{method}, true);
 }
 
 template <typename C, typename R, typename... Args>
 void LuaState::pushMethod(LuaState* state, R (C::*method)(Args...) const)
 {
-    std::function<R(C*, Args...)> function;
-    if (method)
-        function = [method](C* self, Args... args) -> R { return (self->*method)(std::forward<Args>(args)...); };
-    LuaBind::pushWrapper<R, C*, Args...>(state, std::move(function), true);
+    using Call = LuaBind::MemberCall<C, R (C::*)(Args...) const, R, Args...>;
+    LuaBind::pushCallWrapper<Call, R, C*, Args...>(state, Call{method}, true);
 }
 
 template <typename R, typename... Args> void LuaState::pushFunction(LuaState* state, R (*function)(Args...))

@@ -1,6 +1,7 @@
 #include "render/opengl/IndexBufferOpenGL.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -11,12 +12,16 @@ IndexBufferOpenGL::IndexBufferOpenGL(int count) : IndexBuffer(count)
     if (static_cast<long long>(capacity) * elementSize > std::numeric_limits<int>::max())
         throw std::bad_alloc();
     byteSize = capacity * elementSize;
-    m_Data = new uint16_t[static_cast<size_t>(capacity)]();
+    // Zeroed by the system page by page as the draws first reach it: a buffer sized for the
+    // busiest frame takes no memory beyond what the frames so far have filled.
+    m_Data = std::calloc(static_cast<size_t>(capacity), sizeof(uint16_t));
+    if (!m_Data && capacity > 0)
+        throw std::bad_alloc();
 }
 
 IndexBufferOpenGL::~IndexBufferOpenGL()
 {
-    delete[] static_cast<uint16_t*>(m_Data);
+    std::free(m_Data);
 }
 
 bool IndexBufferOpenGL::doLock(int mode)
@@ -28,7 +33,7 @@ bool IndexBufferOpenGL::doLock(int mode)
 
 void IndexBufferOpenGL::releaseDeviceBuffer()
 {
-    delete[] static_cast<uint16_t*>(m_Data);
+    std::free(m_Data);
     m_Data = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "render/opengl/VertexBufferOpenGL.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <new>
 
@@ -11,12 +12,16 @@ VertexBufferOpenGL::VertexBufferOpenGL(int count) : VertexBuffer(count)
     if (static_cast<long long>(capacity) * elementSize > std::numeric_limits<int>::max())
         throw std::bad_alloc();
     byteSize = capacity * elementSize;
-    m_Data = new Vertex[static_cast<size_t>(capacity)]();
+    // Zeroed by the system page by page as the draws first reach it: a buffer sized for the
+    // busiest frame takes no memory beyond what the frames so far have filled.
+    m_Data = std::calloc(static_cast<size_t>(capacity), sizeof(Vertex));
+    if (!m_Data && capacity > 0)
+        throw std::bad_alloc();
 }
 
 VertexBufferOpenGL::~VertexBufferOpenGL()
 {
-    delete[] static_cast<Vertex*>(m_Data);
+    std::free(m_Data);
 }
 
 bool VertexBufferOpenGL::doLock(int mode)

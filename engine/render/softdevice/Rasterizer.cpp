@@ -337,6 +337,49 @@ constexpr bool kLanes = true;
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
+// Weights 256 - f on lanes 0-3 and f on lanes 4-7.
+[[gnu::always_inline]] inline __m128i halvesWeights(int f)
+{
+    // 256 - f is 257 + ~f in 16 bits.
+    const __m128i low = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, -1);
+    return _mm_add_epi16(_mm_xor_si128(_mm_set1_epi16(static_cast<short>(f)), low),
+                         _mm_and_si128(_mm_set1_epi16(257), low));
+}
+
+// A bilinear sample whose four texels lie inside the texture, so side by side in two rows.
+// Returns the sample and whether the four texels' alpha is all 0 (the sample's is then 0) or all
+// 255 (then 255).
+struct InsideSample {
+    __m128i lanes;
+    bool transparent, opaque;
+};
+
+[[gnu::always_inline]] inline InsideSample sampleInside(const Context& c, int64_t u, int64_t v)
+{
+    const uint32_t* row0 = c.texels + static_cast<size_t>(v >> 16) * c.texPitch + (u >> 16);
+    const uint32_t* row1 = row0 + c.texPitch;
+    // Texels (x0, y0), (x1, y0), (x0, y1), (x1, y1).
+    const __m128i texels = _mm_or_si128(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)),
+                                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1))),
+                                        _mm_set1_epi32(static_cast<int>(c.texAlphaOr)));
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i alphas = _mm_and_si128(texels, alphaBits);
+    InsideSample out;
+    out.transparent = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xFFFF;
+    out.opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, alphaBits)) == 0xFFFF;
+    // Left texels (x0 of both rows) and right ones, as widenPair makes them.
+    const __m128i columns = _mm_shuffle_epi32(texels, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i left = _mm_unpacklo_epi8(columns, _mm_setzero_si128());
+    const __m128i right = _mm_unpackhi_epi8(columns, _mm_setzero_si128());
+    const int fx = static_cast<int>((u >> 8) & 0xFF), fy = static_cast<int>((v >> 8) & 0xFF);
+    const __m128i h = _mm_set1_epi16(static_cast<short>(fx));
+    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(256), h);
+    const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, g), _mm_mullo_epi16(right, h)), 8);
+    const __m128i weighted = _mm_mullo_epi16(rows, halvesWeights(fy));
+    out.lanes = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+    return out;
+}
+
 template <int F, bool Wrap> [[gnu::always_inline]] inline __m128i sampleLanes(const Context& c, int64_t u, int64_t v)
 {
     if constexpr (F == kFilterPoint) {
@@ -359,7 +402,38 @@ template <int C, int F, int B, bool ConstColor, bool Wrap> void drawPixelsInLane
     const __m128i constant = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(c.ca), static_cast<short>(c.cr),
                                            static_cast<short>(c.cg), static_cast<short>(c.cb));
     for (int i = 0; i < count; ++i) {
-        __m128i src = sampleLanes<F, Wrap>(c, s.u, s.v);
+        __m128i src;
+        if constexpr (F == kFilterLinear && !Wrap) {
+            const InsideSample inside = sampleInside(c, s.u, s.v);
+            src = inside.lanes;
+            if constexpr (B == kBlendAlpha) {
+                // Alpha 0 stays 0 times any colour and leaves the target as it is; alpha 255
+                // (times a colour of alpha 255) replaces it.
+                const bool opaque = inside.opaque && (C == kCombineTexture || (ConstColor && c.ca == 255));
+                if (inside.transparent || opaque) {
+                    if constexpr (C == kCombineModulate) {
+                        if (opaque) {
+                            if constexpr (ConstColor)
+                                src = mulLanes(src, constant);
+                            else
+                                src = mulLanes(src, _mm_set_epi16(0, 0, 0, 0, static_cast<short>(s.a >> 16),
+                                                                  static_cast<short>(s.r >> 16),
+                                                                  static_cast<short>(s.g >> 16),
+                                                                  static_cast<short>(s.b >> 16)));
+                        }
+                    }
+                    dst[i] = (inside.transparent ? dst[i] : narrow(src)) | c.dstAlphaOr;
+                    if constexpr (!ConstColor) {
+                        s.a += s.da, s.r += s.dr, s.g += s.dg, s.b += s.db;
+                    }
+                    s.u += s.du;
+                    s.v += s.dv;
+                    continue;
+                }
+            }
+        } else {
+            src = sampleLanes<F, Wrap>(c, s.u, s.v);
+        }
         if constexpr (C == kCombineModulate) {
             if constexpr (ConstColor)
                 src = mulLanes(src, constant);

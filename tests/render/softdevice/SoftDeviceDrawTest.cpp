@@ -55,6 +55,52 @@ protected:
         device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     }
+    // A render target of the back buffer's size with alpha.
+    IDirect3DTexture9* makeAlphaTarget()
+    {
+        IDirect3DTexture9* target = nullptr;
+        EXPECT_EQ(
+            device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+            D3D_OK);
+        return target;
+    }
+    // Whether two drawings have the same pixels; else the first that differs.
+    static ::testing::AssertionResult samePixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
+        const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+        if (differ.first == a.end())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixel " << (differ.first - a.begin()) << ": 0x" << std::hex
+                                             << *differ.first << " and 0x" << *differ.second;
+    }
+    // Blending off, no texture, and the back buffer (whose reference is let go) the target again.
+    void restoreBackBuffer(IDirect3DSurface9* back)
+    {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetTexture(0, nullptr);
+        device->SetRenderTarget(0, back);
+        back->Release();
+    }
+    // The seed's next number of a fixed pseudo-random sequence.
+    static uint32_t nextRandom(uint32_t& seed)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    }
+    // Texels in groups of gw x gh, all clear, all opaque or of mixed alpha in turn, of colours
+    // from the seed's sequence.
+    static std::vector<uint32_t> groupedTexels(int w, int h, int gw, int gh, uint32_t& seed)
+    {
+        std::vector<uint32_t> texels(static_cast<size_t>(w * h));
+        for (int i = 0; i < w * h; ++i) {
+            const int group = (i % w) / gw + (i / w) / gh;
+            const uint32_t alpha = group % 3 == 0 ? 0u : group % 3 == 1 ? 255u : nextRandom(seed) >> 24;
+            texels[static_cast<size_t>(i)] = alpha << 24 | (nextRandom(seed) & 0xFFFFFFu);
+        }
+        return texels;
+    }
 };
 
 } // namespace
@@ -354,25 +400,14 @@ TEST_F(SoftDeviceDrawTest, PicturesDrawnUprightMatchTheirMirrorImagesPixelForPix
     // and mixed, odd widths, clipped edges, over a target with and without alpha.
     constexpr int kWidth = 23, kHeight = 3;
     uint32_t seed = 12345u;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed;
-    };
-    std::vector<uint32_t> texels(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        const int group = (i % kWidth) / 4 + i / kWidth;
-        const uint32_t alpha = group % 3 == 0 ? 0u : group % 3 == 1 ? 255u : next() >> 24;
-        texels[static_cast<size_t>(i)] = alpha << 24 | (next() & 0xFFFFFFu);
-    }
+    const std::vector<uint32_t> texels = groupedTexels(kWidth, kHeight, 4, 1, seed);
     IDirect3DTexture9* upright =
         makeTexture(kWidth, kHeight, [&](int x, int y) { return texels[static_cast<size_t>(y * kWidth + x)]; });
     IDirect3DTexture9* mirrored = makeTexture(
         kWidth, kHeight, [&](int x, int y) { return texels[static_cast<size_t>(y * kWidth + kWidth - 1 - x)]; });
-    IDirect3DTexture9* background = makeTexture(kSize, kSize, [&](int, int) { return next(); });
-    IDirect3DTexture9* alphaTarget = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &alphaTarget),
-        D3D_OK);
+    IDirect3DTexture9* background = makeTexture(kSize, kSize, [&](int, int) { return nextRandom(seed); });
+    IDirect3DTexture9* alphaTarget = makeAlphaTarget();
+    ASSERT_NE(alphaTarget, nullptr);
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
 
@@ -404,13 +439,9 @@ TEST_F(SoftDeviceDrawTest, PicturesDrawnUprightMatchTheirMirrorImagesPixelForPix
                         SCOPED_TRACE(testing::Message()
                                      << "alpha target " << (target != back) << ", x " << x << ", colour " << std::hex
                                      << color << ", mask " << mask << ", blend " << blend);
-                        const std::vector<uint32_t> a = drawPicture(target, false, x, color, mask, blend);
-                        const std::vector<uint32_t> b = drawPicture(target, true, x, color, mask, blend);
-                        ASSERT_EQ(a.size(), b.size());
-                        const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
-                        EXPECT_TRUE(differ.first == a.end())
-                            << "pixel " << (differ.first - a.begin()) << ": 0x" << std::hex << *differ.first
-                            << " upright, 0x" << *differ.second << " mirrored";
+                        // Upright, then mirrored.
+                        EXPECT_TRUE(samePixels(drawPicture(target, false, x, color, mask, blend),
+                                               drawPicture(target, true, x, color, mask, blend)));
                     }
 
     // A colour over a row drawn as a rectangle (whole runs) and as a line (pixel by pixel).
@@ -437,12 +468,67 @@ TEST_F(SoftDeviceDrawTest, PicturesDrawnUprightMatchTheirMirrorImagesPixelForPix
             }
             EXPECT_TRUE(rows[0] == rows[1]);
         }
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    device->SetTexture(0, nullptr);
-    device->SetRenderTarget(0, back);
-    back->Release();
+    restoreBackBuffer(back);
     alphaTarget->Release();
     background->Release();
     mirrored->Release();
     upright->Release();
+}
+
+TEST_F(SoftDeviceDrawTest, BilinearSamplesInsideTheTextureMatchTheSameSamplesWrappedPixelForPixel)
+{
+    // A picture drawn enlarged reads four texels a pixel. Where all four lie inside the texture
+    // they are read side by side (and four all clear or all opaque short-cut the blend); the same
+    // coordinates one whole texture further on are wrapped texel by texel. Both must give the same
+    // pixels, with groups of texels all clear, all opaque and mixed, the colour constant or not,
+    // over a target with and without alpha.
+    constexpr int kTexels = 16;
+    uint32_t seed = 777u;
+    const std::vector<uint32_t> texels = groupedTexels(kTexels, kTexels, 3, 3, seed);
+    IDirect3DTexture9* picture =
+        makeTexture(kTexels, kTexels, [&](int x, int y) { return texels[static_cast<size_t>(y * kTexels + x)]; });
+    IDirect3DTexture9* background = makeTexture(kSize, kSize, [&](int, int) { return nextRandom(seed); });
+    IDirect3DTexture9* alphaTarget = makeAlphaTarget();
+    ASSERT_NE(alphaTarget, nullptr);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+
+    auto drawPicture = [&](IDirect3DSurface9* target, float shift, const uint32_t(&colors)[4], bool blend) {
+        device->SetRenderTarget(0, target);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetTexture(0, background);
+        useModulate();
+        draw(D3DPT_TRIANGLELIST, rectangle(0, 0, kSize, kSize, 0xFFFFFFFFu), 2);
+        device->SetTexture(0, picture);
+        if (blend)
+            setBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        // Texels 1 to 15 over 32 x 28 pixels: whole binary fractions of a texel a pixel, so the
+        // shifted coordinates step exactly as the others.
+        std::vector<ScreenVertex> quad = rectangle(0, 2, kSize, 28, colors);
+        for (ScreenVertex& vertex : quad) {
+            vertex.u = shift + (vertex.u > 0.5f ? 15.0f : 1.0f) / kTexels;
+            vertex.v = shift + (vertex.v > 0.5f ? 15.0f : 1.0f) / kTexels;
+        }
+        draw(D3DPT_TRIANGLELIST, quad, 2);
+        return readTarget(target);
+    };
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const uint32_t tinted[4] = {0xFFA08060u, 0xFFA08060u, 0xFFA08060u, 0xFFA08060u};
+    const uint32_t faded[4] = {0xC0A08060u, 0xC0A08060u, 0xC0A08060u, 0xC0A08060u};
+    const uint32_t shaded[4] = {0xFFFFFFFFu, 0x00FF8040u, 0xFF2080FFu, 0x80FFFFFFu};
+    for (IDirect3DSurface9* target : {back, alphaTarget->level(0)})
+        for (const uint32_t(*colors)[4] : {&white, &tinted, &faded, &shaded})
+            for (bool blend : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "alpha target " << (target != back) << ", colour " << std::hex
+                                                << (*colors)[1] << ", blend " << blend);
+                // Inside, then wrapped.
+                EXPECT_TRUE(
+                    samePixels(drawPicture(target, 0.0f, *colors, blend), drawPicture(target, 1.0f, *colors, blend)));
+            }
+    restoreBackBuffer(back);
+    alphaTarget->Release();
+    background->Release();
+    picture->Release();
 }
