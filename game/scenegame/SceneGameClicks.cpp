@@ -125,16 +125,21 @@ bool SceneGame::isOnWormhole(int i, float x, float y)
     return i < m_portalCandidates.size() && m_portalCandidates[i] && m_portalCandidates[i]->isInside(x, y);
 }
 
+bool SceneGame::takesPortalPress() const
+{
+    const bool coversTaken =
+        m_gameMode == kModeTransitions || (m_gameMode == kModeStory && m_levelDone && m_clicksEnabled);
+    return coversTaken && !m_portalClickPending && !m_portalCandidates.empty() && m_portalCandidates[0] &&
+           !m_portalCandidates[0]->getData().empty();
+}
+
 bool SceneGame::onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
 {
     if (!mouse) {
         m_pressedItems.clear();
         return true;
     }
-    const bool coversTaken =
-        m_gameMode == kModeTransitions || (m_gameMode == kModeStory && m_levelDone && m_clicksEnabled);
-    if (coversTaken && !m_portalClickPending && !m_portalCandidates.empty() && m_portalCandidates[0] &&
-        !m_portalCandidates[0]->getData().empty()) {
+    if (takesPortalPress()) {
         for (int i = 0; i < m_portalCandidates.size(); ++i) {
             // The whole swirl takes the click, as its hand cursor promises.
             if (!m_portalCandidates[i] || !isOnWormhole(i, mouse->x, mouse->y))

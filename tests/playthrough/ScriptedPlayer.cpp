@@ -3,7 +3,10 @@
 #include "PlayerStores.h"
 
 #include "app/Application.h"
+#include "gui/Button.h"
+#include "gui/Dialog.h"
 #include "gui/Scene.h"
+#include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
 #include "render/ImageData.h"
 #include "resources/ResourceManager.h"
@@ -665,6 +668,57 @@ ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> k
     };
 }
 
+namespace {
+
+// The portal covers a wormhole opens: a rune marks each wormhole, over the cover that leads on.
+std::vector<NodeView> wormholeCovers(const std::vector<NodeView>& nodes)
+{
+    std::vector<NodeView> covers;
+    for (const NodeView& rune : nodes) {
+        if (rune.name.rfind("RUNE_", 0) != 0 || rune.alpha < 0.3f)
+            continue;
+        const float x = rune.x + rune.width / 2, y = rune.y + rune.height / 2;
+        for (const NodeView& node : nodes)
+            if (node.kind == "Portal" && onScreen(node) && x >= node.x && x <= node.x + node.width && y >= node.y &&
+                y <= node.y + node.height)
+                covers.push_back(node);
+    }
+    return covers;
+}
+
+// A shown, enabled button below the node.
+bool hasAButtonToPress(VQ2::GameNode* node)
+{
+    for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling()) {
+        if (!child->isVisible() || child->isRemoved())
+            continue;
+        auto* button = dynamic_cast<VQ2::Button*>(child);
+        if ((button && button->isEnabled()) || hasAButtonToPress(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SceneGame* levelWithWormholes(GameView& view)
+{
+    auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+    // A player waits for the place's HUD and wormholes to come in.
+    const NodeView hud = view.describe(view.find("GAME_UI_BLUEPRINT"));
+    const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+    const bool runes = std::any_of(nodes.begin(), nodes.end(), [](const NodeView& node) {
+        return node.name.rfind("RUNE_", 0) == 0 && node.alpha > 0.85f;
+    });
+    return scene && inPlay(view) && !scene->isTravelling() && scene->takesPortalPress() && hud.alpha > 0.99f && runes
+               ? scene
+               : nullptr;
+}
+
+namespace {
+
+} // namespace
+
 ScriptedPlayer::Tactic takeAWormhole()
 {
     auto memory = std::make_shared<ClickMemory>();
@@ -673,18 +727,105 @@ ScriptedPlayer::Tactic takeAWormhole()
             return false;
         const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
         memory->enter(locationOf(view, nodes));
-        // A rune marks each wormhole; the portal cover under it leads on.
-        std::vector<NodeView> covers;
-        for (const NodeView& rune : nodes) {
-            if (rune.name.rfind("RUNE_", 0) != 0 || rune.alpha < 0.3f)
-                continue;
-            const float x = rune.x + rune.width / 2, y = rune.y + rune.height / 2;
-            for (const NodeView& node : nodes)
-                if (node.kind == "Portal" && onScreen(node) && x >= node.x && x <= node.x + node.width &&
-                    y >= node.y && y <= node.y + node.height)
-                    covers.push_back(node);
+        return memory->clickLeastTried(view, wormholeCovers(nodes), player.nowMs());
+    };
+}
+
+ScriptedPlayer::Tactic hopToNewPlaces(std::shared_ptr<std::vector<std::string>> places)
+{
+    auto memory = std::make_shared<ClickMemory>();
+    return [places, memory](GameView& view, ScriptedPlayer& player) {
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        const SceneGame::NodePtr root = scene && inPlay(view) && !scene->isTravelling() ? scene->getLocationRoot()
+                                                                                         : SceneGame::NodePtr();
+        if (root && (places->empty() || places->back() != root->getName()))
+            places->push_back(root->getName());
+        if (!levelWithWormholes(view))
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        memory->enter(locationOf(view, nodes));
+        // A cover is named after the place it leads to.
+        std::vector<NodeView> covers = wormholeCovers(nodes), fresh;
+        for (const NodeView& cover : covers) {
+            const std::string to = cover.name.substr(cover.name.find('_') + 1);
+            if (std::find(places->begin(), places->end(), to) == places->end())
+                fresh.push_back(cover);
         }
-        return memory->clickLeastTried(view, covers, player.nowMs());
+        return memory->clickLeastTried(view, fresh.empty() ? covers : fresh, player.nowMs());
+    };
+}
+
+ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, std::string picture)
+{
+    constexpr int kCoversTried = 12;
+    return [look, picture](GameView& view, ScriptedPlayer&) {
+        if (look->seen || look->tries >= kCoversTried || !levelWithWormholes(view))
+            return false;
+        FarwanderPlayer* profile = SceneGame::profile();
+        if (!look->pressed) {
+            auto* badge = dynamic_cast<VQ2::Button*>(view.find("BUTTON_MONOCLE"));
+            if (!profile || !badge || !badge->isEnabled() || !view.describe(badge).visible)
+                return false;
+            look->before = profile->m_dreamMonocles;
+            look->pressed = true;
+            return view.clickNode("BUTTON_MONOCLE");
+        }
+        look->after = profile ? profile->m_dreamMonocles : -1;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        // The lens held over a cover shows its picture of the place it leads to there.
+        for (const NodeView& node : nodes)
+            if (node.name.size() > 5 && node.name.compare(node.name.size() - 5, 5, "_MONO") == 0 &&
+                node.alpha > 0.99f) {
+                look->seen = true;
+                view.screenshot(picture);
+                return false;
+            }
+        const std::vector<NodeView> covers = wormholeCovers(nodes);
+        if (covers.empty())
+            return false;
+        const NodeView& cover = covers[size_t(look->tries++) % covers.size()];
+        return view.moveMouse(cover.x + cover.width / 2, cover.y + cover.height / 2);
+    };
+}
+
+std::string whyThePlaceLeadsNowhere(GameView& view)
+{
+    auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+    VQ2::SceneManager* manager = view.application().getSceneManager();
+    if (!scene || !sceneStands(view) || !manager || manager->getPendingScene() || manager->getTransition() ||
+        scene->isTravelling())
+        return std::string();
+    const std::vector<std::string> dialogs = view.openDialogs();
+    if (!dialogs.empty()) {
+        if (hasAButtonToPress(scene->getDialog(dialogs.back())))
+            return std::string();
+        return "the dialog " + dialogs.back() + " has no button to press";
+    }
+    if (scene->takesPortalPress())
+        return std::string();
+    for (const NodeView& node : ScriptedPlayer::visibleNodes(view)) {
+        const bool listed = node.name.rfind("LIST_ITEMS_", 0) == 0 || node.name == "GROUPED_ITEMS";
+        if ((listed && node.alpha > 0.99f && !node.text.empty()) || (node.name == "ATTRIBUTE_1" && !node.text.empty()))
+            return std::string();
+    }
+    const SceneGame::NodePtr root = scene->getLocationRoot();
+    return "the level at " + (root ? root->getName() : std::string("no place")) + " (mode " +
+           std::to_string(scene->getGameMode()) +
+           ") has no item left to find, no wormhole that takes a press and no dialog that leads on";
+}
+
+ScriptedPlayer::Fault everyPlaceLeadsOn(int graceMs)
+{
+    auto since = std::make_shared<int>(-1);
+    return [since, graceMs](GameView& view, ScriptedPlayer& player) {
+        const std::string why = whyThePlaceLeadsNowhere(view);
+        if (why.empty()) {
+            *since = -1;
+            return std::string();
+        }
+        if (*since < 0)
+            *since = player.nowMs();
+        return player.nowMs() - *since > graceMs ? why + " for " + std::to_string(graceMs / 1000) + " s" : std::string();
     };
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class SceneGame;
+
 namespace VQ2Test {
 
 class ScriptedPlayer : public GameDriver {
@@ -203,6 +205,32 @@ ScriptedPlayer::Tactic returnToStoryMode();
 ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> knowledge);
 // In a level whose list is done: clicks a portal cover that a wormhole swirls over.
 ScriptedPlayer::Tactic takeAWormhole();
+// Where the play scene stands with nothing that leads on, why: no dialog with a button to press,
+// no item on the list left to find, no riddle to answer and no wormhole whose cover takes a press.
+// Empty while something leads on, and while no level stands (a scene comes in, a move between
+// places is under way).
+std::string whyThePlaceLeadsNowhere(GameView& view);
+// A place that leads nowhere for longer than the grace time (a level's end takes a few seconds to
+// open its wormholes) fails the run.
+ScriptedPlayer::Fault everyPlaceLeadsOn(int graceMs = 8000);
+// The play scene standing at a place whose wormholes take a press, its HUD and their runes come
+// in, no dialog open; null otherwise.
+SceneGame* levelWithWormholes(GameView& view);
+// In a level whose wormholes take a press: takes one to a place the list does not hold yet, else
+// any; each place the play scene stands at is added to the list (its location's name) on the way.
+ScriptedPlayer::Tactic hopToNewPlaces(std::shared_ptr<std::vector<std::string>> places);
+// What the player saw of the monocle: the monocles held before the badge was pressed and after,
+// and whether a wormhole's cover showed the place it leads to under the lens (pictured there).
+struct MonocleLook {
+    int before = -1, after = -1;
+    bool pressed = false;
+    bool seen = false;
+    int tries = 0;
+};
+// In a level whose wormholes take a press, once: presses the monocle badge while it is enabled,
+// then holds the lens over the wormholes' covers one after another until one shows the place it
+// leads to; the picture of that goes to the file. It gives up after a few covers.
+ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, std::string picture);
 // A story level whose time ran out (the replay dialog opens) fails the run.
 ScriptedPlayer::Fault storyLevelTimedOut();
 // In a story level, a name struck from the list whose find the player's profile does not hold;
