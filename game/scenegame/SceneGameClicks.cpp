@@ -84,7 +84,8 @@ bool SceneGame::onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
 {
     if (!mouse)
         return false;
-    if (m_gameMode == kModeStory && m_monocleInUse && m_monocle) {
+    // The lens follows the pointer wherever a monocle can be spent: a story level, portal hopping.
+    if ((m_gameMode == kModeStory || m_gameMode == kModeTransitions) && m_monocleInUse && m_monocle) {
         m_monocle->setVisible(true);
         m_monocle->setLocation(mouse->x, mouse->y);
     }
