@@ -415,31 +415,7 @@ bool framedPicture(GameView& view, VQ2::GameNode* node)
 // The share of the rectangle's pixels that have nearly the commonest colour of it.
 float flatShare(const ScreenPicture& picture, const Rect& rect)
 {
-    const int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
-    const int x1 = std::min(picture.width, int(rect.right())), y1 = std::min(picture.height, int(rect.bottom()));
-    if (x1 <= x0 || y1 <= y0)
-        return 0.0f;
-    std::map<uint32_t, int> buckets;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            ++buckets[picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] & 0xf0f0f0u];
-    uint32_t common = 0;
-    int most = 0;
-    for (const auto& bucket : buckets)
-        if (bucket.second > most) {
-            most = bucket.second;
-            common = bucket.first;
-        }
-    int near = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-            bool close = true;
-            for (int shift = 0; shift < 24 && close; shift += 8)
-                close = std::abs(int((p >> shift) & 0xff) - int(((common >> shift) & 0xff) + 8)) <= 20;
-            near += close ? 1 : 0;
-        }
-    return float(near) / float((x1 - x0) * (y1 - y0));
+    return commonColourShare(picture, int(rect.x), int(rect.y), int(rect.right()), int(rect.bottom()));
 }
 
 // Whether the node is part of a control (a button's picture).

@@ -25,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -786,6 +787,38 @@ ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, 
         const NodeView& cover = covers[size_t(look->tries++) % covers.size()];
         return view.moveMouse(cover.x + cover.width / 2, cover.y + cover.height / 2);
     };
+}
+
+float commonColourShare(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(0, x0), y0 = std::max(0, y0);
+    x1 = std::min(picture.width, x1), y1 = std::min(picture.height, y1);
+    if (x1 <= x0 || y1 <= y0)
+        return 0.0f;
+    // Colours by their top four bits a channel: the commonest bucket, its first in colour order
+    // on a tie.
+    std::vector<int> buckets(4096, 0);
+    const auto bucketOf = [](uint32_t p) { return int(((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)); };
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            ++buckets[size_t(bucketOf(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]))];
+    const int common = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
+    const int centre[3] = {((common >> 8) & 0xf) * 16 + 8, ((common >> 4) & 0xf) * 16 + 8, (common & 0xf) * 16 + 8};
+    int near = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+            near += std::abs(int((p >> 16) & 0xff) - centre[0]) <= 20 && std::abs(int((p >> 8) & 0xff) - centre[1]) <= 20 &&
+                            std::abs(int(p & 0xff) - centre[2]) <= 20
+                        ? 1
+                        : 0;
+        }
+    return float(near) / float((x1 - x0) * (y1 - y0));
+}
+
+float commonColourShare(const ScreenPicture& picture)
+{
+    return commonColourShare(picture, 0, 0, picture.width, picture.height);
 }
 
 std::string whyThePlaceLeadsNowhere(GameView& view)

@@ -205,6 +205,10 @@ ScriptedPlayer::Tactic returnToStoryMode();
 ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> knowledge);
 // In a level whose list is done: clicks a portal cover that a wormhole swirls over.
 ScriptedPlayer::Tactic takeAWormhole();
+// The share of the picture's pixels (within the box from x0, y0 to x1, y1, or all of them) that
+// have nearly its commonest colour: near 1 for a window that shows one colour and nothing else.
+float commonColourShare(const ScreenPicture& picture, int x0, int y0, int x1, int y1);
+float commonColourShare(const ScreenPicture& picture);
 // Where the play scene stands with nothing that leads on, why: no dialog with a button to press,
 // no item on the list left to find, no riddle to answer and no wormhole whose cover takes a press.
 // Empty while something leads on, and while no level stands (a scene comes in, a move between

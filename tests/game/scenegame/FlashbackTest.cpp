@@ -651,6 +651,12 @@ TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePla
         EXPECT_EQ(scene->m_locationRoot.get(), candy);
         EXPECT_EQ(scene->m_locationNumber, 1);
         EXPECT_FLOAT_EQ(candy->getScaleX(), 1.0f);
+        // It covers the screen again, as when it was played.
+        const BoxF covered = GameNode::getScreenBounds(candy, false);
+        EXPECT_NEAR(covered.minX, 0.0f, 0.5f);
+        EXPECT_NEAR(covered.minY, 0.0f, 0.5f);
+        EXPECT_NEAR(covered.maxX, 1024.0f, 0.5f);
+        EXPECT_NEAR(covered.maxY, 768.0f, 0.5f);
         EXPECT_TRUE(snow->isRemoved());
         EXPECT_EQ(scene->m_reverseJumpCount, 2);
         EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
