@@ -180,8 +180,11 @@ void SceneGame::reversePortal()
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, "reverseZoomTest")) {
         VQ2::ModifierPtr scale =
             group->add(VQ2::makeModifierScaleFromTo(viewport.get(), viewport->getScaleX(), 1.0f, duration, curve));
-        group->add(VQ2::makeModifierLocationLine(VQ2::SmartPtr<VQ2::GameNode>(viewport.get()), 512.0f, 384.0f, duration,
-                                                 false, 0));
+        // The returning location ends where it covers the screen, as an arrival places it: its
+        // anchor where the anchor of a screen-sized node drawn at the origin is (the screen's
+        // centre for a centred anchor, the origin for one at the corner).
+        group->add(VQ2::makeModifierLocationLine(VQ2::SmartPtr<VQ2::GameNode>(viewport.get()), viewportAnchor.x,
+                                                 viewportAnchor.y, duration, false, 0));
         scale->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::arriveFromReverse))
             ->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::reversePortal));
         if (FindableItem* cover = coverItemForPortal(portal)) {
