@@ -141,6 +141,8 @@ public:
     // Whether the scene is on its way to another location: a wormhole taken, or the reverse
     // portal of a flashback run.
     bool isTravelling() const { return m_portalClickPending || m_waitingForLocationLoad || m_reversePortalRunning; }
+    // Every item of the level (or every riddle) is done.
+    bool isLevelDone() const { return m_levelDone; }
     // The right button is consumed and does nothing.
     bool onRightDown(const std::shared_ptr<VQ2::MouseMessageData>&) override { return true; }
 
@@ -516,6 +518,8 @@ protected:
 
     // Reverse portal.
     bool m_reversePortalRunning = false;
+    // The reverse chain under way has played its end effect (which offers the run's result).
+    bool m_reverseEndPlayed = false;
     int32_t m_reverseJumpCount = 0;
 
     // Zoom into a portal and the zoom follow.

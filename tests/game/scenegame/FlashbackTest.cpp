@@ -665,6 +665,31 @@ TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePla
     });
 }
 
+TEST_F(FlashbackTest, AReverseChainPlaysItsEndEffectOnceThoughItsLastCallFindsNoPlaceLeft)
+{
+    withGame([&](FarwanderPlayer&) {
+        lua("calls = {}");
+        lua("function doEndReversePortalingPyro(scene) note('pyro') end");
+        SmartPtr<FlashProbe> scene = flashScene("Snow");
+        SmartPtr<Sprite> snow(new Sprite());
+        snow->setName("Snow");
+        GameNode::addChild(snow.get(), scene.get());
+        scene->m_locationRoot = SceneGame::NodePtr(snow.get());
+        scene->m_visitedLocations.push_back(UTF8String("Candy"));
+
+        // The one place left: its jump plays the end effect; the call that ends the chain after
+        // it finds the list empty and must not play it again (the run's result would be offered
+        // twice).
+        scene->reversePortal();
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
+        advance(2010);
+        EXPECT_EQ(scene->m_locationNumber, 1);
+        EXPECT_EQ(scene->m_reverseJumpCount, 2);
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
+        scene->getModifierRoot()->setRemoved(true);
+    });
+}
+
 TEST_F(FlashbackTest, DeveloperKeysActOnlyWithTheirSwitch)
 {
     for (bool developer : {false, true}) {
