@@ -27,9 +27,9 @@ namespace {
 // What the run saw of the offer, once it had stood long enough for the place behind it to settle.
 struct Offer {
     bool looked = false;
-    NodeView place;            // the box the place's layers cover on the screen
-    float placeFlat = 1.0f;    // the commonest colour's share of the window drawn without the offer
-    float largestGap = 1.0f;   // the card's tallest band with nothing on it, as a share of its height
+    NodeView place;          // the box the place's layers cover on the screen
+    float placeFlat = 1.0f;  // the commonest colour's share of the window drawn without the offer
+    float largestGap = 1.0f; // the card's tallest band with nothing on it, as a share of its height
     bool switchShowsSetting = false;
 };
 

@@ -415,7 +415,7 @@ bool framedPicture(GameView& view, VQ2::GameNode* node)
 // The share of the rectangle's pixels that have nearly the commonest colour of it.
 float flatShare(const ScreenPicture& picture, const Rect& rect)
 {
-    return commonColourShare(picture, int(rect.x), int(rect.y), int(rect.right()), int(rect.bottom()));
+    return commonColourOf(picture, int(rect.x), int(rect.y), int(rect.right()), int(rect.bottom())).share;
 }
 
 // Whether the node is part of a control (a button's picture).
@@ -821,6 +821,17 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         if (explorer.m_Dirty || placeOf(view) != place || !explorer.stands(view)) {
             if (placeOf(view) == place && !explorer.m_Dirty)
                 return false; // standing up
+            // Beyond a play that cannot be played again there is no way back: what stands there is
+            // pressed as far as none is needed.
+            const auto once = std::find_if(m_Way.begin(), m_Way.end(), [&](const Step& step) {
+                return step.action.kind == ScreenAction::kPlay && explorer.m_Options.plays[step.action.what].once;
+            });
+            if (once != m_Way.end()) {
+                explorer.m_Shared.reached.push_back("  not pressed: " + place + "/" + m_Action.what +
+                                                    " (the way back goes through the play " + once->action.what +
+                                                    ", which cannot be played again)");
+                return true;
+            }
             if (!goBack(explorer, view, m_Way)) {
                 if (!m_Failed.empty()) {
                     explorer.addViolation(place, m_Action.what, "unreached", m_Failed, m_Picture);
@@ -1023,6 +1034,25 @@ void ScreenExplorer::noteOpened(GameView& view)
         }
 }
 
+void ScreenExplorer::watch(GameView& view, const std::string& place)
+{
+    const std::string empty = m_EmptyWatch.look(view, m_Now);
+    if (!empty.empty())
+        addViolation(place, view.currentSceneName(), "empty screen", empty, picture(view, place + " empty"));
+    // A level that leads nowhere for longer than a level's end takes to open its wormholes.
+    constexpr int kNowhereGraceMs = 8000;
+    const std::string nowhere = whyThePlaceLeadsNowhere(view);
+    if (nowhere.empty()) {
+        m_NowhereSince = -1;
+        m_NowhereTold = false;
+    } else if (m_NowhereSince < 0) {
+        m_NowhereSince = m_Now;
+    } else if (!m_NowhereTold && m_Now - m_NowhereSince > kNowhereGraceMs) {
+        m_NowhereTold = true;
+        addViolation(place, view.currentSceneName(), "leads nowhere", nowhere, picture(view, place + " nowhere"));
+    }
+}
+
 void ScreenExplorer::startPlay(const std::string& name)
 {
     const auto found = m_Options.plays.find(name);
@@ -1063,11 +1093,16 @@ bool ScreenExplorer::runPlay(GameView& view, int frame)
                     playedMs / 1000, place.c_str());
         std::fflush(stdout);
     }
-    // A place the play passes is pictured and checked once it stands, before the player acts in it.
+    // A place the play passes is pictured and checked once it stands, before the player acts in
+    // it; in the play scene, each location it stands at.
     const std::string& until = m_Options.plays[m_PlayName].until;
-    if (place != m_PlayPassed && place.rfind(until, 0) != 0 && stands(view)) {
-        m_PlayPassed = place;
-        const std::string label = labelOf(view);
+    auto* level = dynamic_cast<SceneGame*>(view.currentScene());
+    const std::string at = level && level->getLocationRoot() && !level->isTravelling()
+                               ? " at " + level->getLocationRoot()->getName()
+                               : std::string();
+    if (place + at != m_PlayPassed && place.rfind(until, 0) != 0 && stands(view)) {
+        m_PlayPassed = place + at;
+        const std::string label = labelOf(view) + at;
         if (!m_Shared.checked.count(label)) {
             m_Shared.checked.insert(label);
             noteOpened(view);
@@ -1079,8 +1114,19 @@ bool ScreenExplorer::runPlay(GameView& view, int frame)
     }
     if (m_Play->onFrame(view, frame - m_PlayFrom + 1))
         return true;
-    if (!m_Play->reachedGoal())
-        addViolation(place, m_PlayName, "play", m_Play->failure(), "");
+    Shared::PlayReport& report = m_Shared.plays[m_PlayName];
+    report.mode = m_Options.plays[m_PlayName].mode;
+    report.passed = m_Play->stagesPassed();
+    report.left = m_Play->stagesLeft();
+    report.endedAt = m_Play->reachedGoal() ? place : std::string();
+    report.failure = m_Play->failure();
+    if (!m_Play->reachedGoal()) {
+        std::string shortOf;
+        for (const std::string& stage : report.left)
+            shortOf += (shortOf.empty() ? "" : ", ") + stage;
+        addViolation(place, m_PlayName, "play",
+                     m_Play->failure() + (shortOf.empty() ? "" : " (stopped short of: " + shortOf + ")"), "");
+    }
     m_Shared.reached.push_back("  play " + m_PlayName + (m_Play->reachedGoal() ? " ended at " + place : " failed"));
     m_Play.reset();
     m_PlayEndedAt = m_Now;
@@ -1362,6 +1408,7 @@ bool ScreenExplorer::onFrame(GameView& view, int frame)
         if (at != std::string::npos)
             addViolation(place, "", "log", log.substr(at, log.find('\n', at) - at), "");
     }
+    watch(view, place);
     if (frame > m_Options.frameLimit) {
         m_Failure = "the run took more than " + std::to_string(m_Options.frameLimit) + " frames, at " + place;
         return false;

@@ -8,20 +8,26 @@
 #include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "render/GraphicsSettings.h"
+#include "render/Image.h"
 #include "render/ImageData.h"
+#include "render/ImageFrame.h"
 #include "resources/ResourceManager.h"
 #include "scene/GameNode.h"
 #include "scene/Modifier.h"
+#include "scene/ParticleEffect.h"
+#include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -207,7 +213,9 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
             return false;
         }
     }
-    if (m_Goal(view, *this)) {
+    while (m_StagesPassed < m_Stages.size() && m_Stages[m_StagesPassed].second(view, *this))
+        ++m_StagesPassed;
+    if (m_StagesPassed == m_Stages.size() && m_Goal(view, *this)) {
         m_Reached = true;
         return false;
     }
@@ -229,6 +237,22 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
             break;
         }
     return true;
+}
+
+std::vector<std::string> ScriptedPlayer::stagesPassed() const
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < m_StagesPassed; ++i)
+        names.push_back(m_Stages[i].first);
+    return names;
+}
+
+std::vector<std::string> ScriptedPlayer::stagesLeft() const
+{
+    std::vector<std::string> names;
+    for (size_t i = m_StagesPassed; i < m_Stages.size(); ++i)
+        names.push_back(m_Stages[i].first);
+    return names;
 }
 
 ScriptedPlayer::Tactic enterName(const std::string& name)
@@ -789,12 +813,12 @@ ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, 
     };
 }
 
-float commonColourShare(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
+CommonColour commonColourOf(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
 {
     x0 = std::max(0, x0), y0 = std::max(0, y0);
     x1 = std::min(picture.width, x1), y1 = std::min(picture.height, y1);
     if (x1 <= x0 || y1 <= y0)
-        return 0.0f;
+        return {};
     // Colours by their top four bits a channel: the commonest bucket, its first in colour order
     // on a tie.
     std::vector<int> buckets(4096, 0);
@@ -802,8 +826,10 @@ float commonColourShare(const ScreenPicture& picture, int x0, int y0, int x1, in
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             ++buckets[size_t(bucketOf(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]))];
-    const int common = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
-    const int centre[3] = {((common >> 8) & 0xf) * 16 + 8, ((common >> 4) & 0xf) * 16 + 8, (common & 0xf) * 16 + 8};
+    CommonColour common;
+    common.bucket = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
+    const int centre[3] = {((common.bucket >> 8) & 0xf) * 16 + 8, ((common.bucket >> 4) & 0xf) * 16 + 8,
+                           (common.bucket & 0xf) * 16 + 8};
     int near = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
@@ -813,12 +839,161 @@ float commonColourShare(const ScreenPicture& picture, int x0, int y0, int x1, in
                         ? 1
                         : 0;
         }
-    return float(near) / float((x1 - x0) * (y1 - y0));
+    common.share = float(near) / float((x1 - x0) * (y1 - y0));
+    return common;
 }
 
 float commonColourShare(const ScreenPicture& picture)
 {
-    return commonColourShare(picture, 0, 0, picture.width, picture.height);
+    return commonColourOf(picture, 0, 0, picture.width, picture.height).share;
+}
+
+namespace {
+
+// The share of the picture's pixels outside the box (the open dialog's card) that have one
+// colour: within a few steps of the commonest colour by the top six bits of each channel. A
+// picture's gradients and textures spread over many such colours, a picture dimmed under
+// dialogs too; a bare fill has one.
+constexpr int kBareSteps = 3;
+CommonColour bareShare(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
+{
+    // Every other pixel of every other row is enough to tell.
+    const auto outside = [&](size_t at) {
+        const int x = int(at % size_t(picture.width)), y = int(at / size_t(picture.width));
+        return (x & 1) == 0 && (y & 1) == 0 && (x < x0 || x >= x1 || y < y0 || y >= y1);
+    };
+    std::vector<int> buckets(1 << 18, 0);
+    const auto bucketOf = [](uint32_t p) { return int(((p >> 6) & 0x3f000) | ((p >> 4) & 0xfc0) | ((p >> 2) & 0x3f)); };
+    size_t counted = 0;
+    for (size_t at = 0; at < picture.pixels.size(); ++at)
+        if (outside(at)) {
+            ++buckets[size_t(bucketOf(picture.pixels[at]))];
+            ++counted;
+        }
+    CommonColour common;
+    if (counted == 0)
+        return common;
+    common.bucket = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
+    const int centre[3] = {((common.bucket >> 12) & 0x3f) * 4 + 2, ((common.bucket >> 6) & 0x3f) * 4 + 2,
+                           (common.bucket & 0x3f) * 4 + 2};
+    size_t near = 0;
+    for (size_t at = 0; at < picture.pixels.size(); ++at) {
+        const uint32_t p = picture.pixels[at];
+        near += outside(at) && std::abs(int((p >> 16) & 0xff) - centre[0]) <= kBareSteps &&
+                        std::abs(int((p >> 8) & 0xff) - centre[1]) <= kBareSteps &&
+                        std::abs(int(p & 0xff) - centre[2]) <= kBareSteps
+                    ? 1
+                    : 0;
+    }
+    common.share = float(near) / float(counted);
+    return common;
+}
+
+// The share of pixels that differ between the two pictures by more than a faint change.
+float changedShare(const ScreenPicture& a, const ScreenPicture& b)
+{
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return 1.0f;
+    size_t changed = 0;
+    for (size_t at = 0; at < a.pixels.size(); at += 3)
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a.pixels[at] >> shift) & 0xff) - int((b.pixels[at] >> shift) & 0xff)) > 24) {
+                ++changed;
+                break;
+            }
+    return float(changed) * 3.0f / float(a.pixels.size());
+}
+
+// The cells of the window, 32 pixels square, that shown pictures of the subtree cover whole: a
+// picture of its own (not a fill, nor a one-pixel picture stretched) at least half opaque.
+void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells, int columns, int rows)
+{
+    for (; node; node = node->getSibling()) {
+        if (!node->isVisible() || node->isRemoved())
+            continue;
+        const VQ2::GraphicsSettings* settings = node->getGraphicsSettings();
+        const float seen = alpha * (settings ? settings->getAlpha() : 1.0f);
+        auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
+        const std::shared_ptr<VQ2::Image> image = sprite ? sprite->getImageRef() : nullptr;
+        const std::shared_ptr<VQ2::ImageFrame> frame = image ? image->getFirstFrame() : nullptr;
+        if (frame && frame->getWidth() > 4 && frame->getHeight() > 4 && seen > 0.5f &&
+            !dynamic_cast<VQ2::ParticleEffect*>(node)) {
+            const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(node, false);
+            for (int row = std::max(0, int(std::ceil(box.minY / 32.0f))); row < rows && (row + 1) * 32 <= box.maxY;
+                 ++row)
+                for (int column = std::max(0, int(std::ceil(box.minX / 32.0f)));
+                     column < columns && (column + 1) * 32 <= box.maxX; ++column)
+                    cells[size_t(row * columns + column)] = true;
+        }
+        markCoveredCells(node->getFirstChild(), seen, cells, columns, rows);
+    }
+}
+
+// Whether the scene's pictures cover most of the window outside the box: then it cannot show
+// one colour over most of it, and its pixels need no look.
+bool picturesCoverTheWindow(GameView& view, int x0, int y0, int x1, int y1)
+{
+    constexpr int kColumns = 32, kRows = 24;
+    std::vector<bool> cells(kColumns * kRows, false);
+    if (VQ2::Scene* scene = view.currentScene())
+        markCoveredCells(scene->getFirstChild(), 1.0f, cells, kColumns, kRows);
+    int outside = 0, covered = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int x = column * 32 + 16, y = row * 32 + 16;
+            if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                continue;
+            ++outside;
+            covered += cells[size_t(row * kColumns + column)] ? 1 : 0;
+        }
+    return outside > 0 && covered >= outside * 3 / 4;
+}
+
+} // namespace
+
+std::string EmptyScreenWatch::look(GameView& view, int nowMs)
+{
+    if (nowMs - m_LookedAt < kEveryMs)
+        return std::string();
+    m_LookedAt = nowMs;
+    // A dialog is something to see: what counts is the window around its card.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const std::vector<std::string> dialogs = view.openDialogs();
+    if (!dialogs.empty() && view.currentScene()) {
+        const NodeView card = view.describe(view.currentScene()->getDialog(dialogs.back()));
+        x0 = int(card.x), y0 = int(card.y), x1 = int(card.x + card.width), y1 = int(card.y + card.height);
+    }
+    // Drawing the window costs as much as a frame: it is looked at only when the scene's pictures
+    // leave much of it bare.
+    ScreenPicture picture;
+    if (picturesCoverTheWindow(view, x0, y0, x1, y1) || !view.capture(picture) || picture.pixels.empty()) {
+        m_BareSince = -1;
+        m_Last = ScreenPicture();
+        return std::string();
+    }
+    const CommonColour bare = bareShare(picture, x0, y0, x1, y1);
+    const bool still = changedShare(picture, m_Last) < kStillChange;
+    m_Last = std::move(picture);
+    if (bare.share <= kMostOfIt) {
+        m_BareSince = -1;
+        return std::string();
+    }
+    if (m_BareSince < 0 || bare.bucket != m_Colour || !still) {
+        m_BareSince = nowMs;
+        m_Colour = bare.bucket;
+        m_Told = false;
+        return std::string();
+    }
+    if (m_Told || nowMs - m_BareSince < kLongestMs)
+        return std::string();
+    m_Told = true;
+    char colour[16];
+    std::snprintf(colour, sizeof(colour), "#%02x%02x%02x", ((bare.bucket >> 12) & 0x3f) * 4,
+                  ((bare.bucket >> 6) & 0x3f) * 4, (bare.bucket & 0x3f) * 4);
+    return "the window stood still and one colour (" + std::string(colour) + ") over " +
+           std::to_string(int(bare.share * 100.0f)) + " % of it" +
+           (dialogs.empty() ? "" : " around " + dialogs.back()) + " for " + std::to_string(nowMs - m_BareSince) +
+           " ms at " + view.currentSceneName();
 }
 
 std::string whyThePlaceLeadsNowhere(GameView& view)
@@ -845,6 +1020,12 @@ std::string whyThePlaceLeadsNowhere(GameView& view)
     return "the level at " + (root ? root->getName() : std::string("no place")) + " (mode " +
            std::to_string(scene->getGameMode()) +
            ") has no item left to find, no wormhole that takes a press and no dialog that leads on";
+}
+
+ScriptedPlayer::Fault windowNeverStandsEmpty()
+{
+    auto watch = std::make_shared<EmptyScreenWatch>();
+    return [watch](GameView& view, ScriptedPlayer& player) { return watch->look(view, player.nowMs()); };
 }
 
 ScriptedPlayer::Fault everyPlaceLeadsOn(int graceMs)
