@@ -22,9 +22,10 @@ while [ $# -gt 0 ]; do
 done
 
 bash tools/install-deps.sh
+source tools/build-config.sh
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVQ2_FUZZ=ON >/dev/null
-cmake --build "$build" -j "${VQ2_BUILD_JOBS:-4}"
+timed "the build of the fuzz targets" cmake --build "$build" -j "${VQ2_BUILD_JOBS:-4}"
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < "$build/tests/fuzz/targets.txt"
 fi
@@ -57,4 +58,7 @@ run_target() {
 }
 export -f run_target
 
-printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build"
+fuzz_all() {
+  printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target "$@"' _ {} "$seconds" "$build"
+}
+timed "the fuzz runs" fuzz_all

@@ -10,6 +10,7 @@ source tools/build-config.sh
 
 build=build
 flags=("${normal_build_flags[@]}")
+targets=()
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
   # Bench figures mean nothing under the sanitizers: the bench programs are left out there.
@@ -18,6 +19,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   # stack traces need) take back about as much.
   flags=(-DVQ2_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVQ2_BUILD_BENCH=OFF
          "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+  # Only what its tests run: the examples' and demos' programs are the normal build's.
+  targets=(--target test-programs)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -25,7 +28,7 @@ fi
 # The tests are built whatever an earlier configure of the folder said (tools/run.sh leaves them
 # as it finds them).
 cmake -S . -B "$build" -G Ninja "${flags[@]}" -DVQ2_BUILD_TESTS=ON
-cmake --build "$build" -j"$build_jobs"
+timed "the build in $build" cmake --build "$build" -j"$build_jobs" ${targets[@]+"${targets[@]}"}
 
 # One X server for the whole run; SDL is told its drivers so it never falls back silently.
 export VQ2_NONINTERACTIVE=1
@@ -33,15 +36,24 @@ export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=dummy
 xvfb_pid=""
 if [ -z "${VQ2_KEEP_DISPLAY:-}" ]; then
-  displayfile=$(mktemp)
+  # The server writes its display number to the pipe once it takes connections, however long its
+  # start takes on a busy machine; a server that ends first closes the pipe without a number.
   # -noreset: otherwise the server resets each time its last client leaves and drops a client
   # that connects during the reset, which makes window tests fail now and then.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
+  xvfb_files=$(mktemp -d)
+  mkfifo "$xvfb_files/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$xvfb_files/display" \
+    2>"$xvfb_files/log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$displayfile")"
-  rm -f "$displayfile"
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_files"' EXIT
+  display=""
+  read -r display < "$xvfb_files/display" || true
+  if [ -z "$display" ]; then
+    echo "The X server for the tests did not start (Xvfb -displayfd):" >&2
+    cat "$xvfb_files/log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$display"
 fi
 # A run that finds no test fails; a test that cannot run here is counted as skipped, not passed.
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$build_jobs" --timeout 900
+timed "the tests in $build" ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$build_jobs" --timeout 900

@@ -11,12 +11,13 @@ function gotoSplashScene()
     end
 end
 
--- The loading screen's sky drifts slowly to the left and back, for as long as the scene lives.
+-- The loading screen's sky drifts to the left and back, for as long as the scene lives.
 function startSkyScrolling(sky, background)
+    -- Steadily, from the first moment: the wait shows that the game is at work.
     local function scroll()
         animate(sky, "sky", {
-            { dx = -200, duration = 20000, style = "easeInOut" },
-            { dx = 200, duration = 20000, style = "easeInOut" },
+            { dx = -200, duration = 8000 },
+            { dx = 200, duration = 8000 },
             { call = scroll },
         })
     end

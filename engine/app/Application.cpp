@@ -269,9 +269,9 @@ void Application::loadEngineScripts()
     if (!m_LuaState)
         return;
     // The engine's classes and the game's scripts stand on these: without one the game could only
-    // wait on its first screen for ever.
+    // wait on its first screen for ever. A failure is said here alone, by the script's name.
     for (const char* script : {"engine/core.lua", "engine/sprites.lua", "engine/modifiers.lua"}) {
-        m_LuaState->doFile(script);
+        m_LuaState->doFileQuietly(script);
         if (m_LuaState->lastRunFailed()) {
             endWithFatalError("Broken engine script", std::string("The engine script ") + script +
                                                           " could not be run: " + m_LuaState->lastErrorText());
@@ -393,6 +393,10 @@ void Application::initScripting()
 {
     createLuaState();
     m_ObjectFactory.reset(new ObjectFactory(m_LuaState.get()));
+    // A core script that could not be run is said by loadEngineScripts, once, by its name and
+    // cause: the registry adds no word of the classes it then cannot make.
+    if (m_CoreScriptFailed)
+        m_ObjectFactory->setNoClassFunctionsSaid();
     registerFactories();
 }
 
@@ -412,7 +416,9 @@ void Application::createLuaState()
     if (!globals.getField("vqx").isTable())
         globals["vqx"].setNewTable();
     publishFolderFunctions();
-    m_LuaState->doFile("engine/core.lua");
+    // Quietly: a script that cannot be run is said when the engine scripts run.
+    m_LuaState->doFileQuietly("engine/core.lua");
+    m_CoreScriptFailed = m_LuaState->lastRunFailed();
 }
 
 void Application::createGameSettings()

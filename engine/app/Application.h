@@ -126,7 +126,8 @@ public:
     bool isRunning() const { return m_Running; }
     void setRunning(bool running) { m_Running = running; }
     // Ends the game for a fault it cannot go on with (no data folder, a broken engine script, a
-    // scene or dialog the data cannot make, no window or renderer): the running flag is cleared
+    // data or resource file that cannot be read, a manifest number that is not one, a scene or
+    // dialog the data cannot make, no window or renderer): the running flag is cleared
     // and run ends with kFatalExitCode. The first such fault is written to the log as
     // "<caption>: <text>" and shown in a message box, out of full screen (in non-interactive
     // mode the log line on standard error is all); an empty text only sets the status (the fault
@@ -178,6 +179,7 @@ protected:
     bool m_Running = true;
     int m_ExitCode = 0;
     bool m_FatalErrorSaid = false;
+    bool m_CoreScriptFailed = false; // engine/core.lua could not be run when the Lua state was made
     CursorRequest m_StartCursor{kStartCursorId, this};
     StoreNotice m_StoreNotice;
 
@@ -187,6 +189,10 @@ protected:
     // The cursor shown while the manifest builds the managers: the arrow with an hourglass.
     static constexpr int kStartCursorId = 5;
 
+    // An integer of a manifest command, under key in node (the command itself or a node inside it,
+    // such as the random command's seed). A text that is not a whole number ends the game with a
+    // fatal error naming the manifest, the command, the key and the text, and gives false.
+    bool commandInteger(const PropertyNode& command, const PropertyNode& node, const char* key, int32_t& value);
     // One member per manifest command (ManifestCommands.cpp), in the handler's order.
     void runApplicationCommand(PropertyNode& command);
     void runCheckInstanceCommand();
@@ -211,6 +217,9 @@ protected:
     bool replacesAHeldManager(const std::string& name) const;
     void runHardwareCheck(PropertyNode& command);
     void createFileArchive(PropertyNode& command);
+    // What the data and resource files the manifest names do with one that cannot be read: the
+    // game ends, saying the file and what its reading said, once.
+    std::function<void(const std::string& file, const std::string& said)> endingForUnreadableFile();
     void runDataManagerCommand(PropertyNode& command);
     void runResourceManagerCommand(PropertyNode& command);
     void createGameWindowFromCommand(PropertyNode& command);

@@ -79,7 +79,7 @@ void DataManager::load()
         auto store = std::make_shared<PropertyStore>(name);
         // Texts of the data files keep their spaces and line breaks.
         store->setCondenseWhiteSpace(false);
-        store->loadAll();
+        store->loadAll(m_UnreadableFile);
         m_Stores.add(store);
         stores.push_back(store);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PropertyNode.h"
+#include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
 #include "core/SmartPtr.h"
 #include "core/VQVector.h"
@@ -31,6 +32,12 @@ public:
     virtual void load();
 
     void addFile(const std::string& name) { m_Files.push_back(name); }
+    // Where a file that cannot be read goes, with what its reading said, instead of a warning box
+    // of its own (the application ends the game, saying it once); none: the warning box.
+    void setUnreadableFileHandler(PropertyStore::UnreadableFileHandler handler)
+    {
+        m_UnreadableFile = std::move(handler);
+    }
     const VQVector<std::string>& getFiles() const { return m_Files; }
 
     // The entry of that name, when it is a node; null otherwise.
@@ -65,6 +72,7 @@ private:
     PropertyNode m_Setups;
     PropertyVector m_Stores;
     ObjectFactory* m_Factory;
+    PropertyStore::UnreadableFileHandler m_UnreadableFile;
     // The expansion under way: the blueprints being made, outermost first, how many were made
     // since the outermost object began, and whether a refusal was logged for it.
     int m_CreateDepth = 0;

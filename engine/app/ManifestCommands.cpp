@@ -9,9 +9,11 @@
 #include "app/InputHandler.h"
 #include "app/TaskManager.h"
 #include "core/Assert.h"
+#include "core/Conversions.h"
 #include "core/Log.h"
 #include "core/MessageSender.h"
 #include "core/PropertyNode.h"
+#include "core/PropertyStore.h"
 #include "core/PropertyVector.h"
 #include "core/Rand.h"
 #include "gui/SceneManager.h"
@@ -55,11 +57,6 @@ bool requireKey(const PropertyNode& node, const char* key)
     return false;
 }
 
-int intValue(const PropertyNode& node, const char* key)
-{
-    return propertyToInt(node.getPropertyRef(key));
-}
-
 // The texts of the accepted nodes of a vector under the key (each node's own key "item").
 std::vector<std::string> acceptedTexts(Application& application, const PropertyVector& list, const char* item)
 {
@@ -76,6 +73,17 @@ std::vector<std::string> acceptedTexts(Application& application, const PropertyV
 }
 
 } // namespace
+
+bool Application::commandInteger(const PropertyNode& command, const PropertyNode& node, const char* key, int32_t& value)
+{
+    const std::string text = node.getString(key);
+    if (readWholeInt(text, value))
+        return true;
+    // Read as far as it goes, "1O24" would be a window one pixel wide.
+    endWithFatalError("Broken manifest", m_ManifestFile + ": the command '" + command.getString("name") + "' has " +
+                                             key + "=\"" + text + "\", which is not a whole number; the game ends.");
+    return false;
+}
 
 void Application::handleCommand(PropertyNode& command)
 {
@@ -126,8 +134,10 @@ void Application::handleCommand(PropertyNode& command)
     } else if (name == "lua") {
         createLuaState();
         // The interpreter's memory ceiling in megabytes; the default is generous.
-        if (m_LuaState && command.hasProperty("memorylimit"))
-            m_LuaState->setMemoryLimit(size_t(std::max(intValue(command, "memorylimit"), 1)) << 20);
+        int32_t megabytes = 0;
+        if (m_LuaState && command.hasProperty("memorylimit") &&
+            commandInteger(command, command, "memorylimit", megabytes))
+            m_LuaState->setMemoryLimit(size_t(std::max(megabytes, 1)) << 20);
     } else if (name == "hardwarecheck") {
         runHardwareCheck(command);
     } else if (name == "betafilearchive") {
@@ -267,9 +277,11 @@ void Application::createRandom(PropertyNode& command)
     }
     const std::shared_ptr<PropertyNode> seed = command.getNode("seed");
     if (seed && acceptCommand(*seed)) {
-        if (!requireKey(*seed, "value"))
+        int32_t value = 0;
+        if (!requireKey(*seed, "value") || !commandInteger(command, *seed, "value", value))
             return;
-        createSharedRandom(&command);
+        // Sign-extended: -1 seeds with all 64 bits set.
+        createSharedRandom(static_cast<uint64_t>(static_cast<int64_t>(value)));
     } else {
         // No seed, or one meant for the editor: the clock seeds.
         createSharedRandom(nullptr);
@@ -349,10 +361,13 @@ void Application::activateScene(PropertyNode& command)
 
 void Application::createTaskManager(PropertyNode& command)
 {
-    m_TaskManager.reset(new TaskManagerTimed());
-    if (!command.hasProperty("max_fps"))
+    int32_t maxFps = 0;
+    const bool hasMaxFps = command.hasProperty("max_fps");
+    if (hasMaxFps && !commandInteger(command, command, "max_fps", maxFps))
         return;
-    const int maxFps = intValue(command, "max_fps");
+    m_TaskManager.reset(new TaskManagerTimed());
+    if (!hasMaxFps)
+        return;
     if (maxFps <= 0) {
         logFormat("taskmanager: max_fps %d refused (it must be above 0); the frame period stays %d ms\n", maxFps,
                   static_cast<int>(m_TaskManager->getFramePeriod()));
@@ -384,6 +399,16 @@ void Application::createFileArchive(PropertyNode& command)
 
 void Application::loadClassProperties(const std::shared_ptr<PropertyVector>&) {}
 
+std::function<void(const std::string&, const std::string&)> Application::endingForUnreadableFile()
+{
+    // Half a file would leave the game to fail later at what it lacks (a scene, a dialog, its
+    // pictures), with a message that does not name the file, or none.
+    return [this](const std::string& file, const std::string& said) {
+        endWithFatalError("Broken data file",
+                          "The data file " + file + " could not be read; the game cannot run without it. " + said);
+    };
+}
+
 void Application::runDataManagerCommand(PropertyNode& command)
 {
     DataManager* old = m_DataManager.get();
@@ -398,6 +423,7 @@ void Application::runDataManagerCommand(PropertyNode& command)
     }
     for (const std::string& file : acceptedTexts(*this, *files, "file"))
         m_DataManager->addFile(file);
+    m_DataManager->setUnreadableFileHandler(endingForUnreadableFile());
     m_DataManager->load();
 }
 
@@ -411,6 +437,7 @@ void Application::runResourceManagerCommand(PropertyNode& command)
     }
     for (const std::string& file : acceptedTexts(*this, *files, "file"))
         m_ResourceManager->addResourceFile(file);
+    m_ResourceManager->setUnreadableFileHandler(endingForUnreadableFile());
     m_ResourceManager->loadResourceFiles();
     loadResourceSections("preloadsections", command);
     m_ResourceManager->waitForLoading();
@@ -429,10 +456,10 @@ void Application::loadResourceSections(const std::string& key, PropertyNode& com
 
 void Application::createGameWindowFromCommand(PropertyNode& command)
 {
-    if (!requireKey(command, "width") || !requireKey(command, "height"))
+    int32_t width = 0, height = 0;
+    if (!requireKey(command, "width") || !requireKey(command, "height") ||
+        !commandInteger(command, command, "width", width) || !commandInteger(command, command, "height", height))
         return;
-    const int width = intValue(command, "width");
-    const int height = intValue(command, "height");
     std::unique_ptr<GameWindowSdl> window(new GameWindowSdl(m_MessageSender.get()));
 
     // A window as wide or as tall as the screen is always full screen.
@@ -459,12 +486,16 @@ void Application::createGameWindowFromCommand(PropertyNode& command)
 
 void Application::createRendererFromCommand(PropertyNode& command)
 {
+    int32_t vertices = 0;
+    const bool hasVertices = command.hasProperty("vertices");
+    if (hasVertices && !commandInteger(command, command, "vertices", vertices))
+        return;
     m_Renderer = Renderer::createBackEnd(command.getBool("win_opengl"), m_ImageManager.get(), m_GameWindow.get(),
                                          m_MessageSender.get());
     m_Renderer->alwaysPad = command.hasProperty("alwayspad") ? command.getBool("alwayspad") : true;
     m_Renderer->widescreenContent = m_WidescreenContent;
-    if (command.hasProperty("vertices"))
-        m_Renderer->vertexCount = intValue(command, "vertices");
+    if (hasVertices)
+        m_Renderer->vertexCount = vertices;
     const int code = m_Renderer->createDevice();
     if (code != 0) {
         endWithFatalError("Graphics initialization failed",

@@ -68,6 +68,43 @@ int32_t stringToInt(const std::string& text)
     return readInteger(text.c_str(), 10);
 }
 
+bool readWholeInt(const std::string& text, int32_t& value)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    bool negative = false;
+    uint64_t base = 10, limit = INT32_MAX;
+    if (begin < end && text[begin] == '#') {
+        base = 16, limit = UINT32_MAX, begin += 1;
+    } else if (end - begin >= 3 && text[begin] == '0' && (text[begin + 1] == 'x' || text[begin + 1] == 'X')) {
+        base = 16, limit = UINT32_MAX, begin += 2;
+    } else if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
+        negative = text[begin] == '-';
+        limit = negative ? uint64_t(INT32_MAX) + 1 : INT32_MAX;
+        begin += 1;
+    }
+    if (begin == end)
+        return false;
+    uint64_t magnitude = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const uint64_t digit = std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : base;
+        if (digit >= base)
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return false;
+    }
+    // Hex keeps its 32 bits, as stringToInt reads it (#FFFFFFFF is -1).
+    value = base == 16
+                ? static_cast<int32_t>(static_cast<uint32_t>(magnitude))
+                : static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+    return true;
+}
+
 std::string decimalPrefix(const std::string& text)
 {
     // Leading blanks, a sign, digits with at most one point, and an exponent that has digits.

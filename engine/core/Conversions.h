@@ -13,6 +13,10 @@ std::string formatString(const char* format, ...) __attribute__((format(printf, 
 // "#hex" and "0x"/"0X" hex (32 bits kept, so #FFFFFFFF is -1), otherwise signed decimal; 0 when
 // the text holds no number.
 int32_t stringToInt(const std::string& text);
+// Whether the whole text, blanks around it aside, is one integer of a form stringToInt reads
+// (decimal within 32 bits, or hex of at most 32 bits), with its value in value; false for "1O24",
+// "6e2", "" or "4294967297", which stringToInt reads as a wrong number.
+bool readWholeInt(const std::string& text, int32_t& value);
 // A decimal number at the start of the text ("%lf" without the hexadecimal and the infinite
 // forms, which data files never mean); 0 when there is none.
 double stringToDouble(const std::string& text);

@@ -1,5 +1,6 @@
 #include "core/PropertyStore.h"
 
+#include "core/Conversions.h"
 #include "core/Decipher.h"
 #include "core/Files.h"
 #include "core/Log.h"
@@ -59,7 +60,8 @@ struct ParsedElement {
         if (first == kNoChild)
             first = kTextFirst;
     }
-    // A comment, declaration or unknown tag: nothing but its place counts.
+    // A comment, declaration or unknown tag: nothing but its place counts here (the document
+    // notes an unknown tag as left out).
     void addOther()
     {
         if (first == kNoChild)
@@ -154,108 +156,81 @@ std::string taken(const std::string& text)
 }
 
 // Deeper nesting than any data file needs; the parser recurses once per level and a hostile file
-// could otherwise exhaust the stack. The writer keeps to the same limit, so that what it writes
-// can be read again.
+// could otherwise exhaust the stack (and the library's own parse takes time growing with the
+// square of the depth). The reader counts the levels as it reads them and refuses the text at the
+// first element past the limit. The writer keeps to the same limit, so that what it writes can be
+// read again.
 constexpr int kMaxDepth = 1000;
 
-// The characters that end a run inside a start tag: its end and the quotes of its values.
-struct TagStops {
-    bool stops[256];
-};
+const char* const kTooDeep = "Elements are nested too deeply.";
+const char* const kReadApart = "The text cannot be read the same way twice.";
 
-constexpr TagStops makeTagStops()
+// The failure at the place in the text, its row and column counted from 1 as the library counts
+// them: rows by line ends (the text has only "\n"), columns by characters, a tab to the next of
+// the library's tab stops, four apart.
+void failAt(const char* text, const char* at, const char* description, XmlParseFailure& failure)
 {
-    TagStops table{};
-    table.stops[static_cast<unsigned char>('>')] = true;
-    table.stops[static_cast<unsigned char>('"')] = true;
-    table.stops[static_cast<unsigned char>('\'')] = true;
-    return table;
-}
-
-constexpr TagStops kTagStops = makeTagStops();
-
-bool isTagStop(char c)
-{
-    return kTagStops.stops[static_cast<unsigned char>(c)];
-}
-
-// Whether the elements of the text nest deeper than kMaxDepth. A quick scan that skips comments,
-// CDATA sections, declarations and quoted attribute values; it sees markup where the parser does
-// because the text is whole UTF-8 (a broken sequence could hide a quote or a "<" from the
-// parser). Closing tags outside every element are ignored, as the parser ignores them.
-bool nestsTooDeeply(const std::string& text)
-{
-    const size_t n = text.size();
-    int depth = 0;
-    size_t i = 0;
-    auto skipPast = [&](const char* end, size_t from) {
-        const size_t found = text.find(end, from);
-        return found == std::string::npos ? n : found + std::strlen(end);
-    };
-    while (i < n) {
-        i = text.find('<', i);
-        if (i == std::string::npos)
-            break;
-        const char next = i + 1 < n ? text[i + 1] : '\0';
-        if (next == '!' && text.compare(i, 4, "<!--") == 0) {
-            i = skipPast("-->", i + 4);
-        } else if (next == '!' && text.compare(i, 9, "<![CDATA[") == 0) {
-            i = skipPast("]]>", i + 9);
-        } else if (next == '?' || next == '!') {
-            i = skipPast(">", i + 2);
-        } else if (next == '/') {
-            depth = std::max(depth - 1, 0);
-            i = skipPast(">", i + 2);
-        } else {
-            // A start tag, to its ">"; "/>" closes it at once. The character before the ">" is
-            // taken outside quoted values, which may hold ">" and "/>" and are jumped over.
-            const char* const data = text.data();
-            char previous = 0;
-            size_t at = i + 1;
-            while (at < n) {
-                size_t stop = at;
-                while (stop < n && !isTagStop(data[stop]))
-                    ++stop;
-                if (stop > at)
-                    previous = data[stop - 1];
-                if (stop == n || data[stop] == '>') {
-                    at = stop;
-                    break;
-                }
-                previous = data[stop];
-                const void* end = std::memchr(data + stop + 1, data[stop], n - stop - 1);
-                at = end ? static_cast<size_t>(static_cast<const char*>(end) - data) + 1 : n;
-            }
-            i = at + 1;
-            if (previous != '/' && ++depth > kMaxDepth)
-                return true;
+    constexpr int kTabSize = 4;
+    failure.description = description;
+    failure.row = 1;
+    int column = 0;
+    for (const char* p = text; p < at; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '\n') {
+            ++failure.row;
+            column = 0;
+        } else if (byte == '\t') {
+            column = (column / kTabSize + 1) * kTabSize;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
         }
     }
-    return false;
+    failure.column = column + 1;
 }
-
-const char* const kTooDeep = "Elements are nested too deeply.";
 
 // The parser steps over as many bytes as a UTF-8 lead byte announces, also over the terminating
 // zero of a text cut inside a character; zeros enough for the longest sequence stop it there.
 constexpr size_t kZeroPadding = 4;
 
-// Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does.
-void toUnixLineEnds(std::string& text)
+// Line ends "\r\n" and "\r" become "\n", as the parser's own file loading does. Whether there was
+// a "\r" alone: no writer ends its lines so (ours writes "\n", others "\r\n"), and in a text it is
+// read as another character than it is.
+bool toUnixLineEnds(std::string& text)
 {
     size_t out = text.find('\r');
     if (out == std::string::npos)
-        return;
+        return false;
+    bool alone = false;
     for (size_t i = out; i < text.size(); ++i) {
         if (text[i] == '\r') {
             text[out++] = '\n';
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
+            else
+                alone = true;
         } else {
             text[out++] = text[i];
         }
     }
     text.resize(out);
+    return alone;
+}
+
+// Whether the bytes, an attribute or text as written, hold a "&" that starts no reference the
+// library knows: it reads the "&" as nothing. (A "&#" reference is read, or fails the parse.)
+bool dropsReference(const char* begin, const char* end)
+{
+    static const char* const kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '&', end - p))); ++p) {
+        if (p[1] == '#')
+            continue;
+        bool known = false;
+        for (const char* named : kNamed)
+            known = known || std::strncmp(p, named, std::strlen(named)) == 0;
+        if (!known)
+            return true;
+    }
+    return false;
 }
 
 // A text to be parsed: room for the parser's zero padding, so that it is copied once at most.
@@ -359,9 +334,10 @@ using ElementReader = std::function<PropertyPtr(ParsedElement&, bool escaped)>;
 // for other encodings left out, the text is UTF-8); the attributes, texts and other nodes inside
 // elements are parsed by the library's classes, except the common quoted attribute and kept text
 // without references, whose bytes are taken at once (the library reads them a character at a
-// time, most of its parse). Nothing keeps a row and column (a tenth of the library's time): a
-// text that fails here is parsed again the library's own way, which gives the error's place, and
-// that parse decides.
+// time, most of its parse). The levels are counted as they are read: an element past the depth
+// limit ends the read, the text refused. Nothing keeps a row and column (a tenth of the library's
+// time): a text that fails here otherwise is parsed again the library's own way, which gives the
+// error's place, and that parse decides, held to the elements this read opened.
 class StreamedDocument : public TiXmlDocument {
 public:
     StreamedDocument()
@@ -373,9 +349,10 @@ public:
         }
     }
 
-    // True when the text parsed; the entries read are in entries (none without a reader).
-    bool parseEntries(const char* text, const ElementReader* read, VQVector<PropertyPtr>* entries,
-                      XmlParseFailure& failure, bool* dropped)
+    // True when the text parsed; the entries read are in entries (none without a reader). The
+    // text is changed where a failed read hands it to the library.
+    bool parseEntries(char* text, const ElementReader* read, VQVector<PropertyPtr>* entries, XmlParseFailure& failure,
+                      bool* dropped)
     {
         m_Read = read;
         m_Entries = entries;
@@ -384,6 +361,20 @@ public:
             return true;
         if (entries)
             entries->clear();
+        if (dropped)
+            *dropped = false;
+        if (m_TooDeep) {
+            failAt(text, m_TooDeep, kTooDeep, failure);
+            return false;
+        }
+        // The library parses the text again for the error and its place, and decides. It
+        // recurses once per level with no limit of its own: it is handed the text with every
+        // element start that this read did not open made an unknown tag, so that it nests no
+        // deeper than this read did. Nothing else of its reading changes where it reads as this
+        // read did: such a start lies inside a value, comment, section or other tag, none of which
+        // ends at a name's first byte, or past the failure, where the library reads at most the
+        // rest of one of them.
+        const char* const hiddenAt = hideUnopenedElements(text);
         Clear();
         ClearError();
         Parse(text, nullptr, kEncoding);
@@ -393,6 +384,14 @@ public:
             failure.column = ErrorCol();
             return false;
         }
+        if (hiddenAt) {
+            // The library reads on where this read failed, into what it was not given whole.
+            Clear();
+            failAt(text, hiddenAt, kReadApart, failure);
+            return false;
+        }
+        // The library's document keeps no place of its texts: any "&" it reads as nothing counts.
+        noteDroppedReferences(text, text + std::strlen(text));
         for (TiXmlElement* root = FirstChildElement(); root; root = root->NextSiblingElement()) {
             const char* escapes = root->Attribute(kEscapesAttribute);
             m_Escaped = escapes && std::strcmp(escapes, kEscapesScheme) == 0;
@@ -400,7 +399,7 @@ public:
                 if (attribute->NameTStr() != kEscapesAttribute)
                     drop();
             for (TiXmlNode* child = root->FirstChild(); child; child = child->NextSibling())
-                if (child->ToText())
+                if (child->ToText() || child->ToUnknown())
                     drop();
             for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
                 take(readTree(*element, 0));
@@ -438,6 +437,42 @@ private:
     // The element's entry; none without a reader.
     PropertyPtr readParsed(ParsedElement& element) { return m_Read ? (*m_Read)(element, m_Escaped) : PropertyPtr(); }
 
+    // Reads the text again without a reader, noting where each element it opens starts, and
+    // makes every other element start ("<" and a byte that starts a name) an unknown tag for the
+    // library. The first place changed; null when there is none.
+    char* hideUnopenedElements(char* text)
+    {
+        std::vector<const char*> opened;
+        const ElementReader* const read = m_Read;
+        VQVector<PropertyPtr>* const entries = m_Entries;
+        bool* const dropped = m_Dropped;
+        m_Read = nullptr;
+        m_Entries = nullptr;
+        m_Dropped = nullptr;
+        m_Opened = &opened;
+        ClearError();
+        streamDocument(text);
+        m_Opened = nullptr;
+        m_Read = read;
+        m_Entries = entries;
+        m_Dropped = dropped;
+        char* first = nullptr;
+        size_t next = 0;
+        for (char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<')) {
+            if (!m_NameStart[static_cast<unsigned char>(p[1])])
+                continue;
+            while (next < opened.size() && opened[next] < p)
+                ++next;
+            if (next < opened.size() && opened[next] == p)
+                continue;
+            // Neither a name nor the start of a comment, declaration or end tag.
+            p[1] = '#';
+            if (!first)
+                first = p;
+        }
+        return first;
+    }
+
     // An element of a document the library parsed whole, read as a streamed one is.
     PropertyPtr readTree(TiXmlElement& element, int depth)
     {
@@ -451,9 +486,26 @@ private:
             else if (TiXmlElement* inner = child->ToElement())
                 parsed.addElement(readTree(*inner, depth + 1));
             else
-                parsed.addOther();
+                addOther(parsed, *child);
         }
         return readParsed(parsed);
+    }
+
+    // A "&" between start and end (null: the parse failed) that the library read as nothing.
+    void noteDroppedReferences(const char* start, const char* end)
+    {
+        if (end && dropsReference(start, end))
+            drop();
+    }
+
+    // A child node that is neither text nor element. An unknown tag is markup that the library
+    // could not read as an element (a "<" before a byte that starts no name, say), read to its
+    // first ">": whatever it holds is left out.
+    void addOther(ParsedElement& element, TiXmlNode& node)
+    {
+        if (node.ToUnknown())
+            drop();
+        element.addOther();
     }
 
     // Whether the text is blank as the library sees it.
@@ -537,10 +589,17 @@ private:
     // error. Two attributes of one name are an error; the end tag repeats the name.
     const char* streamElement(const char* p, int depth, PropertyPtr& entry)
     {
-        ParsedElement& element = scratch(depth);
         p = skipSpace(p);
         if (!p || *p != '<')
             return nullptr;
+        // The top-level element is the first level.
+        if (depth + 2 > kMaxDepth) {
+            m_TooDeep = p;
+            return nullptr;
+        }
+        if (m_Opened)
+            m_Opened->push_back(p);
+        ParsedElement& element = scratch(depth);
         p = skipSpace(p + 1);
         p = readName(p, element.name);
         if (!p || !*p)
@@ -572,9 +631,11 @@ private:
                 p = after;
             } else {
                 m_Attribute.SetDocument(this);
+                const char* const start = p;
                 p = m_Attribute.Parse(p, nullptr, kEncoding);
                 if (!p)
                     return nullptr;
+                noteDroppedReferences(start, p);
                 m_Name = taken(m_Attribute.NameTStr());
                 m_Value = taken(m_Attribute.ValueStr());
             }
@@ -597,7 +658,9 @@ private:
                     p = after;
                 } else {
                     TiXmlText text("");
-                    p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                    const char* const start = IsWhiteSpaceCondensed() ? p : withWhiteSpace;
+                    p = text.Parse(start, nullptr, kEncoding);
+                    noteDroppedReferences(start, p);
                     m_Value = taken(text.ValueStr());
                 }
                 if (!isBlank(m_Value))
@@ -620,7 +683,7 @@ private:
                 if (TiXmlText* text = node->ToText())
                     element.addText(const_cast<std::string&>(text->ValueStr()));
                 else
-                    element.addOther();
+                    addOther(element, *node);
                 delete node;
             }
             withWhiteSpace = p;
@@ -657,6 +720,8 @@ private:
     // means anything.
     const char* streamRoot(const char* p)
     {
+        if (m_Opened)
+            m_Opened->push_back(p);
         m_Escaped = false;
         p = SkipWhiteSpace(p + 1, kEncoding);
         std::string name;
@@ -682,7 +747,10 @@ private:
             }
             TiXmlAttribute attribute;
             attribute.SetDocument(this);
+            const char* const start = p;
             p = attribute.Parse(p, nullptr, kEncoding);
+            if (p)
+                noteDroppedReferences(start, p);
             if (!p || !*p || std::find(attributes.begin(), attributes.end(), attribute.NameTStr()) != attributes.end())
                 return nullptr;
             attributes.push_back(attribute.NameTStr());
@@ -703,7 +771,9 @@ private:
             if (*p != '<') {
                 // Text directly inside a top-level element means nothing.
                 TiXmlText text("");
-                p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kEncoding);
+                const char* const start = IsWhiteSpaceCondensed() ? p : withWhiteSpace;
+                p = text.Parse(start, nullptr, kEncoding);
+                noteDroppedReferences(start, p);
                 if (text.ValueStr().find_first_not_of(" \t\n\r") != std::string::npos)
                     drop();
             } else if (StringEqual(p, "</", false, kEncoding)) {
@@ -718,6 +788,8 @@ private:
                         take(std::move(entry));
                 } else {
                     p = node->Parse(p, nullptr, kEncoding);
+                    if (node->ToUnknown())
+                        drop();
                     delete node;
                 }
             }
@@ -737,31 +809,34 @@ private:
     bool m_NameInner[256]; // the bytes that continue one
     bool* m_Dropped = nullptr;
     bool m_Escaped = false;
+    const char* m_TooDeep = nullptr;          // the start of the first element past the depth limit
+    std::vector<const char*>* m_Opened = nullptr; // where the elements opened start, while noted
 };
 
 // Parses the text, which it changes: its line ends are made "\n", it is cut at its first zero
 // byte (where the text has always ended for the parser) and padded in place. Elements below the
 // top-level ones are read into entries when a reader is given. False, with what went wrong, on
-// an error; a text that is not UTF-8 or nests too deeply is refused before parsing.
+// an error; a text that is not UTF-8 is refused before parsing, one that nests too deeply at the
+// first element past the limit.
 bool parseText(std::string& text, bool condense, const ElementReader* read, VQVector<PropertyPtr>* entries,
                XmlParseFailure& failure, bool* dropped = nullptr)
 {
-    toUnixLineEnds(text);
+    const bool returnAlone = toUnixLineEnds(text);
     text.resize(std::strlen(text.c_str()));
     size_t broken = 0;
     if (!isValidUtf8(text.data(), text.size(), &broken)) {
         failure.description = "The text is not UTF-8 at byte " + std::to_string(broken) + ".";
         return false;
     }
-    if (nestsTooDeeply(text)) {
-        failure.description = kTooDeep;
-        return false;
-    }
     text.append(kZeroPadding, '\0');
     StreamedDocument document;
     std::lock_guard<std::mutex> lock(parseMutex());
     TiXmlBase::SetCondenseWhiteSpace(condense);
-    return document.parseEntries(text.c_str(), read, entries, failure, dropped);
+    if (!document.parseEntries(&text[0], read, entries, failure, dropped))
+        return false;
+    if (dropped && returnAlone)
+        *dropped = true;
+    return true;
 }
 
 // Whether the text, written as an element's text, is read back as it is. The writer escapes every
@@ -1176,18 +1251,41 @@ bool PropertyStore::parse(const char* text, size_t length)
 
 bool PropertyStore::loadAll()
 {
+    return loadAll(UnreadableFileHandler());
+}
+
+bool PropertyStore::loadAll(const UnreadableFileHandler& unreadable)
+{
+    m_FailureKept = static_cast<bool>(unreadable);
     bool all = true;
-    for (const std::string& name : m_Files)
-        all = loadFile(name, m_Mode) && all;
+    for (const std::string& name : m_Files) {
+        m_LoadFailure.clear();
+        if (loadFile(name, m_Mode))
+            continue;
+        all = false;
+        if (unreadable)
+            unreadable(name, m_LoadFailure);
+    }
+    m_FailureKept = false;
     return all;
 }
 
 void PropertyStore::warn(const std::string& text, const std::string& caption) const
 {
+    m_LoadFailure = caption + " " + text;
+    if (m_FailureKept)
+        return;
     if (m_Quiet)
         logMessage(std::string(), caption + " " + text + "\n");
     else
         showWarningMessage(text, caption);
+}
+
+void PropertyStore::logFailure(const std::string& text) const
+{
+    m_LoadFailure = text;
+    if (!m_FailureKept)
+        logMessage(std::string(), text + "\n");
 }
 
 bool PropertyStore::loadText(const std::string& name, std::string& text)
@@ -1210,13 +1308,13 @@ bool PropertyStore::loadFile(const std::string& fileName, int mode)
 
     if (mode != 0) {
         if (!(mode & FileArchive::kModeZip) && tooLargeToRead(getEncryptedFileName(name, mode))) {
-            logMessage(std::string(), tooLargeText(getEncryptedFileName(name, mode)) + "\n");
+            logFailure(tooLargeText(getEncryptedFileName(name, mode)));
             return false;
         }
         MemoryBuffer buffer;
         if (!FileArchive::readFile(name, buffer, mode)) {
-            logFormat("The %s file '%s' couldn't be loaded.\n",
-                      (mode & FileArchive::kModeEnciphered) ? "ENCRYPTED" : "ZIP", name.c_str());
+            logFailure(formatString("The %s file '%s' couldn't be loaded.",
+                                    (mode & FileArchive::kModeEnciphered) ? "ENCRYPTED" : "ZIP", name.c_str()));
             return false;
         }
         // Exactly the bytes read: the buffer has no terminating zero.

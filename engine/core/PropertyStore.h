@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -40,6 +41,13 @@ public:
 
     // Every file of the list with the store's mode; all are tried. True only when all loaded.
     bool loadAll();
+    // Where a file that cannot be read goes, with what its reading would have said ("caption
+    // text"), from a caller that says it once with what follows from it (a file the game cannot
+    // run without).
+    using UnreadableFileHandler = std::function<void(const std::string& file, const std::string& said)>;
+    // The same; with a handler, a file that is missing or cannot be read is said by the handler
+    // alone, not by a warning box or a log line.
+    bool loadAll(const UnreadableFileHandler& unreadable);
     // Reads one file into the store (adding to and replacing what is there). Mode 1 means the
     // application's default archive mode. A missing plain file falls back to its enciphered twin.
     bool loadFile(const std::string& name, int mode);
@@ -80,7 +88,10 @@ public:
     // Whether a parse into the store met something that the reading rules leave out: text or
     // attributes of a vector, a value's attributes, elements or second text, a node's second
     // text, attributes or text of a top-level element, or an entry that a later one of the same
-    // name replaced. The writer never writes such things: in a file of ours they are damage.
+    // name replaced; or something that the XML reading leaves out or changes: markup read as an
+    // unknown tag (a "<" before a byte that starts no name hides all to the next ">"), a "&" that
+    // starts no reference the library knows (read as nothing), a carriage return alone (read as a
+    // line end). The writer never writes such things: in a file of ours they are damage.
     bool hasDroppedContent() const { return m_DroppedContent; }
     // Quiet: a file that is missing or does not parse is written to the log instead of being
     // shown in a warning box (loads that must not wait for the user, such as the resource loader's).
@@ -92,8 +103,10 @@ private:
     bool parseOwnText(std::string& text, XmlParseFailure& failure);
     // Parses a file's text (changing it) into the store; a parse error shows the warning box.
     bool loadText(const std::string& name, std::string& text);
-    // The warning box, or a log line when quiet.
+    // The warning box, or a log line when quiet; nothing when the failure is kept.
     void warn(const std::string& text, const std::string& caption) const;
+    // A failure that is only logged; not even that when the failure is kept.
+    void logFailure(const std::string& text) const;
     // One element as an entry, its texts unescaped when the file was written with escapes. The
     // entries of one read share the names and type names they have in common.
     PropertyPtr readElement(ParsedElement& element, bool escaped, ReadTexts& shared) const;
@@ -111,7 +124,9 @@ private:
     bool m_CondenseWhiteSpace = true;
     bool m_Private = false;
     bool m_Quiet = false;
-    bool m_WritingEscapes = false; // while a document with escapes is being built
+    bool m_FailureKept = false;        // while loadAll hands failures to a handler
+    mutable std::string m_LoadFailure; // what the last failure said, or would have said
+    bool m_WritingEscapes = false;     // while a document with escapes is being built
     mutable bool m_DroppedContent = false;
 };
 

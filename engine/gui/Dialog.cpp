@@ -140,18 +140,26 @@ void Dialog::updatePaintedBackground()
 void Dialog::draw(Graphics& graphics)
 {
     updatePaintedBackground();
-    GameWindow* window = applicationWindow();
-    if (m_CoverColor.a > 0.0f && window) {
-        graphics.reset();
+    if (m_CoverColor.a > 0.0f) {
         Color cover = m_CoverColor;
         cover.a *= getAlpha();
-        cover.updatePacked();
-        graphics.setColor(cover);
-        graphics.pushTransform(Matrix3x3());
-        graphics.fillRect(RectangleF(0.0f, 0.0f, float(window->getWidth()), float(window->getHeight())));
-        graphics.popTransform();
+        drawCover(graphics, cover);
     }
     Sprite::draw(graphics);
+}
+
+void Dialog::drawCover(Graphics& graphics, const Color& color)
+{
+    GameWindow* window = applicationWindow();
+    if (!window)
+        return;
+    graphics.reset();
+    Color cover = color;
+    cover.updatePacked();
+    graphics.setColor(cover);
+    graphics.pushTransform(Matrix3x3());
+    graphics.fillRect(RectangleF(0.0f, 0.0f, float(window->getWidth()), float(window->getHeight())));
+    graphics.popTransform();
 }
 
 // --- showing ------------------------------------------------------------------------------------

@@ -97,6 +97,10 @@ public:
     float getMinHeight() const { return m_RequestedHeight; }
     const Color& getCoverColor() const { return m_CoverColor; }
     void setCoverColor(const Color& color) { m_CoverColor = color; }
+    // Covers the whole window in the colour, as a dialog with a cover colour covers what lies
+    // behind it. At no alpha nothing is seen, but the cover's drawing state is drawn: a driver
+    // that builds a program for each state then has the cover's ready.
+    static void drawCover(Graphics& graphics, const Color& color);
     GameNode* getComponents() const { return m_Components.get(); }
     SceneManager* getOwner() const { return m_Owner; }
     const std::shared_ptr<PropertyNode>& getSetupNode() const { return m_SetupNode; }

@@ -148,6 +148,11 @@ public:
     int vertexCount = 40000;
     // Bytes of pixels sent to device textures so far (back-ends that upload count them).
     uint64_t textureBytesUploaded = 0;
+    // Drawing states (blending and blend mode, texture or none, its kind and storage, window or
+    // render target) drawn for the first time so far: a driver that builds a program for each
+    // state it meets (a software one does, in milliseconds) builds one at such a draw. Back-ends
+    // that know their states count them.
+    int drawStatesFirstDrawn = 0;
 
 protected:
     std::shared_ptr<iRenderTarget> windowTarget;

@@ -93,7 +93,7 @@ void ResourceManager::loadResourceFiles()
         auto store = std::make_shared<PropertyStore>(fileName);
         // Texts keep their spaces and line breaks.
         store->setCondenseWhiteSpace(false);
-        store->loadAll();
+        store->loadAll(m_UnreadableFile);
         stores.push_back(store);
     }
     Application* application = getApplication();
@@ -301,8 +301,11 @@ std::shared_ptr<ResourceObject> ResourceManager::findResource(const std::string&
     std::shared_ptr<ResourceObject> resource = found->second->getResource(name);
     if (!resource)
         return resource;
-    if (!resource->isLoaded())
+    if (!resource->isLoaded()) {
+        if (!isCurrentThread())
+            ++m_LoadsAtLookup;
         loadResource(*resource);
+    }
     if (resource->getError() != ResourceObject::kErrorNone)
         return std::shared_ptr<ResourceObject>();
     return resource;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Mutex.h"
+#include "core/PropertyStore.h"
 #include "core/VQThread.h"
 #include "core/VQVector.h"
 #include "core/iMessageListener.h"
@@ -60,6 +61,12 @@ public:
 
     // The resource-file list, in manifest order.
     void addResourceFile(const std::string& fileName);
+    // Where a resource file that cannot be read goes, with what its reading said, instead of a
+    // warning box of its own (the application ends the game, saying it once); none: the box.
+    void setUnreadableFileHandler(PropertyStore::UnreadableFileHandler handler)
+    {
+        m_UnreadableFile = std::move(handler);
+    }
     const VQVector<std::string>& getResourceFiles() const { return m_ResourceFiles; }
 
     // --- sections
@@ -89,6 +96,9 @@ public:
     // --- lookups: empty when missing, failed, or (typed) of another class
     // The resource of the section, loaded now in this thread when it is not loaded yet.
     std::shared_ptr<ResourceObject> findResource(const std::string& name, const std::string& section);
+    // How many resources a thread other than the loader has loaded so at their lookup: on the
+    // main thread each is a wait that its frame pays for.
+    int loadsAtLookup() const { return m_LoadsAtLookup.load(); }
     // A bare name held by a section, else "resource:section".
     std::shared_ptr<ResourceObject> findResourceByName(const std::string& name);
     std::shared_ptr<BaseObject> getResourceObject(const std::string& name, const std::string& section);
@@ -139,12 +149,14 @@ private:
 
     std::unordered_map<std::string, std::shared_ptr<ResourceSection>> m_Sections;
     VQVector<std::string> m_ResourceFiles;
+    PropertyStore::UnreadableFileHandler m_UnreadableFile;
     VQVector<std::string> m_LoadQueue;
     std::vector<std::weak_ptr<Loader>> m_Loaders;
     std::unordered_set<std::string> m_ReportedUnknown;
     std::unique_ptr<Mutex> m_MemberAccessMutex;
     // Threads other than the loader that wait for the member mutex.
     std::atomic<int> m_ForeignWaiters{0};
+    std::atomic<int> m_LoadsAtLookup{0};
     // The Lua functions hold this weakly: called after the manager is gone, they do nothing.
     std::shared_ptr<ResourceManager*> m_Self;
 };

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 #include <utility>
 
 namespace VQ2 {
@@ -238,20 +240,48 @@ std::atomic<uint32_t> LuaState::s_LiveSerials[LuaState::kLiveSlots];
 
 namespace {
 std::atomic<uint32_t> g_NextLuaStateSerial{1};
+
+// The serials of the states alive that stand in no slot, and the next one to hand out. Never
+// destroyed: a value may be released while the process exits.
+struct UnslottedSerials {
+    std::mutex lock;
+    std::unordered_set<uint32_t> live;
+    uint32_t next = 0;
+};
+UnslottedSerials& unslottedSerials()
+{
+    static UnslottedSerials* const serials = new UnslottedSerials();
+    return *serials;
+}
 } // namespace
 
 void LuaState::takeSerial()
 {
-    // With every slot taken (thousands of states at once) the state goes without: its values
-    // then count as live for ever, as they always did.
-    for (uint32_t tries = 0; tries < 2 * kLiveSlots; ++tries) {
-        const uint32_t serial = g_NextLuaStateSerial.fetch_add(1);
+    // One round over the slots: each serial names the next slot.
+    for (uint32_t tries = 0; tries < kLiveSlots; ++tries) {
+        const uint32_t serial = g_NextLuaStateSerial.fetch_add(1) & ~kUnslotted;
         uint32_t free = 0;
         if (serial != 0 && s_LiveSerials[serial & (kLiveSlots - 1)].compare_exchange_strong(free, serial)) {
             m_Serial = serial;
             return;
         }
     }
+    // Every slot is taken (thousands of states at once): a serial of the set, unique among those
+    // alive, so that values of this state too read as unbound once it is gone.
+    UnslottedSerials& serials = unslottedSerials();
+    std::lock_guard<std::mutex> lock(serials.lock);
+    do
+        m_Serial = kUnslotted | (serials.next++ & ~kUnslotted);
+    while (!serials.live.insert(m_Serial).second);
+}
+
+bool LuaState::isLiveUnslotted(uint32_t serial)
+{
+    if (!(serial & kUnslotted))
+        return false;
+    UnslottedSerials& serials = unslottedSerials();
+    std::lock_guard<std::mutex> lock(serials.lock);
+    return serials.live.count(serial) != 0;
 }
 
 LuaState::LuaState() : m_Owns(true), m_Memory(new MemoryAccount())
@@ -279,8 +309,13 @@ LuaState::LuaState(lua_State* state) : m_State(state), m_Owns(false)
 LuaState::~LuaState()
 {
     close();
-    if (m_Serial != 0)
+    if (m_Serial & kUnslotted) {
+        UnslottedSerials& serials = unslottedSerials();
+        std::lock_guard<std::mutex> lock(serials.lock);
+        serials.live.erase(m_Serial);
+    } else if (m_Serial != 0) {
         s_LiveSerials[m_Serial & (kLiveSlots - 1)].store(0);
+    }
 }
 
 LuaState* LuaState::create(lua_State* state)
@@ -458,7 +493,17 @@ LuaVar LuaState::doString(const std::string& source)
     return execute(source, kString);
 }
 
+LuaVar LuaState::doFileQuietly(const std::string& fileName)
+{
+    return run(fileName, kFile, false);
+}
+
 LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
+{
+    return run(text, mode, true);
+}
+
+LuaVar LuaState::run(const std::string& text, ExecuteMode mode, bool logCompileFailure)
 {
     m_LastRunFailed = false;
     m_LastErrorText.clear();
@@ -474,14 +519,17 @@ LuaVar LuaState::execute(const std::string& text, ExecuteMode mode)
     if (mode == kFile) {
         status = loadScriptFile(m_State, text.c_str());
         if (status == LUA_ERRFILE && endsWith(text, ".lua")) {
-            lua_pop(m_State, 1);
-            status = loadScriptFile(m_State, (text + "c").c_str());
+            // The precompiled twin; when it cannot be opened either, the error is the named file's.
+            const int twin = loadScriptFile(m_State, (text + "c").c_str());
+            lua_remove(m_State, twin == LUA_ERRFILE ? -1 : -2);
+            if (twin != LUA_ERRFILE)
+                status = twin;
         }
     } else {
         status = luaL_loadbuffer(m_State, text.data(), text.size(), text.c_str());
     }
     // A script that does not compile is seen in the log; the caller still only gets nil.
-    if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM)
+    if (logCompileFailure && (status == LUA_ERRSYNTAX || status == LUA_ERRMEM))
         logFormat("A Lua script could not be compiled: %s\n", errorText(m_State).c_str());
     if (status != 0) {
         m_LastErrorText = errorText(m_State);

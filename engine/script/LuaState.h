@@ -49,7 +49,8 @@ public:
     // Whether the state of that serial still lives (0: a value never bound to a state).
     static bool isLive(uint32_t serial)
     {
-        return serial == 0 || s_LiveSerials[serial & (kLiveSlots - 1)].load(std::memory_order_relaxed) == serial;
+        return serial == 0 || s_LiveSerials[serial & (kLiveSlots - 1)].load(std::memory_order_relaxed) == serial ||
+               isLiveUnslotted(serial);
     }
     // Closes an owned interpreter; every LuaVar on it becomes unbound and releases nothing, and
     // every object whose peer lives in it is detached, so that it may die after this object.
@@ -64,6 +65,9 @@ public:
     // With remember, the path joins the list of run scripts (once).
     LuaVar doFile(const std::string& fileName);
     LuaVar doFile(const std::string& fileName, bool remember);
+    // The same, saying nothing of a script that does not compile: the caller says lastErrorText
+    // itself, once (a script the game cannot do without).
+    LuaVar doFileQuietly(const std::string& fileName);
     const std::vector<std::string>& getRunScripts() const { return m_RunScripts; }
     // Whether the last doFile, doString or execute failed to load or run, and the error's text
     // ("file(line) :text"; a missing file says so).
@@ -189,6 +193,7 @@ private:
     static void* allocate(void* account, void* block, size_t oldSize, size_t newSize);
 
     bool open();
+    LuaVar run(const std::string& text, ExecuteMode mode, bool logCompileFailure);
     int takeReference(lua_State* state);
     void dropReference(lua_State* state, int ref);
 
@@ -196,6 +201,10 @@ private:
     // serial whose slot is free).
     static constexpr uint32_t kLiveSlots = 4096;
     static std::atomic<uint32_t> s_LiveSerials[kLiveSlots];
+    // A state made while every slot is taken has a serial with this bit, which no slot holds: it
+    // is kept in a set, read under a lock (only values of such a state, or of one gone, pay for it).
+    static constexpr uint32_t kUnslotted = 0x80000000u;
+    [[gnu::cold]] [[gnu::noinline]] static bool isLiveUnslotted(uint32_t serial);
     void takeSerial();
 
     lua_State* m_State = nullptr;

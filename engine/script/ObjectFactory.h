@@ -47,6 +47,9 @@ public:
     // Whether Lua classes can be made: the state is open and engine/core.lua has defined the
     // class functions. Says once why not, in place of an error for every class.
     bool canMakeLuaClasses();
+    // Why Lua classes cannot be made is said elsewhere (a core script that could not be run, by
+    // its name and cause): canMakeLuaClasses says nothing.
+    void setNoClassFunctionsSaid() { m_ReportedNoClassFunctions = true; }
 
     // A set of every registered name (value true).
     LuaVar getCppClassNames();

@@ -130,10 +130,12 @@ int DialogFarwander::sizeClassForWidth(float width)
 
 VQ2::RectangleF DialogFarwander::cloudClipRect(int sizeClass)
 {
+    // The strip of a card's clouds stands in the middle of the card, as far from its left edge as
+    // from its right, so that it is framed on both sides and the card's rim cuts none of it.
     switch (sizeClass) {
-    case 1: return VQ2::RectangleF(97.0f, 179.0f, 432.0f, 332.0f);
-    case 2: return VQ2::RectangleF(97.0f, 179.0f, 522.0f, 330.0f);
-    case 3: return VQ2::RectangleF(97.0f, 179.0f, 772.0f, 493.0f);
+    case 1: return VQ2::RectangleF((537.0f - 432.0f) / 2.0f, 179.0f, 432.0f, 332.0f);
+    case 2: return VQ2::RectangleF((625.0f - 522.0f) / 2.0f, 179.0f, 522.0f, 330.0f);
+    case 3: return VQ2::RectangleF((875.0f - 772.0f) / 2.0f, 179.0f, 772.0f, 493.0f);
     case 4: return VQ2::RectangleF(0.0f, 0.0f, 1024.0f, 768.0f);
     case 5: return VQ2::RectangleF(376.0f, 250.0f, 246.0f, 502.0f);
     default: return VQ2::RectangleF(0.0f, 0.0f, 0.0f, 0.0f);
@@ -172,7 +174,11 @@ void DialogFarwander::layoutClouds(int sizeClass)
     const bool anyClouds = !m_cloudRows[0].empty() || !m_cloudRows[1].empty() || !m_cloudRows[2].empty();
     if (!star || !anyClouds)
         return;
-    const VQ2::RectangleF clip = cloudClipRect(sizeClass);
+    VQ2::RectangleF clip = cloudClipRect(sizeClass);
+    // A card taller than its width's strip reaches (a tip with a picture of its own) keeps its
+    // clouds whole down to its bottom.
+    if (clip.width > 0.0f && clip.y + clip.height < getHeight())
+        clip.height = getHeight() - clip.y;
     for (int r = kCloudRows - 1; r >= 0; --r)
         for (int i = static_cast<int>(m_cloudRows[r].size()) - 1; i >= 0; --i) {
             VQ2::Sprite* cloud = m_cloudRows[r][static_cast<size_t>(i)].get();

@@ -58,6 +58,7 @@ class Label;
 class Mask;
 class Modifier;
 class ParticleEffect;
+class ResourceSection;
 class SoundNode;
 class SoundStream;
 class Sprite;
@@ -203,6 +204,7 @@ public:
     static constexpr int kDreamerZsHighMs = 15000;
     static constexpr int kStageLocation = 11;
     static constexpr const char* kSparkleGroup = "SparkleItem";
+    static constexpr const char* kMenuDialog = "DIALOG_MENU";
     // Level music (SceneGameMusic.cpp): the stinger hands over to the location's loop once 65 %
     // of it has played; swells come 45 s after the show and then each 45 s plus the music's
     // length; sweeteners every 5 to 25 s in story mode.
@@ -513,6 +515,13 @@ protected:
     bool m_waitingForLocationLoad = false;
     // The place shown in its other look first has its own pictures on the device, for its reveal.
     bool m_revealPicturesSent = true;
+    // The level menu's pictures, loaded in the background and sent to the device ahead of its
+    // opening; again once the menu or the pause closes, which unloads them with the dialogs'.
+    std::shared_ptr<VQ2::ResourceSection> m_menuPictures;
+    bool m_menuPicturesQueued = false;
+    bool m_menuPicturesSent = false;
+    // The cover the level's dialogs darken it with has been drawn, unseen.
+    bool m_dialogCoverDrawn = false;
     VQ2::SmartPtr<VQ2::SoundNode> m_wormholesSound;
     bool m_autoPortalScheduled = false;
 

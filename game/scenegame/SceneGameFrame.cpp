@@ -5,9 +5,11 @@
 #include "app/Application.h"
 #include "core/Rand.h"
 #include "gui/Button.h"
+#include "gui/Dialog.h"
 #include "gui/Label.h"
 #include "profile/FarwanderPlayer.h"
 #include "resources/ResourceManager.h"
+#include "resources/ResourceSection.h"
 #include "resources/Sound.h"
 #include "scene/Sprite.h"
 #include "scenes/GameLoading.h"
@@ -60,6 +62,18 @@ void SceneGame::tick(int ms)
     if (!m_revealPicturesSent && resources && renderer && resources->isLoadingDone())
         m_revealPicturesSent =
             sendSectionPictures(*resources, *renderer, "scenegame_" + locationName(m_locationNumber), pictureBudget);
+
+    // The menu's pictures are queued for the loader once and, loaded, go to the device ahead of its
+    // opening. Whether they are loaded is asked of their section itself, which waits for no lock
+    // while the loader works.
+    if (m_menuPictures && !m_menuPicturesSent && resources && renderer) {
+        if (m_menuPictures->isLoaded())
+            m_menuPicturesSent = sendSectionPictures(*resources, *renderer, m_menuPictures->getName(), pictureBudget);
+        else if (!m_menuPicturesQueued) {
+            resources->startLoading(m_menuPictures->getName(), false);
+            m_menuPicturesQueued = true;
+        }
+    }
 
     // The destination of a portal has loaded.
     if (m_waitingForLocationLoad) {
@@ -225,7 +239,7 @@ void SceneGame::openPauseOrMenu()
     if (m_pauseRequested || m_pauseOnStart) {
         if (VQ2::Dialog* pause = createDialogByName("DIALOG_PAUSE"))
             showDialog(pause);
-    } else if (VQ2::Dialog* menu = createDialogByName("DIALOG_MENU")) {
+    } else if (VQ2::Dialog* menu = createDialogByName(kMenuDialog)) {
         setMenuVariant(menu, m_gameMode);
         showDialog(menu);
     }
@@ -238,6 +252,13 @@ void SceneGame::openPauseOrMenu()
 
 void SceneGame::draw(VQ2::Graphics& graphics)
 {
+    // The cover the level's dialogs darken it with is drawn once, unseen, with the level's first
+    // frame: a driver that builds a program for each drawing state builds the cover's then, not
+    // when a player first opens the menu.
+    if (!m_dialogCoverDrawn) {
+        m_dialogCoverDrawn = true;
+        VQ2::Dialog::drawCover(graphics, VQ2::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    }
     updateMonocleCovers();
     SceneFarwander::draw(graphics);
 }

@@ -1,10 +1,11 @@
 // The play scene's life: initialise, show, activate, hide; engine messages; the resume after a
 // pause; the switch to the end-game vignettes.
 #include "scenegame/SceneGame.h"
-#include "scenegame/SceneGameSupport.h"
 #include "scenegame/SceneGameScript.h"
+#include "scenegame/SceneGameSupport.h"
 
 #include "app/Application.h"
+#include "app/DataManager.h"
 #include "app/GameWindow.h"
 #include "core/MessageSender.h"
 #include "core/Rand.h"
@@ -14,6 +15,7 @@
 #include "render/Renderer.h"
 #include "resources/Mask.h"
 #include "resources/ResourceManager.h"
+#include "resources/ResourceSection.h"
 #include "resources/SoundManager.h"
 #include "resources/SoundStream.h"
 #include "scene/Easing.h"
@@ -21,6 +23,7 @@
 #include "scene/ModifierRotation.h"
 #include "scene/SoundNode.h"
 #include "scene/Sprite.h"
+#include "scenes/GameLoading.h"
 
 #include <cctype>
 
@@ -65,7 +68,8 @@ void SceneGame::onInitialize()
         const int stage = player && player->m_curStage > 0 ? player->m_curStage : 1;
         const VQ2::LuaVar sleeper = SceneScript::global("sleepers");
         if (sleeper.isTable())
-            m_sleeperInternalName = VQ2::UTF8String(SceneScript::toText(SceneScript::field(sleeper[stage], "internalName")));
+            m_sleeperInternalName =
+                VQ2::UTF8String(SceneScript::toText(SceneScript::field(sleeper[stage], "internalName")));
         const int dreaming = player ? player->dreamingState() : 2;
         if (auto* notch = dynamic_cast<VQ2::Sprite*>(find("LEVEL_NOTCH")))
             notch->setFrame(dreaming - 2);
@@ -214,6 +218,10 @@ void SceneGame::onShow()
     if (VQ2::ResourceManager* manager = resourceManager()) {
         manager->unloadSection("sceneselection");
         manager->unloadSection("shared_selection_map");
+        // The menu's pictures are loaded in the background and sent to the device (tick) before
+        // a player opens it, rather than at its opening.
+        if (VQ2::DataManager* data = application ? application->getDataManager() : nullptr)
+            m_menuPictures = makeDialogPicturesSection(*manager, *data, kMenuDialog);
     }
 }
 
@@ -221,8 +229,7 @@ void SceneGame::onActivate()
 {
     SceneFarwander::onActivate();
     const FarwanderPlayer* player = profile();
-    const bool untimed =
-        player && player->m_playUntimed && (m_gameMode == kModeStory || m_gameMode == kModeBonus);
+    const bool untimed = player && player->m_playUntimed && (m_gameMode == kModeStory || m_gameMode == kModeBonus);
     for (const NodePtr& label : {m_timerMinutesLabel, m_timerTensLabel, m_timerOnesLabel})
         lifecycleShowNode(label.get(), !untimed);
 
@@ -267,6 +274,8 @@ void SceneGame::onHide()
         manager->unloadSection("scenegame_" + name + "ALT");
         manager->unloadSection("scenegame_" + upperCase(name) + "_ani");
     }
+    if (manager && m_menuPictures)
+        manager->unloadSection(m_menuPictures->getName());
 }
 
 void SceneGame::onMessage(const VQ2::Message& message)
@@ -283,6 +292,9 @@ void SceneGame::onMessage(const VQ2::Message& message)
 void SceneGame::resumeFromPause()
 {
     m_paused = false;
+    // Closing the menu or the pause unloaded the dialogs' pictures: the menu's are loaded again.
+    m_menuPicturesQueued = false;
+    m_menuPicturesSent = false;
     if (m_badClickLockout)
         activateCursor(m_lockoutCursor);
     if (m_ModifierRoot)

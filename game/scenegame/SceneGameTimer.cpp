@@ -111,8 +111,6 @@ void SceneGame::updateTimer(int ms)
     } else if (m_gameMode == kModeFlashback && m_timeLimit > 10000 && VQ2::findAnimation(kBlinkTimer)) {
         // Time was added: the last ten seconds are over for now.
         stopTimerBlink();
-        for (const NodePtr& label : {m_timerMinutesLabel, m_timerTensLabel, m_timerOnesLabel})
-            fadeTo(label.get(), 1.0f);
     }
 
     if (m_timeLimit < 0) {
@@ -166,7 +164,12 @@ void SceneGame::showTimeLeft()
 
 void SceneGame::stopTimerBlink()
 {
+    // A blink stopped in its dark half would leave the clock without its digits: they show again.
+    const bool blinking = VQ2::findAnimation(kBlinkTimer) != nullptr;
     VQ2::cancelAnimationsNamed(kBlinkTimer);
+    if (blinking)
+        for (const NodePtr& label : {m_timerMinutesLabel, m_timerTensLabel, m_timerOnesLabel})
+            fadeTo(label.get(), 1.0f);
     if (m_tickerSound) {
         m_tickerSound->stop(true);
         m_tickerSound->cancelAnimations();

@@ -13,6 +13,7 @@
 #include "scene/ParticleEffect.h"
 #include "scene/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,8 +30,8 @@ constexpr float kFullPieRotation = 2.0734513f;
 // Where the arrow stands: centred on these x, this far above the item list.
 constexpr float kListArrowX = 512.0f;
 constexpr float kListArrowGap = 20.0f;
-constexpr float kMonocleArrowX = 955.0f;
-constexpr float kMonocleArrowGap = 80.0f;
+// The monocle's arrow points up at it from just under its caption.
+constexpr float kMonocleArrowGap = 4.0f;
 constexpr float kWormholeX = 190.0f;
 constexpr float kWormholeY = 350.0f;
 constexpr int kMonocleTurnMs = 750;
@@ -132,6 +133,28 @@ void SceneGame::showTutorialStep(int step)
     }
 }
 
+namespace {
+
+// The arrow's picture points up: it stands under the monocle (and the caption under its lens), in
+// the middle of the lens.
+void pointArrowUpAtMonocle(VQ2::GameNode& scene, VQ2::GameNode* arrow)
+{
+    VQ2::GameNode* monocle = scene.findChild("BUTTON_MONOCLE", true);
+    if (!monocle || !arrow)
+        return;
+    const VQ2::BoxF lens = VQ2::GameNode::getScreenBounds(monocle, false);
+    float bottom = lens.maxY;
+    if (VQ2::GameNode* caption = scene.findChild("MONOCLE_CAPTION", true); caption && caption->isVisible())
+        bottom = std::max(bottom, VQ2::GameNode::getScreenBounds(caption, false).maxY);
+    arrow->setX((lens.minX + lens.maxX) * 0.5f - tutorialWidthOf(arrow) * 0.5f);
+    arrow->setY(bottom + kMonocleArrowGap);
+    if (VQ2::GraphicsSettings* settings = arrow->getGraphicsSettings())
+        settings->setFlipVertical(false);
+    arrow->setVisible(true);
+}
+
+} // namespace
+
 void SceneGame::runTutorialStep(int step)
 {
     if (step < kFirstStep || step > kLastStep)
@@ -209,13 +232,7 @@ void SceneGame::runTutorialStep(int step)
             }
         }
         VQ2::Dialog* dialog = keptTutorialDialog(*this, m_monocle2Dialog, "DIALOG_MONOCLE2", 18);
-        if (m_tutorialArrow) {
-            const VQ2::GameNode* list = findChild("LIST_PANE", true);
-            m_tutorialArrow->setX(kMonocleArrowX - tutorialWidthOf(m_tutorialArrow) * 0.5f);
-            m_tutorialArrow->setY((list ? list->getY() : 0.0f) - tutorialHeightOf(m_tutorialArrow) - kMonocleArrowGap);
-            flipVertically(m_tutorialArrow);
-            m_tutorialArrow->setVisible(true);
-        }
+        pointArrowUpAtMonocle(*this, m_tutorialArrow);
         showTutorialDialog(*this, dialog);
         if (m_tutorialArrow) {
             if (dialog)

@@ -1,5 +1,9 @@
 #include "scenes/GameLoading.h"
 
+#include "app/DataManager.h"
+#include "core/PropertyNode.h"
+#include "core/PropertyVector.h"
+
 #include "render/BitmapFont.h"
 #include "render/FontLayer.h"
 #include "render/Image.h"
@@ -60,7 +64,57 @@ bool sendResourcePictures(VQ2::Renderer& renderer, VQ2::ResourceObject& resource
     return done;
 }
 
+// The resources of the images a node of a blueprint and the nodes within it name with a section,
+// filed by section and name; no deeper than the data manager lets blueprints nest.
+void addNamedPictures(VQ2::ResourceManager& resources, const VQ2::AbstractProperty& entry,
+                      VQ2::ResourceSection& pictures, int depth = 0)
+{
+    if (depth > VQ2::DataManager::kMaxBlueprintNesting)
+        return;
+    if (entry.isVector()) {
+        for (const VQ2::PropertyPtr& element : static_cast<const VQ2::PropertyVector&>(entry).elements())
+            if (element)
+                addNamedPictures(resources, *element, pictures, depth + 1);
+        return;
+    }
+    if (!entry.isNode())
+        return;
+    const auto& node = static_cast<const VQ2::PropertyNode&>(entry);
+    const std::string section = node.getString("section");
+    for (const char* key : {"image", "background"}) {
+        const std::string name = node.getString(key);
+        const std::shared_ptr<VQ2::ResourceSection> holder =
+            name.empty() || section.empty() ? nullptr : resources.findSection(section);
+        if (std::shared_ptr<VQ2::ResourceObject> resource = holder ? holder->getResource(name) : nullptr)
+            pictures.addResource(section + "/" + name, resource);
+    }
+    for (const VQ2::PropertyPtr& child : node.children())
+        if (child)
+            addNamedPictures(resources, *child, pictures, depth + 1);
+}
+
 } // namespace
+
+std::string dialogPicturesSection(const std::string& dialog)
+{
+    return dialog + "_pictures";
+}
+
+std::shared_ptr<VQ2::ResourceSection> makeDialogPicturesSection(VQ2::ResourceManager& resources,
+                                                                const VQ2::DataManager& data, const std::string& dialog)
+{
+    const std::string name = dialogPicturesSection(dialog);
+    if (std::shared_ptr<VQ2::ResourceSection> made = resources.findSection(name))
+        return made;
+    const std::shared_ptr<VQ2::PropertyNode> blueprint = data.getDialogs().getNode(dialog);
+    if (!blueprint)
+        return nullptr;
+    auto pictures = std::make_shared<VQ2::ResourceSection>();
+    pictures->setName(name);
+    addNamedPictures(resources, *blueprint, *pictures);
+    resources.addSection(pictures);
+    return pictures;
+}
 
 bool loaderIdle(VQ2::ResourceManager& resources)
 {

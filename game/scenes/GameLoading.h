@@ -4,11 +4,14 @@
 // the sending of loaded pictures to the device ahead of their first draw.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace VQ2 {
+class DataManager;
 class Renderer;
 class ResourceManager;
+class ResourceSection;
 } // namespace VQ2
 
 // Whether nothing is left to load.
@@ -30,6 +33,14 @@ constexpr uint64_t kPictureBytesPerFrame = 1u << 20;
 // all are there, or when the section is not loaded.
 bool sendSectionPictures(VQ2::ResourceManager& resources, VQ2::Renderer& renderer, const std::string& section,
                          uint64_t& budget);
+// The pictures a dialog of the data draws with (its card and every image its nodes name with their
+// section), gathered under the name dialogPicturesSection(dialog) into a section of their own, made
+// once: the same resources as their sections hold, so that queueing it loads them in the background
+// and unloading either section unloads them. Null when the data have no such dialog.
+std::shared_ptr<VQ2::ResourceSection>
+makeDialogPicturesSection(VQ2::ResourceManager& resources, const VQ2::DataManager& data, const std::string& dialog);
+std::string dialogPicturesSection(const std::string& dialog);
+
 // The same for a level: the shared section's pictures, then those of the level's sections, all
 // from the one budget.
 template <class Sections>

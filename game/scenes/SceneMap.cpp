@@ -239,6 +239,11 @@ void SceneMap::onActivate()
         oval->setName("CHARACTER_OVAL");
         if (VQ2::GameNode::insertAfter(oval.get(), backdrop)) {
             oval->setScaleX(1.45f);
+            // The oval rings the chosen one's portrait: its middle stands on the portrait's.
+            if (VQ2::GameNode* portrait = node("CHAR_LG")) {
+                const VQ2::BoxF at = VQ2::GameNode::getScreenBounds(portrait, false);
+                oval->setLocation((at.minX + at.maxX) * 0.5f, (at.minY + at.maxY) * 0.5f);
+            }
             oval->start();
         }
     }

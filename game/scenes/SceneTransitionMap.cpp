@@ -142,14 +142,17 @@ void SceneTransitionMap::buildPanelSlides(Scene& map)
     const ModifierPtr group = addModifierGroupToScene(this, std::string());
     if (!group)
         return;
+    // The panel stays whole while the town drops away, and slides off as the level comes in: it
+    // is gone when the zoom begins, and never stands empty while the player waits.
+    const ModifierPtr slides = group->add(makeModifierDelay(kZoomDelayMs - kPanelSlideMs));
     for (const char* name : panel) {
         if (GameNode* node = map.findChild(name, true))
-            group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(node), kPanelRise, kPanelSlideMs, kEaseInOut));
+            slides->addAtEnd(makeModifierLocationLineBy(SmartPtr<GameNode>(node), kPanelRise, kPanelSlideMs, kEaseInOut));
     }
     // The mode's switch button stands lower on the panel; it rises with it, as far as it needs to leave.
     if (auto* mode = dynamic_cast<Sprite*>(map.findChild(bonus ? "BUTTON_STORY" : "BUTTON_BONUS_MODE", true))) {
         const float rise = std::min(kPanelRise, -(mode->getY() + mode->getHeight()));
-        group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(mode), rise, kPanelSlideMs, kEaseInOut));
+        slides->addAtEnd(makeModifierLocationLineBy(SmartPtr<GameNode>(mode), rise, kPanelSlideMs, kEaseInOut));
     }
     if (GameNode* town = map.findChild("Town", true)) {
         group->add(makeModifierLocationLineBy(SmartPtr<GameNode>(town), kTownDrop, kZoomDelayMs, kEaseOut));

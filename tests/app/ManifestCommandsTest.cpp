@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,41 @@ TEST_F(ManifestCommandTest, DataManagerLoadsTheAcceptedFiles)
     EXPECT_EQ(app->getDataManager()->getBlueprint("B"), nullptr);
 }
 
+// A data or resource file that cannot be read would leave the game to fail later at what it lacks,
+// with a message that does not name the file: it is said once, by its name, and the game ends.
+TEST_F(ManifestCommandTest, AnUnreadableDataOrResourceFileEndsTheGameSayingItOnce)
+{
+    const std::string half = "<root><Node id=\"blueprints\"><GameNode id=\"A\"/>";
+    const struct {
+        const char* command;
+        const char* file;
+        const char* text; // what the file holds; null: it is missing
+        const char* why;
+    } cases[] = {
+        {"datamanager", "half.xml", half.c_str(), "Error loading XML file. "},
+        {"datamanager", "missing.xml", nullptr, "XML file not found. missing.xml"},
+        {"resourcemanager", "half.xml", half.c_str(), "Error loading XML file. "},
+    };
+    for (const auto& c : cases) {
+        freshApp();
+        if (c.text)
+            data.write(c.file, c.text);
+        const std::string log = run(std::string("<Node name=\"") + c.command + "\"><Vector id=\"files\"><Node file=\"" +
+                                    c.file + "\"/></Vector></Node><Node name=\"gameid\" gameid=\"after\"/>");
+        const std::string said = std::string("Broken data file: The data file ") + c.file +
+                                 " could not be read; the game cannot run without it. " + c.why;
+        EXPECT_NE(log.find(said), std::string::npos) << c.command << " " << c.file << ": " << log;
+        size_t linesNamingIt = 0;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            linesNamingIt += line.find(c.file) != std::string::npos;
+        EXPECT_EQ(linesNamingIt, 1u) << c.command << " " << c.file << ": " << log;
+        EXPECT_FALSE(app->isRunning()) << c.command << " " << c.file;
+        EXPECT_EQ(app->getExitCode(), Application::kFatalExitCode) << c.command << " " << c.file;
+        EXPECT_EQ(app->getGameId(), "<untitled>") << c.command << " " << c.file;
+    }
+}
+
 TEST_F(ManifestCommandTest, FileListsThatAreMissingAreRefusedWithALogLine)
 {
     const std::string log = run("<Node name=\"datamanager\"/><Node name=\"resourcemanager\"/>"
@@ -448,6 +484,51 @@ TEST_F(ManifestCommandTest, RequiredKeysOfTheWindowAndSceneCommands)
     EXPECT_NE(log.find("lacks its key 'scene'"), std::string::npos) << log;
     EXPECT_EQ(app->getGameWindow(), nullptr);
     EXPECT_FALSE(app->startCursorActive());
+}
+
+// A number of a command that is not one ("1O24" read as 1 made a window one pixel wide): the game
+// says which command, key and text, and ends before the command does anything.
+TEST_F(ManifestCommandTest, ANumberThatIsNotOneEndsTheGameNamingTheCommandKeyAndText)
+{
+    const struct {
+        const char* command;
+        const char* said;
+    } cases[] = {
+        {"<Node name=\"gamewindow\" width=\"1O24\" height=\"768\"/>", "'gamewindow' has width=\"1O24\""},
+        {"<Node name=\"gamewindow\" width=\"abc\" height=\"768\"/>", "'gamewindow' has width=\"abc\""},
+        {"<Node name=\"gamewindow\" width=\"800\" height=\"\"/>", "'gamewindow' has height=\"\""},
+        {"<Node name=\"gamewindow\" width=\"800\" height=\"6e2\"/>", "'gamewindow' has height=\"6e2\""},
+        {"<Node name=\"gamewindow\" width=\"4294967297\" height=\"600\"/>", "'gamewindow' has width=\"4294967297\""},
+        {"<Node name=\"random\"><Node id=\"seed\" value=\"12 monkeys\"/></Node>", "'random' has value=\"12 monkeys\""},
+        {"<Node name=\"taskmanager\" max_fps=\"6O\"/>", "'taskmanager' has max_fps=\"6O\""},
+        {"<Node name=\"lua\" memorylimit=\"64MB\"/>", "'lua' has memorylimit=\"64MB\""},
+        {"<Node name=\"renderer\" win_opengl=\"true\" vertices=\"many\"/>", "'renderer' has vertices=\"many\""},
+    };
+    for (const auto& c : cases) {
+        freshApp();
+        const std::string log = run(std::string(c.command) + "<Node name=\"gameid\" gameid=\"after\"/>");
+        EXPECT_NE(log.find("properties/application.xml: the command " + std::string(c.said) +
+                           ", which is not a whole number; the game ends."),
+                  std::string::npos)
+            << c.command << "\n"
+            << log;
+        EXPECT_FALSE(app->isRunning()) << c.command;
+        EXPECT_EQ(app->getExitCode(), Application::kFatalExitCode) << c.command;
+        EXPECT_EQ(app->getGameId(), "<untitled>") << c.command << ": no later command runs";
+        EXPECT_EQ(app->getGameWindow(), nullptr) << c.command;
+        EXPECT_EQ(app->getTaskManager(), nullptr) << c.command;
+        EXPECT_EQ(app->getRenderer(), nullptr) << c.command;
+        EXPECT_EQ(app->getLuaState()->getMemoryLimit(), LuaState::kDefaultMemoryLimit) << c.command;
+    }
+    // Blanks around the digits and the hexadecimal forms are numbers.
+    freshApp();
+    const std::string log = run("<Node name=\"taskmanager\" max_fps=\" 30 \"/>"
+                                "<Node name=\"lua\" memorylimit=\"0x40\"/><Node name=\"gameid\" gameid=\"after\"/>");
+    EXPECT_TRUE(app->isRunning()) << log;
+    ASSERT_NE(app->getTaskManager(), nullptr);
+    EXPECT_EQ(app->getTaskManager()->getFramePeriod(), 33u);
+    EXPECT_EQ(app->getLuaState()->getMemoryLimit(), size_t(64) << 20);
+    EXPECT_EQ(app->getGameId(), "after");
 }
 
 TEST_F(ManifestCommandTest, TitleAndFallbackTextsUseOnlyTheKeyItself)

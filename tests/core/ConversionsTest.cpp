@@ -18,6 +18,46 @@ TEST(Conversions, StringToInt)
         EXPECT_EQ(stringToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The whole text is one integer, or it is none: what stringToInt would read as a wrong number
+// is refused.
+TEST(Conversions, ReadWholeInt)
+{
+    const struct {
+        const char* text;
+        bool whole;
+        int32_t value;
+    } cases[] = {{"1024", true, 1024},
+                 {" 768 ", true, 768},
+                 {"-5", true, -5},
+                 {"+7", true, 7},
+                 {"0x1A", true, 26},
+                 {"#FFFFFFFF", true, -1},
+                 {"2147483647", true, INT32_MAX},
+                 {"-2147483648", true, INT32_MIN},
+                 {"1O24", false, 0},
+                 {"abc", false, 0},
+                 {"", false, 0},
+                 {"  ", false, 0},
+                 {"6e2", false, 0},
+                 {"42px", false, 0},
+                 {"1 024", false, 0},
+                 {"2147483648", false, 0},
+                 {"4294967297", false, 0},
+                 {"#100000000", false, 0},
+                 {"0x", false, 0},
+                 {"#", false, 0},
+                 {"-", false, 0},
+                 {"-0x10", false, 0},
+                 {"1.0", false, 0}};
+    for (const auto& c : cases) {
+        int32_t value = 12345;
+        EXPECT_EQ(readWholeInt(c.text, value), c.whole) << '"' << c.text << '"';
+        if (c.whole) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        }
+    }
+}
+
 TEST(Conversions, StringToDouble)
 {
     EXPECT_EQ(stringToDouble(""), 0.0);

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -330,6 +331,19 @@ TEST(PropertyStoreReading, ContentTheRulesLeaveOutIsNoted)
         {"<r extra=\"1\"><Node id=\"n\"/></r>", true},
         {"<r><Node id=\"n\"/></r><r><Node id=\"n\"/></r>", true},
         {"<r><Node id=\"n\"/></r><!-- a comment --><r><Node id=\"m\"/></r>", false},
+        {"<r><!-- a comment --><Node id=\"n\"><!-- another --></Node></r>", false},
+        // Markup that is no element is read as an unknown tag, to its first ">": what it hides is lost.
+        {"<r><Node id=\"n\"/><,ode id=\"m\"/></r>", true},
+        {"<r><Vector id=\"v\"><Node a=\"1\"/><\x1a" "ode a=\"2\"/></Vector></r>", true},
+        {"<r>\n    < <Node id=\"n\" a=\"1\"/>\n</r>", true},
+        {"<r><Node id=\"n\"><!DOCTYPE x></Node></r>", true},
+        // The library drops the "&" of a reference it does not know; it makes every line end "\n".
+        {"<r><Node id=\"n\" a=\"1 &amp; &lt;&gt;&quot;&apos; &#x41;&#66;\">&amp;b</Node></r>", false},
+        {"<r><Node id=\"n\" a=\"4033&00049\"/></r>", true},
+        {"<r><String id=\"s\">a &b</String></r>", true},
+        {"<r><Node id=\"&\"/></r>", true},
+        {"<r>\r\n  <String id=\"s\">a</String>\r\n</r>\r\n", false},
+        {"<r><String id=\"s\">Tw\r</String></r>", true},
     };
     for (const auto& c : cases) {
         PropertyStore store;
@@ -411,6 +425,46 @@ TEST(PropertyStoreReading, HostileNestingFailsWithoutExhaustingTheStack)
         limit += "</Node>";
     EXPECT_TRUE(store.parse(limit));
     EXPECT_FALSE(store.parse("<r>" + limit + "</r>"));
+}
+
+// The depth is counted on the elements as the reader reads them, whatever markup comes before the
+// root: a declaration's quoted values may hold ">" and the start of a comment, a document type or
+// an unknown tag may hold quotes. A text nested too deeply is refused quickly, closed or not.
+TEST(PropertyStoreReading, NestingIsCountedAsReadWhateverComesBeforeTheRoot)
+{
+    const char* const before[] = {
+        "",
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n",
+        "<?xml version=\"><!--\"?>",
+        "<?xml version='><![CDATA[' encoding=\"'\"?>",
+        "<?xml standalone=\"><!-- '\" ?><!DOCTYPE r [ <!-- \" -->",
+        "<!-- \"> <!-- --><?other '?>",
+    };
+    const auto nested = [](const std::string& head, int levels, bool closed) {
+        std::string text = head;
+        for (int i = 0; i < levels; ++i)
+            text += "<Node id=\"n\">";
+        for (int i = 0; closed && i < levels; ++i)
+            text += "</Node>";
+        return text;
+    };
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    for (const char* head : before) {
+        PropertyStore store;
+        EXPECT_TRUE(store.parse(nested(head, 1000, true))) << head;
+        EXPECT_FALSE(store.parse(nested(head, 1001, true))) << head;
+        for (const int levels : {2000, 20000, 60000})
+            for (const bool closed : {true, false}) {
+                const double start = cpuSeconds();
+                EXPECT_FALSE(store.parse(nested(head, levels, closed))) << head << " " << levels;
+                EXPECT_FALSE(isValidXml(nested(head, levels, closed))) << head << " " << levels;
+                EXPECT_LT(cpuSeconds() - start, 0.5) << head << " " << levels << (closed ? " closed" : " open");
+            }
+    }
 }
 
 TEST(PropertyStoreReading, TextThatIsNotWholeUtf8IsRefused)
@@ -881,6 +935,53 @@ TEST_F(PropertyStoreFiles, LoadFailuresGiveTheirMessagesAndLeaveTheStoreUnchange
 
 // A file past the limit is refused before anything of it is read, whatever it holds: a gigabyte
 // of a data folder's file costs neither the time nor the memory to read it.
+// A broken file is reported with the library's own error and place, also where tags stand inside
+// values, comments and other markup before and after the error; a file nested too deeply at the
+// first element past the limit.
+TEST_F(PropertyStoreFiles, ABrokenFileIsReportedWhereTheLibrarySaysItIsBroken)
+{
+    const std::string deep = "<r>\n  <!-- <a> -->\t" + [] {
+        std::string levels;
+        for (int i = 0; i < 1000; ++i)
+            levels += "<\xC3\xA9>";
+        return levels;
+    }();
+    const struct {
+        std::string text;
+        std::string place; // empty: the library's
+        const char* description;
+    } cases[] = {
+        {"<r>\n  <a x=\"<b>\"><!-- <c> -->\n  <d>\n</r>\n", "", nullptr},
+        {"<r><a x=\"1\" x=\"2\"/><b><c/></b></r>", "", nullptr},
+        {"<r>\xC3\xA9<\xC3\xA9>\n<\xC3\xBC a=\"<\xC3\x9F>\"> <\xC3\x9F>\t<x>", "", nullptr},
+        {"<?xml version=\"><!--\"?>\n<r>\n<a>\n</b>", "", nullptr},
+        {"<r><![CDATA[<x><y>]]><a b=c d/><e><f/></e></r>", "", nullptr},
+        {"<r>\n\t<a>text &bogus; <b/></a>\n<c attr=\"unterminated><d><e>", "", nullptr},
+        {"<r><a/></r><!unknown <b><c>\n<d", "", nullptr},
+        {deep, "(2) : column 3014", "Elements are nested too deeply."},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string name = "broken" + std::to_string(++number) + ".xml";
+        dir.write(name, c.text);
+        std::string expected = c.place;
+        std::string description = c.description ? c.description : "";
+        if (expected.empty()) {
+            TiXmlDocument library;
+            library.Parse(c.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+            ASSERT_TRUE(library.Error()) << c.text;
+            expected = "(" + std::to_string(library.ErrorRow()) + ") : column " + std::to_string(library.ErrorCol());
+            description = library.ErrorDesc();
+        }
+        PropertyStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.loadFile(name, 0)) << c.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(name + expected + ": \"" + description + "\""), std::string::npos)
+            << c.text << "\n" << err << "expected " << expected << " " << description;
+    }
+}
+
 TEST_F(PropertyStoreFiles, AFileLargerThanTheLimitIsRefusedUnreadWithAClearMessage)
 {
     const std::string limit = std::to_string(PropertyStore::kMaxFileBytes >> 20) + " MiB";

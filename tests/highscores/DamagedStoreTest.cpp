@@ -45,9 +45,13 @@ bool elementKept(const TiXmlElement& kept, const TiXmlElement& in)
     };
     if (textOf(kept) != textOf(in))
         return false;
+    // A second text, or markup that the library reads as an unknown tag (what it hides is lost).
     int texts = 0;
-    for (const TiXmlNode* child = kept.FirstChild(); child; child = child->NextSibling())
+    for (const TiXmlNode* child = kept.FirstChild(); child; child = child->NextSibling()) {
         texts += child->ToText() ? 1 : 0;
+        if (child->ToUnknown())
+            return false;
+    }
     if (texts > 1)
         return false;
     const bool byPlace = kept.ValueStr() == "Vector";
@@ -122,7 +126,7 @@ bool everythingKept(const std::string& damaged, const std::string& saved)
     if (!root || after.Error() || !after.RootElement())
         return !root;
     for (const TiXmlNode* child = root->FirstChild(); child; child = child->NextSibling())
-        if (child->ToText())
+        if (child->ToText() || child->ToUnknown())
             return false;
     if (root->FirstAttribute() || root->NextSiblingElement())
         return false;
@@ -245,6 +249,22 @@ protected:
                                              << decipheredText(stored);
     }
 
+    // Loads the store's damaged text and saves it again; whether the damaged text is then kept
+    // whole beside the file, the only copy, and the player was told once.
+    ::testing::AssertionResult keptWholeAndTold(const std::string& stored, const std::string& damaged,
+                                                const std::function<void()>& loadAndSave)
+    {
+        removeKept(stored);
+        app->getStoreNotice() = StoreNotice();
+        writeEnciphered(stored, damaged);
+        loadAndSave();
+        if (keptBeside(stored) != std::vector<std::string>{damaged})
+            return ::testing::AssertionFailure() << "not kept whole beside the file";
+        if (told() != std::vector<StoreNotice::Kind>{StoreNotice::Kind::SetAside})
+            return ::testing::AssertionFailure() << "not told once";
+        return ::testing::AssertionSuccess();
+    }
+
     void loadAndSaveList()
     {
         PlayerManager players("1.0");
@@ -284,6 +304,9 @@ TEST_F(DamagedStoreTest, APlayerListDamagedWhereItsListLiesIsKeptAndTold)
         {"the current player", replaced(written, "currentplayer=\"Bea\"", "currentplayer=\"Bez\"")},
         {"the list's version", replaced(written, "\" version=\"1.0\"", "\" version=\"1.1\"")},
         {"the list's node", replaced(written, "id=\"players\"", "id=\"plbyers\"")},
+        // A "<" before a byte that starts no name makes an unknown tag of what follows, to its ">".
+        {"an entry's tag", replaced(written, "<TestPlayer name=\"Bea\"", "<,estPlayer name=\"Bea\"")},
+        {"a stray \"<\" before an entry", replaced(written, "    <TestPlayer name=\"Cy\"", "  < <TestPlayer name=\"Cy\"")},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(nothingLost(list, c.damaged, [this] { loadAndSaveList(); })) << c.what;
@@ -302,6 +325,27 @@ TEST_F(DamagedStoreTest, APlayerListDamagedWhereItsListLiesIsKeptAndTold)
     EXPECT_EQ(decipheredText(list), written);
 }
 
+// Nesting far past the reader's limit behind a declaration whose quoted value holds a ">" and the
+// start of a comment: the list is set aside whole, the player told once, and a new list saved.
+TEST_F(DamagedStoreTest, APlayerListNestedTooDeeplyIsSetAsideAndTold)
+{
+    const std::string list = userPath("players/players.plrs.!");
+    const std::string written = writeList();
+    std::string levels;
+    for (int i = 0; i < 60000; ++i)
+        levels += "<Node>";
+    for (int i = 0; i < 60000; ++i)
+        levels += "</Node>";
+    const std::string deep = replaced(replaced(written, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>",
+                                               "<?xml version=\"><!--\"?>"),
+                                      "<Vector id=\"playernames\">", levels + "<Vector id=\"playernames\">");
+    EXPECT_TRUE(keptWholeAndTold(list, deep, [this] { loadAndSaveList(); }));
+    PlayerManager again("1.0");
+    again.load();
+    EXPECT_TRUE(again.getPlayers().empty());
+    EXPECT_TRUE(told().empty());
+}
+
 TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
 {
     const std::string file = userPath("players/scores.xml.!");
@@ -312,6 +356,7 @@ TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
         replaced(written, "<HighScoreEntry scorevalue=\"3000\"", "HighScoreEntry scorevalue=\"3000\""),
         replaced(written, "scorevalue=\"2000\"", "scorevalue=\"2 00\""),
         replaced(written, "\" version=\"1.0\"", "\" version=\"1.2\""),
+        replaced(written, "<HighScoreEntry scorevalue=\"2000\"", "<\x1a" "ighScoreEntry scorevalue=\"2000\""),
     };
     for (const std::string& damaged : cases)
         EXPECT_TRUE(nothingLost(file, damaged, [this] { loadAndSaveScores(); })) << damaged;
@@ -322,6 +367,23 @@ TEST_F(DamagedStoreTest, AScoreFileDamagedWhereItsTablesLieIsKeptAndTold)
     EXPECT_TRUE(keptBeside(file).empty());
     EXPECT_TRUE(told().empty());
     EXPECT_EQ(decipheredText(file), written);
+}
+
+// Bytes that the XML reading would change, leaving no trace of the damage in what it reads: an
+// unknown tag hides what follows it, the "&" of a reference the library does not know is dropped,
+// and a carriage return becomes a line end. The file is kept whole and the player told.
+TEST_F(DamagedStoreTest, AByteThatReadingWouldChangeKeepsTheFileAndIsTold)
+{
+    const std::string file = userPath("players/scores.xml.!");
+    const std::string written = writeScores();
+    const std::string cases[] = {
+        replaced(written, "<HighScoreEntry scorevalue=\"2000\"", "<HighScoreEntry scorevalue=\"2&00\""),
+        replaced(written, "playername=\"bonus1\"", "playername=\"bonus\r\""),
+        replaced(written, "<ScoreTable id=\"bonus\"", "<ScoreTable id=\"&\""),
+        replaced(written, "<HighScoreEntry scorevalue=\"1000\"", "<\x1a" "ighScoreEntry scorevalue=\"1000\""),
+    };
+    for (const std::string& damaged : cases)
+        EXPECT_TRUE(keptWholeAndTold(file, damaged, [this] { loadAndSaveScores(); })) << damaged;
 }
 
 TEST_F(DamagedStoreTest, APlayerFileThatDoesNotReadInFullIsKeptBeforeItIsReplaced)

@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 using namespace VQ2;
 using namespace AudioTest;
@@ -46,14 +49,21 @@ private:
 };
 
 // A mixer playing into SDL's disk driver; capture() closes it and returns the written frames.
+// The driver's thread writes a buffer, then waits out the time the buffer plays (or the delay
+// given). On a busy machine that thread may run late or not at all for a while: what it writes
+// is waited for as it arrives, never for a fixed time.
 class AudioDiskTest : public ::testing::Test {
 protected:
-    AudioDiskTest()
+    explicit AudioDiskTest(const char* bufferDelayMs = nullptr)
         : m_File(m_Dir.path() + "/out.raw"), m_Driver("SDL_AUDIODRIVER", "disk"), m_Target("SDL_DISKAUDIOFILE", m_File)
     {
+        if (bufferDelayMs)
+            m_Delay.emplace("SDL_DISKAUDIODELAY", bufferDelayMs);
     }
 
-    void SetUp() override
+    void SetUp() override { openMixer(); }
+
+    void openMixer()
     {
         ASSERT_TRUE(mixer.open()) << mixer.deviceError();
         ASSERT_EQ(mixer.mode(), AudioOutputMode::Device);
@@ -66,72 +76,136 @@ protected:
         return id;
     }
 
-    std::vector<int16_t> capture(uint32_t ms)
+    // Waits until the device has written `frames` frames from the first that sounds on; false
+    // when it wrote nothing more for a minute.
+    bool waitForSound(size_t frames)
     {
-        Platform::sleepMilliseconds(ms);
+        size_t written = 0;
+        for (uint64_t grew = Platform::milliseconds(); Platform::milliseconds() - grew < 60000;) {
+            const std::vector<int16_t> out = readRaw(m_File);
+            if (out.size() / 2 >= firstSound(out, 100) + frames)
+                return true;
+            if (out.size() != written) {
+                written = out.size();
+                grew = Platform::milliseconds();
+            }
+            Platform::sleepMilliseconds(5);
+        }
+        return false;
+    }
+
+    std::vector<int16_t> capture()
+    {
         mixer.close();
         return readRaw(m_File);
+    }
+
+    // The frames written once `frames` of them sound.
+    std::vector<int16_t> captureSound(size_t frames)
+    {
+        waitForSound(frames);
+        return capture();
+    }
+
+    void checkLevelAndPan()
+    {
+        const AudioSampleId sample = load(wavBytes(constant(0.5f, 4410, 1), 1, kRate));
+        mixer.setSampleLoop(sample, true);
+        const AudioChannelId channel = mixer.play(sample, true);
+        mixer.setVolume(channel, 128);
+        mixer.setPan(channel, 0);
+        mixer.setPaused(channel, false);
+        const std::vector<int16_t> out = captureSound(4001);
+        const size_t start = firstSound(out, 100);
+        ASSERT_LT(start + 4000, out.size() / 2);
+        EXPECT_NEAR(mean(out, 0, start, start + 4000), kHalf * 128 / 255.0, 1.0);
+        EXPECT_EQ(peak(out, 1, 0, out.size() / 2), 0);
+    }
+
+    void checkRateAndMasterVolume()
+    {
+        const AudioSampleId sample = load(wavBytes(tone(441.0, 0.5f, kRate, kRate, 1), 1, kRate));
+        mixer.setSampleLoop(sample, true);
+        mixer.setEffectsMasterVolume(64);
+        const AudioChannelId channel = mixer.play(sample, true);
+        mixer.setFrequency(channel, kRate * 2);
+        mixer.setPaused(channel, false);
+        const std::vector<int16_t> out = captureSound(8821);
+        const size_t start = firstSound(out, 100);
+        ASSERT_LT(start + 8820, out.size() / 2);
+        EXPECT_NEAR(frequency(out, 0, start, start + 8820, kRate), 882.0, 6.0);
+        EXPECT_NEAR(peak(out, 0, start, start + 8820), kHalf * 64 / 255.0, 30.0);
+    }
+
+    void checkLoopedSampleAndOneShot()
+    {
+        const AudioSampleId looped = load(wavBytes(constant(0.5f, 500, 1), 1, kRate));
+        mixer.setSampleLoop(looped, true);
+        const AudioSampleId once = load(wavBytes(constant(-0.5f, 500, 1), 1, kRate));
+        const AudioChannelId loopChannel = mixer.play(looped, true);
+        mixer.setPan(loopChannel, 0);
+        const AudioChannelId onceChannel = mixer.play(once, true);
+        mixer.setPan(onceChannel, 255);
+        mixer.setPaused(loopChannel, false);
+        mixer.setPaused(onceChannel, false);
+        // The one-shot's 500 frames are long done once the loop has sounded for 5,000.
+        EXPECT_TRUE(waitForSound(5001));
+        EXPECT_TRUE(mixer.isPlaying(loopChannel));
+        EXPECT_FALSE(mixer.isPlaying(onceChannel));
+        const std::vector<int16_t> out = capture();
+        const size_t start = firstSound(out, 100);
+        const size_t frames = out.size() / 2;
+        ASSERT_GT(frames, start + 5000);
+        // The loop fills everything after its start; the one-shot only its 500 frames.
+        EXPECT_NEAR(mean(out, 0, start, frames), kHalf, 1.0);
+        EXPECT_NEAR(mean(out, 1, start, start + 500), -kHalf, 1.0);
+        EXPECT_EQ(peak(out, 1, start + 501, frames), 0);
     }
 
     VQ2Test::TempDir m_Dir;
     std::string m_File;
     EnvGuard m_Driver;
     EnvGuard m_Target;
+    std::optional<EnvGuard> m_Delay;
     AudioMixer mixer;
+};
+
+// A device whose thread runs late, as on a loaded machine: it writes a buffer of 23 ms every
+// 150 ms.
+class AudioLateDiskTest : public AudioDiskTest {
+protected:
+    AudioLateDiskTest() : AudioDiskTest("150") {}
 };
 
 TEST_F(AudioDiskTest, LevelAndPanReachTheDevice)
 {
-    const AudioSampleId sample = load(wavBytes(constant(0.5f, 4410, 1), 1, kRate));
-    mixer.setSampleLoop(sample, true);
-    const AudioChannelId channel = mixer.play(sample, true);
-    mixer.setVolume(channel, 128);
-    mixer.setPan(channel, 0);
-    mixer.setPaused(channel, false);
-    const std::vector<int16_t> out = capture(300);
-    const size_t start = firstSound(out, 100);
-    ASSERT_LT(start + 4000, out.size() / 2);
-    EXPECT_NEAR(mean(out, 0, start, start + 4000), kHalf * 128 / 255.0, 1.0);
-    EXPECT_EQ(peak(out, 1, 0, out.size() / 2), 0);
+    checkLevelAndPan();
 }
 
 TEST_F(AudioDiskTest, RateAndMasterVolumeReachTheDevice)
 {
-    const AudioSampleId sample = load(wavBytes(tone(441.0, 0.5f, kRate, kRate, 1), 1, kRate));
-    mixer.setSampleLoop(sample, true);
-    mixer.setEffectsMasterVolume(64);
-    const AudioChannelId channel = mixer.play(sample, true);
-    mixer.setFrequency(channel, kRate * 2);
-    mixer.setPaused(channel, false);
-    const std::vector<int16_t> out = capture(400);
-    const size_t start = firstSound(out, 100);
-    ASSERT_LT(start + 8820, out.size() / 2);
-    EXPECT_NEAR(frequency(out, 0, start, start + 8820, kRate), 882.0, 6.0);
-    EXPECT_NEAR(peak(out, 0, start, start + 8820), kHalf * 64 / 255.0, 30.0);
+    checkRateAndMasterVolume();
 }
 
 TEST_F(AudioDiskTest, LoopedSampleSoundsUntilStoppedAndOneShotDoesNot)
 {
-    const AudioSampleId looped = load(wavBytes(constant(0.5f, 500, 1), 1, kRate));
-    mixer.setSampleLoop(looped, true);
-    const AudioSampleId once = load(wavBytes(constant(-0.5f, 500, 1), 1, kRate));
-    const AudioChannelId loopChannel = mixer.play(looped, true);
-    mixer.setPan(loopChannel, 0);
-    const AudioChannelId onceChannel = mixer.play(once, true);
-    mixer.setPan(onceChannel, 255);
-    mixer.setPaused(loopChannel, false);
-    mixer.setPaused(onceChannel, false);
-    Platform::sleepMilliseconds(250);
-    EXPECT_TRUE(mixer.isPlaying(loopChannel));
-    EXPECT_FALSE(mixer.isPlaying(onceChannel));
-    const std::vector<int16_t> out = capture(0);
-    const size_t start = firstSound(out, 100);
-    const size_t frames = out.size() / 2;
-    ASSERT_GT(frames, start + 5000);
-    // The loop fills everything after its start; the one-shot only its 500 frames.
-    EXPECT_NEAR(mean(out, 0, start, frames), kHalf, 1.0);
-    EXPECT_NEAR(mean(out, 1, start, start + 500), -kHalf, 1.0);
-    EXPECT_EQ(peak(out, 1, start + 501, frames), 0);
+    checkLoopedSampleAndOneShot();
+}
+
+// What the mixer gave the device is read once the device has it, however late that is.
+TEST_F(AudioLateDiskTest, LevelPanRateAndLoopsReachADeviceThatRunsLate)
+{
+    const std::pair<const char*, std::function<void()>> checks[] = {
+        {"level and pan", [this] { checkLevelAndPan(); }},
+        {"rate and master volume", [this] { checkRateAndMasterVolume(); }},
+        {"a looped sample and a one-shot", [this] { checkLoopedSampleAndOneShot(); }},
+    };
+    for (const auto& [what, check] : checks) {
+        SCOPED_TRACE(what);
+        if (!mixer.isOpen())
+            openMixer();
+        check();
+    }
 }
 
 TEST_F(AudioDiskTest, StreamFiresItsSyncPointsInOrderOnThePollingThread)
@@ -150,13 +224,13 @@ TEST_F(AudioDiskTest, StreamFiresItsSyncPointsInOrderOnThePollingThread)
     });
     const AudioChannelId channel = mixer.playStream(stream);
     mixer.setVolumeAbsolute(channel, 255);
-    const uint64_t until = Platform::milliseconds() + 700;
-    while (Platform::milliseconds() < until) {
+    // Three passes of the 0.2 s loop pass each point three times, at the device's pace.
+    for (const uint64_t since = Platform::milliseconds();
+         names.size() < 9 && Platform::milliseconds() - since < 60000;) {
         mixer.pollEvents();
         Platform::sleepMilliseconds(5);
     }
-    const std::vector<int16_t> out = capture(0);
-    // 0.7 s of a 0.2 s loop passes each point three times at least.
+    const std::vector<int16_t> out = captureSound(4411);
     ASSERT_GE(names.size(), 9u);
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(names[i], std::to_string(i % 3 + 1)) << i;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,31 +45,53 @@ protected:
     }
 };
 
-TEST_F(FatalErrorsTest, AnEngineScriptThatCannotRunIsSaidAndTheGameEndsAtOnce)
+// A file the game cannot run without, broken or missing: its fault is said once, by the name of
+// the file the player has, and nothing else is said of it before or after (no word of what the
+// fault then breaks); the game ends before its first frame.
+TEST_F(FatalErrorsTest, ABrokenFileIsSaidOnceByItsNameAndTheGameEndsAtOnce)
 {
-    BrokenDataCopy broken("engine/core.lua", [](std::string) { return std::string("this is not a script (\n"); });
-    ScriptedPlayer player(runOptions("broken-engine-script", kPlaythroughFrameMs, 60 * 1000), onTheMap);
-    std::string said;
-    EXPECT_EQ(playBroken(player, broken, said), Application::kFatalExitCode);
-    EXPECT_EQ(countIn(said, "Broken engine script: The engine script engine/core.lua could not be run: "), 1u) << said;
-    EXPECT_EQ(player.nowMs(), 0) << "no frame was played";
-    EXPECT_FALSE(player.reachedGoal());
+    const auto cutInHalf = [](std::string text) { return text.substr(0, text.size() / 2); };
+    const struct {
+        const char* run;
+        const char* file;
+        std::function<std::string(std::string)> edit; // none: the file is missing
+        const char* said;
+    } cases[] = {
+        {"broken-engine-script", "engine/core.lua", [](std::string) { return std::string("this is not a script (\n"); },
+         "Broken engine script: The engine script engine/core.lua could not be run: engine/core.lua(1) :"},
+        {"missing-engine-script", "engine/core.lua", nullptr,
+         "Broken engine script: The engine script engine/core.lua could not be run: cannot open engine/core.lua: "},
+        {"broken-dialogs", "properties/dialogs.xml", cutInHalf,
+         "Broken data file: The data file properties/dialogs.xml could not be read; the game cannot run without it. "
+         "Error loading XML file. "},
+        {"broken-resources", "properties/resources.xml", cutInHalf,
+         "Broken data file: The data file properties/resources.xml could not be read; the game cannot run without "
+         "it. Error loading XML file. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        BrokenDataCopy broken(c.file, c.edit ? c.edit : cutInHalf);
+        if (!c.edit)
+            std::filesystem::remove(std::filesystem::path(broken.root()) / c.file);
+        ScriptedPlayer player(runOptions(c.run, kPlaythroughFrameMs, 10 * 60 * 1000), onTheMap);
+        std::string said;
+        EXPECT_EQ(playBroken(player, broken, said), Application::kFatalExitCode);
+        EXPECT_EQ(countIn(said, c.said), 1u) << said;
+        // The file's name stands in that one line alone.
+        const std::string name = std::filesystem::path(c.file).filename().string();
+        size_t linesNamingIt = 0;
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);)
+            linesNamingIt += line.find(name) != std::string::npos;
+        EXPECT_EQ(linesNamingIt, 1u) << said;
+        EXPECT_EQ(countIn(said, "Missing "), 0u) << said;
+        EXPECT_EQ(player.nowMs(), 0) << "no frame was played";
+        EXPECT_FALSE(player.reachedGoal());
+    }
 }
 
-TEST_F(FatalErrorsTest, ADialogsFileCutInHalfIsSaidOnceAndTheGameEnds)
-{
-    BrokenDataCopy broken("properties/dialogs.xml", [](std::string text) { return text.substr(0, text.size() / 2); });
-    ScriptedPlayer player(runOptions("broken-dialogs", kPlaythroughFrameMs, 10 * 60 * 1000), onTheMap);
-    std::string said;
-    EXPECT_EQ(playBroken(player, broken, said), Application::kFatalExitCode);
-    EXPECT_EQ(countIn(said, "Missing dialog: The dialog '"), 1u) << said;
-    EXPECT_EQ(countIn(said, "' could not be made from the data files; the game ends."), 1u) << said;
-    EXPECT_EQ(player.failure(), "");
-    EXPECT_FALSE(player.reachedGoal()) << "no dead map: the game ends where the first dialog is missing";
-}
-
-// Where the desktop's box is missing (no dialog program), the engine's own window says it: each
-// message in turn, closed by a click on its OK button.
+// Where the desktop's box is missing (no dialog program), the engine's own window says it, and the
+// message is closed by a click on its OK button.
 TEST_F(FatalErrorsTest, WithoutTheDesktopsBoxTheFaultIsShownInTheEnginesOwnWindow)
 {
     BrokenDataCopy broken("properties/scenes.xml", [](std::string text) { return text.substr(0, text.size() / 2); });
@@ -97,9 +122,10 @@ TEST_F(FatalErrorsTest, WithoutTheDesktopsBoxTheFaultIsShownInTheEnginesOwnWindo
     Platform::setDesktopMessageBoxUsed(true);
 
     EXPECT_EQ(status, Application::kFatalExitCode);
-    ASSERT_EQ(shown.size(), 2u) << said;
+    // One message, of the file: not a second one of the scene it then lacks.
+    ASSERT_EQ(shown.size(), 1u) << said;
+    EXPECT_NE(shown[0].find("The data file properties/scenes.xml could not be read"), std::string::npos) << shown[0];
     EXPECT_NE(shown[0].find("properties/scenes.xml("), std::string::npos) << shown[0];
-    EXPECT_EQ(shown[1], "The scene 'SCENE_LOAD' could not be made from the data files; the game ends.");
     EXPECT_EQ(player.nowMs(), 0) << "no frame was played";
 }
 

@@ -92,7 +92,7 @@ TEST_F(FlashbackEndTest, ARunTimedOutAtItsSecondPlaceEndsOnTheWholeFirstPlaceUnd
     int offerSince = -1;
     Offer offer;
     float scoresFlat = 1.0f;
-    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
+    ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer&) {
         auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
         if (scene && !scene->isTravelling() && view.openDialogs().empty() &&
             (places.empty() || places.back() != scene->getLocationNumber()))

@@ -4,6 +4,7 @@
 // the zoom through a portal and the map's panel on the way into a level. Each run starts with a
 // player from the player-store tool (most open one level through the developers' start hook),
 // acts through window events only, and writes its pictures to build/playthrough/level-screens/.
+#include "ScreenPixels.h"
 #include "SeededRunSupport.h"
 
 #include "app/Application.h"
@@ -841,7 +842,8 @@ int changedPixels(const ScreenPicture& a, const ScreenPicture& b, const ScreenBo
 } // namespace
 
 // The first dream's last find opens the tip that shows the swirl to click: the swirl turns on the
-// tip's card and nowhere else, clear of its words and its controls.
+// tip's card and nowhere else, clear of its words and its controls, and whole on the card's face,
+// above the strip its clouds drift through and clear of the card's rim.
 TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
 {
     seedPlayer("story:Cottage");
@@ -851,6 +853,7 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
     // The player reads the tip for a while before closing it.
     options.pictureDelayMs = 5000;
     int tipAt = -1, looks = 0, outside = 0, overWords = 0, onCard = 0;
+    PixelBox swirlDrawn{100000, 100000, -1, -1}, face;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
         VQ2::Scene* scene = view.currentScene();
         VQ2::Dialog* tip = scene ? scene->getDialog("DIALOG_TUTORIAL_FIRSTSCENE_END") : nullptr;
@@ -880,6 +883,10 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
                 ((node.kind == "Label" && !node.text.empty()) || node.kind == "Button" || node.kind == "Switch"))
                 over += changedPixels(all, without, boxOf(node));
         overWords = std::max(overWords, over);
+        const PixelBox drawn = pixelsThatDiffer(all, without).box;
+        swirlDrawn = {std::min(swirlDrawn.left, drawn.left), std::min(swirlDrawn.top, drawn.top),
+                      std::max(swirlDrawn.right, drawn.right), std::max(swirlDrawn.bottom, drawn.bottom)};
+        face = faceOf(view, tip);
         if (++looks == 1)
             view.screenshot(picture("first-dream-tip"));
         return looks == 3;
@@ -891,6 +898,9 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
     EXPECT_GT(onCard, 200) << "the swirl shows on the tip";
     EXPECT_LE(outside, 20) << "pixels of the swirl outside the tip's card";
     EXPECT_LE(overWords, 20) << "pixels of the swirl over the tip's words and controls";
+    EXPECT_FALSE(face.empty());
+    EXPECT_TRUE(swirlDrawn.within({face.left + 4, face.top + 4, face.right - 4, face.bottom - 4}))
+        << "the swirl " << swirlDrawn.text() << " leaves the card's face " << face.text();
 }
 
 namespace {

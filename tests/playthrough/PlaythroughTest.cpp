@@ -160,21 +160,21 @@ TEST_F(PlaythroughTest, AScenesFileCutInHalfIsSaidAndTheGameEnds)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, VQ2::Application::kFatalExitCode) << "a fatal error is no success";
 
-    // The file's fault with its line and column, then the scene the game could not show, each
-    // once; and the game ends by itself at once, where it stood as a black window before.
+    // The file's fault with its line and column, once, and no word of the scene the game then
+    // could not show; the game ends by itself at once, where it stood as a black window before.
     auto count = [&said](const std::string& text) {
         size_t found = 0;
         for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
             ++found;
         return found;
     };
-    EXPECT_EQ(count("properties/scenes.xml("), 1u) << said;
-    EXPECT_EQ(count(" : column "), 1u) << said;
-    EXPECT_EQ(count("Missing scene: The scene 'SCENE_LOAD' could not be made from the data files; the game "
-                    "ends."),
+    EXPECT_EQ(count("Broken data file: The data file properties/scenes.xml could not be read; the game cannot run "
+                    "without it."),
               1u)
         << said;
-    EXPECT_EQ(count("Missing scene"), 1u) << said;
+    EXPECT_EQ(count("properties/scenes.xml("), 1u) << said;
+    EXPECT_EQ(count(" : column "), 1u) << said;
+    EXPECT_EQ(count("Missing scene"), 0u) << said;
     EXPECT_FALSE(player.reachedGoal());
     EXPECT_EQ(player.failure(), "");
     EXPECT_EQ(player.nowMs(), 0) << "no frame was played";

@@ -1,8 +1,9 @@
-// The screen check: the game on its generated data, gone through as a player meets it. Eight runs,
+// The screen check: the game on its generated data, gone through as a player meets it. Nine runs,
 // each a test of its own on an X server of its own so that they go side by side, explore every
 // screen they can reach by pressing controls (ScreenExplorer.h says what is checked there): a
 // level in each mode opened by the start hook, and the game's own start with a player at another
-// point each (none yet, bonus mode open, the end of the story, a dream under way to its summary).
+// point each (none yet, bonus mode open, the end of the story, a dream under way to its summary),
+// and the longest list the data ask for, played to its end.
 // A few keys and play-scene events open the screens no control opens, and plays of a scripted
 // player lead where only playing does (a level's items found, its clock run out, a dream to its
 // end). Each run names the scenes and dialogs of the data it opens and fails when one stays
@@ -63,6 +64,9 @@ const ScreenFinding kScreenDesign[] = {
      "the colon's box is its font's whole line, taller than the time's plate; its glyph stands on the plate"},
     {"SCENE_GAME:flashback+DIALOG_MENU", "SCENE_GAME", "empty screen",
      "a flashback place's camera flash darkens it around the items to find; the menu opened meanwhile holds it so"},
+    {"DIALOG_CREDITS", "(Label)", "drawn over", "the credits roll under the mask's frame, which hides them at its edges"},
+    {"SCENE_MAP", "CHAR_BANNER", "drawn over",
+     "the pane's rim is drawn over the ribbon's tails, as over the portrait and the buttons it frames"},
 };
 
 // Faults found and being mended on another branch: each entry goes once its mend is in.
@@ -141,17 +145,17 @@ const ScreenRun kScreenRuns[] = {
      {},
      "",
      {"the items found", "the clock run out", "the level replayed without the clock"}},
-    // The second dream, at its first place: its first wormhole leads to the place where the hints'
-    // tip greets the player, and a sheep peeks into one of its places. The level's own presses and
-    // the tip's are the story level's.
-    {"second-dream",
-     "story:Bugs:1",
-     "level:Bugs:story",
-     "SCENE_GAME:story",
+    // The first dream played on from its first level: its first wormhole leads to the second place,
+    // where the hints' tip greets the player, and a sheep peeks into one of its places. The level's
+    // own presses and the tips' are the story level's.
+    {"second-place",
+     "story:Cottage",
+     "level:Cottage:story",
+     "SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_START",
      {},
      1,
      {"DIALOG_TUTORIAL_SECONDSCENE_HINTS", "DIALOG_SHEEP"},
-     {"SCENE_GAME/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"},
+     {"SCENE_GAME/*", "DIALOG_TUTORIAL_FIRSTSCENE_START/*", "DIALOG_TUTORIAL_SECONDSCENE_HINTS/*"},
      // Sheep peek into a level or not by its coin flip as it starts: a seed under which they do.
      "11",
      {"a sheep caught"}},
@@ -213,6 +217,20 @@ const ScreenRun kScreenRuns[] = {
      kMenuButPlay,
      "",
      {"the dream"}},
+    // The longest list the data ask for: a story level once four dreamers are awake lists sixteen
+    // names, as many as the list holds. The level's own presses are the story level's; the run
+    // plays the list to its end and looks at the level's end, its words over the wormholes that
+    // open.
+    {"longest-list",
+     "story:Snow:4",
+     "level:Snow:story",
+     "SCENE_GAME:story",
+     {},
+     1,
+     {"SCENE_GAME"},
+     {"SCENE_GAME/*"},
+     "",
+     {"the longest list found"}},
 };
 
 const ScreenRun& screenRun(const std::string& name)
@@ -236,8 +254,10 @@ std::vector<ScreenAction> screenCheckExtras(GameView& view, const std::string& r
                 play("the clock run out")};
     if (place == "SCENE_GAME:story+DIALOG_REPLAY" && run == "story-level")
         return {play("the level replayed without the clock")};
-    if (place == "SCENE_GAME:story" && run == "second-dream")
+    if (place == "SCENE_GAME:story+DIALOG_TUTORIAL_FIRSTSCENE_START" && run == "second-place")
         return {play("a sheep caught")};
+    if (place == "SCENE_GAME:story" && run == "longest-list")
+        return {play("the longest list found")};
     if (place == "SCENE_GAME:transitions" && run == "the-end")
         return {play("five hops")};
     if (place == "SCENE_GAME:bonus")
@@ -460,8 +480,9 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
     plays["the level replayed without the clock"] = {
         "SCENE_GAME:story", [knowledge](ScriptedPlayer& player) { playUntimed(player, knowledge); }, 6 * 60 * 1000,
         false, "a story level that ran out of time, replayed without the clock"};
-    // A sheep peeks into one of the dream's places: the player plays on (through the wormhole to
-    // the hints' tip) until one does, waits while it fades in, and catches it.
+    // A sheep peeks into one of the dream's places: the player plays on (past the first level's
+    // tips, through the wormhole to the hints' tip) until one does, waits while it fades in, and
+    // catches it.
     plays["a sheep caught"] = {"SCENE_GAME:story+DIALOG_SHEEP",
                                [knowledge](ScriptedPlayer& player) {
                                    player.addTactic([](GameView& view, ScriptedPlayer&) {
@@ -479,6 +500,43 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
                                    player.addTactic(takeAWormhole());
                                },
                                6 * 60 * 1000, false, "a sheep caught in a dream"};
+    // The level shows every name its list holds, and is played to its end: the words of the
+    // level's end stand (a second and a half after they came, when the wormholes have opened).
+    auto endAt = std::make_shared<int>(-1);
+    plays["the longest list found"] = {
+        "SCENE_GAME:story",
+        [knowledge](ScriptedPlayer& player) {
+            auto looked = std::make_shared<bool>(false);
+            player.addFault([looked](GameView& view, ScriptedPlayer&) {
+                VQ2::GameNode* hud = view.find("GAME_UI_BLUEPRINT");
+                if (*looked || !hud || view.describe(hud).alpha < 0.99f)
+                    return std::string();
+                *looked = true;
+                int names = 0, holds = 0;
+                for (VQ2::GameNode* label = view.find("LIST_ITEMS_" + std::to_string(holds + 1)); label;
+                     label = view.find("LIST_ITEMS_" + std::to_string(holds + 1))) {
+                    ++holds;
+                    names += view.describe(label).visible && !view.describe(label).text.empty() ? 1 : 0;
+                }
+                return names == holds ? std::string()
+                                      : "the level lists " + std::to_string(names) + " names; the list holds " +
+                                            std::to_string(holds);
+            });
+            player.addTactic(findItemsOnTheList(knowledge));
+            player.addStage("every item on the list found", levelDone);
+        },
+        6 * 60 * 1000,
+        false,
+        "the longest list the data ask for, found to the level's end",
+        [endAt](GameView& view, int nowMs) {
+            VQ2::GameNode* words = view.find("LEVEL_COMPLETE");
+            if (!words || !view.describe(words).visible || view.describe(words).alpha < 0.99f)
+                return false;
+            if (*endAt < 0)
+                *endAt = nowMs;
+            return nowMs - *endAt >= 1500;
+        },
+        true};
     plays["the riddles answered"] = {"SCENE_GAME:bonus+DIALOG_MONOCLE",
                                      [knowledge, riddles](ScriptedPlayer& player) {
                                          player.addTactic(answerRiddles(knowledge, riddles));
@@ -563,9 +621,8 @@ protected:
         if (IsSkipped())
             return;
         display = std::make_unique<PrivateDisplay>();
-        // Without a server of its own the run shares the test run's, as the other window tests do.
-        if (!display->name().empty())
-            environment.set("DISPLAY", display->name());
+        ASSERT_FALSE(display->name().empty()) << "The run's own X server did not start. " << display->error();
+        environment.set("DISPLAY", display->name());
     }
 
     void check(const std::string& name)
@@ -669,12 +726,13 @@ protected:
 
 class ScreenCheckFirstStart : public ScreenCheckRun {};
 class ScreenCheckStoryLevel : public ScreenCheckRun {};
-class ScreenCheckSecondDream : public ScreenCheckRun {};
+class ScreenCheckSecondPlace : public ScreenCheckRun {};
 class ScreenCheckBonusLevel : public ScreenCheckRun {};
 class ScreenCheckFlashbackLevel : public ScreenCheckRun {};
 class ScreenCheckBonusPoint : public ScreenCheckRun {};
 class ScreenCheckTheEnd : public ScreenCheckRun {};
 class ScreenCheckLevelSummary : public ScreenCheckRun {};
+class ScreenCheckLongestList : public ScreenCheckRun {};
 
 } // namespace
 
@@ -701,9 +759,9 @@ TEST_F(ScreenCheckStoryLevel, TheFirstDreamsLevelItsTipsMenusAndClock)
     check("story-level");
 }
 
-TEST_F(ScreenCheckSecondDream, TheSecondDreamsHintsTipAndASheep)
+TEST_F(ScreenCheckSecondPlace, TheFirstDreamsSecondPlaceItsHintsTipAndASheep)
 {
-    check("second-dream");
+    check("second-place");
 }
 
 TEST_F(ScreenCheckBonusLevel, ABonusLevelItsTipMenusAndRiddlesToTheMonocle)
@@ -729,6 +787,11 @@ TEST_F(ScreenCheckTheEnd, TheMenuAtTheEndOfTheStoryAndItsPortalHopping)
 TEST_F(ScreenCheckLevelSummary, ADreamUnderWayFromTheMapToItsSummaryAndBack)
 {
     check("level-summary");
+}
+
+TEST_F(ScreenCheckLongestList, TheLongestListTheDataAskForPlayedToItsEnd)
+{
+    check("longest-list");
 }
 
 } // namespace ScreenCheckTest

@@ -1,4 +1,5 @@
 #include "ScreenExplorer.h"
+#include "ScreenFits.h"
 
 #include "app/Application.h"
 #include "app/GameSettings.h"
@@ -36,6 +37,11 @@ namespace VQ2Test {
 
 namespace {
 
+using ScreenNodes::clipped;
+using ScreenNodes::framedPicture;
+using ScreenNodes::partOfControl;
+using ScreenNodes::shown;
+using ScreenNodes::shownOnItsOwn;
 using Fingerprint = std::map<std::string, std::string>;
 
 // Log lines that are faults wherever they appear.
@@ -91,29 +97,6 @@ std::string fileSafeName(const std::string& text)
     for (char c : text)
         safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '+';
     return safe.substr(0, 120);
-}
-
-bool shownOnItsOwn(VQ2::GameNode* node)
-{
-    return node->isVisible() && !node->isRemoved();
-}
-
-// The node and every parent up to the root are shown.
-bool shown(VQ2::GameNode* node)
-{
-    for (VQ2::GameNode* n = node; n; n = n->getParent())
-        if (!shownOnItsOwn(n))
-            return false;
-    return true;
-}
-
-// The node or a parent below the top clips what it draws.
-bool clipped(VQ2::GameNode* node, VQ2::GameNode* top)
-{
-    for (VQ2::GameNode* n = node; n && n != top; n = n->getParent())
-        if (n->getClipShape())
-            return true;
-    return false;
 }
 
 // The dialog on top, else the scene.
@@ -400,31 +383,10 @@ std::string joinedNames(const std::vector<VQ2::GameNode*>& nodes)
     return joined(names, 4);
 }
 
-// A picture of its own that is no backdrop and no control: a panel, a frame, a banner, a plate.
-bool framedPicture(GameView& view, VQ2::GameNode* node)
-{
-    auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
-    if (!sprite || !sprite->getImageRef() || dynamic_cast<VQ2::Dialog*>(node) || dynamic_cast<VQ2::Button*>(node) ||
-        dynamic_cast<VQ2::Label*>(node) || dynamic_cast<VQ2::LabelInput*>(node) || dynamic_cast<VQ2::Slider*>(node) ||
-        dynamic_cast<VQ2::ParticleEffect*>(node))
-        return false;
-    const Rect rect = rectOf(view.describe(node));
-    return !rect.empty() && rect.w * rect.h <= kPanelMaxArea;
-}
-
 // The share of the rectangle's pixels that have nearly the commonest colour of it.
 float flatShare(const ScreenPicture& picture, const Rect& rect)
 {
     return commonColourOf(picture, int(rect.x), int(rect.y), int(rect.right()), int(rect.bottom())).share;
-}
-
-// Whether the node is part of a control (a button's picture).
-bool partOfControl(VQ2::GameNode* node, VQ2::GameNode* top)
-{
-    for (VQ2::GameNode* n = node->getParent(); n && n != top; n = n->getParent())
-        if (dynamic_cast<VQ2::Button*>(n) || dynamic_cast<VQ2::Slider*>(n) || dynamic_cast<VQ2::LabelInput*>(n))
-            return true;
-    return false;
 }
 
 // The particle effects shown in the tree: those under the top (its own) and the others.
@@ -1072,8 +1034,9 @@ void ScreenExplorer::startPlay(const std::string& name)
     // player acts in it.
     options.pictureDelayMs = 1000;
     const std::string until = play.until;
-    m_Play = std::make_unique<ScriptedPlayer>(options, [this, until](GameView& view, ScriptedPlayer&) {
-        return placeOf(view).rfind(until, 0) == 0 && stands(view);
+    const auto endsWhen = play.endsWhen;
+    m_Play = std::make_unique<ScriptedPlayer>(options, [this, until, endsWhen](GameView& view, ScriptedPlayer& player) {
+        return placeOf(view).rfind(until, 0) == 0 && stands(view) && (!endsWhen || endsWhen(view, player.nowMs()));
     });
     if (play.tactics)
         play.tactics(*m_Play);
@@ -1126,6 +1089,11 @@ bool ScreenExplorer::runPlay(GameView& view, int frame)
             shortOf += (shortOf.empty() ? "" : ", ") + stage;
         addViolation(place, m_PlayName, "play",
                      m_Play->failure() + (shortOf.empty() ? "" : " (stopped short of: " + shortOf + ")"), "");
+    } else if (m_Options.plays[m_PlayName].inspectAtEnd) {
+        const std::string end = place + " at the end of " + m_PlayName;
+        noteOpened(view);
+        m_Shared.reached.push_back(end + " <- the play " + m_PlayName);
+        inspect(view, end, picture(view, end));
     }
     m_Shared.reached.push_back("  play " + m_PlayName + (m_Play->reachedGoal() ? " ended at " + place : " failed"));
     m_Play.reset();
@@ -1259,6 +1227,12 @@ void ScreenExplorer::inspect(GameView& view, const std::string& place, const std
                              rect.text() + " draws outside the dialog's card " + frame.text(), picture);
         }
     }
+
+    // A label's letters stay on the face of the frame or ribbon they are written on, a list's names
+    // inside its pane, and nothing another node draws covers a label or a ribbon.
+    if (!screen.pixels.empty())
+        for (const FitFinding& finding : checkFits(view, top, nodes, screen))
+            addViolation(place, finding.node, finding.check, finding.detail, picture);
 
     // A framed panel holds something: a text, a picture or a control. One whose face shows flat,
     // with no control on it and nothing else of it to be seen, is an empty panel. (A picture that

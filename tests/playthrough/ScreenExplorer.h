@@ -1,10 +1,11 @@
 #pragma once
 // The screen check's explorer: a driver that goes through every screen it can reach from where the
 // game starts, the way a player would. On each screen it has not met before it takes a picture,
-// checks what is drawn (controls that overlap, labels outside their frames or cut by them, a
-// scene that leaves part of the window bare, a dialog drawing outside its card or the screen, an
-// empty framed panel, something drawn over the open dialog, particles among it, a switch or slider
-// without a label), types into every text field and sees the field's pixels change, and presses
+// checks what is drawn (controls that overlap, labels outside their frames or cut by them, letters
+// off the face of the frame or ribbon they are written on, a list off its pane, a label or ribbon
+// drawn over by what it does not own, a scene that leaves part of the window bare, a dialog
+// drawing outside its card or the screen, an empty framed panel, something drawn over the open
+// dialog, particles among it, a switch or slider without a label), types into every text field and sees the field's pixels change, and presses
 // every control through window events, one at a time: an enabled control must have an effect and
 // a disabled one none. A press that leads to a screen not met yet is followed there first; to
 // press the next control the explorer goes back along the way it came (the developers' start hook
@@ -37,9 +38,10 @@ struct ScreenViolation {
     std::string screen;  // the place: scene, mode and open dialogs ("SCENE_GAME:1+DIALOG_MENU")
     std::string node;    // the control or node at fault
     std::string check;   // which check: "no effect", "acted while disabled", "overlap", "label fit",
-                         // "label cut", "uncovered", "outside dialog", "off screen", "empty panel",
-                         // "over dialog", "effect over dialog", "typing", "unlabelled", "unreached",
-                         // "play", "log", "empty screen", "leads nowhere"
+                         // "label cut", "label off its frame", "list off its pane", "drawn over",
+                         // "uncovered", "outside dialog", "off screen", "empty panel", "over dialog",
+                         // "effect over dialog", "typing", "unlabelled", "unreached", "play", "log",
+                         // "empty screen", "leads nowhere"
     std::string detail;  // what is wrong, in words
     std::string picture; // the screenshot that shows it
 };
@@ -64,7 +66,8 @@ struct ScreenAction {
 };
 
 // A stretch of play that leads where no control does: a scripted player with these tactics plays
-// until a place that begins with `until` stands (a level's summary, its replay question).
+// until a place that begins with `until` stands (a level's summary, its replay question), and what
+// `endsWhen` waits for there has come (game time in ms given), when it is set.
 // The tactics may give the player stages on the way (ScriptedPlayer::addStage): the report says
 // which were passed, and the play reaches its end only once all were.
 struct ScreenPlay {
@@ -73,6 +76,8 @@ struct ScreenPlay {
     int limitMs = 6 * 60 * 1000; // game time it may take
     bool once = false;           // what it plays through cannot be played again (a dream)
     std::string mode;            // what it plays to its end, for the report ("portal hopping")
+    std::function<bool(GameView&, int nowMs)> endsWhen = nullptr;
+    bool inspectAtEnd = false; // the screen where it ends is pictured and checked, however often met
 };
 
 class ScreenExplorer : public GameDriver {

@@ -1,6 +1,7 @@
 #include "ScriptedPlayer.h"
 
 #include "PlayerStores.h"
+#include "ScreenPixels.h"
 
 #include "app/Application.h"
 #include "gui/Button.h"
@@ -892,16 +893,9 @@ CommonColour bareShare(const ScreenPicture& picture, int x0, int y0, int x1, int
 // The share of pixels that differ between the two pictures by more than a faint change.
 float changedShare(const ScreenPicture& a, const ScreenPicture& b)
 {
-    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
         return 1.0f;
-    size_t changed = 0;
-    for (size_t at = 0; at < a.pixels.size(); at += 3)
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(int((a.pixels[at] >> shift) & 0xff) - int((b.pixels[at] >> shift) & 0xff)) > 24) {
-                ++changed;
-                break;
-            }
-    return float(changed) * 3.0f / float(a.pixels.size());
+    return float(pixelsThatDiffer(a, b).count) / float(a.pixels.size());
 }
 
 // The cells of the window, 32 pixels square, that shown pictures of the subtree cover whole: a

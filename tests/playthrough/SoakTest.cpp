@@ -1,5 +1,5 @@
 // The soak run: the scripted player plays flashback runs and story levels one after another for a
-// bounded time, and the memory the game holds returns to its level after every level.
+// bounded number of locations, and the memory the game holds returns to its level after every level.
 #include "PlaythroughSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +40,12 @@ void printEntries(const std::vector<LevelMemoryLog::Entry>& entries)
 class SoakTest : public PlaythroughFixture {
 protected:
     // Plays from the start request, as a player at the store tool's point who finds items with the
-    // finder, until it has played for playMs of game time after the level's figures were taken (or
-    // the wall time is spent).
-    void playFor(const std::string& start, const std::string& point, int playMs, double wallLimitMs,
-                 const std::string& run, const ScriptedPlayer::Tactic& finder, LevelMemoryLog& log)
+    // finder, until it has played for playMs of game time after the level's figures were taken or
+    // the log holds enoughLevels levels (or, should the game stop moving on, the wall time is spent:
+    // a bound for a stuck run, not the measure of the run, so that a slow machine plays as far).
+    void playFor(const std::string& start, const std::string& point, int playMs, size_t enoughLevels,
+                 double wallLimitMs, const std::string& run, const ScriptedPlayer::Tactic& finder,
+                 LevelMemoryLog& log)
     {
         environment.set("FARWANDER_START", start);
         ScriptedPlayer::Options options = runOptions(run, kPlaythroughFrameMs, 60 * 60 * 1000);
@@ -58,7 +60,8 @@ protected:
                 EXPECT_TRUE(becomeStoredPlayer(view, "Tester", point, error)) << error;
             }
             log.onFrame(view, self.nowMs());
-            const bool played = !log.entries().empty() && self.nowMs() - log.entries().back().gameMs >= playMs;
+            const bool played = !log.entries().empty() && (self.nowMs() - log.entries().back().gameMs >= playMs ||
+                                                           log.entries().size() >= enoughLevels);
             if (!played && soakWallMs() - begin < wallLimitMs)
                 return false;
             view.screenshot(options.pictureFolder + "/end.png");
@@ -76,7 +79,7 @@ protected:
 } // namespace
 
 // A flashback run from the score screen, as a player who has seen every place: one item a
-// location, and the automatic portal on to the next, for a bounded time. The first three
+// location, and the automatic portal on to the next, through eight locations. The first three
 // locations warm the game up; at every later one the resident size stays within 10 MB of where
 // it stood at the third, the loaded sections are no more than there (the place left behind goes,
 // animations and all), and the nodes, modifiers, textures and Lua heap stay within what one
@@ -89,7 +92,7 @@ TEST_F(SoakTest, AFlashbackRunKeepsMemoryFlatFromLocationToLocation)
     // Clicks go round each item's points until one takes: a hollow thing (a crescent) is missed in
     // its middle, and a run held at one place would measure no moves.
     auto knowledge = std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER);
-    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 110000, "soak-flashback",
+    playFor("scene:SCENE_FLASHBACKHIGHSCORES", "end", 1000000, 8, 15 * 60 * 1000, "soak-flashback",
             findListedItemsUpTo(knowledge, std::numeric_limits<int>::max()), log);
     printEntries(log.entries());
     const std::vector<LevelMemoryLog::Entry>& levels = log.entries();
@@ -116,7 +119,7 @@ TEST_F(SoakTest, AStoryLevelStartedAgainHoldsWhatItHeldBefore)
     std::vector<LevelMemoryLog::Entry> starts;
     for (int i = 0; i < 3; ++i) {
         LevelMemoryLog log;
-        playFor("level:Candy:story", "story:Candy", 500, 60000, "soak-story",
+        playFor("level:Candy:story", "story:Candy", 500, std::numeric_limits<size_t>::max(), 5 * 60 * 1000, "soak-story",
                 findListedItems(std::make_shared<const GameKnowledge>(VQ2_GAME_DATA_FOLDER)), log);
         ASSERT_FALSE(log.entries().empty()) << "start " << i + 1 << " never settled";
         starts.push_back(log.entries().front());

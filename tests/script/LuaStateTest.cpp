@@ -139,7 +139,9 @@ TEST_F(LuaStateTest, DoFileRunsEachTimeAndFallsBackToTheNameWithAC)
     dir.write("plain.txtc", "return 1");
     EXPECT_TRUE(lua.doFile(dir.path() + "/plain.txt").isNil());
     EXPECT_TRUE(lua.doFile(dir.path() + "/missing.lua").isNil());
-    EXPECT_NE(lua.lastErrorText().find("cannot open"), std::string::npos) << lua.lastErrorText();
+    // Neither name opens: the error is the asked name's, not its twin's.
+    EXPECT_NE(lua.lastErrorText().find("cannot open " + dir.path() + "/missing.lua: "), std::string::npos)
+        << lua.lastErrorText();
     EXPECT_TRUE(reports.empty()) << "load failures are not reported";
 }
 
@@ -447,6 +449,16 @@ TEST_F(LuaStateTest, ARunTellsWhetherItFailedAndWhyAndRemembersScriptsOnce)
         EXPECT_TRUE(lua.lastRunFailed());
         EXPECT_EQ(lua.lastErrorText(), "plain failure");
     });
+    // A script that does not compile is logged, unless its caller says the failure itself.
+    testing::internal::CaptureStderr();
+    lua.doFile(broken);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("A Lua script could not be compiled: "), std::string::npos) << logged;
+    testing::internal::CaptureStderr();
+    lua.doFileQuietly(broken);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(lua.lastRunFailed());
+    EXPECT_NE(lua.lastErrorText().find("broken.lua"), std::string::npos) << lua.lastErrorText();
     lua.doFile(good, true);
     lua.doFile(good);
     EXPECT_FALSE(lua.lastRunFailed());

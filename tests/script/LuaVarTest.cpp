@@ -661,3 +661,48 @@ TEST(LuaVarLifetime, AValueHeldPastItsStateIsReleasedSafely)
     EXPECT_TRUE(table.isTable());
     EXPECT_EQ(table.getField("x").toNumber(), 1.0);
 }
+
+// However many states live at once, a value tells when its state is gone: here two states made
+// while thousands of others live, one of them destroyed and its memory taken and filled again.
+TEST(LuaVarLifetime, ValuesOfAStateMadeAmongThousandsAreReleasedSafely)
+{
+    // Wrapping states without an interpreter cost next to nothing; more of them than the slots
+    // of live states leave none free, whatever else lives in this process.
+    std::vector<std::unique_ptr<LuaState>> crowd;
+    for (int i = 0; i < 5000; ++i)
+        crowd.emplace_back(new LuaState(nullptr));
+    auto gone = std::make_unique<LuaState>();
+    auto kept = std::make_unique<LuaState>();
+    std::vector<LuaVar> ofGone;
+    for (int i = 0; i < 100; ++i)
+        ofGone.push_back(i % 2 ? gone->newTable() : LuaVar::fromString(gone.get(), "held"));
+    const LuaVar ofKept = LuaVar::fromString(kept.get(), "kept");
+    ASSERT_TRUE(ofGone.front().isString()) << "a value of a state that lives is bound";
+
+    gone.reset();
+    std::vector<std::unique_ptr<char[]>> reuse;
+    for (int i = 0; i < 64; ++i) {
+        reuse.emplace_back(new char[sizeof(LuaState)]);
+        std::memset(reuse.back().get(), 0x5A, sizeof(LuaState));
+    }
+    if (ofGone.front().isBound()) {
+        // Released or read, they would reach into the filled memory.
+        for (LuaVar& value : ofGone)
+            value.abandon();
+        FAIL() << "a value of a state that is gone still reads as bound";
+    }
+    EXPECT_EQ(ofGone.front().toString(), "");
+    EXPECT_EQ(ofKept.toString(), "kept") << "the other state's values are untouched";
+    ofGone.clear();
+    kept.reset();
+    EXPECT_FALSE(ofKept.isBound());
+    crowd.clear();
+
+    // Once the crowd is gone, a new state's values live and die with it as ever.
+    auto next = std::make_unique<LuaState>();
+    LuaVar table = next->newTable();
+    table["x"] = 1;
+    EXPECT_EQ(table.getField("x").toNumber(), 1.0);
+    next.reset();
+    EXPECT_FALSE(table.isBound());
+}

@@ -1,7 +1,8 @@
 // The README's two commands, tools/run.sh and tools/test.sh, run one after the other on copies of
 // themselves, with stand-ins for cmake and ctest that keep a build folder's settings as CMake's
 // cache does and log what each step would do: either order builds each thing once, the tests
-// are built and run whatever the folder had, and a run that finds no test fails.
+// are built and run whatever the folder had, and a run that finds no test fails. A stand-in X
+// server that starts slowly or not at all shows that the tests wait for their display.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,25 @@ if grep -q '^VQ2_BUILD_TESTS=OFF' "$dir/cache" || [ -n "${STUB_NO_TESTS:-}" ]; t
   case " $* " in *" --no-tests=error "*) exit 8 ;; esac
   exit 0
 fi
+[ -z "${VQ2_KEEP_DISPLAY:-}" ] && echo "display $DISPLAY" >> "$STUB_LOG"
 echo "tests run $jobs" >> "$STUB_LOG"
+)";
+
+// Xvfb: writes its display number to the -displayfd descriptor once it takes connections, after
+// STUB_XVFB_DELAY seconds; with STUB_XVFB_FAILS it says why and ends before that, as a server
+// that cannot start does.
+const char* const kXvfb = R"(#!/usr/bin/env bash
+while [ $# -gt 0 ]; do
+  [ "$1" = "-displayfd" ] && fd=$2
+  shift
+done
+sleep "${STUB_XVFB_DELAY:-0}"
+if [ -n "${STUB_XVFB_FAILS:-}" ]; then
+  echo "no screens found" >&2
+  exit 1
+fi
+echo 42 >&"$fd"
+exec sleep 600
 )";
 
 // The number of jobs that uses every core, as the scripts count them.
@@ -95,20 +114,24 @@ protected:
         for (const char* script : {"run.sh", "test.sh", "build-config.sh"})
             std::filesystem::copy_file(std::string(VQ2_SOURCE_DIR) + "/tools/" + script,
                                        tree.path() + "/tools/" + script);
-        for (const auto& [name, text] : {std::make_pair("cmake", kCmake), std::make_pair("ctest", kCtest)})
+        for (const auto& [name, text] :
+             {std::make_pair("cmake", kCmake), std::make_pair("ctest", kCtest), std::make_pair("Xvfb", kXvfb)})
             chmod(tree.write(std::string("bin/") + name, text).c_str(), 0755);
     }
     // Runs the script (its arguments after it) with the stand-ins first on the path; its exit code.
-    // A job count set for the run that started these tests is not the scripts' default.
+    // A job count set for the run that started these tests is not the scripts' default. The test
+    // command keeps the display of the run that started it unless the environment says
+    // "VQ2_KEEP_DISPLAY=". What the script prints goes to output().
     int run(const std::string& script, const std::string& environment = std::string())
     {
         const std::string command = "unset VQ2_BUILD_JOBS; cd '" + tree.path() + "' && PATH='" + tree.path() + "/bin':\"$PATH\" STUB_LOG='" +
-                                    log() + "' VQ2_KEEP_DISPLAY=1 " + environment + " bash tools/" + script +
-                                    " >/dev/null 2>&1";
+                                    log() + "' VQ2_KEEP_DISPLAY=1 " + environment + " bash tools/" + script + " >'" +
+                                    output() + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string log() const { return tree.path() + "/log"; }
+    std::string output() const { return tree.path() + "/output"; }
 
     TempDir tree;
 };
@@ -158,6 +181,23 @@ TEST_F(BuildScripts, EitherOrderBuildsOnceAndTheTestCommandRunsTheTests)
 TEST_F(BuildScripts, ATestRunThatFindsNoTestFails)
 {
     EXPECT_NE(run("test.sh", "STUB_NO_TESTS=1"), 0);
+}
+
+// The tests wait for their X server however long it takes to start, and run on it; a server that
+// ends without starting stops the command with its own words, before any test runs.
+TEST_F(BuildScripts, TheTestsWaitForTheirDisplayOrSayItDidNotStart)
+{
+    const std::string cores = everyCore();
+    // Longer than the test command ever waited by the clock.
+    ASSERT_EQ(run("test.sh", "VQ2_KEEP_DISPLAY= STUB_XVFB_DELAY=12"), 0) << readFileText(output());
+    EXPECT_EQ(readFileText(log()), "build everything " + cores + "\ndisplay :42\ntests run " + cores + "\n");
+
+    std::filesystem::remove(log());
+    EXPECT_NE(run("test.sh", "VQ2_KEEP_DISPLAY= STUB_XVFB_FAILS=1"), 0);
+    EXPECT_EQ(readFileText(log()), "build changes " + cores + "\n");
+    const std::string said = readFileText(output());
+    EXPECT_NE(said.find("The X server for the tests did not start"), std::string::npos) << said;
+    EXPECT_NE(said.find("no screens found"), std::string::npos) << said;
 }
 
 } // namespace BuildScriptsTest

@@ -276,13 +276,14 @@ TEST(GamePicturesTest, EveryPropIsSolidWhereThePlacementHidesBehindItAndKeepsWit
     EXPECT_GT(kinds.size(), 60u);
 }
 
-TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByItsMask)
+TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrWhoseMaskRefusesItOrTakesAnothers)
 {
-    // A level of six items on a blue ground under a HUD button: one under the button, two on
+    // A level of eight items on a blue ground under a HUD button: one under the button, two on
     // one another, the second with a mask that takes no click at all, one under a HUD piece
-    // placed by its middle, a ring whose mask refuses a click in its middle, and one wholly
-    // behind a picture of its layer drawn over it. A see-through HUD piece (shown only when the
-    // game fades it in) and one shrunk to a dot beside an item's rim cover nothing.
+    // placed by its middle, a ring whose mask refuses a click in its middle, one wholly behind a
+    // picture of its layer drawn over it, and two side by side, the second with a mask over its
+    // whole square that takes clicks on what is seen of the first. A see-through HUD piece (shown
+    // only when the game fades it in) and one shrunk to a dot beside an item's rim cover nothing.
     VQ2Test::TempDir dir;
     const std::string images = dir.mkdir("images/s");
     auto picture = [](int side, const std::function<uint32_t(int, int)>& at) {
@@ -301,6 +302,7 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
     ASSERT_TRUE(writePicture(images + "/ITEM.png", picture(40, disc(0xFF80A0F0u))));
     ASSERT_TRUE(writePicture(images + "/FULL.png", picture(40, disc(0xFFFFFFFFu))));
     ASSERT_TRUE(writePicture(images + "/NONE.png", picture(40, [](int, int) { return 0u; })));
+    ASSERT_TRUE(writePicture(images + "/WIDE.png", picture(40, [](int, int) { return 0xFFFFFFFFu; })));
     ASSERT_TRUE(writePicture(images + "/HUD.png", picture(30, [](int, int) { return 0xFF602060u; })));
     auto ring = [](int x, int y) {
         const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
@@ -311,12 +313,13 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
     std::string resources = "<Resources><Vector id=\"Sections\"><Section name=\"s\">";
     for (const char* name : {"BACK", "CLEAR", "ITEM", "HUD", "RING", "PIECE"})
         resources += std::string("<Image id=\"") + name + "\" file=\"images/s/" + name + ".png\"/>";
-    for (const char* name : {"FULL", "NONE", "RING"})
+    for (const char* name : {"FULL", "NONE", "RING", "WIDE"})
         resources += std::string("<Mask id=\"") + name + "\" alphamask=\"images/s/" + name + ".png\"/>";
     dir.write("properties/resources.xml", resources + "</Section></Vector></Resources>");
     dir.write("properties/strings.xml", "<root><String id=\"A\">A</String><String id=\"B\">B</String>"
                                         "<String id=\"C\">C</String><String id=\"D\">D</String>"
-                                        "<String id=\"E\">E</String><String id=\"F\">F</String></root>");
+                                        "<String id=\"E\">E</String><String id=\"F\">F</String>"
+                                        "<String id=\"G\">G</String><String id=\"H\">H</String></root>");
     dir.write("properties/scenes.xml",
               "<root><Node id=\"scenes\"><SceneGame id=\"SCENE_GAME\"><Vector id=\"components\">"
               "<Sprite name=\"GAME_UI_BLUEPRINT\" x=\"0\" y=\"0\"><Vector id=\"children\">"
@@ -337,6 +340,7 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
                   item("UNDER", 150, 5, "A", "FULL") + item("FIRST", 20, 100, "B", "FULL") +
                   item("SECOND", 26, 104, "C", "NONE") + item("MIDDLE", 130, 140, "D", "FULL") +
                   item("RING", 70, 40, "E", "RING", "RING") + item("BEHIND", 20, 150, "F", "FULL") +
+                  item("LEFT", 70, 95, "G", "FULL") + item("GREEDY", 104, 95, "H", "WIDE") +
                   "<Sprite name=\"BEHIND_NEAR\" image=\"PIECE\" section=\"s\" x=\"20\" y=\"150\"/>"
                   "</Vector></Parallax>"
                   "<Parallax image=\"CLEAR\" section=\"s\" data1=\"120\"/></Vector></Sprite></Node></root>");
@@ -347,8 +351,12 @@ TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrRefusedByIt
     for (const char* fault :
          {"L: the item \"UNDER\" lies under the HUD's BUTTON_MENU", "L: the item \"MIDDLE\" lies under the HUD's PIE",
           "L: the items \"FIRST\" and \"SECOND\" lie on one another", "L: the hit mask of the item \"SECOND\" refuses",
-          "L: the hit mask of the item \"RING\" has holes", "L: the item \"BEHIND\" is 100% hidden"})
+          "L: the hit mask of the item \"RING\" has holes", "L: the item \"BEHIND\" is 100% hidden",
+          "L: the hit mask of the item \"GREEDY\" takes"})
         EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
+    EXPECT_NE(faults.find("of the item \"LEFT\""), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("\"LEFT\" takes"), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("\"LEFT\" and \"GREEDY\" lie on one another"), std::string::npos) << faults;
     EXPECT_EQ(faults.find("\"FIRST\" refuses"), std::string::npos) << faults;
     EXPECT_EQ(faults.find("BUBBLE"), std::string::npos) << faults;
     EXPECT_EQ(faults.find("DOT"), std::string::npos) << faults;

@@ -218,37 +218,73 @@ TEST(PixelFiguresTest, EachLevelIsASearchOfItsOwnWithItemsNoLargerThanThePropsAb
     }
 }
 
-TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesAndClosesItsNarrowGapsButNotItsWideOnes)
+TEST(PixelFiguresTest, AnItemsOutlineFillsItsHolesGapsAndOpenHollowsButNotItsOpenSides)
 {
-    // A ring: its middle belongs to it. A fork's tines with gaps of two pixels: closed. A
-    // horseshoe's wide mouth: left open.
-    const Raster ring = shapeOf(100, 0xE0B030, [](double x, double y) {
+    // What a player takes for the item, and what not: a ring's middle, the gaps between a fork's
+    // tines, a horseshoe's open middle, the V between a pair of blades and the inside of a
+    // curl's bend belong to it; an L's open side away from its corner, and anything beyond the
+    // item's own extent, do not. Where the picture's edge cuts the item, nothing is lost.
+    const auto ring = [](double x, double y) {
         const double r = std::hypot(x - 50, y - 50);
         return r >= 30 && r <= 40;
-    });
-    const Raster fork = shapeOf(100, 0xC0C0C0, [](double x, double y) {
+    };
+    const auto fork = [](double x, double y) {
         return (y >= 60 && y < 90 && x >= 38 && x < 62) ||
                (y >= 20 && y < 60 && x >= 38 && x < 62 && static_cast<int>(x - 38) % 8 < 6);
-    });
-    const Raster shoe = shapeOf(100, 0x808890, [](double x, double y) {
-        return y >= 10 && y < 90 && x >= 10 && x < 90 && !(x >= 30 && x < 70 && y < 70);
-    });
-    const std::vector<uint8_t> ringOutline = filledOutline(ring), forkOutline = filledOutline(fork),
-                               shoeOutline = filledOutline(shoe);
-    auto at = [](const std::vector<uint8_t>& flags, int x, int y) {
-        return flags[static_cast<size_t>(y) * 100 + x] != 0;
     };
-    EXPECT_TRUE(at(ringOutline, 50, 50));
-    EXPECT_TRUE(at(ringOutline, 65, 50));
-    EXPECT_FALSE(at(ringOutline, 5, 5));
-    EXPECT_TRUE(at(forkOutline, 44, 40));
-    EXPECT_FALSE(at(forkOutline, 30, 40));
-    EXPECT_FALSE(at(shoeOutline, 50, 30));
-    EXPECT_TRUE(at(shoeOutline, 20, 50));
+    const auto shoe = [](double x, double y) {
+        return y >= 10 && y < 90 && x >= 10 && x < 90 && !(x >= 30 && x < 70 && y >= 30);
+    };
+    // Two blades of 8 wide crossing at (50, 80), their tips 50 apart at the top.
+    const auto blades = [](double x, double y) {
+        for (double side : {-1.0, 1.0}) {
+            const double dx = x - (50 + side * 25 * (80 - y) / 70);
+            if (y >= 10 && y <= 90 && std::fabs(dx) <= 4)
+                return true;
+        }
+        return false;
+    };
+    // A ring round (50, 50), 10 thick, open to the right by a mouth narrower than its inside.
+    const auto curl = [](double x, double y) {
+        const double r = std::hypot(x - 50, y - 50);
+        return r >= 24 && r <= 34 && std::fabs(std::atan2(y - 50, x - 50)) >= 50 * 3.14159265358979 / 180;
+    };
+    const auto ell = [](double x, double y) {
+        return (x >= 10 && x < 20 && y >= 10 && y < 90) || (x >= 10 && x < 90 && y >= 80 && y < 90);
+    };
+    // A bar that runs off the picture's left edge.
+    const auto cut = [](double x, double y) { return x < 30 && y >= 40 && y < 60; };
+    const struct {
+        const char* what;
+        std::function<bool(double, double)> shape;
+        int x, y;
+        bool taken;
+    } cases[] = {
+        {"a ring's middle", ring, 50, 50, true},
+        {"a ring's band", ring, 65, 50, true},
+        {"beside a ring", ring, 5, 5, false},
+        {"between a fork's tines", fork, 44, 40, true},
+        {"beside a fork", fork, 30, 40, false},
+        {"a horseshoe's open middle", shoe, 50, 60, true},
+        {"below a horseshoe", shoe, 50, 95, false},
+        {"the V between blades", blades, 50, 30, true},
+        {"above the blades", blades, 50, 5, false},
+        {"the inside of a curl", curl, 50, 50, true},
+        {"beyond a curl's ends", curl, 85, 50, false},
+        {"an L's open side", ell, 60, 40, false},
+        {"an L's arm", ell, 15, 50, true},
+        {"a bar cut by the edge", cut, 1, 50, true},
+        {"above a bar cut by the edge", cut, 1, 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> outline = filledOutline(shapeOf(100, 0xC08040, c.shape));
+        EXPECT_EQ(outline[static_cast<size_t>(c.y) * 100 + c.x] != 0, c.taken);
+    }
     // Grown by a slack of three pixels, and no further.
-    const std::vector<uint8_t> grown = grownFlags(shoeOutline, 100, 100, 3);
-    EXPECT_TRUE(at(grown, 7, 50));
-    EXPECT_FALSE(at(grown, 5, 50));
+    const std::vector<uint8_t> grown = grownFlags(filledOutline(shapeOf(100, 0x808890, shoe)), 100, 100, 3);
+    EXPECT_TRUE(grown[50 * 100 + 7]);
+    EXPECT_FALSE(grown[50 * 100 + 5]);
 }
 
 } // namespace

@@ -148,8 +148,8 @@ TEST(PlayerStoresTest, EveryPointIsWrittenAndLoadsInTheGame)
          [](const FarwanderPlayer& p) {
              EXPECT_EQ(p.countCompletedSleepers(), 1);
              EXPECT_EQ(p.m_sleepers[size_t(p.findActiveSleeper())].m_levelsCompleted, 0);
-             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5}))
-                 << "the hints' tip comes at the second dream's second place";
+             EXPECT_EQ(tipsSeen(p), (std::vector<int>{3, 4, 5, 7}))
+                 << "the hints' tip came at the first dream's second place";
          }},
         {"story:Feast", "story Feast",
          [](const FarwanderPlayer& p) {

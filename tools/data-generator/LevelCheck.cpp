@@ -308,6 +308,7 @@ private:
         std::vector<std::vector<uint8_t>> seen;
         std::vector<int> holes;
         std::vector<double> scales;
+        std::vector<const ItemNode*> nodes; // of the items that loaded
         for (const ItemNode& node : level.items) {
             LevelItem item;
             item.name = node.name;
@@ -326,8 +327,10 @@ private:
             holes.push_back(itemHoles);
             scales.push_back(scaleAmongProps(plan.get(), node, item.picture));
             items.push_back(std::move(item));
+            nodes.push_back(&node);
         }
         checkCrowding(level.id, items, seen);
+        checkMaskNeighbours(level.id, nodes, items, seen);
         LevelFigures figures = levelFigures(ground, front, items);
         for (size_t i = 0; i < figures.items.size(); ++i) {
             figures.items[i].holes = holes[i];
@@ -420,6 +423,47 @@ private:
             fault(line);
         }
         return seen;
+    }
+
+    // No item's hit mask takes a click on what is seen of another item where it draws nothing
+    // itself (in a hollow of it, or in its slack): a click on the other item finds that one.
+    void checkMaskNeighbours(const std::string& level, const std::vector<const ItemNode*>& nodes,
+                             const std::vector<LevelItem>& items, const std::vector<std::vector<uint8_t>>& seen)
+    {
+        for (size_t i = 0; i < items.size(); ++i) {
+            const ItemNode& node = *nodes[i];
+            if (node.hitmask.empty())
+                continue;
+            const LevelItem& a = items[i];
+            const Raster mask = picture(node.section, node.hitmask);
+            if (mask.width != a.picture.width || mask.height != a.picture.height)
+                continue;
+            for (size_t j = 0; j < items.size(); ++j) {
+                if (j == i)
+                    continue;
+                const LevelItem& b = items[j];
+                if (b.x >= a.x + a.picture.width || a.x >= b.x + b.picture.width || b.y >= a.y + a.picture.height ||
+                    a.y >= b.y + b.picture.height)
+                    continue;
+                int taken = 0;
+                for (int row = 0; row < a.picture.height; ++row)
+                    for (int col = 0; col < a.picture.width; ++col) {
+                        if ((mask.at(col, row) >> 24) < 128 || (a.picture.at(col, row) >> 24) >= 128)
+                            continue;
+                        const int bx = a.x + col - b.x, by = a.y + row - b.y;
+                        taken += bx >= 0 && by >= 0 && bx < b.picture.width && by < b.picture.height &&
+                                 seen[j][static_cast<size_t>(by) * b.picture.width + bx];
+                    }
+                // A few pixels where two outlines nearly touch may fall to either.
+                if (taken > 4) {
+                    char line[256];
+                    std::snprintf(line, sizeof line,
+                                  "%s: the hit mask of the item \"%s\" takes %d seen pixels of the item \"%s\"",
+                                  level.c_str(), a.name.c_str(), taken, b.name.c_str());
+                    fault(line);
+                }
+            }
+        }
     }
 
     // No two items lie on one another: what is seen of one covers little of the other.

@@ -78,23 +78,6 @@ std::vector<uint8_t> grownFlags(const std::vector<uint8_t>& flags, int width, in
 
 namespace {
 
-// Flags shrunk by a disc of the radius: a pixel stays set when every pixel within it is set
-// (beyond the picture counts as clear).
-std::vector<uint8_t> shrunkFlags(const std::vector<uint8_t>& flags, int width, int height, int radius)
-{
-    std::vector<uint8_t> clear(flags.size());
-    for (size_t i = 0; i < flags.size(); ++i)
-        clear[i] = !flags[i];
-    std::vector<uint8_t> out = grownFlags(clear, width, height, radius);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t& flag = out[static_cast<size_t>(y) * width + x];
-            const bool edge = x < radius || y < radius || x >= width - radius || y >= height - radius;
-            flag = !flag && !edge;
-        }
-    return out;
-}
-
 // Flags with their holes filled: every clear pixel that the border cannot reach through clear
 // pixels is set.
 std::vector<uint8_t> holesFilled(const std::vector<uint8_t>& flags, int width, int height)
@@ -135,25 +118,121 @@ std::vector<uint8_t> holesFilled(const std::vector<uint8_t>& flags, int width, i
     return out;
 }
 
+// The squared distance along a line of every cell to the nearest set cell, from each cell's own
+// value (0 where set, very large where clear): the lower envelope of the parabolas rooted at the
+// cells, found in one pass.
+void squaredDistancesAlong(const std::vector<int64_t>& values, std::vector<int64_t>& out)
+{
+    const int n = static_cast<int>(values.size());
+    if (n == 0)
+        return;
+    std::vector<int> roots(n);
+    std::vector<double> bounds(n + 1);
+    auto meeting = [&](int q, int r) {
+        return ((values[q] + static_cast<double>(q) * q) - (values[r] + static_cast<double>(r) * r)) / (2.0 * (q - r));
+    };
+    int k = 0;
+    bounds[0] = -1e300;
+    bounds[1] = 1e300;
+    for (int q = 1; q < n; ++q) {
+        double s = meeting(q, roots[k]);
+        while (s <= bounds[k]) {
+            --k;
+            s = meeting(q, roots[k]);
+        }
+        ++k;
+        roots[k] = q;
+        bounds[k] = s;
+        bounds[k + 1] = 1e300;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (bounds[k + 1] < q)
+            ++k;
+        const int64_t d = q - roots[k];
+        out[q] = d * d + values[roots[k]];
+    }
+}
+
+// The squared distance of every pixel to the nearest set one (very large where none is set).
+std::vector<int64_t> squaredDistances(const std::vector<uint8_t>& flags, int width, int height)
+{
+    constexpr int64_t kFar = int64_t(1) << 40;
+    std::vector<int64_t> out(flags.size());
+    std::vector<int64_t> line, result;
+    line.resize(height);
+    result.resize(height);
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            line[y] = flags[static_cast<size_t>(y) * width + x] ? 0 : kFar;
+        squaredDistancesAlong(line, result);
+        for (int y = 0; y < height; ++y)
+            out[static_cast<size_t>(y) * width + x] = result[y];
+    }
+    line.resize(width);
+    result.resize(width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            line[x] = std::min(out[static_cast<size_t>(y) * width + x], kFar);
+        squaredDistancesAlong(line, result);
+        for (int x = 0; x < width; ++x)
+            out[static_cast<size_t>(y) * width + x] = result[x];
+    }
+    return out;
+}
+
+// Flags with their gaps and open hollows closed by a disc of the radius: grown by it, their
+// holes filled, then shrunk by it again, on a canvas wide enough that the picture's edge cuts
+// neither. A bay that the disc cannot enter is filled, and so is one behind a mouth too narrow
+// for it however wide it is within; nothing outside the flags' convex hull is.
+std::vector<uint8_t> hollowsClosed(const std::vector<uint8_t>& flags, int width, int height, int radius)
+{
+    const int pad = radius + 1;
+    const int w = width + 2 * pad, h = height + 2 * pad;
+    std::vector<uint8_t> canvas(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            canvas[static_cast<size_t>(y + pad) * w + x + pad] = flags[static_cast<size_t>(y) * width + x];
+    const int64_t reach = static_cast<int64_t>(radius) * radius;
+    const std::vector<int64_t> toSolid = squaredDistances(canvas, w, h);
+    for (size_t i = 0; i < canvas.size(); ++i)
+        canvas[i] = toSolid[i] <= reach;
+    canvas = holesFilled(canvas, w, h);
+    for (uint8_t& flag : canvas)
+        flag = !flag;
+    const std::vector<int64_t> toClear = squaredDistances(canvas, w, h);
+    std::vector<uint8_t> out(flags.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            out[i] = flags[i] || toClear[static_cast<size_t>(y + pad) * w + x + pad] > reach;
+        }
+    return out;
+}
+
 } // namespace
 
 std::vector<uint8_t> filledOutline(const Raster& item)
 {
     std::vector<uint8_t> solid(item.argb.size());
-    int left = item.width, right = -1;
+    int left = item.width, right = -1, top = item.height, bottom = -1;
     for (int y = 0; y < item.height; ++y)
         for (int x = 0; x < item.width; ++x)
             if ((solid[static_cast<size_t>(y) * item.width + x] = (item.at(x, y) >> 24) >= 128)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
     if (right < 0)
         return solid;
-    // Gaps up to about a fifth of the item's size (its picture holds it with a margin of five
-    // pixels) are closed.
-    const int close = std::max(2, static_cast<int>(std::lround((item.width - 10) * 0.09)));
-    return holesFilled(shrunkFlags(grownFlags(solid, item.width, item.height, close), item.width, item.height, close),
-                       item.width, item.height);
+    // Gaps, and open hollows whose mouth is narrower than about three fifths of the item's larger
+    // side, are closed: between a fork's tines or scissor blades, a horseshoe's middle, the inside
+    // of a scarf's curl. A wide open side stays open, and the corner of an L fills only near its
+    // angle.
+    const int extent = std::max(right - left, bottom - top) + 1;
+    const int close = std::max(2, static_cast<int>(std::lround(extent * kHollowReach)));
+    return holesFilled(hollowsClosed(solid, item.width, item.height, close), item.width, item.height);
 }
 
 Silhouette silhouetteOf(const std::vector<uint8_t>& solid, int width, int height)

@@ -85,8 +85,11 @@ struct Raster {
 };
 
 // What a player takes for an item: the solid pixels of its picture (alpha at least half) with
-// their narrow gaps closed (between a fork's tines or scissor blades, up to about a fifth of the
-// item's size) and their holes filled (a ring's middle, a key's bow). Flags row by row.
+// their holes filled (a ring's middle, a key's bow) and their gaps and open hollows closed
+// (between a fork's tines or scissor blades, a horseshoe's middle, the inside of a scarf's curl):
+// every bay whose mouth is narrower than twice kHollowReach of the item's larger side. It never
+// reaches beyond the convex hull of the solid pixels. Flags row by row.
+constexpr double kHollowReach = 0.3;
 std::vector<uint8_t> filledOutline(const Raster& item);
 
 // Flags grown by a disc of the radius: every pixel within it of a set one is set.

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,6 +109,20 @@ int World::locationIndex(const std::string& name) const
 
 namespace {
 
+// Two sleepers' shirts are told apart at this distance of their colours and more.
+constexpr double kLeastShirtDistance = 60.0;
+
+// The distance of two 0xRRGGBB colours, in steps of a channel.
+double colourDistance(unsigned a, unsigned b)
+{
+    double sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double d = double((a >> shift) & 0xFF) - double((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
 // Runs a description file; true with the table it returns on top of the stack.
 bool runDescription(lua_State* state, const std::string& path, std::string& error)
 {
@@ -204,6 +219,17 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         sleeper.keepsakes = readPlacedItems(in, "keepsakes", where, sleeper.positions);
         sleeper.description = in.text("description", where);
         sleeper.wakeup = in.text("wakeup", where);
+        lua_getfield(state, -1, "looks");
+        if (in.isTable()) {
+            const std::string looks = where + " " + sleeper.internalName + " looks";
+            sleeper.looks.skin = static_cast<unsigned>(in.number("skin", looks));
+            sleeper.looks.hair = static_cast<unsigned>(in.number("hair", looks));
+            sleeper.looks.shirt = static_cast<unsigned>(in.number("shirt", looks));
+            sleeper.looks.hairStyle = in.text("hairStyle", looks);
+        } else {
+            in.fail(where + " " + sleeper.internalName + ": no looks");
+        }
+        lua_pop(state, 1);
         world.sleepers.push_back(sleeper);
     });
     in.sequence("forbiddenEnvironments", "forbiddenEnvironments", [&](int i) {
@@ -347,7 +373,16 @@ std::vector<std::string> checkWorld(const World& world)
         checkPositions("the sleeper " + sleeper.internalName, sleeper.positions);
         if (sleeper.terrors.empty() || sleeper.keepsakes.empty())
             faults.push_back("the sleeper " + sleeper.internalName + " needs terrors and keepsakes");
+        const std::string& style = sleeper.looks.hairStyle;
+        if (style != "short" && style != "long" && style != "bun" && style != "bald" && style != "curls")
+            faults.push_back("the sleeper " + sleeper.internalName + " wears the unknown hair style \"" + style + "\"");
     }
+    // Every dreamer is told apart on the map by their portrait: no two wear shirts of nearly one colour.
+    for (size_t a = 0; a < world.sleepers.size(); ++a)
+        for (size_t b = a + 1; b < world.sleepers.size(); ++b)
+            if (colourDistance(world.sleepers[a].looks.shirt, world.sleepers[b].looks.shirt) < kLeastShirtDistance)
+                faults.push_back("the sleepers " + world.sleepers[a].internalName + " and " +
+                                 world.sleepers[b].internalName + " wear shirts of nearly one colour");
     if (levels != kStoryLevels)
         faults.push_back("the sleepers' stories have " + std::to_string(levels) + " levels, not " +
                          std::to_string(kStoryLevels));

@@ -58,6 +58,13 @@ struct Location {
     std::map<std::string, Position> positions; // items given a place of their own
 };
 
+// How a sleeper looks in their portraits: the colours of their skin, hair and shirt, and how the
+// hair is worn ("short", "long", "bun", "bald" or "curls").
+struct SleeperLooks {
+    unsigned skin = 0, hair = 0, shirt = 0;
+    std::string hairStyle;
+};
+
 struct Sleeper {
     std::string internalName;
     std::string name;
@@ -68,6 +75,7 @@ struct Sleeper {
     std::map<std::string, Position> positions; // terrors and keepsakes given a place of their own
     std::string description;
     std::string wakeup;
+    SleeperLooks looks;
 };
 
 struct Forbidden {

@@ -61,7 +61,8 @@ void goldFrame(cairo_t* cr, double x, double y, double w, double h, double r, do
     cairo_stroke(cr);
 }
 
-void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius)
+void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& colour, double radius,
+           double inset = 6)
 {
     softShadow(cr, [&] { roundedRect(cr, x, y, w, h, radius); }, 6, 0.3);
     cairo_new_path(cr);
@@ -75,7 +76,7 @@ void panel(cairo_t* cr, double x, double y, double w, double h, const Colour& co
     source(cr, kGold);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    roundedRect(cr, x + 6, y + 6, w - 12, h - 12, std::max(2.0, radius - 5));
+    roundedRect(cr, x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(2.0, radius - inset + 1));
     source(cr, lighten(kGold, 0.4), 0.5);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
@@ -275,7 +276,7 @@ UiSize uiSize(const std::string& name, int frames)
         // rise to it, and the sleeper's progress needle.
         {"PWRUP_COVER", {192, 76}}, {"BUBBLE_LAST", {260, 180}}, {"BUBBLE_1", {14, 14}}, {"BUBBLE_2", {20, 20}},
         {"BUBBLE_3", {27, 27}}, {"BUBBLE_4", {35, 35}}, {"BUBBLE_5", {44, 44}}, {"FILL_CHAR", {92, 92}},
-        {"DIALOG_PANEL", {537, 420}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {100, 50}}, {"INPUT_FIELD", {449, 52}},
+        {"DIALOG_PANEL", {537, 420}}, {"DIALOG_TIP_PANEL", {537, 570}}, {"VIGNETTE_CAPTION_FRAME", {760, 88}}, {"NAME_SLOT", {250, 38}}, {"BG_2", {120, 150}}, {"LEVEL_NOTCH", {100, 50}}, {"INPUT_FIELD", {449, 52}},
         // A text entry's caret; a switch's box alone, its words in a label beside it.
         {"INPUT_CARET", {2, 22}}, {"SWITCH_BOX", {40, 40}},
     };
@@ -359,14 +360,14 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
             skyScene(cr, w, h, hex(0x1E2450), hex(0x6A5A9A), dice, true);
         else
             town(cr, w, h, name == "Town" ? hex(0x2A2440) : hex(0x3A3050), dice, true);
-    } else if (name == "DIALOG_PANEL") {
-        // Every dialog's card: deep plum under a gold rim, lighter towards the top. The rim stands
-        // just outside the right edge of the strip the dialog clips its clouds to (x 97 to 529).
+    } else if (name == "DIALOG_PANEL" || name == "DIALOG_TIP_PANEL") {
+        // Every dialog's card (a tip that shows a picture of its own has a taller one): deep plum
+        // under a gold rim, lighter towards the top.
         panel(cr, 5, 6, w - 10, h - 12, hex(0x4A3060), 26);
-        // The window of evening sky below the buttons that the clouds drift through: its left
-        // side, top and bottom framed, its right side the card's rim, so a cloud enters and
-        // leaves at a frame; it ends above the card's rounded corner.
-        const double left = 97, top = 326, right = w - 8, bottom = h - 26;
+        // The window of evening sky below the buttons that the clouds drift through, framed all
+        // round in the middle of the card (432 wide, the strip the dialog clips its clouds to),
+        // so a cloud enters and leaves at a frame.
+        const double left = (w - 432) / 2.0, top = h - 94, right = w - left, bottom = h - 26;
         eveningSkyWindow(cr, left, top, right, bottom);
     } else if (name == "WINDOW") {
         cairo_new_path(cr);
@@ -703,12 +704,8 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_rectangle(cr, w * 0.6, h * 0.7, w * 0.06, h * 0.25);
         cairo_fill(cr);
     } else if (startsWith(name, "PAGE_")) {
-        // A page of the help: a little picture on the left, a few lines on the right.
-        static const char* const pages[3][4] = {
-            {"Find the things on the list", "at the bottom of the screen.", "Click each one when you", "spot it in the dream."},
-            {"Every dream hides wormholes", "to other places. Uncover one", "and click it to travel on.", ""},
-            {"Stuck? The pies fill as you", "find things: click one for", "help, or look through the", "monocle into another place."},
-        };
+        // A page of the help: a little picture on the left; the page's words stand on the right,
+        // a label of the dialog's.
         const int page = std::max(1, std::min(3, std::atoi(name.c_str() + 5))) - 1;
         cairo_new_path(cr);
         roundedRect(cr, 2, 2, w - 4, h - 4, 16);
@@ -741,14 +738,6 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
                 shade(cr, pieColour(pies[pie]), cx - 51 + pie * 34, cy - 17, 34, 34, 2);
             }
         }
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 17);
-        for (int line = 0; line < 4; ++line) {
-            cairo_move_to(cr, 132, 26 + line * 24);
-            cairo_text_path(cr, pages[page][line]);
-        }
-        source(cr, kCream);
-        cairo_fill(cr);
     } else if (name == "GAME_UI_BLUEPRINT") {
         // Only the HUD's holder at the screen's origin: its pieces draw themselves.
     } else if (name == "HINT_FLASHBACK_COVER") {
@@ -909,6 +898,11 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         cairo_fill(cr);
     } else if (startsWith(name, "SWITCH")) {
         switchBox(cr, h / std::max(1, frames), std::max(1, frames), name);
+    } else if (name == "LIST_PANE") {
+        // The HUD's bar along the bottom of the screen: its face, inside the inner line, as tall
+        // as the item list's four rows of names (their middles 23 apart from 17.5 below its top)
+        // with their outlines and shadows.
+        panel(cr, 3, 1.5, w - 10, h - 3.5, kPlum, std::min(w, h) / 5.0, 3);
     } else if (name == "PWRUP_COVER") {
         // The plate the three power-ups stand on, with the groove each pie charges along: the
         // upper half of a ring round its button, from the left up to where a full pie's wedge

@@ -16,11 +16,7 @@ using FarwanderData::World;
 void eveningSkyWindow(cairo_t* cr, double left, double top, double right, double bottom)
 {
     cairo_new_path(cr);
-    cairo_move_to(cr, right, top);
-    cairo_line_to(cr, right, bottom);
-    cairo_arc(cr, left + 8, bottom - 8, 8, kPi / 2, kPi);
-    cairo_arc(cr, left + 8, top + 8, 8, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
+    roundedRect(cr, left, top, right - left, bottom - top, 8);
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, top, 0, bottom);
     stop(sky, 0, hex(0x3A3A78));
     stop(sky, 1, hex(0x8A6A9A));
@@ -378,7 +374,8 @@ int numberAfter(const std::string& name, const std::string& prefix)
 }
 
 // The summary's card: the dialogs' plum under a gold rim, the strip of evening sky that the clouds
-// drift through along the bottom, framed on its left, top and bottom.
+// drift through along the bottom, framed all round in the middle of the card (772 wide, the
+// strip the dialog clips its clouds to).
 Pixels scoringCard(int w, int h)
 {
     Canvas canvas(w, h);
@@ -402,10 +399,10 @@ Pixels scoringCard(int w, int h)
     cairo_stroke(cr);
     // The row's shelf: a darker band the places' panels stand on.
     cairo_new_path(cr);
-    roundedRect(cr, 28, 304, w - 56, 226, 18);
+    roundedRect(cr, 28, 304, w - 56, 242, 18);
     source(cr, darken(hex(0x4A3060), 0.35), 0.55);
     cairo_fill(cr);
-    const double left = 97, top = h - 94, right = w - 8, bottom = h - 26;
+    const double left = (w - 772) / 2.0, top = h - 94, right = w - left, bottom = h - 26;
     eveningSkyWindow(cr, left, top, right, bottom);
     return canvas.pixels();
 }
@@ -457,18 +454,20 @@ Pixels portraitFrame(int w, int h)
 }
 
 // The skin of sleeper n's portrait, as the portrait draws it.
-Colour skinOf(int number)
+Colour skinOf(const World& world, int number)
 {
+    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size())
+        return hex(world.sleepers[static_cast<size_t>(number - 1)].looks.skin);
     Dice dice(std::to_string(number) + "_CHAR");
     return mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
 }
 
 // Closed lids over the eyes of sleeper n's portrait of that size.
-Pixels blinkLids(int number, int w, int h)
+Pixels blinkLids(const World& world, int number, int w, int h)
 {
     Canvas canvas(w, h);
     cairo_t* cr = canvas.cr;
-    const Colour skin = skinOf(number);
+    const Colour skin = skinOf(world, number);
     const double cx = w / 2.0, cy = h * 0.42, r = w * 0.26;
     for (int side = -1; side <= 1; side += 2) {
         const double ex = cx + side * r * 0.4, ey = cy - r * 0.05;
@@ -953,7 +952,7 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
     } else if (startsWith(name, "PARTNER_")) {
         out = partnerLogo(name, 220, 90);
     } else if (name == "DIALOG_SCORING_PANEL") {
-        out = scoringCard(875, 700);
+        out = scoringCard(875, 720);
     } else if (name == "SUMMARY_GLOW") {
         out = summaryGlow(144, 180);
     } else if (dialogs && name == "BG_2") {
@@ -963,9 +962,9 @@ bool drawScreenPicture(const World& world, const PictureJob& job, Pixels& out)
         portrait(canvas.cr, 120, 150, 2, std::to_string(n) + "_CHAR", world, true);
         out = canvas.pixels();
     } else if (const int n = numberAfter(name, "SUMMARY_BLINK_")) {
-        out = blinkLids(n, 120, 150);
+        out = blinkLids(world, n, 120, 150);
     } else if (const int place = numberAfter(name, "SUMM_UNLOCK_SH_")) {
-        out = placePanel(world, place, 150, 210);
+        out = placePanel(world, place, 150, 222);
     } else if (const int place = numberAfter(name, "SUMM_PORTRAIT_")) {
         Canvas canvas(54, 136);
         portrait(canvas.cr, 54, 68, 2, std::to_string(sleeperAt(world, place)) + "_CHAR", world, true);

@@ -59,20 +59,64 @@ void town(cairo_t* cr, int w, int h, const Colour& colour, Dice& dice, bool litW
     }
 }
 
+namespace {
+
+// The sleeper of a portrait's seed ("N_CHAR" for sleeper N); null for any other seed.
+const Sleeper* sleeperOfSeed(const std::string& seed, const World& world)
+{
+    const int number = std::atoi(seed.c_str());
+    if (number < 1 || static_cast<size_t>(number) > world.sleepers.size())
+        return nullptr;
+    return &world.sleepers[static_cast<size_t>(number - 1)];
+}
+
+// The hair a style puts behind the head (long hair falling to the shoulders, a bun on the top),
+// drawn before the face.
+void hairBehind(cairo_t* cr, double cx, double cy, double r, const Colour& hair, const std::string& style)
+{
+    cairo_new_path(cr);
+    if (style == "long") {
+        roundedRect(cr, cx - r * 1.2, cy - r * 0.6, r * 2.4, r * 1.9, r * 0.5);
+    } else if (style == "bun") {
+        ellipse(cr, cx, cy - r * 1.25, r * 0.45, r * 0.38);
+    } else if (style == "curls") {
+        for (int c = 0; c < 7; ++c) {
+            const double a = kPi * (1.05 + c * 0.15);
+            ellipse(cr, cx + std::cos(a) * r * 1.02, cy - r * 0.2 + std::sin(a) * r * 1.0, r * 0.36, r * 0.36);
+        }
+    }
+    source(cr, hair);
+    cairo_fill(cr);
+}
+
+// The hair over the head's top: a cap of hair, or for a bald head a fringe over each ear.
+void hairOnTop(cairo_t* cr, double cx, double cy, double r, const Colour& hair, const std::string& style)
+{
+    cairo_new_path(cr);
+    if (style == "bald") {
+        ellipse(cr, cx - r * 0.95, cy - r * 0.05, r * 0.2, r * 0.4);
+        ellipse(cr, cx + r * 0.95, cy - r * 0.05, r * 0.2, r * 0.4);
+    } else {
+        ellipse(cr, cx, cy - r * 0.25, r * 1.12, r * 1.0);
+    }
+    source(cr, hair);
+    cairo_fill(cr);
+}
+
+} // namespace
+
 void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, const World& world, bool awakeFirst)
 {
     Dice dice(seed);
-    // The sleeper's colours follow the place its story starts in.
-    int number = std::atoi(seed.c_str());
-    const Location* home = nullptr;
-    if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size())
-        for (const Location& location : world.locations)
-            if (location.name == world.sleepers[static_cast<size_t>(number - 1)].startLevel)
-                home = &location;
-    const Colour back = home ? hex(home->palette.at(0)) : kDusk;
-    const Colour coat = home ? hex(home->palette.at(1)) : kPlum;
-    const Colour skin = mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
-    const Colour hair = mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
+    // The backdrop follows the place the sleeper's story starts in; the sleeper's own looks the
+    // world gives.
+    const Sleeper* sleeper = sleeperOfSeed(seed, world);
+    const int home = sleeper ? world.locationIndex(sleeper->startLevel) : -1;
+    const Colour back = home >= 0 ? hex(world.locations[static_cast<size_t>(home)].palette.at(0)) : kDusk;
+    const Colour coat = sleeper ? hex(sleeper->looks.shirt) : kPlum;
+    const Colour skin = sleeper ? hex(sleeper->looks.skin) : mix(hex(0xF1C9A5), hex(0x8D5A3B), dice.unit() * 0.8);
+    const Colour hair = sleeper ? hex(sleeper->looks.hair) : mix(hex(0x2B1B10), hex(0xE8D8A0), dice.unit());
+    const std::string style = sleeper ? sleeper->looks.hairStyle : std::string("short");
     for (int f = 0; f < frames; ++f) {
         const bool awake = (f % 2 == 1) != awakeFirst;
         cairo_save(cr);
@@ -81,12 +125,14 @@ void portrait(cairo_t* cr, int w, int h, int frames, const std::string& seed, co
         shade(cr, awake ? lighten(back, 0.15) : darken(back, 0.25), 0, 0, w, h, 3);
         cairo_new_path(cr);
         const double cx = w / 2.0, cy = h * 0.42, r = w * 0.26;
+        // Everything stays inside the card's rounded frame.
+        roundedRect(cr, 4, 4, w - 8, h - 8, 13);
+        cairo_clip(cr);
+        cairo_new_path(cr);
+        hairBehind(cr, cx, cy, r, hair, style);
         ellipse(cr, cx, h * 0.95, w * 0.42, h * 0.3);
         shade(cr, coat, 0, h * 0.65, w, h * 0.5, 2);
-        cairo_new_path(cr);
-        ellipse(cr, cx, cy - r * 0.25, r * 1.12, r * 1.0);
-        source(cr, hair);
-        cairo_fill(cr);
+        hairOnTop(cr, cx, cy, r, hair, style);
         ellipse(cr, cx, cy, r, r * 1.1);
         shade(cr, skin, cx - r, cy - r, 2 * r, 2 * r, 2);
         cairo_new_path(cr);
@@ -198,11 +244,13 @@ Looks looksOf(const World& world, int number)
     looks.coat = kPlum;
     looks.home = kDusk;
     if (number >= 1 && static_cast<size_t>(number) <= world.sleepers.size()) {
-        const int at = world.locationIndex(world.sleepers[static_cast<size_t>(number - 1)].startLevel);
-        if (at >= 0) {
+        const Sleeper& sleeper = world.sleepers[static_cast<size_t>(number - 1)];
+        looks.skin = hex(sleeper.looks.skin);
+        looks.hair = hex(sleeper.looks.hair);
+        looks.coat = hex(sleeper.looks.shirt);
+        const int at = world.locationIndex(sleeper.startLevel);
+        if (at >= 0)
             looks.home = hex(world.locations[static_cast<size_t>(at)].palette.at(0));
-            looks.coat = hex(world.locations[static_cast<size_t>(at)].palette.at(1));
-        }
     }
     return looks;
 }

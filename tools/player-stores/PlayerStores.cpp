@@ -103,8 +103,8 @@ bool completeSleepers(FarwanderPlayer& player, int count, std::string& error)
 }
 
 // The tips the game shows on the way to a point, with tips on, recorded as seen: the map's first
-// (3) once a sleeper was chosen, the first dream's (4, 5) once a dream is done, the hints' (7),
-// shown at the second place of a dream after the first, once two are, the deja vu
+// (3) once a sleeper was chosen, the first dream's (4, 5 at its first place, and the hints' 7,
+// which greets the player at its second place) once a dream is done, the deja vu
 // unlock (12) and the monocle's (18) once a fourth is, bonus mode's (10) once a fifth is. The tip
 // that a point's last completed dream brings (12 after the third, 10 after the fourth) waits for
 // the next visit of the map, as it does when the player stops on the way to it.
@@ -113,10 +113,8 @@ void markTipsSeen(FarwanderPlayer& player, int completed)
     auto seen = [&player](int tutorial) { player.m_tutorialsSeen[size_t(tutorial - 1)] = true; };
     seen(3);
     if (completed >= 1)
-        for (int tutorial : {4, 5})
+        for (int tutorial : {4, 5, 7})
             seen(tutorial);
-    if (completed >= 2)
-        seen(7);
     if (completed >= 4)
         for (int tutorial : {12, 18})
             seen(tutorial);

@@ -59,8 +59,9 @@ local function star(name, x, y)
     return sprite(name, x, y, { children = { sprite("STAR_SHIMMER", 0, 0) } })
 end
 
--- A dialog card is 537 x 420.
+-- A dialog card is 537 x 420; a tip that shows a picture of its own stands on a taller one.
 local DIALOG_WIDTH, DIALOG_HEIGHT = 537, 420
+local TIP_HEIGHT = 570
 local HEADER_FONT = "FONT_DLGHDR_SHERIDANCAP"
 
 -- A dialog's header and message, wrapping within the card's margins.
@@ -113,9 +114,16 @@ local function question(id, headerText, messageText, yesCommand)
     return dialog(id, "DialogYesNo", { header(headerText), message(messageText), yes, no })
 end
 
+-- A page of the help: its picture (457 x 112) with the page's words right of the picture on it.
+local function helpPage(n)
+    return sprite("PAGE_" .. n, 40, 86, {
+        children = { label("PAGE_TEXT", 124, 10, { wrap = 320, font = "FONT_ITEM_LIST", text = "CTEXT_HELP_PAGE_" .. n }) },
+    })
+end
+
 -- A tutorial box: its texts (none when the game writes them), the button that closes it with its
--- command, and the switch that turns tutorials off.
-local function tutorial(id, closeCommand, number, buttonX)
+-- command, and the switch that turns tutorials off; more as for a dialog (a card of its own).
+local function tutorial(id, closeCommand, number, buttonX, more)
     local headerText = number and ("TEXT_TUTORIAL_" .. number .. "_HEADER")
     local messageText = number and ("TEXT_TUTORIAL_" .. number)
     local close = oneButton("BUTTON_TUTORIAL", { command = closeCommand })
@@ -123,7 +131,7 @@ local function tutorial(id, closeCommand, number, buttonX)
     return dialog(id, "DialogTutorial", {
         header(headerText), message(messageText), close,
         node("Switch", "SWITCH_SHOWTUTORIALS", 40, 206, { command = "ClickedShowTutorialSwitch" }),
-    })
+    }, more)
 end
 
 -- The main menu: the room with the sky and the town behind its window, the buttons in a column on
@@ -190,7 +198,11 @@ local function map()
     end
     append(story, {
         sprite("CHAR_LG", 802, 90, { children = portraits }), label("REGULAR_MODE_MESSAGE", 36, 30, { wrap = 640 }),
-        sprite("CHAR_BANNER", 722, 270, { children = { label("BANNER_LABEL", 30, 20, { wrap = 220 }) } }),
+        -- the name on one line in the middle of the ribbon's face, in the narrow face that fits
+        -- the longest name there
+        sprite("CHAR_BANNER", 722, 270, { children = {
+            label("BANNER_LABEL", 140, 32, { font = "FONT_ITEM_LIST", anchor = "center", align = "center" }),
+        } }),
         button("BUTTON_PLAY", 762, 338), button("BUTTON_CONTINUE", 762, 338, hidden),
         button("BUTTON_BONUS_MODE", 762, 430),
     })
@@ -221,10 +233,13 @@ end
 -- its children are placed on the screen.
 local function playScene()
     local hud = {
-        -- Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, the
-        -- answer's name on its last line; ATTRIBUTE_2 and 3 stay empty there. The riddle's clock
-        -- (BONUS_METER, below) is a bar along the console's top that grows while the hints come.
-        sprite("BONUS_CONSOLE", 330, 660, hidden), label("ITEM_NAME", 352, 728, hidden),
+        -- Bonus mode: the riddle (the three hints joined on ATTRIBUTE_1) wraps on the console, up
+        -- to three lines; ATTRIBUTE_2 and 3 stay empty there. The answer's name, once found,
+        -- stands over the console's middle, above it, clear of the riddle it answers. The riddle's
+        -- clock (BONUS_METER, below) is a bar along the console's top that grows while the hints
+        -- come.
+        sprite("BONUS_CONSOLE", 330, 660, hidden),
+        label("ITEM_NAME", 530, 654, { hidden = true, font = "FONT_SUBHEADER_SHER60", anchor = "bottom" }),
         sprite("LIST_PANE", 0, 660),
         -- the power-ups stand on their plate at the bar's right end, right of the item list's
         -- last column, in a soft glow
@@ -282,9 +297,9 @@ local function playScene()
         hud[#hud + 1] = sprite("BUBBLE_" .. k, dots[k][1], dots[k][2], { anchor = "center", alpha = 0 })
     end
     -- the names of the items to find, in a narrow face so that four columns fit left of the
-    -- power-ups
+    -- power-ups; the game places each name by the middle of its line, four rows in the bar's face
     for k = 1, 16 do
-        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST" })
+        hud[#hud + 1] = label("LIST_ITEMS_" .. k, 0, 0, { font = "FONT_ITEM_LIST", anchor = "left" })
     end
     append(hud, {
         label("ATTRIBUTE_1", 352, 676, { wrap = 356 }), label("ATTRIBUTE_2", 352, 676), label("ATTRIBUTE_3", 352, 676),
@@ -295,12 +310,13 @@ local function playScene()
         sprite("INITIAL_DREAMSKIRT_BLUEPRINT", 0, 0, hidden), sprite("SHADOWY_FIGURE", 412, 180, hidden),
         sprite("WAIT_FOR_LOADING_PORTAL", 0, 0, hidden), sprite("TUTORIAL_ARROW_INGAME", 0, 0, hidden),
         sprite("MONOCLE", 0, 0, hidden), sprite("MONOCLE_MASK", 0, 0, hidden), sprite("MONOCLE_OVERLAY", 0, 0, hidden),
-        sprite("GAME_UI_BLUEPRINT", 0, 0, { children = hud }),
     }
     for k = 1, 4 do
-        -- a rune is centred on its wormhole
+        -- a rune is centred on its wormhole, in the place under the HUD: the words of a level's
+        -- end stand over it
         nodes[#nodes + 1] = sprite("RUNE_" .. k, 0, 0, { hidden = true, anchor = "center" })
     end
+    nodes[#nodes + 1] = sprite("GAME_UI_BLUEPRINT", 0, 0, { children = hud })
     -- Clouds drifting along the top of the screen over every place (the scripts start them).
     for k = 1, 3 do
         nodes[#nodes + 1] = sprite("DRIFTING_CLOUD_" .. k, 0, 0, { hidden = true, image = "CLOUD_" .. k })
@@ -314,13 +330,13 @@ end
 -- row under them, spread around the index (a panel every 128 + 32 pixels, so that the five places
 -- of the longest dream stand inside the card); Resume under the row and the clouds along the
 -- bottom.
-local SCORING_WIDTH, SCORING_HEIGHT = 875, 700
+local SCORING_WIDTH, SCORING_HEIGHT = 875, 720
 local scoringDecoration = decoration(SCORING_HEIGHT - 104,
     { { -8, -8 }, { SCORING_WIDTH - 32, -8 }, { -8, SCORING_HEIGHT - 32 } })
 
 local function scoring()
     local nodes = {
-        button("BUTTON_RESUME", (SCORING_WIDTH - 180) / 2, 532),
+        button("BUTTON_RESUME", (SCORING_WIDTH - 180) / 2, 552),
         node("LabelLetters", "WAKEUP_TEXT", 220, 20, { wrap = 600 }),
         -- as wide as a panel's place on the row, its left edge where the middle panel's is
         sprite("LOCATION_INDEX", (SCORING_WIDTH - 128) / 2, 314),
@@ -342,7 +358,7 @@ local function scoring()
 end
 
 -- The summary's panel of each place, one under the other in the blueprint (the dialog shows the
--- one of its place): a card 150 wide, centred on its 128-pixel place in the row, with a view of
+-- one of its place): a card 150 x 222, centred on its 128-pixel place in the row, with a view of
 -- the place; the time taken on a plate over the view's corner; the place's name under it; and the
 -- portrait of the dreamer whose dream begins there, asleep until that dreamer wakes, in a frame
 -- that turns gold (with rays and a ribbon) when the dream opens on the way.
@@ -510,8 +526,12 @@ layouts.dialogs = {
     tutorial("DIALOG_TUTORIAL", "TutorialClose"),
     tutorial("DIALOG_TUTORIAL_FIRSTSCENE_START", "TutorialClose_FirstScene_Start", 4),
     -- the level's end: the scene puts a swirl with the hand cursor into the card's lower left
-    -- (190, 350), so its button stands on the right
-    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_END", "TutorialClose_FirstScene_End", 5, 330),
+    -- (190, 350), so its button stands on the right and its card is taller, the swirl turning
+    -- between the switch and the clouds
+    tutorial("DIALOG_TUTORIAL_FIRSTSCENE_END", "TutorialClose_FirstScene_End", 5, 330, {
+        height = TIP_HEIGHT, card = "DIALOG_TIP_PANEL",
+        decoration = decoration(TIP_HEIGHT - 104, { { -8, -8 }, { DIALOG_WIDTH - 32, -8 }, { -8, TIP_HEIGHT - 32 } }),
+    }),
     tutorial("DIALOG_TUTORIAL_SECONDSCENE_HINTS", "TutorialClose_SecondScene_Hints", 7),
     tutorial("DIALOG_DEJAVU_INTRO", "TutorialClose", 1),
     tutorial("DIALOG_DEJAVU_DEADEND", "TutorialClose", 2),
@@ -525,8 +545,9 @@ layouts.dialogs = {
         header("TEXT_TUTORIAL_15_HEADER"), message("TEXT_TUTORIAL_15"),
         oneButton("BUTTON_CLOSE", { command = "CloseFlashbackUnlock" }),
     }),
+    -- A level whose time ran out: what happened, then the way on without the clock.
     dialog("DIALOG_REPLAY", "DialogReplay", {
-        header("CTEXT_REPLAY_HEADER"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 100),
+        header("CTEXT_REPLAY_HEADER"), message("CTEXT_REPLAY"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 190),
         twoButtons("BUTTON_REPLAY", "BUTTON_MAP", { command = "ReplayLevel_Typical" }, { command = "GoToMapFromReplay" }),
     }),
     -- The offer to share a first flashback run's result: what sharing does, the switch that sets
@@ -546,9 +567,10 @@ layouts.dialogs = {
         width = 1024, height = 768, card = "DIALOG_CREDITS_PANEL",
         decoration = decoration(690, { { 190, 90 }, { 802, 90 }, { 190, 590 } }),
     }),
-    -- The help: its pages between the header and the buttons.
+    -- The help: its pages between the header and the buttons, each a little picture on the left
+    -- and its words beside it.
     dialog("DIALOG_HELP", "DialogHelp", {
-        header("CTEXT_HELP_HEADER"), sprite("PAGE_1", 40, 86), sprite("PAGE_2", 40, 86), sprite("PAGE_3", 40, 86),
+        header("CTEXT_HELP_HEADER"), helpPage(1), helpPage(2), helpPage(3),
         button("BUTTON_PREV", 76, 200), button("BUTTON_NEXT", 280, 200),
         oneButton("BUTTON_CLOSE", { command = "Close Help Dialog" }),
     }),

@@ -358,6 +358,23 @@ void RendererOpenGL::bindTexture(const std::shared_ptr<ImageData>& imageData)
     }
 }
 
+void RendererOpenGL::noteDrawState(const BatchEntry& entry)
+{
+    auto powerOfTwo = [](int side) { return side > 0 && (side & (side - 1)) == 0; };
+    unsigned key = (entry.kind == kBatchTriangles ? 1u : 0u) | (m_Blending ? 2u : 0u) |
+                   (static_cast<unsigned>(std::clamp(entry.blendMode, -1, 8) + 1) << 2) |
+                   (renderTarget && renderTarget != windowTarget ? 64u : 0u);
+    if (m_TextureBound) {
+        const auto& image = static_cast<const ImageDataOpenGL&>(*entry.texture);
+        key |= 128u | (image.maskOnly ? 256u : 0u) | (image.alphaStorage() ? 512u : 0u) |
+               (powerOfTwo(image.textureWidth) ? 1024u : 0u) | (powerOfTwo(image.textureHeight) ? 2048u : 0u);
+    }
+    if (!m_DrawStatesDrawn.test(key)) {
+        m_DrawStatesDrawn.set(key);
+        ++drawStatesFirstDrawn;
+    }
+}
+
 void RendererOpenGL::makeTexture(ImageDataOpenGL& image, const void* pixels)
 {
     GLuint name = 0;
@@ -486,6 +503,7 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
     setBlending(entry.blending);
     setBlendMode(entry.blendMode);
     bindTexture(entry.kind == kBatchTriangles ? entry.texture : nullptr);
+    noteDrawState(entry);
 
     if (entry.kind == kBatchTriangles) {
         setTexture(entry.texture);

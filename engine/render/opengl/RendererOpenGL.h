@@ -2,6 +2,7 @@
 
 #include "render/Renderer.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -70,6 +71,8 @@ private:
     };
 
     void bindTexture(const std::shared_ptr<ImageData>& imageData);
+    // Counts the entry's drawing state, as bound, when it is drawn for the first time.
+    void noteDrawState(const BatchEntry& entry);
     // Makes the picture's texture, bound, filled with the pixels given (none: left unfilled).
     void makeTexture(ImageDataOpenGL& image, const void* pixels);
     // Sends rows of the picture's pixels into its bound texture.
@@ -98,6 +101,8 @@ private:
     float m_TexelScaleY = 0.0f;
     std::unique_ptr<Platform::GLContext> m_Context;
     int m_DrawCalls = 0;
+    // The drawing states drawn so far, by noteDrawState's key.
+    std::bitset<4096> m_DrawStatesDrawn;
 };
 
 } // namespace VQ2

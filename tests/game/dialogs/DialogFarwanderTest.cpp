@@ -21,7 +21,7 @@ namespace {
 // three cloud templates (100 x 40, the second at horizontal scale 2) and the stars 1 to 3, the
 // first two with a shimmer.
 std::string blueprint(const std::string& kind, int width, const std::string& attributes = std::string(),
-                      const std::string& components = std::string())
+                      const std::string& components = std::string(), int height = 420)
 {
     const std::string decoration =
         "<Sprite name=\"CLOUD_1\" x=\"5\" y=\"200\" width=\"100\" height=\"40\" alpha=\"0.75\"/>"
@@ -30,7 +30,8 @@ std::string blueprint(const std::string& kind, int width, const std::string& att
         "<Sprite name=\"STAR1\"><Vector id=\"children\"><Sprite name=\"STAR_SHIMMER\"/></Vector></Sprite>"
         "<Sprite name=\"STAR2\"><Vector id=\"children\"><Sprite name=\"STAR_SHIMMER\"/></Vector></Sprite>"
         "<Sprite name=\"STAR3\"/>";
-    return "<Node id=\"dialogs\"><" + kind + " id=\"D\" width=\"" + std::to_string(width) + "\" height=\"420\" " +
+    return "<Node id=\"dialogs\"><" + kind + " id=\"D\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\" " +
            attributes + "><Vector id=\"components\">" + (components.empty() ? decoration : components) +
            "</Vector></" + kind + "></Node>";
 }
@@ -85,7 +86,7 @@ TEST_F(DialogFarwanderTest, ShowingLaysTheCloudRowsOutAfterTheFirstStarAndStarts
             EXPECT_TRUE(cloud->isVisible());
             EXPECT_EQ(cloud->getName(), "");
             ASSERT_TRUE(cloud->getClipShape() && cloud->getClipShape()->rect);
-            EXPECT_EQ(*cloud->getClipShape()->rect, RectangleF(97.0f, 179.0f, 432.0f, 332.0f));
+            EXPECT_EQ(*cloud->getClipShape()->rect, RectangleF(52.5f, 179.0f, 432.0f, 332.0f));
             x += -widths[r] + 20.0f;
         }
     }
@@ -112,6 +113,17 @@ TEST_F(DialogFarwanderTest, ShowingLaysTheCloudRowsOutAfterTheFirstStarAndStarts
     EXPECT_FALSE(dialog->isMovable());
 }
 
+TEST_F(DialogFarwanderTest, ATallerCardKeepsItsCloudsWholeDownToItsBottom)
+{
+    loadDataXml(blueprint("NotingDialog", 537, std::string(), std::string(), 570));
+    DialogFarwander* dialog = open("D");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->m_cloudRows[2].size(), 10u);
+    const SmartPtr<Sprite>& cloud = dialog->m_cloudRows[2][0];
+    ASSERT_TRUE(cloud->getClipShape() && cloud->getClipShape()->rect);
+    EXPECT_EQ(*cloud->getClipShape()->rect, RectangleF(52.5f, 179.0f, 432.0f, 570.0f - 179.0f));
+}
+
 TEST_F(DialogFarwanderTest, TheQuadWidthSelectsTheCloudsClipRectangle)
 {
     struct Case {
@@ -120,7 +132,7 @@ TEST_F(DialogFarwanderTest, TheQuadWidthSelectsTheCloudsClipRectangle)
         RectangleF clip;
     };
     const Case cases[] = {
-        {537, 1, {97, 179, 432, 332}}, {625, 2, {97, 179, 522, 330}}, {875, 3, {97, 179, 772, 493}},
+        {537, 1, {52.5f, 179, 432, 332}}, {625, 2, {51.5f, 179, 522, 330}}, {875, 3, {51.5f, 179, 772, 493}},
         {1024, 4, {0, 0, 1024, 768}},  {273, 5, {376, 250, 246, 502}}, {800, 0, {0, 0, 0, 0}},
         {538, 0, {0, 0, 0, 0}},
     };

@@ -937,12 +937,20 @@ TEST_F(SceneGameTest, TimerBlinksFromTenSecondsAndEndsTheLevelByMode)
         EXPECT_FALSE(findAnimation("Blink Timer"));
         scene->deactivate();
 
-        // A story time-out forgets the found items and offers the replay.
+        // A story time-out forgets the found items and offers the replay; the clock's digits,
+        // caught by the time-out in the dark half of their blink, show again.
         player().m_playUntimed = false;
         player().m_locations[0].m_curItemsFound.push_back(UTF8String("KEY"));
         scene = fresh(SceneGame::kModeStory);
-        scene->m_timeLimit = 50;
+        scene->m_timeLimit = 700;
         scene->updateTimer(100);
+        for (int frame = 0; frame < 30; ++frame)
+            getApplication()->getAnimTree()->frameStep(20);
+        for (const auto& digit : {scene->m_timerMinutesLabel, scene->m_timerTensLabel, scene->m_timerOnesLabel})
+            EXPECT_LT(digit->getGraphicsSettings()->getAlpha(), 0.5f) << "the blink is in its dark half";
+        scene->updateTimer(650);
+        for (const auto& digit : {scene->m_timerMinutesLabel, scene->m_timerTensLabel, scene->m_timerOnesLabel})
+            EXPECT_FLOAT_EQ(digit->getGraphicsSettings()->getAlpha(), 1.0f);
         EXPECT_EQ(scene->m_timeLimit, 0);
         EXPECT_TRUE(player().m_locations[0].m_curItemsFound.empty());
         ASSERT_TRUE(scene->m_replayDialog);

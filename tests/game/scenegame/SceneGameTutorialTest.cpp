@@ -71,6 +71,7 @@ std::string sceneData()
                             "<Sprite name=\"MONOCLE_OVERLAY\" x=\"900\" y=\"700\"/>"
                             "<Sprite name=\"GAME_UI_BLUEPRINT\"><Vector id=\"children\">"
                             "<Sprite name=\"LIST_PANE\" x=\"0\" y=\"680\" width=\"1024\" height=\"88\"/>"
+                            "<Sprite name=\"BUTTON_MONOCLE\" x=\"742\" y=\"1\" width=\"56\" height=\"58\"/>"
                             "<Sprite name=\"FIRST_PIE\"/><Sprite name=\"SECOND_PIE\"/><Sprite name=\"THIRD_PIE\"/>"
                             "</Vector></Sprite></Vector>";
     return "<root><Node id=\"scenes\">"
@@ -334,15 +335,17 @@ TEST_F(SceneGameTutorialTest, StepsShowTheirDialogsMadeOnceAndRecordWhatWasSeen)
             scene->closeDialog(first);
         }
 
-        // Step 18 turns the monocle's overlay in from a quarter turn and points the arrow at it.
+        // Step 18 turns the monocle's overlay in from a quarter turn and points the arrow up at the
+        // monocle from just under it.
         GraphicsSettings* overlay = scene->m_monocleOverlay->getGraphicsSettings();
         auto* arrow = dynamic_cast<Sprite*>(scene->m_tutorialArrow);
         if (!arrow) {
             ADD_FAILURE() << "no arrow";
             return false;
         }
-        EXPECT_FLOAT_EQ(arrow->getX(), 955.0f - 20.0f);
-        EXPECT_FLOAT_EQ(arrow->getY(), 680.0f - 60.0f - 80.0f);
+        EXPECT_FLOAT_EQ(arrow->getX(), 742.0f + 28.0f - 20.0f);
+        EXPECT_FLOAT_EQ(arrow->getY(), 1.0f + 58.0f + 4.0f);
+        EXPECT_FALSE(arrow->getGraphicsSettings()->isFlipVertical());
         EXPECT_EQ(scene->m_monocle2Dialog->getSibling(), arrow);
         advance(1);
         EXPECT_NEAR(overlay->getRotation(), static_cast<float>(M_PI / 2.0), 0.01f);

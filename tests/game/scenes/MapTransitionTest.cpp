@@ -139,12 +139,17 @@ TEST_F(MapTransitionTest, TheMapSlidesAwayThenTheLevelGrowsInAndTakesOverAt4980)
     EXPECT_TRUE(level->isVisible());
     EXPECT_FLOAT_EQ(levelScale(), 0.9f);
 
-    // The panel's nodes rise together and are gone by 1000 ms; the town still drops.
-    runTo(500);
+    // The panel stands whole while the town drops, until 3000 ms; then its nodes rise together
+    // and are gone by 4000, as the level begins to grow in.
+    runTo(3000);
+    EXPECT_FLOAT_EQ(y("CHAR_LG"), 500.0f);
+    EXPECT_FLOAT_EQ(y("CHAR_BANNER"), 510.0f);
+    EXPECT_FLOAT_EQ(y("BUTTON_BONUS_MODE"), 550.0f);
+    runTo(3500);
     for (const char* name :
          {"CHAR_LG", "CHAR_BANNER", "CHAR_FOCUS_FRAME", "BUTTON_PLAY", "BUTTON_CONTINUE", "BUTTON_BONUS_MODE"})
         EXPECT_GT(y(name), 100.0f) << name;
-    runTo(1000);
+    runTo(4000);
     EXPECT_FLOAT_EQ(y("CHAR_LG"), 100.0f);
     EXPECT_FLOAT_EQ(y("CHAR_BANNER"), 110.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_CONTINUE"), 140.0f);
@@ -152,11 +157,7 @@ TEST_F(MapTransitionTest, TheMapSlidesAwayThenTheLevelGrowsInAndTakesOverAt4980)
     EXPECT_FLOAT_EQ(y("LEVEL_LG"), 500.0f) << "bonus nodes stay in story mode";
     EXPECT_FLOAT_EQ(y("BUTTON_STORY"), 550.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_BONUS_PLAY"), 530.0f);
-    EXPECT_LT(y("Town"), 800.0f);
-    EXPECT_FLOAT_EQ(alphaOf(map->findChild("Town", true)), 1.0f);
-
     // Nothing of the zoom before 4000; the town has dropped 700 and faded out by then.
-    runTo(4000);
     EXPECT_FLOAT_EQ(levelScale(), 0.9f);
     EXPECT_FLOAT_EQ(frameScale(), 1.0f);
     EXPECT_FLOAT_EQ(y("Town"), 800.0f);
@@ -208,7 +209,7 @@ TEST_F(MapTransitionTest, ABonusMapSlidesItsOwnPanel)
 {
     ASSERT_NE(startLevel("TRANSITION_MAP_BONUS"), nullptr);
     step(0);
-    runTo(1000);
+    runTo(4000);
     EXPECT_FLOAT_EQ(y("LEVEL_LG"), 100.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_BONUS_PLAY"), 130.0f);
     EXPECT_FLOAT_EQ(y("BUTTON_STORY"), -50.0f);
