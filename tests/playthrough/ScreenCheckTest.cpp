@@ -142,7 +142,9 @@ const ScreenRun kScreenRuns[] = {
      3,
      {"SCENE_GAME", "DIALOG_TUTORIAL_FIRSTSCENE_START", "DIALOG_TUTORIAL_FIRSTSCENE_END", "DIALOG_MENU", "DIALOG_PAUSE",
       "DIALOG_REPLAY"},
-     {},
+     // The question's replay is pressed by the play that replays the level without the clock: each
+     // way back to the question waits out the clock once more.
+     {"DIALOG_REPLAY/BUTTON_REPLAY"},
      "",
      {"the items found", "the clock run out", "the level replayed without the clock"}},
     // The first dream played on from its first level: its first wormhole leads to the second place,

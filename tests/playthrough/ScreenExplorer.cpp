@@ -1057,22 +1057,29 @@ bool ScreenExplorer::runPlay(GameView& view, int frame)
         std::fflush(stdout);
     }
     // A place the play passes is pictured and checked once it stands, before the player acts in
-    // it; in the play scene, each location it stands at.
+    // it; in the play scene, each location it stands at. The place the play ends at counts as
+    // passed while stages of the play are still ahead (a play that hops from place to place, or
+    // plays a level again, ends in the scene it began in).
     const std::string& until = m_Options.plays[m_PlayName].until;
     auto* level = dynamic_cast<SceneGame*>(view.currentScene());
-    const std::string at = level && level->getLocationRoot() && !level->isTravelling()
+    // A location stands once the move to it has ended and its HUD has come in whole.
+    VQ2::GameNode* hud = level ? view.find("GAME_UI_BLUEPRINT") : nullptr;
+    const std::string at = level && level->getLocationRoot() && !level->isTravelling() &&
+                                   (!hud || view.describe(hud).alpha >= 0.99f)
                                ? " at " + level->getLocationRoot()->getName()
                                : std::string();
-    if (place + at != m_PlayPassed && place.rfind(until, 0) != 0 && stands(view)) {
+    const bool atItsEnd = place.rfind(until, 0) == 0 && m_Play->stagesDone();
+    if (place + at != m_PlayPassed && !atItsEnd && stands(view)) {
         m_PlayPassed = place + at;
         const std::string label = labelOf(view) + at;
         if (!m_Shared.checked.count(label)) {
             m_Shared.checked.insert(label);
             noteOpened(view);
-            m_Shared.reached.push_back(place + " <- on the way of the play " + m_PlayName);
-            std::printf("[screen-check] %s: %s (play %s)\n", m_Options.run.c_str(), place.c_str(), m_PlayName.c_str());
+            m_Shared.reached.push_back(place + at + " <- on the way of the play " + m_PlayName);
+            std::printf("[screen-check] %s: %s%s (play %s)\n", m_Options.run.c_str(), place.c_str(), at.c_str(),
+                        m_PlayName.c_str());
             std::fflush(stdout);
-            inspect(view, place, picture(view, place));
+            inspect(view, place, picture(view, place + at));
         }
     }
     if (m_Play->onFrame(view, frame - m_PlayFrom + 1))

@@ -52,6 +52,7 @@ public:
     void addStage(std::string name, Goal test) { m_Stages.emplace_back(std::move(name), std::move(test)); }
     std::vector<std::string> stagesPassed() const;
     std::vector<std::string> stagesLeft() const;
+    bool stagesDone() const { return m_StagesPassed == m_Stages.size(); }
     bool onFrame(GameView& view, int frame) override;
     bool drawsFrame(int frame) const override { return frame % std::max(1, m_Options.drawEvery) == 0; }
 
