@@ -5,11 +5,14 @@
 // point each (none yet, bonus mode open, the end of the story, a dream under way to its summary),
 // and the longest list the data ask for, played to its end.
 // A few keys and play-scene events open the screens no control opens, and plays of a scripted
-// player lead where only playing does (a level's items found, its clock run out, a dream to its
-// end). Each run names the scenes and dialogs of the data it opens and fails when one stays
-// closed; together the runs name every scene and dialog the data define (ScreenCheckCoverage).
+// player lead where only playing does: each mode is played on to where it ends (a level's items
+// found, its clock run out and the level again without it, a bonus dream's last riddle, a first
+// flashback run timed out and one at its dead end to the scores, five hops of portal hopping, a
+// dream through its summary back to the map). Each run names the scenes and dialogs of the data
+// it opens and the plays it takes to their ends, and fails when one stays closed or stops short;
+// together the runs name every scene and dialog the data define (ScreenCheckCoverage).
 // Every screen's picture goes to build/screen-check/<run>/, with a contact sheet of them all and
-// a report: what each press changed, what was opened and the faults found.
+// a report: what each press changed, what was opened, how far each play got and the faults found.
 //
 // A finding the game has by design is listed in kScreenDesign. A fault known and being mended on
 // another branch is listed in kKnownScreenFaults until its mend comes in; any other fails the
@@ -380,6 +383,29 @@ ScriptedPlayer::Tactic beginAFirstFlashbackRun(std::shared_ptr<int> begun, std::
     };
 }
 
+// The offer to share the run's result read as a player reads it, for a few seconds, before its
+// button is pressed, once: what it stands over stands meanwhile, to be looked at.
+ScriptedPlayer::Tactic readTheOfferThenGoOn()
+{
+    constexpr int kReadMs = 3000;
+    auto since = std::make_shared<int>(-1);
+    auto pressed = std::make_shared<bool>(false);
+    return [since, pressed](GameView& view, ScriptedPlayer& self) {
+        if (ScriptedPlayer::topName(view) != "DIALOG_SHAREHIGHSCORES_ONLINE") {
+            *since = -1;
+            *pressed = false;
+            return false;
+        }
+        if (*since < 0)
+            *since = self.nowMs();
+        if (*pressed || self.nowMs() - *since < kReadMs)
+            return true;
+        *pressed =
+            ScriptedPlayer::clickFirst(view, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}, "DIALOG_SHAREHIGHSCORES_ONLINE");
+        return true;
+    };
+}
+
 // The item of the run's first place found, then nothing more: the clock runs out at the second
 // place, the reverse portal goes back, the offer to share the result comes over the first place
 // and leads on to the scores.
@@ -389,7 +415,7 @@ void timeOutAtTheSecondPlace(ScriptedPlayer& player, std::shared_ptr<const GameK
     auto first = std::make_shared<int>(0), second = std::make_shared<int>(0);
     player.addTactic(beginAFirstFlashbackRun(begun, std::make_shared<bool>(false)));
     player.addTactic(waitWhileASceneComesIn());
-    player.addTactic(clickIn("DIALOG_SHAREHIGHSCORES_ONLINE", {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}));
+    player.addTactic(readTheOfferThenGoOn());
     player.addTactic(clickIn("DIALOG_DEJAVU_INTRO", {"BUTTON_TUTORIAL"}));
     player.addTactic(findListedItemsUpTo(std::move(knowledge), 1));
     player.addStage("the first place", [begun, first](GameView& view, ScriptedPlayer&) {
@@ -429,7 +455,7 @@ void runToADeadEnd(ScriptedPlayer& player, std::shared_ptr<const GameKnowledge> 
     });
     player.addTactic(beginAFirstFlashbackRun(begun, again));
     player.addTactic(waitWhileASceneComesIn());
-    player.addTactic(clickIn("DIALOG_SHAREHIGHSCORES_ONLINE", {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}));
+    player.addTactic(readTheOfferThenGoOn());
     player.addTactic(confirmDialogs());
     player.addTactic(findListedItemsUpTo(std::move(knowledge), 1000));
     player.addStage("a first run begun", [begun](GameView& view, ScriptedPlayer&) {

@@ -13,6 +13,7 @@
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
+#include "render/Lockable.h"
 #include "resources/ResourceManager.h"
 #include "scene/GameNode.h"
 #include "scene/Modifier.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -898,9 +900,47 @@ float changedShare(const ScreenPicture& a, const ScreenPicture& b)
     return float(pixelsThatDiffer(a, b).count) / float(a.pixels.size());
 }
 
+// Whether the frame's picture, by a grid of its pixels, is opaque nearly all over and not one
+// colour: a picture that shows something wherever it lies (a backdrop), unlike a fill drawn as a
+// picture (a white ground) or a soft edge that is see-through in the middle. An unreadable
+// picture counts as none. Told once for each image data.
+bool solidPicture(VQ2::ImageFrame& frame, std::map<uint64_t, bool>& known)
+{
+    if (!frame.imageData)
+        return false;
+    const auto found = known.find(frame.imageData->getSerial());
+    if (found != known.end())
+        return found->second;
+    constexpr int kGrid = 16;
+    int opaque = 0, lowest[3] = {255, 255, 255}, highest[3] = {0, 0, 0};
+    if (frame.imageData->lock(VQ2::kLockRead)) {
+        for (int j = 0; j < kGrid; ++j)
+            for (int i = 0; i < kGrid; ++i) {
+                const uint32_t* p =
+                    frame.getPixel(i * (frame.getWidth() - 1) / (kGrid - 1), j * (frame.getHeight() - 1) / (kGrid - 1));
+                if (!p || (*p >> 24) < 128)
+                    continue;
+                ++opaque;
+                for (int c = 0; c < 3; ++c) {
+                    const int value = int((*p >> (8 * c)) & 0xffu);
+                    lowest[c] = std::min(lowest[c], value);
+                    highest[c] = std::max(highest[c], value);
+                }
+            }
+        frame.imageData->unlock();
+    }
+    bool spread = false;
+    for (int c = 0; c < 3; ++c)
+        spread = spread || highest[c] - lowest[c] > 16;
+    const bool solid = opaque * 10 >= kGrid * kGrid * 9 && spread;
+    known[frame.imageData->getSerial()] = solid;
+    return solid;
+}
+
 // The cells of the window, 32 pixels square, that shown pictures of the subtree cover whole: a
-// picture of its own (not a fill, nor a one-pixel picture stretched) at least half opaque.
-void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells, int columns, int rows)
+// solid picture (solidPicture; not a fill, nor a one-pixel picture stretched) at least half opaque.
+void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells, int columns, int rows,
+                      std::map<uint64_t, bool>& solid)
 {
     for (; node; node = node->getSibling()) {
         if (!node->isVisible() || node->isRemoved())
@@ -911,7 +951,7 @@ void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells
         const std::shared_ptr<VQ2::Image> image = sprite ? sprite->getImageRef() : nullptr;
         const std::shared_ptr<VQ2::ImageFrame> frame = image ? image->getFirstFrame() : nullptr;
         if (frame && frame->getWidth() > 4 && frame->getHeight() > 4 && seen > 0.5f &&
-            !dynamic_cast<VQ2::ParticleEffect*>(node)) {
+            !dynamic_cast<VQ2::ParticleEffect*>(node) && solidPicture(*frame, solid)) {
             const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(node, false);
             for (int row = std::max(0, int(std::ceil(box.minY / 32.0f))); row < rows && (row + 1) * 32 <= box.maxY;
                  ++row)
@@ -919,18 +959,18 @@ void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells
                      column < columns && (column + 1) * 32 <= box.maxX; ++column)
                     cells[size_t(row * columns + column)] = true;
         }
-        markCoveredCells(node->getFirstChild(), seen, cells, columns, rows);
+        markCoveredCells(node->getFirstChild(), seen, cells, columns, rows, solid);
     }
 }
 
 // Whether the scene's pictures cover most of the window outside the box: then it cannot show
 // one colour over most of it, and its pixels need no look.
-bool picturesCoverTheWindow(GameView& view, int x0, int y0, int x1, int y1)
+bool picturesCoverTheWindow(GameView& view, int x0, int y0, int x1, int y1, std::map<uint64_t, bool>& solid)
 {
     constexpr int kColumns = 32, kRows = 24;
     std::vector<bool> cells(kColumns * kRows, false);
     if (VQ2::Scene* scene = view.currentScene())
-        markCoveredCells(scene->getFirstChild(), 1.0f, cells, kColumns, kRows);
+        markCoveredCells(scene->getFirstChild(), 1.0f, cells, kColumns, kRows, solid);
     int outside = 0, covered = 0;
     for (int row = 0; row < kRows; ++row)
         for (int column = 0; column < kColumns; ++column) {
@@ -960,7 +1000,7 @@ std::string EmptyScreenWatch::look(GameView& view, int nowMs)
     // Drawing the window costs as much as a frame: it is looked at only when the scene's pictures
     // leave much of it bare.
     ScreenPicture picture;
-    if (picturesCoverTheWindow(view, x0, y0, x1, y1) || !view.capture(picture) || picture.pixels.empty()) {
+    if (picturesCoverTheWindow(view, x0, y0, x1, y1, m_Solid) || !view.capture(picture) || picture.pixels.empty()) {
         m_BareSince = -1;
         m_Last = ScreenPicture();
         return std::string();

@@ -9,6 +9,7 @@
 #include "../game/GameTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -242,6 +243,7 @@ public:
 
 private:
     ScreenPicture m_Last;
+    std::map<uint64_t, bool> m_Solid; // whether a picture shows something all over, by image data
     int m_LookedAt = -1000000;
     int m_BareSince = -1;
     int m_Colour = -1;

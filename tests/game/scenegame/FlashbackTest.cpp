@@ -165,6 +165,16 @@ protected:
         return scene;
     }
 
+    // The scene standing at a place of its own, its root: a sprite named after the place.
+    static SmartPtr<Sprite> standAt(FlashProbe& scene, const char* name)
+    {
+        SmartPtr<Sprite> root(new Sprite());
+        root->setName(name);
+        GameNode::addChild(root.get(), &scene);
+        scene.m_locationRoot = SceneGame::NodePtr(root.get());
+        return root;
+    }
+
     static FarwanderGameSettings& settings()
     {
         return *dynamic_cast<FarwanderGameSettings*>(getApplication()->getGameSettings());
@@ -616,10 +626,7 @@ TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePla
     withGame([&](FarwanderPlayer&) {
         lua("function doEndReversePortalingPyro(scene) note('pyro') end");
         SmartPtr<FlashProbe> scene = flashScene("Snow");
-        SmartPtr<Sprite> snow(new Sprite());
-        snow->setName("Snow");
-        GameNode::addChild(snow.get(), scene.get());
-        scene->m_locationRoot = SceneGame::NodePtr(snow.get());
+        SmartPtr<Sprite> snow = standAt(*scene, "Snow");
         for (const char* name : {"Bugs", "Candy"})
             scene->m_visitedLocations.push_back(UTF8String(name));
 
@@ -671,10 +678,7 @@ TEST_F(FlashbackTest, AReverseChainPlaysItsEndEffectOnceThoughItsLastCallFindsNo
         lua("calls = {}");
         lua("function doEndReversePortalingPyro(scene) note('pyro') end");
         SmartPtr<FlashProbe> scene = flashScene("Snow");
-        SmartPtr<Sprite> snow(new Sprite());
-        snow->setName("Snow");
-        GameNode::addChild(snow.get(), scene.get());
-        scene->m_locationRoot = SceneGame::NodePtr(snow.get());
+        SmartPtr<Sprite> snow = standAt(*scene, "Snow");
         scene->m_visitedLocations.push_back(UTF8String("Candy"));
 
         // The one place left: its jump plays the end effect; the call that ends the chain after
