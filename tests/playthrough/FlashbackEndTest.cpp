@@ -113,14 +113,11 @@ TEST_F(FlashbackEndTest, ARunTimedOutAtItsSecondPlaceEndsOnTheWholeFirstPlaceUnd
     player.addTactic(clickIn("DIALOG_DEJAVU_INTRO", {"BUTTON_TUTORIAL"}));
     // At the offer: looked at once the place behind it has settled, then its button pressed.
     player.addTactic([&](GameView& view, ScriptedPlayer& self) {
+        if (self.dialogStoodMs(view, "DIALOG_SHAREHIGHSCORES_ONLINE", offerSince) < kSettleMs)
+            return false;
         auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
         VQ2::Dialog* card = scene ? scene->getDialog("DIALOG_SHAREHIGHSCORES_ONLINE") : nullptr;
-        if (!card || ScriptedPlayer::topName(view) != "DIALOG_SHAREHIGHSCORES_ONLINE" ||
-            view.describe(card).alpha < 0.99f)
-            return false;
-        if (offerSince < 0)
-            offerSince = self.nowMs();
-        if (self.nowMs() - offerSince < kSettleMs)
+        if (!card)
             return false;
         if (!offer.looked) {
             offer.looked = true;

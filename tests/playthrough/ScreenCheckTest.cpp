@@ -392,13 +392,10 @@ ScriptedPlayer::Tactic readTheOfferThenGoOn()
     auto pressed = std::make_shared<bool>(false);
     return [since, pressed](GameView& view, ScriptedPlayer& self) {
         if (ScriptedPlayer::topName(view) != "DIALOG_SHAREHIGHSCORES_ONLINE") {
-            *since = -1;
             *pressed = false;
             return false;
         }
-        if (*since < 0)
-            *since = self.nowMs();
-        if (*pressed || self.nowMs() - *since < kReadMs)
+        if (*pressed || self.dialogStoodMs(view, "DIALOG_SHAREHIGHSCORES_ONLINE", *since) < kReadMs)
             return true;
         *pressed =
             ScriptedPlayer::clickFirst(view, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES"}, "DIALOG_SHAREHIGHSCORES_ONLINE");

@@ -102,6 +102,19 @@ std::string ScriptedPlayer::topName(GameView& view)
     return dialogs.empty() ? view.currentSceneName() : dialogs.back();
 }
 
+int ScriptedPlayer::dialogStoodMs(GameView& view, const std::string& dialog, int& since) const
+{
+    VQ2::Scene* scene = view.currentScene();
+    VQ2::Dialog* card = scene ? scene->getDialog(dialog) : nullptr;
+    if (!card || topName(view) != dialog || view.describe(card).alpha < 0.99f) {
+        since = -1;
+        return -1;
+    }
+    if (since < 0)
+        since = m_Now;
+    return m_Now - since;
+}
+
 std::vector<NodeView> ScriptedPlayer::visibleNodes(GameView& view, const std::string& root)
 {
     VQ2::GameNode* node = root.empty() ? static_cast<VQ2::GameNode*>(view.currentScene()) : view.find(root);

@@ -70,6 +70,9 @@ public:
 
     // What the player sees of the open dialog on top, or of the scene when none is open.
     static std::string topName(GameView& view);
+    // How long (game time) the dialog has stood whole on top of the scene: its card fully shown;
+    // -1 while it does not. `since` keeps when it began, and starts again whenever it does not.
+    int dialogStoodMs(GameView& view, const std::string& dialog, int& since) const;
     // The visible nodes below the named node (the current scene when empty).
     static std::vector<NodeView> visibleNodes(GameView& view, const std::string& root = "");
     // Clicks the first visible, on-screen node of these names below the root; false when none.
