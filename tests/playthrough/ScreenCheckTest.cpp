@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -486,6 +487,21 @@ void hopFivePlaces(ScriptedPlayer& player)
         });
 }
 
+// A level's end stands: the words of its end have stood a second and a half, when its wormholes
+// have opened.
+std::function<bool(GameView&, int)> levelEndStands()
+{
+    auto endAt = std::make_shared<int>(-1);
+    return [endAt](GameView& view, int nowMs) {
+        VQ2::GameNode* words = view.find("LEVEL_COMPLETE");
+        if (!words || !view.describe(words).visible || view.describe(words).alpha < 0.99f)
+            return false;
+        if (*endAt < 0)
+            *endAt = nowMs;
+        return nowMs - *endAt >= 1500;
+    };
+}
+
 // The plays, by name.
 std::map<std::string, ScreenPlay> screenCheckPlays()
 {
@@ -503,8 +519,13 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
                                   "a story level, its clock run out"};
     // From the question after the clock ran out: the level again, without the clock, to its end.
     plays["the level replayed without the clock"] = {
-        "SCENE_GAME:story", [knowledge](ScriptedPlayer& player) { playUntimed(player, knowledge); }, 6 * 60 * 1000,
-        false, "a story level that ran out of time, replayed without the clock"};
+        "SCENE_GAME:story",
+        [knowledge](ScriptedPlayer& player) { playUntimed(player, knowledge); },
+        6 * 60 * 1000,
+        false,
+        "a story level that ran out of time, replayed without the clock",
+        nullptr,
+        true};
     // A sheep peeks into one of the dream's places: the player plays on (past the first level's
     // tips, through the wormhole to the hints' tip) until one does, waits while it fades in, and
     // catches it.
@@ -525,9 +546,7 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
                                    player.addTactic(takeAWormhole());
                                },
                                6 * 60 * 1000, false, "a sheep caught in a dream"};
-    // The level shows every name its list holds, and is played to its end: the words of the
-    // level's end stand (a second and a half after they came, when the wormholes have opened).
-    auto endAt = std::make_shared<int>(-1);
+    // The level shows every name its list holds, and is played to its end.
     plays["the longest list found"] = {
         "SCENE_GAME:story",
         [knowledge](ScriptedPlayer& player) {
@@ -553,14 +572,7 @@ std::map<std::string, ScreenPlay> screenCheckPlays()
         6 * 60 * 1000,
         false,
         "the longest list the data ask for, found to the level's end",
-        [endAt](GameView& view, int nowMs) {
-            VQ2::GameNode* words = view.find("LEVEL_COMPLETE");
-            if (!words || !view.describe(words).visible || view.describe(words).alpha < 0.99f)
-                return false;
-            if (*endAt < 0)
-                *endAt = nowMs;
-            return nowMs - *endAt >= 1500;
-        },
+        levelEndStands(),
         true};
     plays["the riddles answered"] = {"SCENE_GAME:bonus+DIALOG_MONOCLE",
                                      [knowledge, riddles](ScriptedPlayer& player) {
