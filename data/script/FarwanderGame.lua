@@ -6,16 +6,19 @@ loadTables("Portals.lua")
 
 -- Deja vu: "Ready", "Set", "Go!" pop up in turn, then the list is revealed with a flash.
 function countDownToFlash(scene, ready, set, go)
+    -- Each word grows to its full size and shrinks as it fades: at full size it just clears the
+    -- row of the totals above it.
     local function pop(label, wait)
         if label == nil then
             return
         end
         label.alpha = 0
+        label.scale = 0.6
         label:setVisible(true)
         animate(label, "count down", {
             { delay = wait },
-            { alpha = 1, scale = 1.4, duration = 250, style = "easeOut" },
-            { alpha = 0, scale = 1.0, duration = 450, style = "easeIn" },
+            { alpha = 1, scale = 1.0, duration = 250, style = "easeOut" },
+            { alpha = 0, scale = 0.8, duration = 450, style = "easeIn" },
         })
     end
     pop(ready, 0)

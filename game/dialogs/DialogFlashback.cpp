@@ -25,6 +25,13 @@ void gotoMainMenu()
     manager->setPendingScene(menu);
 }
 
+// The game's settings, which hold whether best times are shared.
+FarwanderGameSettings* shareSettings()
+{
+    VQ2::Application* application = VQ2::getApplication();
+    return dynamic_cast<FarwanderGameSettings*>(application ? application->getGameSettings() : nullptr);
+}
+
 } // namespace
 
 DialogFlashbackStats::~DialogFlashbackStats() = default;
@@ -75,6 +82,14 @@ VQ2::LuaVar DialogShareHS_OnLine::registerLuaClass(VQ2::LuaState* state)
     return VQ2::registerLuaClassOn<DialogFarwander>(state, "DialogShareHS_OnLine", "DialogFarwander");
 }
 
+void DialogShareHS_OnLine::onShow()
+{
+    DialogFarwander::onShow();
+    const FarwanderGameSettings* settings = shareSettings();
+    if (auto* share = dynamic_cast<VQ2::Switch*>(findChild(kShareSwitch, true)); share && settings)
+        share->setChecked(settings->getOnlineScores());
+}
+
 void DialogShareHS_OnLine::setCloseCommand(int kind)
 {
     auto* button = dynamic_cast<VQ2::Button*>(findChild("BUTTON_CLOSE_FLASHBACKHIGHSCORES", true));
@@ -92,8 +107,7 @@ void DialogShareHS_OnLine::handleEvent(const std::string& command, void*)
         hideWithFade();
         gotoMainMenu();
     } else if (command == kShareSwitch) {
-        VQ2::Application* application = VQ2::getApplication();
-        auto* settings = dynamic_cast<FarwanderGameSettings*>(application ? application->getGameSettings() : nullptr);
+        FarwanderGameSettings* settings = shareSettings();
         const auto* share = dynamic_cast<VQ2::Switch*>(findChild(kShareSwitch, true));
         if (settings && share)
             settings->setOnlineScores(share->isChecked());

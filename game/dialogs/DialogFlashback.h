@@ -51,6 +51,9 @@ public:
     using DialogFarwander::DialogFarwander;
     ~DialogShareHS_OnLine() override;
 
+    // The switch shows whether best times are shared now.
+    void onShow() override;
+
     // The close button leads to the main menu (kind 5), to the score screen (kind 6) or, for any
     // other kind, nowhere; it is enabled either way.
     void setCloseCommand(int kind);

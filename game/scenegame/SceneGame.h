@@ -135,6 +135,15 @@ public:
     // Whether the screen point lies on wormhole i: on its swirl (the effect's box on screen,
     // centred on the effect) while the swirl shows, or on the portal candidate of that index.
     bool isOnWormhole(int i, float x, float y);
+    // Whether a press on a wormhole's cover is taken now: the mode lets covers take presses (the
+    // practice level at once, a story level once its items are found), no move is under way, and
+    // the wormholes lead somewhere.
+    bool takesPortalPress() const;
+    // Whether the scene is on its way to another location: a wormhole taken, or the reverse
+    // portal of a flashback run.
+    bool isTravelling() const { return m_portalClickPending || m_waitingForLocationLoad || m_reversePortalRunning; }
+    // Every item of the level (or every riddle) is done.
+    bool isLevelDone() const { return m_levelDone; }
     // The right button is consumed and does nothing.
     bool onRightDown(const std::shared_ptr<VQ2::MouseMessageData>&) override { return true; }
 
@@ -518,6 +527,8 @@ protected:
 
     // Reverse portal.
     bool m_reversePortalRunning = false;
+    // The reverse chain under way has played its end effect (which offers the run's result).
+    bool m_reverseEndPlayed = false;
     int32_t m_reverseJumpCount = 0;
 
     // Zoom into a portal and the zoom follow.

@@ -84,7 +84,8 @@ bool SceneGame::onMouseMove(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
 {
     if (!mouse)
         return false;
-    if (m_gameMode == kModeStory && m_monocleInUse && m_monocle) {
+    // The lens follows the pointer wherever a monocle can be spent: a story level, portal hopping.
+    if ((m_gameMode == kModeStory || m_gameMode == kModeTransitions) && m_monocleInUse && m_monocle) {
         m_monocle->setVisible(true);
         m_monocle->setLocation(mouse->x, mouse->y);
     }
@@ -125,16 +126,21 @@ bool SceneGame::isOnWormhole(int i, float x, float y)
     return i < m_portalCandidates.size() && m_portalCandidates[i] && m_portalCandidates[i]->isInside(x, y);
 }
 
+bool SceneGame::takesPortalPress() const
+{
+    const bool coversTaken =
+        m_gameMode == kModeTransitions || (m_gameMode == kModeStory && m_levelDone && m_clicksEnabled);
+    return coversTaken && !m_portalClickPending && !m_portalCandidates.empty() && m_portalCandidates[0] &&
+           !m_portalCandidates[0]->getData().empty();
+}
+
 bool SceneGame::onMouseDown(const std::shared_ptr<VQ2::MouseMessageData>& mouse)
 {
     if (!mouse) {
         m_pressedItems.clear();
         return true;
     }
-    const bool coversTaken =
-        m_gameMode == kModeTransitions || (m_gameMode == kModeStory && m_levelDone && m_clicksEnabled);
-    if (coversTaken && !m_portalClickPending && !m_portalCandidates.empty() && m_portalCandidates[0] &&
-        !m_portalCandidates[0]->getData().empty()) {
+    if (takesPortalPress()) {
         for (int i = 0; i < m_portalCandidates.size(); ++i) {
             // The whole swirl takes the click, as its hand cursor promises.
             if (!m_portalCandidates[i] || !isOnWormhole(i, mouse->x, mouse->y))

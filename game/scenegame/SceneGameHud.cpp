@@ -118,9 +118,13 @@ void SceneGame::buildHud()
     withdrawCursor(m_waitCursor);
     sendLater(this, "delayTurningOffWaitCursor", kHudFadeInMs);
 
-    // In transitions mode onShow populates the level after this, from the portals gathered here.
     if (m_locationRoot)
         gatherPortals(m_locationRoot->getFirstChild());
+    // Portal hopping opens the wormholes of every place it stands at: the Cottage as the scene
+    // shows, and each place a wormhole leads to as it is arrived at. Once a place: a second
+    // population would move the wormholes on past the portal candidates and restart their hum.
+    if (m_gameMode == kModeTransitions)
+        populateLevel(false);
 
     scheduleFlashSequence();
     openCurtainsAndAmbient();

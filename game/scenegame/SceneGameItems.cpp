@@ -256,8 +256,8 @@ void SceneGame::buildItemList()
         break;
 
     case kModeTransitions:
-        // The practice level is populated by onShow, once per show: a further population here
-        // would only move the wormholes on and restart their hum.
+        // The practice level is populated by the HUD once its portals are gathered: a further
+        // population here would only move the wormholes on and restart their hum.
         break;
 
     default:

@@ -205,9 +205,7 @@ void SceneGame::onShow()
     buildHud();
 
     if (m_gameMode == kModeTransitions) {
-        // Populated here, once per show: a second population would move the wormholes on past
-        // the portal candidates and restart their hum.
-        populateLevel(false);
+        // The HUD populated the level.
         const FarwanderPlayer* player = profile();
         if (!m_paused && !getDialog("DIALOG_TUTORIAL") && player && !player->m_tutorialsSeen[9 - 1])
             runTutorialStep(9);

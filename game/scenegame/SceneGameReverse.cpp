@@ -88,16 +88,20 @@ void SceneGame::reversePortal()
     reversePlaySound("SOUND_REVERSE_TRANSITION", "scenegame");
     const int curve = !m_reversePortalRunning ? 2 : m_visitedLocations.size() == 1 ? 3 : 0;
     m_reverseJumpCount += 1;
+    // The callers start a chain from a count of 0.
+    if (m_reverseJumpCount == 1)
+        m_reverseEndPlayed = false;
     m_reversePortalRunning = true;
     activateCursor(m_waitCursor);
 
-    bool ended = false;
-    // The closing effect; its script ends with the run's score dialog, which comes at once when
-    // the script is missing or fails.
-    auto endEffect = [this, &ended] {
-        if (ended || (m_gameMode != kModeFlashback && m_gameMode != kModeTransitions))
+    // The closing effect, once a chain: its script ends with the run's score dialog, which comes
+    // at once when the script is missing or fails. The jump to the last place left plays it; the
+    // call after that jump, which finds no place left, does not play it again, or the run's
+    // result would be offered twice.
+    auto endEffect = [this] {
+        if (m_reverseEndPlayed || (m_gameMode != kModeFlashback && m_gameMode != kModeTransitions))
             return;
-        ended = true;
+        m_reverseEndPlayed = true;
         reversePlaySound("SOUND_FLASHBACK_FINISHED_REVERSEPORTAL", "sceneflashbackhighscores");
         if (!callScriptChecked("doEndReversePortalingPyro", this))
             handleEvent("showFlashBackModeHighScoreDialog", nullptr);
@@ -180,8 +184,11 @@ void SceneGame::reversePortal()
     if (VQ2::ModifierPtr group = VQ2::addModifierGroupToScene(this, "reverseZoomTest")) {
         VQ2::ModifierPtr scale =
             group->add(VQ2::makeModifierScaleFromTo(viewport.get(), viewport->getScaleX(), 1.0f, duration, curve));
-        group->add(VQ2::makeModifierLocationLine(VQ2::SmartPtr<VQ2::GameNode>(viewport.get()), 512.0f, 384.0f, duration,
-                                                 false, 0));
+        // The returning location ends where it covers the screen, as an arrival places it: its
+        // anchor where the anchor of a screen-sized node drawn at the origin is (the screen's
+        // centre for a centred anchor, the origin for one at the corner).
+        group->add(VQ2::makeModifierLocationLine(VQ2::SmartPtr<VQ2::GameNode>(viewport.get()), viewportAnchor.x,
+                                                 viewportAnchor.y, duration, false, 0));
         scale->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::arriveFromReverse))
             ->addAtEnd(SceneScript::makeMemberCallModifier(nullptr, this, &SceneGame::reversePortal));
         if (FindableItem* cover = coverItemForPortal(portal)) {

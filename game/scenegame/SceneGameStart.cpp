@@ -7,8 +7,10 @@
 #include "app/Application.h"
 #include "app/DataManager.h"
 #include "core/Log.h"
+#include "gui/Scene.h"
 #include "gui/SceneManager.h"
 #include "resources/ResourceManager.h"
+#include "scene/Modifier.h"
 #include "scenes/GameLoading.h"
 
 #include <cctype>
@@ -27,6 +29,20 @@ int parseMode(const std::string& text)
             return mode;
     }
     return -1;
+}
+
+// The scene a request leaves (a level started over another by the test tools) stops at once and
+// goes with the switch, as a transition puts the scene it leaves away: the plain switch the hook
+// makes leaves it running, and its clock and its delayed events would act on the scene after it.
+void putAwayTheSceneLeft(VQ2::SceneManager& manager)
+{
+    VQ2::Scene* left = manager.getCurrentScene();
+    if (!left)
+        return;
+    left->setSuspended(true);
+    if (left->getModifierRoot())
+        left->getModifierRoot()->setPaused(true);
+    manager.removeScene(left);
 }
 
 } // namespace
@@ -55,6 +71,7 @@ bool SceneGame::startFromEnvironment()
             VQ2::logFormat("FARWANDER_START: no scene %s; starting as usual\n", request.substr(6).c_str());
             return false;
         }
+        putAwayTheSceneLeft(*manager);
         manager->setPendingScene(scene);
         return true;
     }
@@ -97,6 +114,7 @@ bool SceneGame::startFromEnvironment()
         if (renderer)
             sendLevelPictures(*resources, *renderer, sections, budget);
     }
+    putAwayTheSceneLeft(*manager);
     manager->setPendingScene(scene);
     return true;
 }

@@ -145,6 +145,10 @@ void SceneGame::populateLevel(bool chase)
             sleeperAwake = sleeperAwake || player->m_sleepers[i].m_sleeperState < 4;
         if (sleeperAwake)
             setupMonocleBonus();
+    } else if (m_gameMode == kModeTransitions) {
+        // Portal hopping offers its monocle badge too: what a monocle spent there shows is the
+        // same as in a story level.
+        setupMonocleBonus();
     }
 
     // The end-game chase builds its own step here, with the level's completion.

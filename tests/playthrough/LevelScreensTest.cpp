@@ -855,16 +855,10 @@ TEST_F(LevelScreens, TheFirstDreamsLastFindShowsItsTipWithItsSwirlOnItsCard)
     int tipAt = -1, looks = 0, outside = 0, overWords = 0, onCard = 0;
     PixelBox swirlDrawn{100000, 100000, -1, -1}, face;
     ScriptedPlayer player(options, [&](GameView& view, ScriptedPlayer& self) {
-        VQ2::Scene* scene = view.currentScene();
-        VQ2::Dialog* tip = scene ? scene->getDialog("DIALOG_TUTORIAL_FIRSTSCENE_END") : nullptr;
-        if (!tip || ScriptedPlayer::topName(view) != "DIALOG_TUTORIAL_FIRSTSCENE_END" ||
-            view.describe(tip).alpha < 0.99f)
+        const int since = self.dialogStoodMs(view, "DIALOG_TUTORIAL_FIRSTSCENE_END", tipAt);
+        if (since <= 0 || since % 1000 != 0)
             return false;
-        if (tipAt < 0)
-            tipAt = self.nowMs();
-        const int since = self.nowMs() - tipAt;
-        if (since % 1000 != 0 || since == 0)
-            return false;
+        VQ2::Dialog* tip = view.currentScene()->getDialog("DIALOG_TUTORIAL_FIRSTSCENE_END");
         // A second, two and three after the tip stands.
         VQ2::GameNode* swirl = tip->findChild("PARTICLE_PORTAL_WORMHOLE_TUTORIAL", true);
         EXPECT_NE(swirl, nullptr);

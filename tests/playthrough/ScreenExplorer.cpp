@@ -386,31 +386,7 @@ std::string joinedNames(const std::vector<VQ2::GameNode*>& nodes)
 // The share of the rectangle's pixels that have nearly the commonest colour of it.
 float flatShare(const ScreenPicture& picture, const Rect& rect)
 {
-    const int x0 = std::max(0, int(rect.x)), y0 = std::max(0, int(rect.y));
-    const int x1 = std::min(picture.width, int(rect.right())), y1 = std::min(picture.height, int(rect.bottom()));
-    if (x1 <= x0 || y1 <= y0)
-        return 0.0f;
-    std::map<uint32_t, int> buckets;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            ++buckets[picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] & 0xf0f0f0u];
-    uint32_t common = 0;
-    int most = 0;
-    for (const auto& bucket : buckets)
-        if (bucket.second > most) {
-            most = bucket.second;
-            common = bucket.first;
-        }
-    int near = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
-            bool close = true;
-            for (int shift = 0; shift < 24 && close; shift += 8)
-                close = std::abs(int((p >> shift) & 0xff) - int(((common >> shift) & 0xff) + 8)) <= 20;
-            near += close ? 1 : 0;
-        }
-    return float(near) / float((x1 - x0) * (y1 - y0));
+    return commonColourOf(picture, int(rect.x), int(rect.y), int(rect.right()), int(rect.bottom())).share;
 }
 
 // The particle effects shown in the tree: those under the top (its own) and the others.
@@ -807,6 +783,17 @@ bool ScreenExplorer::Probe::step(ScreenExplorer& explorer, GameView& view)
         if (explorer.m_Dirty || placeOf(view) != place || !explorer.stands(view)) {
             if (placeOf(view) == place && !explorer.m_Dirty)
                 return false; // standing up
+            // Beyond a play that cannot be played again there is no way back: what stands there is
+            // pressed as far as none is needed.
+            const auto once = std::find_if(m_Way.begin(), m_Way.end(), [&](const Step& step) {
+                return step.action.kind == ScreenAction::kPlay && explorer.m_Options.plays[step.action.what].once;
+            });
+            if (once != m_Way.end()) {
+                explorer.m_Shared.reached.push_back("  not pressed: " + place + "/" + m_Action.what +
+                                                    " (the way back goes through the play " + once->action.what +
+                                                    ", which cannot be played again)");
+                return true;
+            }
             if (!goBack(explorer, view, m_Way)) {
                 if (!m_Failed.empty()) {
                     explorer.addViolation(place, m_Action.what, "unreached", m_Failed, m_Picture);
@@ -1009,6 +996,25 @@ void ScreenExplorer::noteOpened(GameView& view)
         }
 }
 
+void ScreenExplorer::watch(GameView& view, const std::string& place)
+{
+    const std::string empty = m_EmptyWatch.look(view, m_Now);
+    if (!empty.empty())
+        addViolation(place, view.currentSceneName(), "empty screen", empty, picture(view, place + " empty"));
+    // A level that leads nowhere for longer than a level's end takes to open its wormholes.
+    constexpr int kNowhereGraceMs = 8000;
+    const std::string nowhere = whyThePlaceLeadsNowhere(view);
+    if (nowhere.empty()) {
+        m_NowhereSince = -1;
+        m_NowhereTold = false;
+    } else if (m_NowhereSince < 0) {
+        m_NowhereSince = m_Now;
+    } else if (!m_NowhereTold && m_Now - m_NowhereSince > kNowhereGraceMs) {
+        m_NowhereTold = true;
+        addViolation(place, view.currentSceneName(), "leads nowhere", nowhere, picture(view, place + " nowhere"));
+    }
+}
+
 void ScreenExplorer::startPlay(const std::string& name)
 {
     const auto found = m_Options.plays.find(name);
@@ -1050,25 +1056,47 @@ bool ScreenExplorer::runPlay(GameView& view, int frame)
                     playedMs / 1000, place.c_str());
         std::fflush(stdout);
     }
-    // A place the play passes is pictured and checked once it stands, before the player acts in it.
+    // A place the play passes is pictured and checked once it stands, before the player acts in
+    // it; in the play scene, each location it stands at. The place the play ends at counts as
+    // passed while stages of the play are still ahead (a play that hops from place to place, or
+    // plays a level again, ends in the scene it began in).
     const std::string& until = m_Options.plays[m_PlayName].until;
-    if (place != m_PlayPassed && place.rfind(until, 0) != 0 && stands(view)) {
-        m_PlayPassed = place;
-        const std::string label = labelOf(view);
+    auto* level = dynamic_cast<SceneGame*>(view.currentScene());
+    // A location stands once the move to it has ended and its HUD has come in whole.
+    VQ2::GameNode* hud = level ? view.find("GAME_UI_BLUEPRINT") : nullptr;
+    const std::string at = level && level->getLocationRoot() && !level->isTravelling() &&
+                                   (!hud || view.describe(hud).alpha >= 0.99f)
+                               ? " at " + level->getLocationRoot()->getName()
+                               : std::string();
+    const bool atItsEnd = place.rfind(until, 0) == 0 && m_Play->stagesDone();
+    if (place + at != m_PlayPassed && !atItsEnd && stands(view)) {
+        m_PlayPassed = place + at;
+        const std::string label = labelOf(view) + at;
         if (!m_Shared.checked.count(label)) {
             m_Shared.checked.insert(label);
             noteOpened(view);
-            m_Shared.reached.push_back(place + " <- on the way of the play " + m_PlayName);
-            std::printf("[screen-check] %s: %s (play %s)\n", m_Options.run.c_str(), place.c_str(), m_PlayName.c_str());
+            m_Shared.reached.push_back(place + at + " <- on the way of the play " + m_PlayName);
+            std::printf("[screen-check] %s: %s%s (play %s)\n", m_Options.run.c_str(), place.c_str(), at.c_str(),
+                        m_PlayName.c_str());
             std::fflush(stdout);
-            inspect(view, place, picture(view, place));
+            inspect(view, place, picture(view, place + at));
         }
     }
     if (m_Play->onFrame(view, frame - m_PlayFrom + 1))
         return true;
-    if (!m_Play->reachedGoal())
-        addViolation(place, m_PlayName, "play", m_Play->failure(), "");
-    else if (m_Options.plays[m_PlayName].inspectAtEnd) {
+    Shared::PlayReport& report = m_Shared.plays[m_PlayName];
+    report.mode = m_Options.plays[m_PlayName].mode;
+    report.passed = m_Play->stagesPassed();
+    report.left = m_Play->stagesLeft();
+    report.endedAt = m_Play->reachedGoal() ? place : std::string();
+    report.failure = m_Play->failure();
+    if (!m_Play->reachedGoal()) {
+        std::string shortOf;
+        for (const std::string& stage : report.left)
+            shortOf += (shortOf.empty() ? "" : ", ") + stage;
+        addViolation(place, m_PlayName, "play",
+                     m_Play->failure() + (shortOf.empty() ? "" : " (stopped short of: " + shortOf + ")"), "");
+    } else if (m_Options.plays[m_PlayName].inspectAtEnd) {
         const std::string end = place + " at the end of " + m_PlayName;
         noteOpened(view);
         m_Shared.reached.push_back(end + " <- the play " + m_PlayName);
@@ -1361,6 +1389,7 @@ bool ScreenExplorer::onFrame(GameView& view, int frame)
         if (at != std::string::npos)
             addViolation(place, "", "log", log.substr(at, log.find('\n', at) - at), "");
     }
+    watch(view, place);
     if (frame > m_Options.frameLimit) {
         m_Failure = "the run took more than " + std::to_string(m_Options.frameLimit) + " frames, at " + place;
         return false;

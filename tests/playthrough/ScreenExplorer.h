@@ -11,7 +11,9 @@
 // press the next control the explorer goes back along the way it came (the developers' start hook
 // opens the scene the way began at, and the same presses are made again). Where no control leads
 // on (a level's items found, its clock run out), a play of a scripted player does, and the screens
-// it passes are pictured and checked on the way.
+// it passes are pictured and checked on the way (each place of the play scene it passes, too).
+// All the while it watches that the window never stands still and empty (EmptyScreenWatch) and
+// that a level it stands at leads on (whyThePlaceLeadsNowhere).
 //
 // What counts as an effect: within five seconds of the press something changed that did not
 // change by itself while the explorer waited before it: the scene (or the one about to come),
@@ -38,7 +40,8 @@ struct ScreenViolation {
     std::string check;   // which check: "no effect", "acted while disabled", "overlap", "label fit",
                          // "label cut", "label off its frame", "list off its pane", "drawn over",
                          // "uncovered", "outside dialog", "off screen", "empty panel", "over dialog",
-                         // "effect over dialog", "typing", "unlabelled", "unreached", "play", "log"
+                         // "effect over dialog", "typing", "unlabelled", "unreached", "play", "log",
+                         // "empty screen", "leads nowhere"
     std::string detail;  // what is wrong, in words
     std::string picture; // the screenshot that shows it
 };
@@ -65,11 +68,14 @@ struct ScreenAction {
 // A stretch of play that leads where no control does: a scripted player with these tactics plays
 // until a place that begins with `until` stands (a level's summary, its replay question), and what
 // `endsWhen` waits for there has come (game time in ms given), when it is set.
+// The tactics may give the player stages on the way (ScriptedPlayer::addStage): the report says
+// which were passed, and the play reaches its end only once all were.
 struct ScreenPlay {
     std::string until;
     std::function<void(ScriptedPlayer&)> tactics;
     int limitMs = 6 * 60 * 1000; // game time it may take
     bool once = false;           // what it plays through cannot be played again (a dream)
+    std::string mode;            // what it plays to its end, for the report ("portal hopping")
     std::function<bool(GameView&, int nowMs)> endsWhen = nullptr;
     bool inspectAtEnd = false; // the screen where it ends is pictured and checked, however often met
 };
@@ -111,6 +117,14 @@ public:
         // counts as its blueprint).
         std::set<std::string> opened;
         int presses = 0;
+        // Per play, by its name: what it plays to its end, the stages it passed and those it
+        // stopped short of, and where it ended (empty when it did not reach its end).
+        struct PlayReport {
+            std::string mode;
+            std::vector<std::string> passed, left;
+            std::string endedAt, failure;
+        };
+        std::map<std::string, PlayReport> plays;
     };
 
     ScreenExplorer(Options options, Shared& shared);
@@ -158,6 +172,8 @@ private:
     void startPlay(const std::string& name);
     // One frame of the running play; false once it has ended.
     bool runPlay(GameView& view, int frame);
+    // The watches of every frame: an empty window, a level that leads nowhere.
+    void watch(GameView& view, const std::string& place);
 
     Options m_Options;
     Shared& m_Shared;
@@ -183,6 +199,11 @@ private:
     std::string m_PlayPassed;     // the place the play passed last
     int m_PlayFrom = -1;          // the frame the play began at; -1 until its first frame
     int m_PlayEndedAt = -1000000; // game time the last play ended at
+    // The watches that run all the time: the window standing still and empty, and a level that
+    // leads nowhere (since when, and whether it was told).
+    EmptyScreenWatch m_EmptyWatch;
+    int m_NowhereSince = -1;
+    bool m_NowhereTold = false;
 };
 
 // Writes a PNG grid of the thumbnails, each with its name; false when the file cannot be written.

@@ -68,9 +68,26 @@ bool checkedLabel(VQ2::GameNode* node, VQ2::GameNode* top)
     return label && !label->getText().empty() && shown(node) && !clipped(node, top) && !partOfControl(node, top);
 }
 
+// The area the picture covers with the shown pictures beside it of its size: a tile of a larger
+// picture (the four corners of a frame around the window) counts as that picture.
+float tiledArea(GameView& view, VQ2::GameNode* node)
+{
+    const NodeView seen = view.describe(node);
+    float area = 0.0f;
+    for (VQ2::GameNode* n = node->getParent() ? node->getParent()->getFirstChild() : node; n; n = n->getSibling()) {
+        const NodeView tile = view.describe(n);
+        if (n == node || (shown(n) && framedPicture(view, n) && tile.width == seen.width && tile.height == seen.height))
+            area += tile.width * tile.height;
+        if (!node->getParent())
+            break;
+    }
+    return area;
+}
+
 // The frame the label is written on: the last framed picture drawn before it that holds the
 // middle of its letters (seen, not a control's part), when that is above it in the tree or no
-// picture as large as a backdrop's part (a sky behind a line of words).
+// picture as large as a backdrop's part (a sky behind a line of words, a window's soft edge made
+// of tiles).
 VQ2::GameNode* frameOf(GameView& view, VQ2::GameNode* label, VQ2::GameNode* top,
                        const std::vector<VQ2::GameNode*>& nodes, size_t at, const PixelBox& ink)
 {
@@ -86,7 +103,7 @@ VQ2::GameNode* frameOf(GameView& view, VQ2::GameNode* label, VQ2::GameNode* top,
         bool above = false;
         for (VQ2::GameNode* n = label->getParent(); n && !above; n = n->getParent())
             above = n == node;
-        return above || float(box.width()) * float(box.height()) <= kFitsPaneMaxArea ? node : nullptr;
+        return above || tiledArea(view, node) <= kFitsPaneMaxArea ? node : nullptr;
     }
     return nullptr;
 }

@@ -1,27 +1,40 @@
 #include "ScriptedPlayer.h"
 
 #include "PlayerStores.h"
+#include "ScreenPixels.h"
 
 #include "app/Application.h"
+#include "gui/Button.h"
+#include "gui/Dialog.h"
 #include "gui/Scene.h"
+#include "gui/SceneManager.h"
 #include "highscores/PlayerManager.h"
+#include "render/GraphicsSettings.h"
+#include "render/Image.h"
 #include "render/ImageData.h"
+#include "render/ImageFrame.h"
+#include "render/Lockable.h"
 #include "resources/ResourceManager.h"
 #include "scene/GameNode.h"
 #include "scene/Modifier.h"
+#include "scene/ParticleEffect.h"
+#include "scene/Sprite.h"
 #include "scenegame/SceneGame.h"
 #include "script/LuaState.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -87,6 +100,19 @@ std::string ScriptedPlayer::topName(GameView& view)
 {
     const std::vector<std::string> dialogs = view.openDialogs();
     return dialogs.empty() ? view.currentSceneName() : dialogs.back();
+}
+
+int ScriptedPlayer::dialogStoodMs(GameView& view, const std::string& dialog, int& since) const
+{
+    VQ2::Scene* scene = view.currentScene();
+    VQ2::Dialog* card = scene ? scene->getDialog(dialog) : nullptr;
+    if (!card || topName(view) != dialog || view.describe(card).alpha < 0.99f) {
+        since = -1;
+        return -1;
+    }
+    if (since < 0)
+        since = m_Now;
+    return m_Now - since;
 }
 
 std::vector<NodeView> ScriptedPlayer::visibleNodes(GameView& view, const std::string& root)
@@ -203,7 +229,9 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
             return false;
         }
     }
-    if (m_Goal(view, *this)) {
+    while (m_StagesPassed < m_Stages.size() && m_Stages[m_StagesPassed].second(view, *this))
+        ++m_StagesPassed;
+    if (m_StagesPassed == m_Stages.size() && m_Goal(view, *this)) {
         m_Reached = true;
         return false;
     }
@@ -225,6 +253,22 @@ bool ScriptedPlayer::onFrame(GameView& view, int frame)
             break;
         }
     return true;
+}
+
+std::vector<std::string> ScriptedPlayer::stagesPassed() const
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < m_StagesPassed; ++i)
+        names.push_back(m_Stages[i].first);
+    return names;
+}
+
+std::vector<std::string> ScriptedPlayer::stagesLeft() const
+{
+    std::vector<std::string> names;
+    for (size_t i = m_StagesPassed; i < m_Stages.size(); ++i)
+        names.push_back(m_Stages[i].first);
+    return names;
 }
 
 ScriptedPlayer::Tactic enterName(const std::string& name)
@@ -665,6 +709,57 @@ ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> k
     };
 }
 
+namespace {
+
+// The portal covers a wormhole opens: a rune marks each wormhole, over the cover that leads on.
+std::vector<NodeView> wormholeCovers(const std::vector<NodeView>& nodes)
+{
+    std::vector<NodeView> covers;
+    for (const NodeView& rune : nodes) {
+        if (rune.name.rfind("RUNE_", 0) != 0 || rune.alpha < 0.3f)
+            continue;
+        const float x = rune.x + rune.width / 2, y = rune.y + rune.height / 2;
+        for (const NodeView& node : nodes)
+            if (node.kind == "Portal" && onScreen(node) && x >= node.x && x <= node.x + node.width && y >= node.y &&
+                y <= node.y + node.height)
+                covers.push_back(node);
+    }
+    return covers;
+}
+
+// A shown, enabled button below the node.
+bool hasAButtonToPress(VQ2::GameNode* node)
+{
+    for (VQ2::GameNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getSibling()) {
+        if (!child->isVisible() || child->isRemoved())
+            continue;
+        auto* button = dynamic_cast<VQ2::Button*>(child);
+        if ((button && button->isEnabled()) || hasAButtonToPress(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SceneGame* levelWithWormholes(GameView& view)
+{
+    auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+    // A player waits for the place's HUD and wormholes to come in.
+    const NodeView hud = view.describe(view.find("GAME_UI_BLUEPRINT"));
+    const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+    const bool runes = std::any_of(nodes.begin(), nodes.end(), [](const NodeView& node) {
+        return node.name.rfind("RUNE_", 0) == 0 && node.alpha > 0.85f;
+    });
+    return scene && inPlay(view) && !scene->isTravelling() && scene->takesPortalPress() && hud.alpha > 0.99f && runes
+               ? scene
+               : nullptr;
+}
+
+namespace {
+
+} // namespace
+
 ScriptedPlayer::Tactic takeAWormhole()
 {
     auto memory = std::make_shared<ClickMemory>();
@@ -673,18 +768,325 @@ ScriptedPlayer::Tactic takeAWormhole()
             return false;
         const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
         memory->enter(locationOf(view, nodes));
-        // A rune marks each wormhole; the portal cover under it leads on.
-        std::vector<NodeView> covers;
-        for (const NodeView& rune : nodes) {
-            if (rune.name.rfind("RUNE_", 0) != 0 || rune.alpha < 0.3f)
-                continue;
-            const float x = rune.x + rune.width / 2, y = rune.y + rune.height / 2;
-            for (const NodeView& node : nodes)
-                if (node.kind == "Portal" && onScreen(node) && x >= node.x && x <= node.x + node.width &&
-                    y >= node.y && y <= node.y + node.height)
-                    covers.push_back(node);
+        return memory->clickLeastTried(view, wormholeCovers(nodes), player.nowMs());
+    };
+}
+
+ScriptedPlayer::Tactic hopToNewPlaces(std::shared_ptr<std::vector<std::string>> places)
+{
+    auto memory = std::make_shared<ClickMemory>();
+    return [places, memory](GameView& view, ScriptedPlayer& player) {
+        auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+        const SceneGame::NodePtr root = scene && inPlay(view) && !scene->isTravelling() ? scene->getLocationRoot()
+                                                                                         : SceneGame::NodePtr();
+        if (root && (places->empty() || places->back() != root->getName()))
+            places->push_back(root->getName());
+        if (!levelWithWormholes(view))
+            return false;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        memory->enter(locationOf(view, nodes));
+        // A cover is named after the place it leads to.
+        std::vector<NodeView> covers = wormholeCovers(nodes), fresh;
+        for (const NodeView& cover : covers) {
+            const std::string to = cover.name.substr(cover.name.find('_') + 1);
+            if (std::find(places->begin(), places->end(), to) == places->end())
+                fresh.push_back(cover);
         }
-        return memory->clickLeastTried(view, covers, player.nowMs());
+        return memory->clickLeastTried(view, fresh.empty() ? covers : fresh, player.nowMs());
+    };
+}
+
+ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, std::string picture)
+{
+    constexpr int kCoversTried = 12;
+    return [look, picture](GameView& view, ScriptedPlayer&) {
+        if (look->seen || look->tries >= kCoversTried || !levelWithWormholes(view))
+            return false;
+        FarwanderPlayer* profile = SceneGame::profile();
+        if (!look->pressed) {
+            auto* badge = dynamic_cast<VQ2::Button*>(view.find("BUTTON_MONOCLE"));
+            if (!profile || !badge || !badge->isEnabled() || !view.describe(badge).visible)
+                return false;
+            look->before = profile->m_dreamMonocles;
+            look->pressed = true;
+            return view.clickNode("BUTTON_MONOCLE");
+        }
+        look->after = profile ? profile->m_dreamMonocles : -1;
+        const std::vector<NodeView> nodes = ScriptedPlayer::visibleNodes(view);
+        // The lens held over a cover shows its picture of the place it leads to there.
+        for (const NodeView& node : nodes)
+            if (node.name.size() > 5 && node.name.compare(node.name.size() - 5, 5, "_MONO") == 0 &&
+                node.alpha > 0.99f) {
+                look->seen = true;
+                view.screenshot(picture);
+                return false;
+            }
+        const std::vector<NodeView> covers = wormholeCovers(nodes);
+        if (covers.empty())
+            return false;
+        const NodeView& cover = covers[size_t(look->tries++) % covers.size()];
+        return view.moveMouse(cover.x + cover.width / 2, cover.y + cover.height / 2);
+    };
+}
+
+CommonColour commonColourOf(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(0, x0), y0 = std::max(0, y0);
+    x1 = std::min(picture.width, x1), y1 = std::min(picture.height, y1);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    // Colours by their top four bits a channel: the commonest bucket, its first in colour order
+    // on a tie.
+    std::vector<int> buckets(4096, 0);
+    const auto bucketOf = [](uint32_t p) { return int(((p >> 12) & 0xf00) | ((p >> 8) & 0xf0) | ((p >> 4) & 0xf)); };
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            ++buckets[size_t(bucketOf(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]))];
+    CommonColour common;
+    common.bucket = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
+    const int centre[3] = {((common.bucket >> 8) & 0xf) * 16 + 8, ((common.bucket >> 4) & 0xf) * 16 + 8,
+                           (common.bucket & 0xf) * 16 + 8};
+    int near = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+            near += std::abs(int((p >> 16) & 0xff) - centre[0]) <= 20 && std::abs(int((p >> 8) & 0xff) - centre[1]) <= 20 &&
+                            std::abs(int(p & 0xff) - centre[2]) <= 20
+                        ? 1
+                        : 0;
+        }
+    common.share = float(near) / float((x1 - x0) * (y1 - y0));
+    return common;
+}
+
+float commonColourShare(const ScreenPicture& picture)
+{
+    return commonColourOf(picture, 0, 0, picture.width, picture.height).share;
+}
+
+namespace {
+
+// The share of the picture's pixels outside the box (the open dialog's card) that have one
+// colour: within a few steps of the commonest colour by the top six bits of each channel. A
+// picture's gradients and textures spread over many such colours, a picture dimmed under
+// dialogs too; a bare fill has one.
+constexpr int kBareSteps = 3;
+CommonColour bareShare(const ScreenPicture& picture, int x0, int y0, int x1, int y1)
+{
+    // Every other pixel of every other row is enough to tell.
+    const auto outside = [&](size_t at) {
+        const int x = int(at % size_t(picture.width)), y = int(at / size_t(picture.width));
+        return (x & 1) == 0 && (y & 1) == 0 && (x < x0 || x >= x1 || y < y0 || y >= y1);
+    };
+    std::vector<int> buckets(1 << 18, 0);
+    const auto bucketOf = [](uint32_t p) { return int(((p >> 6) & 0x3f000) | ((p >> 4) & 0xfc0) | ((p >> 2) & 0x3f)); };
+    size_t counted = 0;
+    for (size_t at = 0; at < picture.pixels.size(); ++at)
+        if (outside(at)) {
+            ++buckets[size_t(bucketOf(picture.pixels[at]))];
+            ++counted;
+        }
+    CommonColour common;
+    if (counted == 0)
+        return common;
+    common.bucket = int(std::max_element(buckets.begin(), buckets.end()) - buckets.begin());
+    const int centre[3] = {((common.bucket >> 12) & 0x3f) * 4 + 2, ((common.bucket >> 6) & 0x3f) * 4 + 2,
+                           (common.bucket & 0x3f) * 4 + 2};
+    size_t near = 0;
+    for (size_t at = 0; at < picture.pixels.size(); ++at) {
+        const uint32_t p = picture.pixels[at];
+        near += outside(at) && std::abs(int((p >> 16) & 0xff) - centre[0]) <= kBareSteps &&
+                        std::abs(int((p >> 8) & 0xff) - centre[1]) <= kBareSteps &&
+                        std::abs(int(p & 0xff) - centre[2]) <= kBareSteps
+                    ? 1
+                    : 0;
+    }
+    common.share = float(near) / float(counted);
+    return common;
+}
+
+// The share of pixels that differ between the two pictures by more than a faint change.
+float changedShare(const ScreenPicture& a, const ScreenPicture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.empty())
+        return 1.0f;
+    return float(pixelsThatDiffer(a, b).count) / float(a.pixels.size());
+}
+
+// Whether the frame's picture, by a grid of its pixels, is opaque nearly all over and not one
+// colour: a picture that shows something wherever it lies (a backdrop), unlike a fill drawn as a
+// picture (a white ground) or a soft edge that is see-through in the middle. An unreadable
+// picture counts as none. Told once for each image data.
+bool solidPicture(VQ2::ImageFrame& frame, std::map<uint64_t, bool>& known)
+{
+    if (!frame.imageData)
+        return false;
+    const auto found = known.find(frame.imageData->getSerial());
+    if (found != known.end())
+        return found->second;
+    constexpr int kGrid = 16;
+    int opaque = 0, lowest[3] = {255, 255, 255}, highest[3] = {0, 0, 0};
+    if (frame.imageData->lock(VQ2::kLockRead)) {
+        for (int j = 0; j < kGrid; ++j)
+            for (int i = 0; i < kGrid; ++i) {
+                const uint32_t* p =
+                    frame.getPixel(i * (frame.getWidth() - 1) / (kGrid - 1), j * (frame.getHeight() - 1) / (kGrid - 1));
+                if (!p || (*p >> 24) < 128)
+                    continue;
+                ++opaque;
+                for (int c = 0; c < 3; ++c) {
+                    const int value = int((*p >> (8 * c)) & 0xffu);
+                    lowest[c] = std::min(lowest[c], value);
+                    highest[c] = std::max(highest[c], value);
+                }
+            }
+        frame.imageData->unlock();
+    }
+    bool spread = false;
+    for (int c = 0; c < 3; ++c)
+        spread = spread || highest[c] - lowest[c] > 16;
+    const bool solid = opaque * 10 >= kGrid * kGrid * 9 && spread;
+    known[frame.imageData->getSerial()] = solid;
+    return solid;
+}
+
+// The cells of the window, 32 pixels square, that shown pictures of the subtree cover whole: a
+// solid picture (solidPicture; not a fill, nor a one-pixel picture stretched) at least half opaque.
+void markCoveredCells(VQ2::GameNode* node, float alpha, std::vector<bool>& cells, int columns, int rows,
+                      std::map<uint64_t, bool>& solid)
+{
+    for (; node; node = node->getSibling()) {
+        if (!node->isVisible() || node->isRemoved())
+            continue;
+        const VQ2::GraphicsSettings* settings = node->getGraphicsSettings();
+        const float seen = alpha * (settings ? settings->getAlpha() : 1.0f);
+        auto* sprite = dynamic_cast<VQ2::Sprite*>(node);
+        const std::shared_ptr<VQ2::Image> image = sprite ? sprite->getImageRef() : nullptr;
+        const std::shared_ptr<VQ2::ImageFrame> frame = image ? image->getFirstFrame() : nullptr;
+        if (frame && frame->getWidth() > 4 && frame->getHeight() > 4 && seen > 0.5f &&
+            !dynamic_cast<VQ2::ParticleEffect*>(node) && solidPicture(*frame, solid)) {
+            const VQ2::BoxF box = VQ2::GameNode::getScreenBounds(node, false);
+            for (int row = std::max(0, int(std::ceil(box.minY / 32.0f))); row < rows && (row + 1) * 32 <= box.maxY;
+                 ++row)
+                for (int column = std::max(0, int(std::ceil(box.minX / 32.0f)));
+                     column < columns && (column + 1) * 32 <= box.maxX; ++column)
+                    cells[size_t(row * columns + column)] = true;
+        }
+        markCoveredCells(node->getFirstChild(), seen, cells, columns, rows, solid);
+    }
+}
+
+// Whether the scene's pictures cover most of the window outside the box: then it cannot show
+// one colour over most of it, and its pixels need no look.
+bool picturesCoverTheWindow(GameView& view, int x0, int y0, int x1, int y1, std::map<uint64_t, bool>& solid)
+{
+    constexpr int kColumns = 32, kRows = 24;
+    std::vector<bool> cells(kColumns * kRows, false);
+    if (VQ2::Scene* scene = view.currentScene())
+        markCoveredCells(scene->getFirstChild(), 1.0f, cells, kColumns, kRows, solid);
+    int outside = 0, covered = 0;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const int x = column * 32 + 16, y = row * 32 + 16;
+            if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                continue;
+            ++outside;
+            covered += cells[size_t(row * kColumns + column)] ? 1 : 0;
+        }
+    return outside > 0 && covered >= outside * 3 / 4;
+}
+
+} // namespace
+
+std::string EmptyScreenWatch::look(GameView& view, int nowMs)
+{
+    if (nowMs - m_LookedAt < kEveryMs)
+        return std::string();
+    m_LookedAt = nowMs;
+    // A dialog is something to see: what counts is the window around its card.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const std::vector<std::string> dialogs = view.openDialogs();
+    if (!dialogs.empty() && view.currentScene()) {
+        const NodeView card = view.describe(view.currentScene()->getDialog(dialogs.back()));
+        x0 = int(card.x), y0 = int(card.y), x1 = int(card.x + card.width), y1 = int(card.y + card.height);
+    }
+    // Drawing the window costs as much as a frame: it is looked at only when the scene's pictures
+    // leave much of it bare.
+    ScreenPicture picture;
+    if (picturesCoverTheWindow(view, x0, y0, x1, y1, m_Solid) || !view.capture(picture) || picture.pixels.empty()) {
+        m_BareSince = -1;
+        m_Last = ScreenPicture();
+        return std::string();
+    }
+    const CommonColour bare = bareShare(picture, x0, y0, x1, y1);
+    const bool still = changedShare(picture, m_Last) < kStillChange;
+    m_Last = std::move(picture);
+    if (bare.share <= kMostOfIt) {
+        m_BareSince = -1;
+        return std::string();
+    }
+    if (m_BareSince < 0 || bare.bucket != m_Colour || !still) {
+        m_BareSince = nowMs;
+        m_Colour = bare.bucket;
+        m_Told = false;
+        return std::string();
+    }
+    if (m_Told || nowMs - m_BareSince < kLongestMs)
+        return std::string();
+    m_Told = true;
+    char colour[16];
+    std::snprintf(colour, sizeof(colour), "#%02x%02x%02x", ((bare.bucket >> 12) & 0x3f) * 4,
+                  ((bare.bucket >> 6) & 0x3f) * 4, (bare.bucket & 0x3f) * 4);
+    return "the window stood still and one colour (" + std::string(colour) + ") over " +
+           std::to_string(int(bare.share * 100.0f)) + " % of it" +
+           (dialogs.empty() ? "" : " around " + dialogs.back()) + " for " + std::to_string(nowMs - m_BareSince) +
+           " ms at " + view.currentSceneName();
+}
+
+std::string whyThePlaceLeadsNowhere(GameView& view)
+{
+    auto* scene = dynamic_cast<SceneGame*>(view.currentScene());
+    VQ2::SceneManager* manager = view.application().getSceneManager();
+    if (!scene || !sceneStands(view) || !manager || manager->getPendingScene() || manager->getTransition() ||
+        scene->isTravelling())
+        return std::string();
+    const std::vector<std::string> dialogs = view.openDialogs();
+    if (!dialogs.empty()) {
+        if (hasAButtonToPress(scene->getDialog(dialogs.back())))
+            return std::string();
+        return "the dialog " + dialogs.back() + " has no button to press";
+    }
+    if (scene->takesPortalPress())
+        return std::string();
+    for (const NodeView& node : ScriptedPlayer::visibleNodes(view)) {
+        const bool listed = node.name.rfind("LIST_ITEMS_", 0) == 0 || node.name == "GROUPED_ITEMS";
+        if ((listed && node.alpha > 0.99f && !node.text.empty()) || (node.name == "ATTRIBUTE_1" && !node.text.empty()))
+            return std::string();
+    }
+    const SceneGame::NodePtr root = scene->getLocationRoot();
+    return "the level at " + (root ? root->getName() : std::string("no place")) + " (mode " +
+           std::to_string(scene->getGameMode()) +
+           ") has no item left to find, no wormhole that takes a press and no dialog that leads on";
+}
+
+ScriptedPlayer::Fault windowNeverStandsEmpty()
+{
+    auto watch = std::make_shared<EmptyScreenWatch>();
+    return [watch](GameView& view, ScriptedPlayer& player) { return watch->look(view, player.nowMs()); };
+}
+
+ScriptedPlayer::Fault everyPlaceLeadsOn(int graceMs)
+{
+    auto since = std::make_shared<int>(-1);
+    return [since, graceMs](GameView& view, ScriptedPlayer& player) {
+        const std::string why = whyThePlaceLeadsNowhere(view);
+        if (why.empty()) {
+            *since = -1;
+            return std::string();
+        }
+        if (*since < 0)
+            *since = player.nowMs();
+        return player.nowMs() - *since > graceMs ? why + " for " + std::to_string(graceMs / 1000) + " s" : std::string();
     };
 }
 

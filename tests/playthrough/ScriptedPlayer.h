@@ -9,12 +9,15 @@
 #include "../game/GameTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+class SceneGame;
 
 namespace VQ2Test {
 
@@ -44,11 +47,20 @@ public:
 
     void addTactic(Tactic tactic) { m_Tactics.push_back(std::move(tactic)); }
     void addFault(Fault fault) { m_Faults.push_back(std::move(fault)); }
+    // A stage on the way to the goal, by name: passed once its test holds, each only after the
+    // one before it. The goal counts only once every stage was passed; the stages passed say how
+    // far the run got.
+    void addStage(std::string name, Goal test) { m_Stages.emplace_back(std::move(name), std::move(test)); }
+    std::vector<std::string> stagesPassed() const;
+    std::vector<std::string> stagesLeft() const;
+    bool stagesDone() const { return m_StagesPassed == m_Stages.size(); }
     bool onFrame(GameView& view, int frame) override;
     bool drawsFrame(int frame) const override { return frame % std::max(1, m_Options.drawEvery) == 0; }
 
     // Game time of the present frame.
     int nowMs() const { return m_Now; }
+    // Where the run's pictures go.
+    const std::string& pictureFolder() const { return m_Options.pictureFolder; }
     bool reachedGoal() const { return m_Reached; }
     // Empty while the run goes well; else why it failed (and where the dump is).
     const std::string& failure() const { return m_Failure; }
@@ -58,6 +70,9 @@ public:
 
     // What the player sees of the open dialog on top, or of the scene when none is open.
     static std::string topName(GameView& view);
+    // How long (game time) the dialog has stood whole on top of the scene: its card fully shown;
+    // -1 while it does not. `since` keeps when it began, and starts again whenever it does not.
+    int dialogStoodMs(GameView& view, const std::string& dialog, int& since) const;
     // The visible nodes below the named node (the current scene when empty).
     static std::vector<NodeView> visibleNodes(GameView& view, const std::string& root = "");
     // Clicks the first visible, on-screen node of these names below the root; false when none.
@@ -87,6 +102,8 @@ private:
     std::vector<std::string> m_Pictured;
     std::string m_Failure;
     std::vector<Fault> m_Faults;
+    std::vector<std::pair<std::string, Goal>> m_Stages;
+    size_t m_StagesPassed = 0;
     size_t m_LogScanned = 0;  // the log is scanned for failures from here on
     double m_WallStart = -1;  // seconds of the steady clock at the first frame
 };
@@ -203,6 +220,67 @@ ScriptedPlayer::Tactic returnToStoryMode();
 ScriptedPlayer::Tactic findItemsOnTheList(std::shared_ptr<const GameKnowledge> knowledge);
 // In a level whose list is done: clicks a portal cover that a wormhole swirls over.
 ScriptedPlayer::Tactic takeAWormhole();
+// The commonest colour of the picture within the box from x0, y0 to x1, y1 (by the top four bits
+// of each channel) and the share of the box's pixels that have nearly that colour: near 1 for a
+// window that shows one colour and nothing else.
+struct CommonColour {
+    int bucket = -1;
+    float share = 0.0f;
+};
+CommonColour commonColourOf(const ScreenPicture& picture, int x0, int y0, int x1, int y1);
+// The share for the whole picture.
+float commonColourShare(const ScreenPicture& picture);
+
+// Watches the window for a picture that stands still and empty: the window (around the open
+// dialog's card, when one is open) one colour over most of it, unchanged, for a second or more.
+// It draws the window for itself once a second of game time.
+class EmptyScreenWatch {
+public:
+    static constexpr int kEveryMs = 1000;
+    static constexpr int kLongestMs = 1000;
+    static constexpr float kMostOfIt = 0.5f;
+    static constexpr float kStillChange = 0.05f; // the share of pixels that may change meanwhile
+    // Called every frame: what is wrong, once for each such stretch; empty while the window
+    // shows something.
+    std::string look(GameView& view, int nowMs);
+
+private:
+    ScreenPicture m_Last;
+    std::map<uint64_t, bool> m_Solid; // whether a picture shows something all over, by image data
+    int m_LookedAt = -1000000;
+    int m_BareSince = -1;
+    int m_Colour = -1;
+    bool m_Told = false;
+};
+
+// Where the play scene stands with nothing that leads on, why: no dialog with a button to press,
+// no item on the list left to find, no riddle to answer and no wormhole whose cover takes a press.
+// Empty while something leads on, and while no level stands (a scene comes in, a move between
+// places is under way).
+std::string whyThePlaceLeadsNowhere(GameView& view);
+// A place that leads nowhere for longer than the grace time (a level's end takes a few seconds to
+// open its wormholes) fails the run.
+ScriptedPlayer::Fault everyPlaceLeadsOn(int graceMs = 8000);
+// The play scene standing at a place whose wormholes take a press, its HUD and their runes come
+// in, no dialog open; null otherwise.
+SceneGame* levelWithWormholes(GameView& view);
+// In a level whose wormholes take a press: takes one to a place the list does not hold yet, else
+// any; each place the play scene stands at is added to the list (its location's name) on the way.
+ScriptedPlayer::Tactic hopToNewPlaces(std::shared_ptr<std::vector<std::string>> places);
+// What the player saw of the monocle: the monocles held before the badge was pressed and after,
+// and whether a wormhole's cover showed the place it leads to under the lens (pictured there).
+struct MonocleLook {
+    int before = -1, after = -1;
+    bool pressed = false;
+    bool seen = false;
+    int tries = 0;
+};
+// In a level whose wormholes take a press, once: presses the monocle badge while it is enabled,
+// then holds the lens over the wormholes' covers one after another until one shows the place it
+// leads to; the picture of that goes to the file. It gives up after a few covers.
+ScriptedPlayer::Tactic lookThroughTheMonocle(std::shared_ptr<MonocleLook> look, std::string picture);
+// The window standing still and empty (EmptyScreenWatch) fails the run.
+ScriptedPlayer::Fault windowNeverStandsEmpty();
 // A story level whose time ran out (the replay dialog opens) fails the run.
 ScriptedPlayer::Fault storyLevelTimedOut();
 // In a story level, a name struck from the list whose find the player's profile does not hold;

@@ -88,7 +88,7 @@ const char* buttonCaption(const std::string& name)
     static const std::map<std::string, const char*> captions = {
         {"BUTTON_ADD", "New player"}, {"BUTTON_BACK", "Back"}, {"BUTTON_BONUS_MODE", "Bonus mode"},
         {"BUTTON_BONUS_PLAY", "Play bonus"}, {"BUTTON_CANCEL", "Cancel"}, {"BUTTON_CHANGENAME", "Change player"},
-        {"BUTTON_CLOSE", "Close"}, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Main menu"},
+        {"BUTTON_CLOSE", "Close"}, {"BUTTON_CLOSE_FLASHBACKHIGHSCORES", "Continue"},
         {"BUTTON_CONTINUE", "Continue"}, {"BUTTON_CREDITS", "Credits"}, {"BUTTON_EXIT_LEVEL", "Exit level"},
         {"BUTTON_EXTRAS", "Extras"}, {"BUTTON_FLASHBACK_STARTMODE", "Flashback"}, {"BUTTON_GLOBAL", "Online scores"},
         {"BUTTON_HIGHSCORES", "High scores"}, {"BUTTON_HOWTOPLAY", "How to play"}, {"BUTTON_LOCAL", "Local scores"},

@@ -550,8 +550,10 @@ layouts.dialogs = {
         header("CTEXT_REPLAY_HEADER"), message("CTEXT_REPLAY"), node("Switch", "SWITCH_PLAY_UNTIMED", 40, 190),
         twoButtons("BUTTON_REPLAY", "BUTTON_MAP", { command = "ReplayLevel_Typical" }, { command = "GoToMapFromReplay" }),
     }),
+    -- The offer to share a first flashback run's result: what sharing does, the switch that sets
+    -- it, and the button that goes on (to the scores or the main menu, as the game sets it).
     dialog("DIALOG_SHAREHIGHSCORES_ONLINE", "DialogShareHS_OnLine", {
-        header("CTEXT_SHARE_HEADER"), node("Switch", "SWITCH_SHARE_BEST_TIMES", 40, 100),
+        header("CTEXT_SHARE_HEADER"), message("CTEXT_SHARE"), node("Switch", "SWITCH_SHARE_BEST_TIMES", 40, 206),
         oneButton("BUTTON_CLOSE_FLASHBACKHIGHSCORES", { command = "BlitzGoBackToMainMenu" }),
     }),
     dialog("DIALOG_MONOCLE", "DialogMonocle", {

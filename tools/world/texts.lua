@@ -34,6 +34,7 @@ return {
     { "CTEXT_REPLAY_HEADER", "Dream it again?" },
     { "CTEXT_REPLAY", "The time ran out before the dream was done. Dream it again, or go back to the map." },
     { "CTEXT_SHARE_HEADER", "Share your best times" },
+    { "CTEXT_SHARE", "While the box is ticked, your best flashback runs go to the online list of best times. The settings change it too." },
     { "CTEXT_SETTINGS_HEADER", "Settings" },
     { "CTEXT_SOUND_VOLUME", "Sound effects" },
     { "CTEXT_MUSIC_VOLUME", "Music" },

@@ -165,6 +165,16 @@ protected:
         return scene;
     }
 
+    // The scene standing at a place of its own, its root: a sprite named after the place.
+    static SmartPtr<Sprite> standAt(FlashProbe& scene, const char* name)
+    {
+        SmartPtr<Sprite> root(new Sprite());
+        root->setName(name);
+        GameNode::addChild(root.get(), &scene);
+        scene.m_locationRoot = SceneGame::NodePtr(root.get());
+        return root;
+    }
+
     static FarwanderGameSettings& settings()
     {
         return *dynamic_cast<FarwanderGameSettings*>(getApplication()->getGameSettings());
@@ -616,10 +626,7 @@ TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePla
     withGame([&](FarwanderPlayer&) {
         lua("function doEndReversePortalingPyro(scene) note('pyro') end");
         SmartPtr<FlashProbe> scene = flashScene("Snow");
-        SmartPtr<Sprite> snow(new Sprite());
-        snow->setName("Snow");
-        GameNode::addChild(snow.get(), scene.get());
-        scene->m_locationRoot = SceneGame::NodePtr(snow.get());
+        SmartPtr<Sprite> snow = standAt(*scene, "Snow");
         for (const char* name : {"Bugs", "Candy"})
             scene->m_visitedLocations.push_back(UTF8String(name));
 
@@ -651,10 +658,38 @@ TEST_F(FlashbackTest, AReverseJumpZoomsOutThroughThePortalBackAndArrivesAtThePla
         EXPECT_EQ(scene->m_locationRoot.get(), candy);
         EXPECT_EQ(scene->m_locationNumber, 1);
         EXPECT_FLOAT_EQ(candy->getScaleX(), 1.0f);
+        // It covers the screen again, as when it was played.
+        const BoxF covered = GameNode::getScreenBounds(candy, false);
+        EXPECT_NEAR(covered.minX, 0.0f, 0.5f);
+        EXPECT_NEAR(covered.minY, 0.0f, 0.5f);
+        EXPECT_NEAR(covered.maxX, 1024.0f, 0.5f);
+        EXPECT_NEAR(covered.maxY, 768.0f, 0.5f);
         EXPECT_TRUE(snow->isRemoved());
         EXPECT_EQ(scene->m_reverseJumpCount, 2);
         EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
         EXPECT_TRUE(scene->m_visitedLocations.empty());
+        scene->getModifierRoot()->setRemoved(true);
+    });
+}
+
+TEST_F(FlashbackTest, AReverseChainPlaysItsEndEffectOnceThoughItsLastCallFindsNoPlaceLeft)
+{
+    withGame([&](FarwanderPlayer&) {
+        lua("calls = {}");
+        lua("function doEndReversePortalingPyro(scene) note('pyro') end");
+        SmartPtr<FlashProbe> scene = flashScene("Snow");
+        SmartPtr<Sprite> snow = standAt(*scene, "Snow");
+        scene->m_visitedLocations.push_back(UTF8String("Candy"));
+
+        // The one place left: its jump plays the end effect; the call that ends the chain after
+        // it finds the list empty and must not play it again (the run's result would be offered
+        // twice).
+        scene->reversePortal();
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
+        advance(2010);
+        EXPECT_EQ(scene->m_locationNumber, 1);
+        EXPECT_EQ(scene->m_reverseJumpCount, 2);
+        EXPECT_EQ(luaText("table.concat(calls, ',')"), "pyro");
         scene->getModifierRoot()->setRemoved(true);
     });
 }

@@ -833,6 +833,38 @@ TEST_F(SceneGameTest, StartHookOpensTheLevelOrSceneAsked)
     }
 }
 
+TEST_F(SceneGameTest, StartHookOverARunningLevelPutsThatLevelAway)
+{
+    // A level asked for while another runs (the test tools start one level after another): the
+    // level left stops at once and goes with the switch, as a transition puts a scene away, so
+    // that its clock and its delayed events cannot act on the level that follows.
+    environment.set("FARWANDER_START", "level:Cottage:flashback");
+    SmartPtr<Scene> left;
+    int framesAfter = 0;
+    bool leftTicks = true, leftEventsRun = true, leftInTheTree = true;
+    FunctionDriver driver([&](GameView& view, int) {
+        Scene* scene = view.currentScene();
+        if (!dynamic_cast<SceneGame*>(scene) || scene->getState() != Scene::kActive)
+            return true;
+        if (!left) {
+            left = SmartPtr<Scene>(scene);
+            EXPECT_TRUE(SceneGame::startFromEnvironment());
+            return true;
+        }
+        if (scene == left.get() || ++framesAfter < 10)
+            return true;
+        leftTicks = !left->isSuspended() && !left->isRemoved();
+        leftEventsRun = left->getModifierRoot() && !left->getModifierRoot()->isPaused();
+        leftInTheTree = left->getParent() != nullptr && !left->isRemoved();
+        return false;
+    });
+    EXPECT_EQ(runGame(driver), 0);
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(leftTicks);
+    EXPECT_FALSE(leftEventsRun);
+    EXPECT_FALSE(leftInTheTree);
+}
+
 namespace {
 
 std::string clockText(SceneGameProbe& scene)
