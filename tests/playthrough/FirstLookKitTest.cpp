@@ -9,6 +9,7 @@
 // makes a round of it and tools/firstlook/score.py counts a tester's answers against the key.
 // The run also holds the game to what the kit promises: every listed item is seen on the picture,
 // in the play field, at least 30 pixels across, and a click on what is seen of it finds it.
+#include "FirstLookLevels.h"
 #include "SeededRunSupport.h"
 
 #include "app/Application.h"
@@ -39,33 +40,6 @@ constexpr int kKitGiveUpMs = 20000;
 // A pixel of the picture belongs to an item when leaving the item out changes it by more than
 // this (the three channels' differences summed).
 constexpr int kKitSeenDifference = 30;
-
-struct KitLevel {
-    std::string id;    // "A1" .. "B6": the set and the place in it
-    std::string place; // the location
-    bool night = false;
-    // The player: by day one whose dream starts elsewhere, by night the sleeper whose start
-    // level the place is (the completion order of the player-store tool puts it there).
-    std::string point;
-};
-
-std::vector<KitLevel> kitLevels()
-{
-    const struct {
-        const char* place;
-        const char* nightPoint;
-    } places[] = {{"Snow", "story:Snow:15"},        {"Bugs", "story:Bugs:1"},
-                  {"Treasure", "story:Treasure:3"}, {"Junk", "story:Junk:4"},
-                  {"Library", "story:Library:10"},  {"Penthouse", "story:Penthouse:11"}};
-    std::vector<KitLevel> levels;
-    for (int set = 0; set < 2; ++set)
-        for (int i = 0; i < 6; ++i) {
-            const bool night = (i + set) % 2 == 1;
-            levels.push_back({std::string(set == 0 ? "A" : "B") + std::to_string(i + 1), places[i].place, night,
-                              night ? places[i].nightPoint : "story:Cottage:0"});
-        }
-    return levels;
-}
 
 std::string kitFolder()
 {

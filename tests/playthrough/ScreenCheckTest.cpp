@@ -68,6 +68,9 @@ const ScreenFinding kScreenDesign[] = {
      "the colon's box is its font's whole line, taller than the time's plate; its glyph stands on the plate"},
     {"SCENE_GAME:flashback+DIALOG_MENU", "SCENE_GAME", "empty screen",
      "a flashback place's camera flash darkens it around the items to find; the menu opened meanwhile holds it so"},
+    {"DIALOG_SCORING", "SUMM_UNLOCK_OV", "drawn over",
+     "the time's digits stand on its plate beside the colon; how many pixels they change there goes with the "
+     "place's picture the half-clear plate lies over"},
     {"DIALOG_CREDITS", "(Label)", "drawn over", "the credits roll under the mask's frame, which hides them at its edges"},
     {"SCENE_MAP", "CHAR_BANNER", "drawn over",
      "the pane's rim is drawn over the ribbon's tails, as over the portrait and the buttons it frames"},

@@ -174,7 +174,7 @@ TEST(GameDataTest, EveryPlaceIsCrowdedWithThingsOfItsOwnAndEachItemLiesAmongThem
         }
 }
 
-TEST(GameDataTest, AThingThatIsOneOfItsPlacesItemsOrUnknownIsNamed)
+TEST(GameDataTest, AThingThatIsOneOfItsPlacesItemsOrUnknownOrTheItemDrawnAnotherWayIsNamed)
 {
     const struct {
         const char* name;
@@ -193,6 +193,13 @@ TEST(GameDataTest, AThingThatIsOneOfItsPlacesItemsOrUnknownIsNamed)
          "the look-alike \"quince\" of PEAR is no thing"},
         {"a thing without colours", [](World& w) { w.things["lemon"].colours.clear(); },
          "the thing \"lemon\" has no colour"},
+        {"a thing that is a listed item drawn another way", [](World& w) { w.locations[0].things.push_back("ladle"); },
+         "Candy has a thing \"ladle\", which is SPOON drawn another way"},
+        {"a thing that is a keepsake drawn another way, anywhere",
+         [](World& w) { w.locations[4].things.push_back("scroll"); },
+         "Aquatic has a thing \"scroll\", which is KEEPSAKE_LETTER drawn another way"},
+        {"a look-alike that is the item itself", [](World& w) { w.kin["SPOON"].push_back("ladle"); },
+         "the look-alike \"ladle\" of SPOON is SPOON itself"},
     };
     EXPECT_EQ(joined(checkWorld(world())), "");
     for (const auto& c : cases) {

@@ -349,6 +349,37 @@ TEST(GamePicturesTest, EveryPropIsSolidWhereThePlacementHidesBehindItAndKeepsWit
     EXPECT_GT(kinds.size(), 60u);
 }
 
+TEST(GamePicturesTest, NoMiddlePropIsCutOffStraightWhereItsBoxEnds)
+{
+    // A middle prop keeps to its box and a little round it; what it draws, a light's halo too,
+    // ends or fades out within that, by day and by night, so the scene shows no straight cut
+    // through a log or a glow. Each drawing is drawn on a clear picture wider than its box once as
+    // the scene draws it and once whole: above its foot (which may stand cut flat on the ground)
+    // the two are alike.
+    std::set<std::string> kinds{"campfire"};
+    for (const FarwanderData::Location& location : pictureWorld().locations)
+        for (size_t layer = 1; layer + 1 < location.layers.size(); ++layer)
+            kinds.insert(location.layers[layer].props.begin(), location.layers[layer].props.end());
+    const FarwanderData::Location& location = pictureWorld().locations.front();
+    const int pad = 60;
+    for (const std::string& kind : kinds)
+        for (const char* variant : {"", "a", "b"})
+            for (bool night : {false, true}) {
+                SCOPED_TRACE(kind + " " + variant + (night ? " by night" : " by day"));
+                const FarwanderData::PlannedProp prop = FarwanderData::usualProp(kind, 1, variant);
+                const Pixels drawn = drawLoneProp(location, prop, pad, night);
+                const Pixels whole = drawLoneProp(location, prop, pad, night, false);
+                ASSERT_EQ(drawn.argb.size(), whole.argb.size());
+                const int foot = pad + static_cast<int>(prop.box.h) - 1;
+                int cut = 0;
+                for (int y = 0; y < foot; ++y)
+                    for (int x = 0; x < drawn.width; ++x)
+                        cut += static_cast<int>(whole.at(x, y) >> 24) - static_cast<int>(drawn.at(x, y) >> 24) > 24;
+                EXPECT_LE(cut, 2) << cut << " pixels of it are cut off";
+            }
+    EXPECT_GT(kinds.size(), 30u);
+}
+
 TEST(GamePicturesTest, TheLevelCheckNamesAnItemUnderTheHudOnAnotherOrWhoseMaskRefusesItOrTakesAnothers)
 {
     // A level of eight items on a blue ground under a HUD button: one under the button, two on

@@ -1057,6 +1057,7 @@ struct ItemToPlace {
     const std::vector<uint8_t>* outline = nullptr;
     const std::vector<uint8_t>* telling = nullptr;
     std::vector<std::string> kin; // its look-alikes' shapes
+    bool amongKin = false;        // laid beside one of its look-alikes
     double usualSize = 1;
     double solidShare = 0.5; // the part of its drawing's square that its outline fills
     ItemWish wish;
@@ -1122,7 +1123,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             scale = depthScale(c.cy, plan.horizon);
         } else if (way < 12 && !openThings.empty()) {
             // Beside a thing, at its depth: among its look-alikes when it has some.
-            const bool toKin = !kinThings.empty() && way < 6;
+            const bool toKin = !item.wish.acrossTelling && !kinThings.empty() && way < 6;
             const PlannedThing& by = plan.things[toKin ? kinThings[dice.next() % kinThings.size()]
                                                        : openThings[dice.next() % openThings.size()]];
             const double side = (dice.chance(0.5) ? 1 : -1) * by.size * dice.range(0.35, 0.9);
@@ -1281,18 +1282,19 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             const bool across = c.cover.telling >= sure;
             score += across == item.wish.acrossTelling ? 2000 : 0;
         }
-        // Among its look-alikes.
+        // Among its look-alikes when it keeps what tells it from them in sight, else away from
+        // them.
         for (size_t k : kinThings) {
             const PlannedThing& like = plan.things[k];
             if (std::hypot(like.x - c.cx, like.y - c.cy) < c.size * 2.2) {
-                score += 500;
+                score += item.wish.acrossTelling ? -800 : 500;
                 break;
             }
         }
         if (item.wish.light != 0) {
             const double light = lightAt(plan, c.cx, c.cy);
             const bool dark = light < plan.ambient + 0.2, lit = light > plan.ambient + 0.35;
-            score += (item.wish.light < 0 ? dark : lit) ? 900 : -600;
+            score += (item.wish.light < 0 ? dark : lit) ? 1400 : -1000;
         }
         // The far wall's shelves stand against a plain wall: few items go there, and one a shelf;
         // on any prop's top the items keep apart.
@@ -1535,7 +1537,8 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
 }
 
 // An item that nothing stands before gets a thing of the place before its lower half, to one side
-// or the other, that hides a part of it (across what tells what it is, where one can): no item
+// or the other, that hides a part of it (across what tells what it is where one can, but on an
+// edge for an item among its look-alikes): no item
 // stands whole and alone. Done once all items have their places, so that no later one makes room
 // by taking it away.
 void coverBareItem(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
@@ -1570,7 +1573,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
         const CoverEstimate covered = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
         plan.things.pop_back();
         if (covered.sure >= 0.06 && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
-            (covered.telling >= covered.sure || attempt >= 150)) {
+            ((wishes.amongKin ? covered.telling < covered.sure : covered.telling >= covered.sure) || attempt >= 150)) {
             insertByDepth(plan, thing);
             return;
         }
@@ -1584,7 +1587,9 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
     const std::vector<Surface2> surfaces = surfacesOf(plan);
     // Two in five of the items hide well over a quarter behind what stands before them, a third by
     // a part, the rest a little; four in ten are turned well over; two in three are hidden across
-    // what tells what they are; by night half lie in the dark, the rest anywhere.
+    // what tells what they are; by night three in four lie in the dark, the rest anywhere. Only the
+    // others are laid among their look-alikes, upright and with what tells them from them in
+    // sight: among other hats, a top hat hidden across its crown would be one more hat.
     const size_t n = requests.size();
     std::vector<ItemWish> wishes(n);
     const size_t much = (n * 40 + 99) / 100, part = (n * 35 + 50) / 100;
@@ -1594,7 +1599,7 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         hides[i] = i < much ? Hide::Much : i < much + part ? Hide::Part : Hide::Little;
         turned[i] = i % 5 == 0 || i % 5 == 3;
         across[i] = i % 3 != 2;
-        dark[i] = i % 2 == 0;
+        dark[i] = i % 4 != 3;
     }
     for (size_t i = n; i > 1; --i) {
         std::swap(hides[i - 1], hides[dice.next() % i]);
@@ -1623,6 +1628,9 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
             auto kin = world.kin.find(known->key);
             if (kin != world.kin.end())
                 item.kin = kin->second;
+            // One that seeks its look-alikes stands upright among them.
+            if (!item.wish.acrossTelling)
+                item.wish.turned = false;
         }
     }
     std::vector<Box> taken;    // the middle parts of the items placed so far, and the portals
@@ -1668,6 +1676,14 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         pictures.push_back({box.x + 5, box.y + 5, box.w - 10, box.h - 10});
         if (!request.fixed)
             crowdAround(plan, world, place, placed, pictures, outlines, dice);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const PlannedItem& placed = plan.items[i];
+        const double cx = placed.x + placed.side / 2.0, cy = placed.y + placed.side / 2.0;
+        for (const PlannedThing& thing : plan.things)
+            items[i].amongKin = items[i].amongKin ||
+                                (std::count(items[i].kin.begin(), items[i].kin.end(), thing.shape) &&
+                                 std::hypot(thing.x - cx, thing.y - cy) < placed.size * 2.2);
     }
     for (size_t i = 0; i < n; ++i)
         if (!requests[i].fixed)

@@ -224,15 +224,16 @@ bool loadWorld(const std::string& path, World& world, std::string& error)
         look.size = in.number("size", where, 1.0);
         world.things[shape] = look;
     });
-    in.optionalEntries("kin", "kin", [&](const std::string& key) {
-        std::vector<std::string>& shapes = world.kin[key];
-        in.elements([&](int i) {
-            if (lua_type(in.state(), -1) == LUA_TSTRING)
-                shapes.push_back(lua_tostring(in.state(), -1));
-            else
-                in.fail("kin of " + key + ": entry " + std::to_string(i) + " is not a text");
+    for (const auto& [field, table] : {std::pair{"kin", &world.kin}, std::pair{"same", &world.same}})
+        in.optionalEntries(field, field, [&, field = field, table = table](const std::string& key) {
+            std::vector<std::string>& shapes = (*table)[key];
+            in.elements([&](int i) {
+                if (lua_type(in.state(), -1) == LUA_TSTRING)
+                    shapes.push_back(lua_tostring(in.state(), -1));
+                else
+                    in.fail(std::string(field) + " of " + key + ": entry " + std::to_string(i) + " is not a text");
+            });
         });
-    });
     in.sequence("locations", "locations", [&](int i) {
         const std::string where = "location " + std::to_string(i);
         Location location;
@@ -422,6 +423,26 @@ std::vector<std::string> checkWorld(const World& world)
         for (const std::string& shape : shapes)
             if (!world.thingLook(shape))
                 faults.push_back("the look-alike \"" + shape + "\" of " + key + " is no thing");
+    }
+    // A thing that is an item itself, drawn another way, would answer to the item's name: it is
+    // no look-alike, and no place that may list the item holds it (a terror or keepsake may be
+    // listed anywhere).
+    for (const auto& [key, shapes] : world.same) {
+        if (!world.findItem(key))
+            faults.push_back("the unknown item " + key + " has things that are it");
+        const auto kin = world.kin.find(key);
+        for (const std::string& shape : shapes) {
+            if (kin != world.kin.end() && std::count(kin->second.begin(), kin->second.end(), shape))
+                faults.push_back("the look-alike \"" + shape + "\" of " + key + " is " + key + " itself");
+            const bool anywhere = std::none_of(world.items.begin(), world.items.end(),
+                                               [&key = key](const Item& item) { return item.key == key; });
+            for (const Location& location : world.locations) {
+                if ((anywhere || std::count(location.items.begin(), location.items.end(), key)) &&
+                    std::count(location.things.begin(), location.things.end(), shape))
+                    faults.push_back(location.name + " has a thing \"" + shape + "\", which is " + key +
+                                     " drawn another way");
+            }
+        }
     }
     if (world.sleepers.size() != order.size())
         faults.push_back("the world has " + std::to_string(world.sleepers.size()) + " sleepers, not 16");

@@ -135,6 +135,9 @@ struct World {
     std::map<std::string, ThingLook> things;              // by shape
     std::map<std::string, ThingLook> itemShapes;          // every item's shape as a thing looks
     std::map<std::string, std::vector<std::string>> kin; // an item's look-alike things, by item key
+    // The things that are an item itself drawn another way (a ladle is a spoon), by item key: no
+    // place that may list the item holds them, and none is its look-alike.
+    std::map<std::string, std::vector<std::string>> same;
     std::vector<Location> locations;
     std::vector<Sleeper> sleepers;
     std::vector<Forbidden> forbidden;

@@ -149,8 +149,8 @@ const std::map<std::string, Recipe>& recipes()
         {"bucket",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_new_path(cr);
-             cairo_arc(cr, 50, 42, 32, kPi, 2 * kPi);
-             cairo_arc_negative(cr, 50, 42, 27, 2 * kPi, kPi);
+             cairo_arc(cr, 50, 42, 33, kPi, 2 * kPi);
+             cairo_arc_negative(cr, 50, 42, 26, 2 * kPi, kPi);
              cairo_close_path(cr);
              body(cr, k, dark(k.accent, 0.25), 2);
              polygon(cr, {16, 40, 84, 40, 75, 93, 25, 93});

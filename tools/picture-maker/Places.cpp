@@ -460,7 +460,6 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"torch",
          [](Painter& p) {
-             glowAt(p.cr, p.X(0.5), p.Y(0.15), p.H(1.4), kLampLight, 0.5);
              p.poly({0.3, 0.35, 0.7, 0.35, 0.58, 1, 0.42, 1});
              p.fill(wood(p.c));
              cairo_move_to(p.cr, p.X(0.5), p.Y(-0.05));
@@ -472,29 +471,27 @@ const std::map<std::string, PropDraw>& propDrawings()
         // bulb hanging from the ceiling within.
         {"campfire",
          [](Painter& p) {
-             glowAt(p.cr, p.X(0.5), p.Y(0.45), p.W(1.1), kLampLight, 0.55);
              for (double tilt : {-0.25, 0.25}) {
                  cairo_save(p.cr);
-                 cairo_translate(p.cr, p.X(0.5), p.Y(0.85));
+                 cairo_translate(p.cr, p.X(0.5), p.Y(0.74));
                  cairo_rotate(p.cr, tilt);
                  roundedRect(p.cr, -p.W(0.45), -p.H(0.08), p.W(0.9), p.H(0.16), p.H(0.08));
                  cairo_restore(p.cr);
                  p.fill(wood(p.c));
              }
-             for (const auto& [x, h, colour] : {std::tuple<double, double, unsigned>{0.5, 0.95, 0xF07A20},
-                                                {0.36, 0.6, 0xF5A030}, {0.64, 0.7, 0xF5A030},
-                                                {0.5, 0.5, 0xFFE070}}) {
-                 cairo_move_to(p.cr, p.X(x), p.Y(0.85 - h));
-                 cairo_curve_to(p.cr, p.X(x + 0.2), p.Y(0.85 - h * 0.4), p.X(x + 0.14), p.Y(0.85), p.X(x), p.Y(0.85));
-                 cairo_curve_to(p.cr, p.X(x - 0.14), p.Y(0.85), p.X(x - 0.2), p.Y(0.85 - h * 0.4), p.X(x),
-                                p.Y(0.85 - h));
+             for (const auto& [x, h, colour] : {std::tuple<double, double, unsigned>{0.5, 0.74, 0xF07A20},
+                                                {0.36, 0.47, 0xF5A030}, {0.64, 0.55, 0xF5A030},
+                                                {0.5, 0.39, 0xFFE070}}) {
+                 cairo_move_to(p.cr, p.X(x), p.Y(0.78 - h));
+                 cairo_curve_to(p.cr, p.X(x + 0.2), p.Y(0.78 - h * 0.4), p.X(x + 0.14), p.Y(0.78), p.X(x), p.Y(0.78));
+                 cairo_curve_to(p.cr, p.X(x - 0.14), p.Y(0.78), p.X(x - 0.2), p.Y(0.78 - h * 0.4), p.X(x),
+                                p.Y(0.78 - h));
                  p.flat(hex(colour));
              }
          }},
         {"hanging bulb",
          [](Painter& p) {
              p.segment(0.5, -2.0, 0.5, 0.4, darken(p.c.deep, 0.2), 2.5);
-             glowAt(p.cr, p.X(0.5), p.Y(0.65), p.W(2.4), kLampLight, 0.6);
              p.rect(0.38, 0.34, 0.24, 0.14, 2);
              p.fill(hex(0x707070));
              p.oval(0.25, 0.45, 0.5, 0.45);
@@ -590,8 +587,6 @@ const std::map<std::string, PropDraw>& propDrawings()
              }
              p.rect(0.1, 0.1, 0.8, 0.12, 3);
              p.fill(p.c.thing3);
-             p.pane(0.2, -0.25, 0.2, 0.2, darken(p.c.thing1, 0.4));
-             p.pane(0.6, -0.25, 0.2, 0.2, darken(p.c.thing1, 0.4));
          }},
         {"crane",
          [](Painter& p) {
@@ -713,7 +708,7 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.oval(0.16, 0.12, 0.68, 0.3);
              p.oval(0.3, 0.0, 0.4, 0.22);
              p.fill(lighten(p.c.thing1, 0.4));
-             p.oval(0.42, -0.08, 0.16, 0.14);
+             p.oval(0.42, 0.0, 0.16, 0.14);
              p.fill(p.c.thing1);
          }},
         {"gumdrops",
@@ -743,7 +738,7 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.flat(tint(p.c, 0xC8783A));
              for (int b = 0; b < 3; ++b)
                  p.segment(0.02, 0.35 + b * 0.25, 0.98, 0.35 + b * 0.25, darken(tint(p.c, 0xB08A60), 0.25), 3);
-             p.rect(0.8, 0.5, 0.3, 0.08, 3);
+             p.rect(0.8, 0.5, 0.17, 0.08, 3);
              p.fill(p.c.thing1);
          }},
         {"snowman",
@@ -754,12 +749,15 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.fill(tint(p.c, 0xF4F8FF));
              p.poly({0.5, 0.3, 0.75, 0.33, 0.5, 0.36});
              p.fill(tint(p.c, 0xF08030));
-             p.rect(0.22, 0.14, 0.56, 0.05);
+             // A knitted hat with a bobble, no hat a player may be sent to find.
+             p.oval(0.27, 0.05, 0.46, 0.24);
              p.fill(p.c.thing3);
-             p.rect(0.3, -0.05, 0.4, 0.2, 2);
-             p.fill(tint(p.c, 0x303038));
-             p.segment(0.15, 0.55, -0.1, 0.42, wood(p.c), 3);
-             p.segment(0.85, 0.55, 1.1, 0.4, wood(p.c), 3);
+             p.rect(0.25, 0.17, 0.5, 0.06, 3);
+             p.fill(lighten(p.c.thing3, 0.3));
+             p.oval(0.44, 0.0, 0.12, 0.09);
+             p.fill(tint(p.c, 0xF4F8FF));
+             p.segment(0.15, 0.55, 0.02, 0.42, wood(p.c), 3);
+             p.segment(0.85, 0.55, 0.98, 0.4, wood(p.c), 3);
          }},
         {"sled",
          [](Painter& p) {
@@ -788,11 +786,13 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"log pile",
          [](Painter& p) {
+             // The top row lies over the gaps of the bottom one, a little closer, within the box.
              for (int l = 0; l < 6; ++l) {
-                 const double lx = 0.05 + (l % 3) * 0.3 + (l / 3) * 0.15, ly = l < 3 ? 0.55 : 0.12;
-                 p.oval(lx, ly, 0.3, 0.45);
+                 const double lw = l < 3 ? 0.3 : 0.27;
+                 const double lx = l < 3 ? 0.05 + l * 0.3 : 0.2 + (l - 3) * 0.26, ly = l < 3 ? 0.55 : 0.12;
+                 p.oval(lx, ly, lw, 0.45);
                  p.fill(wood(p.c));
-                 p.oval(lx + 0.07, ly + 0.1, 0.16, 0.25);
+                 p.oval(lx + lw / 2 - 0.08, ly + 0.1, 0.16, 0.25);
                  p.flat(lighten(wood(p.c), 0.35));
              }
          }},
@@ -800,7 +800,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          [](Painter& p) {
              p.segment(0.12, 0.55, 0.12, 0.12, wood(p.c), 6);
              p.segment(0.88, 0.55, 0.88, 0.12, wood(p.c), 6);
-             p.poly({0.0, 0.16, 0.5, -0.04, 1.0, 0.16});
+             p.poly({0.0, 0.18, 0.5, 0.02, 1.0, 0.18});
              p.fill(p.c.thing2);
              p.segment(0.5, 0.15, 0.5, 0.4, tint(p.c, 0x404040), 2);
              p.rect(0.04, 0.55, 0.92, 0.45, 6);
@@ -838,7 +838,7 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.oval(0, 0.4, 1, 0.6);
              p.fill(darken(p.c.ground, 0.2));
              for (int f = 0; f < 12; ++f) {
-                 const double fx = p.dice.range(0.08, 0.92), fy = p.dice.range(0.05, 0.6);
+                 const double fx = p.dice.range(0.08, 0.92), fy = p.dice.range(0.15, 0.6);
                  p.segment(fx, fy, fx, 0.75, p.c.thing1, 2);
                  cairo_new_path(p.cr);
                  star(p.cr, p.X(fx), p.Y(fy), 9, 4, 5);
@@ -868,7 +868,7 @@ const std::map<std::string, PropDraw>& propDrawings()
              p.fill(lighten(wood(p.c), 0.35));
              p.oval(0.84, 0.3, 0.08, 0.4);
              p.stroke(wood(p.c), 1.5);
-             p.oval(0.3, -0.12, 0.16, 0.2);
+             p.oval(0.3, 0.0, 0.16, 0.2);
              p.fill(p.c.thing1);
          }},
         {"pebble",
@@ -895,7 +895,7 @@ const std::map<std::string, PropDraw>& propDrawings()
         {"coral",
          [](Painter& p) {
              for (int b = 0; b < 5; ++b) {
-                 const double bx = 0.15 + b * 0.18, top = p.dice.range(0.0, 0.4);
+                 const double bx = 0.15 + b * 0.18, top = p.dice.range(0.07, 0.4);
                  p.rect(bx - 0.05, top, 0.1, 1 - top, 8);
                  p.fill(b % 2 ? p.c.thing1 : lighten(p.c.thing1, 0.15));
                  p.oval(bx - 0.08, top - 0.05, 0.16, 0.14);
@@ -923,7 +923,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"shipwreck",
          [](Painter& p) {
-             p.segment(0.5, 0.36, 0.58, -0.2, wood(p.c), 8);
+             p.segment(0.5, 0.36, 0.56, 0.03, wood(p.c), 8);
              p.poly({0.0, 0.36, 1.0, 0.3, 0.85, 1.0, 0.12, 1.0});
              p.fill(darken(wood(p.c), 0.15));
              for (int b = 0; b < 4; ++b)
@@ -1041,11 +1041,11 @@ const std::map<std::string, PropDraw>& propDrawings()
          [](Painter& p) {
              for (int j = 0; j < 14; ++j) {
                  cairo_new_path(p.cr);
-                 const double jx = p.dice.range(0.0, 0.8), jy = p.dice.range(0.2, 0.8);
+                 const double jx = p.dice.range(0.03, 0.72), jy = p.dice.range(0.2, 0.7);
                  cairo_save(p.cr);
                  cairo_translate(p.cr, p.X(jx), p.Y(jy));
-                 cairo_rotate(p.cr, p.dice.range(-0.6, 0.6));
-                 roundedRect(p.cr, 0, 0, p.W(p.dice.range(0.12, 0.3)), p.H(p.dice.range(0.1, 0.25)), 2);
+                 cairo_rotate(p.cr, p.dice.range(-0.4, 0.4));
+                 roundedRect(p.cr, 0, 0, p.W(p.dice.range(0.12, 0.24)), p.H(p.dice.range(0.1, 0.22)), 2);
                  cairo_restore(p.cr);
                  p.fill(j % 3 == 0 ? p.c.thing1 : j % 3 == 1 ? p.c.thing2 : p.c.thing3);
              }
@@ -1077,7 +1077,6 @@ const std::map<std::string, PropDraw>& propDrawings()
          [](Painter& p) {
              p.rect(0.1, 0, 0.8, 1);
              p.fill(p.c.thing2);
-             p.segment(0.9, 0.1, 3.0, 0.0, p.c.thing2, 12);
              for (int b = 0; b < 4; ++b) {
                  p.oval(0.35, 0.1 + b * 0.25, 0.3, 0.02);
                  p.flat(tint(p.c, 0x303030));
@@ -1219,7 +1218,6 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"floor lamp",
          [](Painter& p) {
-             glowAt(p.cr, p.X(0.5), p.Y(0.15), p.W(1.5), kLampLight, p.c.night ? 0.55 : 0.25);
              p.segment(0.5, 0.2, 0.5, 1, tint(p.c, 0x303038), 4);
              p.segment(0.25, 1, 0.75, 1, tint(p.c, 0x303038), 6);
              p.poly({0.15, 0.3, 0.85, 0.3, 0.7, 0.02, 0.3, 0.02});
@@ -1300,7 +1298,7 @@ const std::map<std::string, PropDraw>& propDrawings()
          [](Painter& p) {
              for (int l = 0; l < 6; ++l) {
                  const double a = -0.9 + l * 0.36;
-                 blade(p, 0.5, 0.7, 0.5 + a * 0.6, 0.05 + std::fabs(a) * 0.3, 8, tint(p.c, 0x3A7A3A));
+                 blade(p, 0.5, 0.7, 0.5 + a * 0.48, 0.05 + std::fabs(a) * 0.3, 8, tint(p.c, 0x3A7A3A));
              }
              p.poly({0.22, 0.66, 0.78, 0.66, 0.7, 1, 0.3, 1});
              p.fill(p.c.thing3);
@@ -1552,7 +1550,6 @@ const std::map<std::string, PropDraw>& propDrawings()
          }},
         {"lamp post",
          [](Painter& p) {
-             glowAt(p.cr, p.X(0.5), p.Y(0.12), p.W(1.6), kLampLight, p.c.night ? 0.6 : 0.2);
              p.rect(0.4, 0.2, 0.2, 0.8, 3);
              p.fill(tint(p.c, 0x2E3438));
              p.rect(0.3, 0.9, 0.4, 0.1, 3);
@@ -1693,7 +1690,28 @@ const std::map<std::string, PropDraw>& propDrawings()
     return table;
 }
 
-void drawProp(cairo_t* cr, const PlannedProp& prop, const PlaceColours& colours)
+// The soft light round a prop that gives light: where it shines from (fractions of the box), how
+// far (a fraction of the box's width, or of its height) and how strongly by day and by night.
+struct Halo {
+    double fx, fy, reach;
+    bool ofHeight;
+    double day, night;
+};
+
+const std::map<std::string, Halo>& propHalos()
+{
+    static const std::map<std::string, Halo> halos = {
+        {"torch", {0.5, 0.15, 1.4, true, 0.5, 0.5}},
+        {"campfire", {0.5, 0.45, 1.1, false, 0.55, 0.55}},
+        {"hanging bulb", {0.5, 0.65, 2.4, false, 0.6, 0.6}},
+        {"floor lamp", {0.5, 0.15, 1.5, false, 0.25, 0.55}},
+        {"lamp post", {0.5, 0.12, 1.6, false, 0.2, 0.6}},
+    };
+    return halos;
+}
+
+// A prop in its box; unclipped, it is drawn whole wherever it reaches (to see what a clip takes).
+void drawProp(cairo_t* cr, const PlannedProp& prop, const PlaceColours& colours, bool clipped = true)
 {
     Dice dice(std::to_string(prop.seed));
     Painter painter{cr, prop.box.x, prop.box.y, prop.box.w, prop.box.h, colours, dice};
@@ -1703,15 +1721,23 @@ void drawProp(cairo_t* cr, const PlannedProp& prop, const PlaceColours& colours)
         cairo_scale(cr, -1, 1);
     }
     cairo_new_path(cr);
+    // A light's halo fades out on its own, over whatever stands about the prop: the clip that keeps
+    // the prop to its box or bodies would cut it off straight.
+    auto halo = propHalos().find(prop.kind);
+    if (halo != propHalos().end()) {
+        const Halo& h = halo->second;
+        glowAt(cr, painter.X(h.fx), painter.Y(h.fy), h.ofHeight ? painter.H(h.reach) : painter.W(h.reach), kLampLight,
+               colours.night ? h.night : h.day);
+    }
     // A middle prop keeps to its box (and its outline's width round it), a front prop to its
     // bodies: the placement counts on both.
-    if (prop.layer == 1) {
+    if (prop.layer == 1 && clipped) {
         const double margin = painter.line() * 2;
         cairo_rectangle(cr, prop.box.x - margin, prop.box.y - margin, prop.box.w + 2 * margin, prop.box.h + 2 * margin);
         cairo_clip(cr);
         cairo_new_path(cr);
     }
-    if (prop.layer == 2 && !prop.bodies.empty()) {
+    if (prop.layer == 2 && !prop.bodies.empty() && clipped) {
         for (const FarwanderData::PropBody& body : prop.bodies) {
             const double bx = prop.box.x + body.x * prop.box.w, by = prop.box.y + body.y * prop.box.h;
             const double bw = body.w * prop.box.w, bh = body.h * prop.box.h;
@@ -2218,18 +2244,18 @@ Pixels drawNearThings(const Location& location, const ScenePlan& plan, bool nigh
     return pixels;
 }
 
-Pixels drawLoneProp(const Location& location, const PlannedProp& prop)
+Pixels drawLoneProp(const Location& location, const PlannedProp& prop, int pad, bool night, bool clipped)
 {
     const int w = static_cast<int>(std::ceil(prop.box.w)), h = static_cast<int>(std::ceil(prop.box.h));
-    Canvas canvas(std::max(w, 1), std::max(h, 1));
+    Canvas canvas(std::max(w, 1) + 2 * pad, std::max(h, 1) + 2 * pad);
     ScenePlan plan;
     plan.horizon = location.horizon;
     plan.lightX = location.lightX;
     plan.lightY = location.lightY;
     PlannedProp moved = prop;
-    moved.box.x = 0;
-    moved.box.y = 0;
-    drawProp(canvas.cr, moved, placeColours(location, plan, false));
+    moved.box.x = pad;
+    moved.box.y = pad;
+    drawProp(canvas.cr, moved, placeColours(location, plan, night), clipped);
     return canvas.pixels();
 }
 

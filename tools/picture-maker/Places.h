@@ -37,7 +37,9 @@ Pixels drawPlaceLayer(const FarwanderData::Location& location, const FarwanderDa
 Pixels drawNearThings(const FarwanderData::Location& location, const FarwanderData::ScenePlan& plan, bool night,
                       double depth, int x, int y, int w, int h);
 
-// A prop drawn alone on a clear picture of its box, in the location's colours by day.
-Pixels drawLoneProp(const FarwanderData::Location& location, const FarwanderData::PlannedProp& prop);
+// A prop drawn alone on a clear picture of its box with pad pixels round it, in the location's
+// colours by day or by night; unclipped, whole wherever it reaches, not kept to its box or bodies.
+Pixels drawLoneProp(const FarwanderData::Location& location, const FarwanderData::PlannedProp& prop, int pad = 0,
+                    bool night = false, bool clipped = true);
 
 } // namespace FarwanderArt

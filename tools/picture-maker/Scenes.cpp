@@ -535,6 +535,8 @@ double levelThingSalience(const World& world, size_t location, bool night, const
 // Every item of a place's form, finished together: each first takes the colours about it until
 // it stands out no more than the things of its size about it; then, while the median item still
 // stands out more than the median thing of the place, the items that stand out most blend further.
+// By night they aim lower still: what little light there is shows them no better than their
+// neighbours, and a first look over the dim picture passes them by.
 const std::map<std::string, Pixels>& finishedItems(const World& world, size_t location, bool night)
 {
     static std::map<PlaceKey, std::map<std::string, Pixels>> cache;
@@ -542,6 +544,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
     if (found != cache.end())
         return found->second;
     const ScenePlan& plan = planOf(world, location, night);
+    const double aim = night ? 0.82 : 1.0;
     std::vector<ItemFinish> items;
     items.reserve(plan.items.size());
     for (const PlannedItem& placed : plan.items) {
@@ -551,7 +554,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
         Pixels near = nearThings(world, location, night, placed);
         Flags covered = coveredPixels(layerOf(world, location, night, 2), near, placed);
         items.emplace_back(world, location, night, *item, placed, std::move(covered), std::move(near));
-        items.back().blend(localThingSalience(world, location, night, placed) * 0.85, false);
+        items.back().blend(localThingSalience(world, location, night, placed) * 0.85 * aim, false);
     }
     const double things = levelThingSalience(world, location, night, items);
     auto median = [&items] {
@@ -560,15 +563,15 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
             saliences.push_back(item.salience());
         return FarwanderData::spreadOf(saliences).median;
     };
-    for (int round = 0; round < 3 && !items.empty() && median() > things * 0.95; ++round) {
+    for (int round = 0; round < 3 && !items.empty() && median() > things * 0.95 * aim; ++round) {
         std::vector<ItemFinish*> order;
         for (ItemFinish& item : items)
             order.push_back(&item);
         std::sort(order.begin(), order.end(),
                   [](const ItemFinish* a, const ItemFinish* b) { return a->salience() > b->salience(); });
         for (ItemFinish* item : order)
-            if (item->salience() > things * 0.95 && median() > things * 0.95)
-                item->blend(things * 0.9, true);
+            if (item->salience() > things * 0.95 * aim && median() > things * 0.95 * aim)
+                item->blend(things * 0.9 * aim, true);
     }
     std::map<std::string, Pixels> pictures;
     for (const ItemFinish& item : items)
