@@ -473,9 +473,11 @@ std::vector<VQ2::ParticleEffect*> runningEffects(VQ2::GameNode* node, const std:
 TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
 {
     // The star's effect follows the place it flies over, so that its trail stays on the place:
-    // its particles are born where the star is.
-    int clickedAt = -1, seen = 0, seenAt = -1;
-    VQ2::PointF lastAt;
+    // its particles are born where the star is. The star flies from item to item, each leg at its
+    // own speed; it is judged where it has flown the same step for the last three frames, so that
+    // one frame's flight is known.
+    int clickedAt = -1, seen = 0;
+    std::vector<std::pair<int, VQ2::PointF>> flown;  // (ms, where) of the star, frame by frame
     playLevel(
         "story:Snow", "level:Snow:story",
         [&](GameView& view, SceneGame& scene, int ms) {
@@ -487,46 +489,54 @@ TEST_F(LevelScreens, PowerUpTwosShootingStarDrawsItsTrailFromWhereItFlies)
                 }
                 return true;
             }
-            if ((ms - clickedAt) % 300 != 0)
+            const std::vector<VQ2::ParticleEffect*> stars = runningEffects(&scene, "superstar");
+            if (stars.size() != 1) {
+                flown.clear();
+                return ms - clickedAt < 8000;
+            }
+            VQ2::ParticleEffect* star = stars.front();
+            const VQ2::PointF at = star->getScreenPoint();
+            flown.emplace_back(ms, at);
+            if (flown.size() < 4 || (ms - clickedAt) % 300 != 0 ||
+                !within({at.x, at.y, at.x, at.y}, {40.0f, 40.0f, 984.0f, 620.0f}))
                 return true;
-            for (VQ2::ParticleEffect* star : runningEffects(&scene, "superstar")) {
-                const VQ2::PointF at = star->getScreenPoint();
-                if (!within({at.x, at.y, at.x, at.y}, {40.0f, 40.0f, 984.0f, 620.0f}) || ms - seenAt != 300) {
-                    seenAt = ms;
-                    lastAt = at;
-                    continue;
-                }
-                seenAt = ms;
-                const std::vector<VQ2::PointF> trail = pointsShownBy(view, star);
-                if (trail.empty())
-                    continue;
-                // Its head glows where it is; its trail lies behind it, on the way it came (the
-                // star turns from item to item, left or right).
-                const float way = std::hypot(at.x - lastAt.x, at.y - lastAt.y);
-                const float backX = way > 0.0f ? (lastAt.x - at.x) / way : -1.0f;
-                const float backY = way > 0.0f ? (lastAt.y - at.y) / way : 0.0f;
-                // Just in from off the screen (it sets out beyond the left edge), the star's trail
-                // still lies past the edge, where no picture shows it.
-                if (!within({at.x + 70.0f * backX, at.y + 70.0f * backY, at.x + 70.0f * backX, at.y + 70.0f * backY},
-                            {0.0f, 0.0f, kScreen.right, kScreen.bottom})) {
-                    lastAt = at;
-                    continue;
-                }
-                float nearest = 1e9f, behind = 0.0f;
-                for (const VQ2::PointF& point : trail) {
-                    nearest = std::min(nearest, std::hypot(point.x - at.x, point.y - at.y));
-                    behind = std::max(behind, (point.x - at.x) * backX + (point.y - at.y) * backY);
-                }
-                // Particles are born in the tick, before the star's move of the frame: the newest
-                // stand at most one frame's flight behind it.
-                const float flight = way / 3.0f;
-                lastAt = at;
-                EXPECT_LT(nearest, flight + 12.0f) << "the star at " << at.x << ", " << at.y << " shows " << nearest
-                                                   << " pixels away, flying " << flight << " a frame";
-                EXPECT_GT(behind, 60.0f) << "the star at " << at.x << ", " << at.y << " leaves no trail";
-                if (++seen == 3) {
-                    EXPECT_TRUE(view.screenshot(picture("shooting-star")));
-                }
+            // The last three frames' steps, one after another, with nothing missed between them.
+            const size_t n = flown.size();
+            VQ2::PointF step[3];
+            bool steady = flown[n - 4].first == ms - 3 * kLevelScreensFrameMs;
+            for (int k = 0; k < 3; ++k) {
+                const VQ2::PointF& from = flown[n - 4 + k].second;
+                const VQ2::PointF& to = flown[n - 3 + k].second;
+                step[k] = {to.x - from.x, to.y - from.y};
+            }
+            for (int k = 1; k < 3; ++k)
+                steady = steady && std::hypot(step[k].x - step[0].x, step[k].y - step[0].y) < 0.5f;
+            const float flight = std::hypot(step[2].x, step[2].y);
+            if (!steady || flight < 1.0f)
+                return true;
+            const std::vector<VQ2::PointF> trail = pointsShownBy(view, star);
+            if (trail.empty())
+                return true;
+            // Its head glows where it is; its trail lies behind it, on the way it came.
+            const float backX = -step[2].x / flight;
+            const float backY = -step[2].y / flight;
+            // Just in from off the screen (it sets out beyond the left edge), the star's trail
+            // still lies past the edge, where no picture shows it.
+            if (!within({at.x + 70.0f * backX, at.y + 70.0f * backY, at.x + 70.0f * backX, at.y + 70.0f * backY},
+                        {0.0f, 0.0f, kScreen.right, kScreen.bottom}))
+                return true;
+            float nearest = 1e9f, behind = 0.0f;
+            for (const VQ2::PointF& point : trail) {
+                nearest = std::min(nearest, std::hypot(point.x - at.x, point.y - at.y));
+                behind = std::max(behind, (point.x - at.x) * backX + (point.y - at.y) * backY);
+            }
+            // Particles are born in the tick, before the star's move of the frame: the newest
+            // stand at most one frame's flight behind it.
+            EXPECT_LT(nearest, flight + 12.0f) << "the star at " << at.x << ", " << at.y << " shows " << nearest
+                                               << " pixels away, flying " << flight << " a frame";
+            EXPECT_GT(behind, 60.0f) << "the star at " << at.x << ", " << at.y << " leaves no trail";
+            if (++seen == 3) {
+                EXPECT_TRUE(view.screenshot(picture("shooting-star")));
             }
             return seen < 6 && ms - clickedAt < 8000;
         },
