@@ -28,7 +28,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja "${normal_build_flags[@]}" -DVQ2_BUILD_TESTS=ON
   fi
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  # redzone=32: the leak checker of this compiler's runtime takes a thread's TLS block that starts
+  # 16 bytes past a page boundary for one whose size and start are written in the 16 bytes before
+  # it. The graphics driver's TLS blocks (at most 32 bytes, allocated by the dynamic loader through
+  # the sanitizer's malloc) land there now and then with the default 16-byte redzone; the checker
+  # then reads a wild address and the test dies at exit ("Tracer caught signal 11"). With redzones
+  # of at least 32 bytes such a block starts 32 bytes into a 64-byte chunk, never 16 past a page.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:redzone=32"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
