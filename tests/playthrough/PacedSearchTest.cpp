@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kPacedFrameMs = 100;
 constexpr int kFindEveryMs = 10000;
+// How long after a click a player sees that it struck no name off.
+constexpr int kMissSeenMs = 1500;
 
 // What one level gave.
 struct PacedFigures {
@@ -123,17 +125,23 @@ protected:
                 }
             return false;
         });
-        // One listed item every so often.
+        // One listed item every so often. A click that struck no name off (something passing over
+        // the item took it) is tried again a moment later, as a player who saw the item clicks it
+        // again, not after another search.
         auto find = findItemsOnTheList(knowledge);
-        player.addTactic([find, startMs, lastFindMs, playing](GameView& view, ScriptedPlayer& self) {
+        auto namesAtClick = std::make_shared<int>(-1);
+        player.addTactic([find, startMs, lastFindMs, names, namesAtClick, playing](GameView& view,
+                                                                                    ScriptedPlayer& self) {
             if (!playing(view))
                 return false;
             const int now = self.nowMs() - *startMs;
-            if (now - std::max(*lastFindMs, 0) < kFindEveryMs)
+            const bool missed = *lastFindMs >= 0 && *names == *namesAtClick && now - *lastFindMs >= kMissSeenMs;
+            if (now - std::max(*lastFindMs, 0) < kFindEveryMs && !missed)
                 return false;
             if (!find(view, self))
                 return false;
             *lastFindMs = now;
+            *namesAtClick = *names;
             return true;
         });
         play(player, VQ2_GAME_DATA_FOLDER);

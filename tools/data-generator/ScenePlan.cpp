@@ -876,14 +876,15 @@ struct Glow {
 
 // The lights of the place: by day the sun (or its lamp) over an ambient daylight; by night the
 // moon (or the place's lamp) and the props that glow, over a dark ambient light.
-void planLamps(ScenePlan& plan)
+void planLamps(ScenePlan& plan, const Location& place)
 {
     if (!plan.night) {
         plan.ambient = 0.92;
         plan.lamps.push_back({plan.lightX, std::max(plan.lightY, 0.0), 700, 0.16, true});
         return;
     }
-    plan.ambient = 0.5;
+    // Under water the water dims the night already: its things keep a little more light.
+    plan.ambient = place.setting == "water" ? 0.5 : 0.46;
     plan.lamps.push_back({plan.lightX, std::max(plan.lightY, 40.0), 640, 0.2, false});
     static const Glow glows[] = {{"torch", 0.5, 0.2, 240, 0.5},         {"lamp post", 0.5, 0.12, 280, 0.55},
                                  {"floor lamp", 0.5, 0.14, 260, 0.5},   {"chandelier", 0.5, 0.5, 320, 0.45},
@@ -1249,11 +1250,14 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             c.cleared.push_back(nearest);
             c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, c.cleared);
         }
+        // Enough of what tells what it is stays in sight for a careful look to know it.
         if (c.cover.most > (phase == 0 ? 0.66 : phase == 1 ? 0.7 : 0.75) || c.cover.clearAcross < 36 ||
-            c.cover.sure > 0.5)
+            c.cover.sure > 0.5 || c.cover.telling > (phase < 2 ? 0.66 : 0.76))
             continue;
-        // What is seen of it is no sliver of its picture: a thin thing hides less.
-        if ((1 - c.cover.sure) * item.solidShare * std::pow(c.size * 0.92, 2) < std::pow(box.w, 2) / 12)
+        // What is seen of it is no sliver of its picture: a thin thing hides less, the thinnest (a
+        // brush, a needle) less again, as their outline drawn is wider than their solid grid says.
+        if ((1 - c.cover.sure) * item.solidShare * std::pow(c.size * 0.92, 2) <
+            std::pow(box.w, 2) / (item.solidShare < 0.3 ? 10 : 12))
             continue;
         const Box core = innerBox(c.cx, c.cy, c.size);
         double nearest = 1e9;
@@ -1452,7 +1456,7 @@ ScenePlan planScene(const World& world, size_t location, bool alternate)
     planClutter(plan, dice);
     sortClutter(plan);
     plan.night = alternate;
-    planLamps(plan);
+    planLamps(plan, place);
     Dice lanternDice(place.name + "/lantern");
     addNightLantern(plan, place, lanternDice);
     Dice thingDice(place.name + (alternate ? "/night things" : "/day things"));

@@ -784,11 +784,25 @@ void drawUi(cairo_t* cr, const World& world, const std::string& name, const std:
         source(cr, kGold, 0.8);
         cairo_stroke(cr);
     } else if (name == "TIMER_HINGE") {
-        // The ring the clock hangs from.
+        // The bow the clock hangs from on its winding crown, which stands on the clock's rim below:
+        // one piece with the clock, outlined as the frame is, not a ring lying on the scene.
         cairo_new_path(cr);
-        ellipse(cr, w / 2.0, h / 2.0, w * 0.3, h * 0.38);
+        roundedRect(cr, w * 0.36, h * 0.5, w * 0.28, h * 0.5 + 2, 2);
+        shade(cr, kGold, 0, 0, w, h, 1.5);
+        for (int groove = 1; groove < 4; ++groove) {
+            cairo_move_to(cr, w * (0.36 + groove * 0.07), h * 0.58);
+            cairo_line_to(cr, w * (0.36 + groove * 0.07), h - 1.0);
+        }
+        cairo_set_line_width(cr, 1);
+        source(cr, darken(kGold, 0.35));
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+        ellipse(cr, w / 2.0, h * 0.36, w * 0.26, h * 0.3);
+        cairo_set_line_width(cr, 5);
+        source(cr, darken(kPlum, 0.2));
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
         source(cr, kGold);
-        cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
     } else if (name == "DREAMING_STATES") {
         // Three moons that tell how deep the sleeper dreams.
@@ -987,8 +1001,10 @@ Pixels drawPicture(const World& world, const Placements&, const PictureJob& job)
             // The cover keeps where its portal leads to itself: the monocle shows it.
             Canvas canvas(160, 120);
             Dice dice(job.section + job.name);
-            drawMistCover(canvas.cr, 160, 120, mix(colours.sky, colours.light, 0.4), mix(colours.deep, kGold, 0.5),
-                          dice);
+            // By night the mist is as dim as the place about it.
+            const Colour mist = night ? darken(mix(colours.sky, colours.light, 0.3), 0.3)
+                                      : mix(colours.sky, colours.light, 0.4);
+            drawMistCover(canvas.cr, 160, 120, mist, mix(colours.deep, mist, 0.3), dice);
             return canvas.pixels();
         }
         if (contains(job.name, "curtain")) {

@@ -893,47 +893,62 @@ Pixels wordRibbon(int w, int h, const std::string& word, const Colour& colour)
 
 } // namespace
 
-void drawMistCover(cairo_t* cr, int w, int h, const Colour& mist, const Colour& frame, Dice& dice)
+void drawMistCover(cairo_t* cr, int w, int h, const Colour& mist, const Colour& edge, Dice& dice)
 {
-    cairo_new_path(cr);
-    roundedRect(cr, 10, 8, w - 20, h - 16, 12);
-    cairo_save(cr);
-    cairo_clip(cr);
-    cairo_pattern_t* fog = cairo_pattern_create_radial(w / 2.0, h / 2.0, 4, w / 2.0, h / 2.0, w * 0.55);
-    stop(fog, 0, lighten(mist, 0.7));
-    stop(fog, 0.6, lighten(mist, 0.25));
-    stop(fog, 1, darken(mist, 0.25));
-    cairo_set_source(cr, fog);
-    cairo_paint(cr);
-    cairo_pattern_destroy(fog);
-    // Swirling wisps turning about the middle.
-    const double turn = dice.range(0, 2 * kPi);
-    for (int arm = 0; arm < 5; ++arm) {
+    // A drift of the dream's mist lying over the spot: a solid middle over the portal's glow and
+    // puffs of uneven size round it, lit from above, with the soft outline the place's things have,
+    // so that it reads as a cloud come down among them, not as a panel.
+    const double cx = w / 2.0, cy = h / 2.0;
+    auto shape = [&](double grow) {
         cairo_new_path(cr);
-        for (int s = 0; s <= 30; ++s) {
-            const double t = s / 30.0;
-            const double a = turn + arm * 2 * kPi / 5 + t * 2.2 * kPi;
-            const double r = 6 + t * w * 0.42;
-            cairo_line_to(cr, w / 2.0 + r * std::cos(a), h / 2.0 + r * std::sin(a) * 0.78);
+        ellipse(cr, cx, cy + 2, w * 0.4 + grow, h * 0.36 + grow);
+        cairo_new_sub_path(cr);
+        Dice puffs(dice);
+        const int count = 11;
+        const double turn = puffs.range(0, 2 * kPi);
+        for (int k = 0; k < count; ++k) {
+            const double a = turn + k * 2 * kPi / count + puffs.range(-0.15, 0.15);
+            const double r = puffs.range(0.13, 0.19) * w + grow;
+            const double px = cx + std::cos(a) * w * 0.31, py = cy + 2 + std::sin(a) * h * 0.28;
+            ellipse(cr, px, std::min(py, h - r - 2.0), r, std::min(r, h * 0.3));
+            cairo_new_sub_path(cr);
         }
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.3);
-        cairo_set_line_width(cr, 6);
+    };
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // A faint halo, the outline round the whole drift (not round each puff), then the drift.
+    shape(4);
+    source(cr, mist, 0.3);
+    cairo_fill(cr);
+    shape(1.8);
+    source(cr, edge, 0.6);
+    cairo_fill(cr);
+    shape(0);
+    cairo_pattern_t* body = cairo_pattern_create_linear(0, 0, 0, h);
+    stop(body, 0, lighten(mist, 0.55));
+    stop(body, 0.55, lighten(mist, 0.2));
+    stop(body, 1, darken(mist, 0.18));
+    cairo_set_source(cr, body);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+    // Wisps curling within it, lighter than the mist.
+    shape(-4);
+    cairo_clip(cr);
+    const double turn = dice.range(0, 2 * kPi);
+    for (int arm = 0; arm < 3; ++arm) {
+        cairo_new_path(cr);
+        for (int s = 0; s <= 24; ++s) {
+            const double t = s / 24.0;
+            const double a = turn + arm * 2 * kPi / 3 + t * 1.6 * kPi;
+            const double r = 8 + t * w * 0.3;
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a) * 0.7);
+        }
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
+        cairo_set_line_width(cr, 5);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(cr);
     }
-    for (int s = 0; s < 7; ++s) {
-        cairo_new_path(cr);
-        star(cr, dice.range(20, w - 20), dice.range(16, h - 16), dice.range(2.5, 5), 1.2, 4);
-        cairo_set_source_rgba(cr, 1, 1, 0.95, 0.85);
-        cairo_fill(cr);
-    }
     cairo_restore(cr);
-    cairo_new_path(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    roundedRect(cr, 2, 1, w - 4, h - 2, 16);
-    roundedRect(cr, 10, 8, w - 20, h - 16, 12);
-    shade(cr, frame, 0, 0, w, h, 2);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_new_path(cr);
 }
 

@@ -12,9 +12,9 @@ namespace FarwanderArt {
 // Draws the picture the job names when it is one of these; false (and out untouched) otherwise.
 bool drawScreenPicture(const FarwanderData::World& world, const PictureJob& job, Pixels& out);
 
-// A portal's cover: a framed swirl of dream mist in the colours of the place it stands in, the
-// same whatever lies behind it (the monocle shows where it leads).
-void drawMistCover(cairo_t* cr, int w, int h, const Colour& mist, const Colour& frame, Dice& dice);
+// A portal's cover: a drift of dream mist in the colours of the place it lies in, puffed at its
+// edge like a cloud come down, the same whatever lies behind it (the monocle shows where it leads).
+void drawMistCover(cairo_t* cr, int w, int h, const Colour& mist, const Colour& edge, Dice& dice);
 
 // A window of evening sky framed in gold on its left, top and bottom, its right side open to the
 // card's rim, where the tips' clouds drift through.

@@ -951,22 +951,38 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"pipe",
          [](cairo_t* cr, const ItemInk& k) {
-             cairo_move_to(cr, 6, 42);
-             cairo_curve_to(cr, 22, 50, 34, 72, 52, 72);
-             cairo_line_to(cr, 54, 62);
-             cairo_curve_to(cr, 40, 60, 28, 40, 10, 34);
+             // A long bent stem with a black mouthpiece, a gold band where it meets a round-bottomed
+             // bowl, and the bowl's rim open on its dark, glowing tobacco.
+             cairo_move_to(cr, 16, 24);
+             cairo_curve_to(cr, 30, 30, 40, 56, 58, 58);
+             cairo_line_to(cr, 58, 70);
+             cairo_curve_to(cr, 36, 70, 24, 42, 12, 34);
+             cairo_close_path(cr);
+             body(cr, k, lighten(k.main, 0.12));
+             cairo_move_to(cr, 2, 18);
+             cairo_line_to(cr, 18, 24);
+             cairo_line_to(cr, 13, 34);
+             cairo_line_to(cr, 0, 27);
              cairo_close_path(cr);
              body(cr, k, k.accent);
-             cairo_move_to(cr, 44, 26);
-             cairo_line_to(cr, 80, 26);
-             cairo_line_to(cr, 78, 64);
-             cairo_curve_to(cr, 76, 80, 48, 80, 46, 64);
+             cairo_move_to(cr, 54, 30);
+             cairo_line_to(cr, 92, 30);
+             cairo_curve_to(cr, 92, 60, 86, 86, 72, 86);
+             cairo_curve_to(cr, 58, 86, 54, 62, 54, 30);
              cairo_close_path(cr);
              body(cr, k, k.main);
+             roundedRect(cr, 51, 56, 7, 16, 2);
+             body(cr, k, hex(0xD4AF37), 1.5);
              cairo_new_path(cr);
-             ellipse(cr, 62, 26, 18, 5);
-             body(cr, k, dark(k.main, 0.4), 2);
-             glint(cr, 52, 46, 2.5, 10, 0.35);
+             ellipse(cr, 73, 30, 19, 6);
+             body(cr, k, lighten(k.main, 0.25), 2);
+             cairo_new_path(cr);
+             ellipse(cr, 73, 30, 14, 3.5);
+             flat(cr, dark(k.main, 0.6));
+             cairo_new_path(cr);
+             ellipse(cr, 75, 30, 5, 1.6);
+             flat(cr, hex(0xE8602A), 0.85);
+             glint(cr, 62, 50, 2.5, 12, 0.35);
          }},
         {"quill",
          [](cairo_t* cr, const ItemInk& k) {
@@ -1409,17 +1425,21 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"storm cloud",
          [](cairo_t* cr, const ItemInk& k) {
-             for (int r = 0; r < 4; ++r)
-                 line(cr, hex(0x6A90C8), 2.4, {18.0 + r * 10, 70, 14.0 + r * 10, 82});
-             polygon(cr, {54, 52, 76, 52, 64, 68, 76, 68, 48, 98, 56, 74, 44, 74});
-             body(cr, k, k.accent, 2.4);
+             // A dark-bellied cloud, its rain slanting down and a yellow bolt striking out below it:
+             // the bolt and the rain lie over the cloud's belly, where they tell it from any cloud.
              cairo_new_path(cr);
-             ellipse(cr, 28, 46, 22, 18);
-             ellipse(cr, 52, 32, 26, 24);
-             ellipse(cr, 76, 44, 20, 18);
-             roundedRect(cr, 10, 42, 84, 22, 11);
+             ellipse(cr, 28, 40, 22, 18);
+             ellipse(cr, 52, 28, 26, 24);
+             ellipse(cr, 76, 40, 20, 18);
+             roundedRect(cr, 8, 36, 86, 24, 12);
              body(cr, k, k.main);
-             glint(cr, 44, 20, 8, 4, 0.25);
+             roundedRect(cr, 14, 48, 74, 10, 5);
+             flat(cr, dark(k.main, 0.35), 0.6);
+             for (int r = 0; r < 4; ++r)
+                 line(cr, hex(0x7AA8E0), 3, {16.0 + r * 9, 62, 11.0 + r * 9, 78});
+             polygon(cr, {56, 46, 80, 46, 68, 62, 82, 62, 50, 98, 58, 70, 44, 70});
+             body(cr, k, k.accent, 2.4);
+             glint(cr, 44, 16, 8, 4, 0.3);
          }},
         {"teeth",
          [](cairo_t* cr, const ItemInk& k) {

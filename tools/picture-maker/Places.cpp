@@ -21,7 +21,7 @@ namespace {
 // from the night's light (lightPicture).
 Colour nightOf(const Colour& c)
 {
-    const Colour cool = mix(darken(c, 0.12), Colour{0.2, 0.22, 0.42}, 0.14);
+    const Colour cool = mix(darken(c, 0.16), Colour{0.2, 0.22, 0.42}, 0.2);
     return saturate(cool, 1.05);
 }
 
@@ -1966,21 +1966,29 @@ void drawSetting(cairo_t* cr, const Location& location, const ScenePlan& plan, c
         cairo_paint(cr);
         cairo_pattern_destroy(sky);
         glow(cr, plan, c, 420, c.night ? 0.35 : 0.7);
+        // A place that may list a moon or a star to find shows none in its sky, nor a pale sun to be
+        // taken for a moon: its light is a glow behind the clouds.
+        auto listed = [&location](const char* key) {
+            return std::find(location.items.begin(), location.items.end(), key) != location.items.end();
+        };
+        const bool moonListed = listed("MOON");
         if (!water) {
             if (c.night) {
-                for (int s = 0; s < 80; ++s) {
+                for (int s = 0; s < 80 && !listed("STAR"); ++s) {
                     ellipse(cr, dice.range(0, kScreenW), dice.range(0, horizon - 40), dice.range(0.6, 1.8),
                             dice.range(0.6, 1.8));
                     cairo_set_source_rgba(cr, 0.9, 0.92, 1.0, dice.range(0.3, 0.8));
                     cairo_fill(cr);
                 }
+            }
+            if (c.night && !moonListed) {
                 ellipse(cr, plan.lightX, std::max(60.0, plan.lightY), 40, 40);
                 cairo_set_source_rgba(cr, 0.94, 0.95, 0.86, 0.95);
                 cairo_fill(cr);
                 ellipse(cr, plan.lightX + 18, std::max(60.0, plan.lightY) - 8, 36, 36);
                 source(cr, darken(c.sky, 0.3), 0.92);
                 cairo_fill(cr);
-            } else if (plan.lightY > 0) {
+            } else if (!c.night && !moonListed && plan.lightY > 0) {
                 ellipse(cr, plan.lightX, plan.lightY, 38, 38);
                 source(cr, lighten(c.light, 0.6));
                 cairo_fill(cr);
@@ -2076,7 +2084,7 @@ void lightPicture(Pixels& picture, const Location& location, const ScenePlan& pl
     // By night the dark is cool and a little hazy; a lamp's light is warm, the moon's pale.
     const Colour ambientTint = plan.night ? Colour{0.9, 0.94, 1.0} : Colour{1, 1, 1};
     const Colour haze{0.1, 0.11, 0.2};
-    const double hazeShare = plan.night ? 0.04 : 0.0;
+    const double hazeShare = !plan.night ? 0.0 : location.setting == "water" ? 0.03 : 0.06;
     for (int row = 0; row < picture.height; ++row) {
         const double sy = y + row + 0.5;
         // The open sky keeps its own colours; the light takes over below the horizon.
@@ -2124,12 +2132,14 @@ void drawThing(cairo_t* cr, const FarwanderData::PlannedThing& thing, const Plac
     cairo_set_source_rgba(cr, 0.05, 0.03, 0.1, 0.3);
     cairo_fill(cr);
     // The place's things are as bright and as clearly drawn as its items, or a little more: an item
-    // is never the most colourful thing about it.
+    // is never the most colourful thing about it. By night, where the items keep to the least
+    // contrast that lets them be found, the things keep a little more colour and outline than that.
     ItemInk ink;
-    ink.main = saturate(placeInk(thing.colour, colours), 1.12);
-    ink.accent = saturate(placeInk(thing.accent, colours), 1.12);
+    const double richer = colours.night ? 1.22 : 1.12;
+    ink.main = saturate(placeInk(thing.colour, colours), richer);
+    ink.accent = saturate(placeInk(thing.accent, colours), richer);
     ink.light = colours.lightAngle - thing.turn * kPi / 180;
-    ink.outline = 0.56;
+    ink.outline = colours.night ? 0.62 : 0.56;
     cairo_save(cr);
     cairo_translate(cr, thing.x, thing.y);
     cairo_rotate(cr, thing.turn * kPi / 180);

@@ -340,13 +340,13 @@ public:
         for (int round = 1; round <= 8 && m_Salience > wanted; ++round)
             if (!keepIfLess(blended(0.06 * round, std::min(0.6, 0.06 * round), std::max(0.2, m_Ink.outline - 0.04 * round))))
                 break;
-        const std::vector<double> colourShares = further ? std::vector<double>{0.1, 0.25, 0.4, 0.55}
+        const std::vector<double> colourShares = further ? std::vector<double>{0.1, 0.25, 0.4, 0.55, 0.7}
                                                          : std::vector<double>{0.1, 0.25, 0.4};
-        const std::vector<double> lightShares = further ? std::vector<double>{-0.35, -0.2, 0.15, 0.35, 0.55}
+        const std::vector<double> lightShares = further ? std::vector<double>{-0.35, -0.2, 0.15, 0.35, 0.55, 0.75}
                                                         : std::vector<double>{-0.2, 0.15, 0.35};
         for (double colourShare : colourShares)
             for (double lightShare : lightShares)
-                for (double outline : further ? std::vector<double>{0.3, 0.15} : std::vector<double>{0.3})
+                for (double outline : further ? std::vector<double>{0.3, 0.15, 0.05} : std::vector<double>{0.3})
                     if (m_Salience > wanted)
                         keepIfLess(blended(colourShare, lightShare, outline));
     }
@@ -563,7 +563,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
             saliences.push_back(item.salience());
         return FarwanderData::spreadOf(saliences).median;
     };
-    for (int round = 0; round < 3 && !items.empty() && median() > things * 0.95 * aim; ++round) {
+    for (int round = 0; round < 5 && !items.empty() && median() > things * 0.95 * aim; ++round) {
         std::vector<ItemFinish*> order;
         for (ItemFinish& item : items)
             order.push_back(&item);

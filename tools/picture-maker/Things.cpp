@@ -421,7 +421,7 @@ const std::map<std::string, ItemRecipe>& table()
                  body(cr, k, k.main, 2.4);
                  cairo_new_path(cr);
                  ellipse(cr, cx, 56, 15, 12);
-                 flat(cr, k.accent, 0.55);
+                 flat(cr, k.accent, 0.4);
              }
              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
              line(cr, k.main, 4, {44, 52, 50, 46, 56, 52});

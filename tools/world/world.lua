@@ -148,7 +148,7 @@ world.terrors = {
     { key = "TERROR_EYE", name = "Staring eye", plural = "Staring eyes", picture = pic("eye", 0xF0E0E0, 0x602080, true) },
     { key = "TERROR_SHADOW", name = "Shadow hand", plural = "Shadow hands", picture = pic("shadow hand", 0x1A1A24, 0x404058) },
     { key = "TERROR_SPIDER", name = "Spider", plural = "Spiders", picture = pic("spider", 0x202020, 0xC02020) },
-    { key = "TERROR_STORM", name = "Storm cloud", plural = "Storm clouds", picture = pic("storm cloud", 0x404858, 0xF0E040, true) },
+    { key = "TERROR_STORM", name = "Storm cloud", plural = "Storm clouds", picture = pic("storm cloud", 0x5A6478, 0xF0E040, true) },
     { key = "TERROR_TEETH", name = "Sharp teeth", plural = "Sharp teeth", picture = pic("teeth", 0xF5F5E0, 0x802020) },
     { key = "TERROR_THORN", name = "Thorn", plural = "Thorns", picture = pic("thorn", 0x2E4A2E, 0x603020) },
     { key = "TERROR_WOLF", name = "Wolf", plural = "Wolves", picture = pic("wolf", 0x505860, 0xE0E040) },
