@@ -313,6 +313,33 @@ TEST(GamePicturesTest, TheNightFormIsDarkerThanTheDayAndLitFromItsOwnLamps)
     }
 }
 
+TEST(GamePicturesTest, NoNightSkyShowsAMoonWhereThePlaceMayListOne)
+{
+    // The moon's lit crescent, left of the light's point, stands out from the sky just beyond its
+    // rim; a place that may list a moon to find has only the glow there, which fades evenly.
+    const FarwanderData::World& world = pictureWorld();
+    auto lightness = [](const Pixels& p, int x, int y) {
+        const uint32_t c = p.at(std::clamp(x, 0, p.width - 1), std::clamp(y, 0, p.height - 1));
+        return 0.3 * ((c >> 16) & 0xFF) + 0.59 * ((c >> 8) & 0xFF) + 0.11 * (c & 0xFF);
+    };
+    int moons = 0;
+    for (size_t location = 0; location < world.locations.size(); ++location) {
+        const FarwanderData::Location& place = world.locations[location];
+        if (place.setting != "sky")
+            continue;
+        SCOPED_TRACE(place.name);
+        const FarwanderData::ScenePlan plan = FarwanderData::planScene(world, location, true);
+        const Pixels sky = decode("images/scenegame_" + place.name + "ALT/" + place.name + "_BACK.png");
+        ASSERT_EQ(sky.width, 1024);
+        const int x = static_cast<int>(plan.lightX), y = static_cast<int>(std::max(60.0, plan.lightY));
+        const bool moon = lightness(sky, x - 30, y) - lightness(sky, x - 52, y) > 30;
+        moons += moon;
+        if (std::find(place.items.begin(), place.items.end(), "MOON") != place.items.end())
+            EXPECT_FALSE(moon) << "a moon in the sky where the list may name one";
+    }
+    EXPECT_GT(moons, 0) << "no night sky shows its moon at all";
+}
+
 TEST(GamePicturesTest, EveryPropIsSolidWhereThePlacementHidesBehindItAndKeepsWithinItsReach)
 {
     // The placement hides items behind the solid parts of the props before them, and keeps their
