@@ -471,16 +471,18 @@ uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
 
 void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
 {
-    entry.blending = blending;
-    entry.blendMode = m_BlendMode;
-    entry.kind = kBatchTriangles;
-    entry.primitive = kPrimitiveList;
     ImageData* texture = frame ? frame->imageData.get() : nullptr;
     // An entry that the flush draws as part of the entry before it needs no count of its own on
     // the texture: the first entry of the run holds it to the end of the frame, and only first
     // entries reach the renderer.
-    if (texture && m_BatchCount >= 2 && &entry == &m_Batch[m_BatchCount - 1] &&
-        continuesRun(m_Batch[m_BatchCount - 2], entry, texture))
+    const bool joinsRun = texture && m_BatchCount >= 2 && &entry == &m_Batch[m_BatchCount - 1] &&
+                          continuesRunAs(m_Batch[m_BatchCount - 2], entry, kBatchTriangles, kPrimitiveList, texture,
+                                         m_BlendMode, blending);
+    entry.blending = blending;
+    entry.blendMode = m_BlendMode;
+    entry.kind = kBatchTriangles;
+    entry.primitive = kPrimitiveList;
+    if (joinsRun)
         entry.texture = std::shared_ptr<ImageData>(std::shared_ptr<ImageData>(), texture);
     else
         entry.texture = frame ? frame->imageData : nullptr;
@@ -741,11 +743,16 @@ void Graphics::writeQuadIndices(const BatchEntry& entry)
     m_Renderer->commitVertices(entry);
     if (m_Renderer->isDeviceLost())
         return;
+    // Stored one by one: a pattern built on the stack and copied is read back wider than it was
+    // written, which waits for the writes.
     uint16_t* indices = m_EntryIndices + entry.indexStart;
     const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
-    const uint16_t pattern[6] = {s, static_cast<uint16_t>(s + 1), static_cast<uint16_t>(s + 2),
-                                 s, static_cast<uint16_t>(s + 2), static_cast<uint16_t>(s + 3)};
-    std::copy(pattern, pattern + 6, indices);
+    indices[0] = s;
+    indices[1] = static_cast<uint16_t>(s + 1);
+    indices[2] = static_cast<uint16_t>(s + 2);
+    indices[3] = s;
+    indices[4] = static_cast<uint16_t>(s + 2);
+    indices[5] = static_cast<uint16_t>(s + 3);
 }
 
 void Graphics::drawPreparedImage(const ImageFrame* frame, const Color& color)

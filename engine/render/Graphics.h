@@ -142,7 +142,15 @@ private:
     // and nothing of it went to the target early.
     bool canRepeatPresented() const;
     // Whether the flush draws the next entry as part of the run that ends with the one before it.
-    static bool continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture);
+    static bool continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+    {
+        return continuesRunAs(run, next, next.kind, next.primitive, nextTexture, next.blendMode, next.blending);
+    }
+    // The same, with the next entry's state given apart from its place in the buffers: an entry
+    // being filled is judged on the values about to be written, not on them read back at once
+    // (a wide read of fields just written narrow waits for the writes to reach memory).
+    static bool continuesRunAs(const BatchEntry& run, const BatchEntry& next, int kind, int primitive,
+                               const ImageData* texture, int blendMode, bool blending);
 
     std::shared_ptr<iRenderTarget> m_Target;
     Renderer* m_Renderer;
@@ -173,19 +181,20 @@ private:
     float m_Y = 0.0f;
 };
 
-inline bool Graphics::continuesRun(const BatchEntry& run, const BatchEntry& next, const ImageData* nextTexture)
+inline bool Graphics::continuesRunAs(const BatchEntry& run, const BatchEntry& next, int kind, int primitive,
+                                     const ImageData* texture, int blendMode, bool blending)
 {
     // A context begun in between leaves its own vertices in the gap: only adjacent ranges can be
     // drawn as one.
-    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || next.kind != run.kind ||
+    if (next.vertexBuffer != run.vertexBuffer || next.indexBuffer != run.indexBuffer || kind != run.kind ||
         next.vertexStart != run.vertexStart + run.vertexCount ||
         (run.indexCount > 0 && next.indexStart != run.indexStart + run.indexCount))
         return false;
     if (run.kind == kBatchClear)
         return next.color.a == run.color.a && next.color.r == run.color.r && next.color.g == run.color.g &&
                next.color.b == run.color.b;
-    return nextTexture == run.texture.get() && next.blendMode == run.blendMode && next.blending == run.blending &&
-           run.primitive == kPrimitiveList && next.primitive == kPrimitiveList;
+    return texture == run.texture.get() && blendMode == run.blendMode && blending == run.blending &&
+           run.primitive == kPrimitiveList && primitive == kPrimitiveList;
 }
 
 } // namespace VQ2

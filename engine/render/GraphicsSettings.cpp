@@ -19,6 +19,14 @@ float turnMod(float value, float divisor)
     return r;
 }
 
+// Whether setTranslation writes exactly this matrix (its zeros included, which are positive).
+bool isTranslationOnly(const Matrix3x3& t)
+{
+    const auto positiveZero = [](float v) { return v == 0.0f && !std::signbit(v); };
+    return t.m00 == 1.0f && t.m11 == 1.0f && t.m22 == 1.0f && positiveZero(t.m01) && positiveZero(t.m10) &&
+           positiveZero(t.m20) && positiveZero(t.m21);
+}
+
 PointF frameOffset(const std::shared_ptr<ImageFrame>& frame)
 {
     return frame ? PointF(frame->offsetX, frame->offsetY) : PointF();
@@ -204,7 +212,14 @@ void GraphicsSettings::copyBuiltFrom(const GraphicsSettings& other, float x, flo
     // The frame's offset would only mark the transform dirty, which is decided below.
     if (m_ImageFrame != other.m_ImageFrame)
         m_ImageFrame = other.m_ImageFrame;
-    m_Transform = other.m_Transform;
+    // A node that is only placed had its transform written one element at a time, often just
+    // now: the translation is taken the same way, since a copy of the matrix in wide reads would
+    // wait for those writes to reach memory.
+    const Matrix3x3& t = other.m_Transform;
+    if (isTranslationOnly(t))
+        m_Transform.setTranslation(t.m02, t.m12);
+    else
+        m_Transform = t;
     m_HasTransform = other.m_HasTransform;
     m_BuiltAt = other.m_BuiltAt;
     m_TransformDirty = x != m_BuiltAt.x || y != m_BuiltAt.y;
