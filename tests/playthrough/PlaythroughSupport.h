@@ -3,6 +3,7 @@
 // a folder for the run's pictures, and the tactics of the front end (name entry, main menu,
 // vignettes, map). A run's test derives its fixture from PlaythroughFixture.
 
+#include "PrivateDisplay.h"
 #include "ScriptedPlayer.h"
 
 #include "platform/Platform.h"
@@ -32,12 +33,26 @@ inline constexpr int kPlaythroughFrameMs = 16;
 // software renderer would otherwise take four fifths of a run's time.
 inline constexpr int kPlaythroughDrawEvery = 10;
 
+// The X server of this test program's runs. Every whole-game run plays on a server the program
+// starts for itself, so that the runs go side by side with each other and with the other window
+// tests: without a window manager every new window takes its server's input focus, and a game that
+// loses the focus pauses. CTest runs each suite as a process of its own, so a suite's runs share
+// one server, which ends with the process.
+inline const PrivateDisplay& playthroughDisplay()
+{
+    static const PrivateDisplay display;
+    return display;
+}
+
 class PlaythroughFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!haveX11Display())
             GTEST_SKIP() << "needs SDL_VIDEODRIVER=x11 and an X display";
+        const PrivateDisplay& display = playthroughDisplay();
+        ASSERT_FALSE(display.name().empty()) << "The run's own X server did not start. " << display.error();
+        environment.set("DISPLAY", display.name());
         environment.set("VQ2_FIXED_FRAME_MS", std::to_string(kPlaythroughFrameMs));
         environment.set("VQ2_RANDOM_SEED", "20261214");
         // The software renderer draws on the game's own thread: its helper threads only wait for

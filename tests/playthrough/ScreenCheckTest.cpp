@@ -17,7 +17,6 @@
 // A finding the game has by design is listed in kScreenDesign. A fault known and being mended on
 // another branch is listed in kKnownScreenFaults until its mend comes in; any other fails the
 // test, named with its screen, node, check and picture.
-#include "PrivateDisplay.h"
 #include "ScreenExplorer.h"
 #include "SeededRunSupport.h"
 
@@ -656,19 +655,9 @@ std::set<std::string> screensOfTheData()
     return names;
 }
 
-// A run of the check on an X server of its own.
+// A run of the check.
 class ScreenCheckRun : public SeededRunFixture {
 protected:
-    void SetUp() override
-    {
-        SeededRunFixture::SetUp();
-        if (IsSkipped())
-            return;
-        display = std::make_unique<PrivateDisplay>();
-        ASSERT_FALSE(display->name().empty()) << "The run's own X server did not start. " << display->error();
-        environment.set("DISPLAY", display->name());
-    }
-
     void check(const std::string& name)
     {
         if (kPlaythroughUnderSanitizers)
@@ -764,8 +753,6 @@ protected:
             EXPECT_TRUE(known) << line;
         }
     }
-
-    std::unique_ptr<PrivateDisplay> display;
 };
 
 class ScreenCheckFirstStart : public ScreenCheckRun {};
