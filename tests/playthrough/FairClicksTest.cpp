@@ -294,8 +294,14 @@ protected:
                 for (const NodeView& node : nodes) {
                     if (node.kind != "FindableItem" || !knowledge->isListed(node.name, listed))
                         continue;
-                    ItemPictures p{alphaOf(folder + node.name + ".png"), alphaOf(folder + node.name + "_NEAR.png"),
-                                   front, static_cast<int>(node.x), static_cast<int>(node.y)};
+                    // The thing laid before an item is a sprite of the scene; a picture of that name
+                    // that an earlier data build left in the folder belongs to no level.
+                    const std::string nearName = node.name + "_NEAR";
+                    const bool laidBefore = std::any_of(nodes.begin(), nodes.end(),
+                                                        [&](const NodeView& other) { return other.name == nearName; });
+                    ItemPictures p{alphaOf(folder + node.name + ".png"),
+                                   laidBefore ? alphaOf(folder + nearName + ".png") : AlphaPicture(), front,
+                                   static_cast<int>(node.x), static_cast<int>(node.y)};
                     if (p.item.width == 0)
                         continue;
                     auto aimAt = [&](Aim aim, const Spot& spot) {
