@@ -21,6 +21,10 @@ struct BatchEntry {
     std::shared_ptr<ImageData> texture;
     int blendMode = 0;
     bool blending = true;
+    // Set by the context when it filled the entry as the continuation of the entry before it
+    // (the same buffers, kind, texture and state, its vertices and indices right after that
+    // one's), so that the flush draws both as one without comparing them again.
+    bool joinsPrevious = false;
     // The clear colour.
     Color color;
     int vertexStart = 0;

@@ -398,6 +398,7 @@ BatchEntry* Graphics::newBatchEntry(int vertexCount, int indexCount)
     }
     m_EntryVertices = static_cast<Vertex*>(vbData);
     m_EntryIndices = static_cast<uint16_t*>(ibData);
+    entry.joinsPrevious = false;
     if (vb) {
         entry.vertexStart = vb->position;
         entry.vertexCount = vertexCount;
@@ -469,7 +470,32 @@ uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
     return entry.indexBuffer->getIndices() + entry.indexStart;
 }
 
-void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
+inline BatchEntry* Graphics::newQuadEntry()
+{
+    VertexBuffer* vb = m_Renderer->getVertexBuffer();
+    IndexBuffer* ib = m_Renderer->getIndexBuffer();
+    void* const vbData = vb ? vb->getData() : nullptr;
+    void* const ibData = ib ? ib->getData() : nullptr;
+    if (m_BatchCount >= m_Batch.size() || !vbData || !ibData || vb->position + 4 > vb->capacity ||
+        ib->position + 6 >= ib->capacity)
+        return newBatchEntry(4, 6);
+    BatchEntry& entry = m_Batch[m_BatchCount];
+    m_EntryVertices = static_cast<Vertex*>(vbData);
+    m_EntryIndices = static_cast<uint16_t*>(ibData);
+    entry.joinsPrevious = false;
+    entry.vertexStart = vb->position;
+    entry.vertexCount = 4;
+    entry.vertexBuffer = vb;
+    vb->position += 4;
+    entry.indexStart = ib->position;
+    entry.indexCount = 6;
+    entry.indexBuffer = ib;
+    ib->position += 6;
+    m_BatchCount += 1;
+    return &entry;
+}
+
+inline void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
 {
     ImageData* texture = frame ? frame->imageData.get() : nullptr;
     // An entry that the flush draws as part of the entry before it needs no count of its own on
@@ -479,6 +505,7 @@ void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blendi
                           continuesRunAs(m_Batch[m_BatchCount - 2], entry, kBatchTriangles, kPrimitiveList, texture,
                                          m_BlendMode, blending);
     entry.blending = blending;
+    entry.joinsPrevious = joinsRun;
     entry.blendMode = m_BlendMode;
     entry.kind = kBatchTriangles;
     entry.primitive = kPrimitiveList;
@@ -488,11 +515,28 @@ void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blendi
         entry.texture = frame ? frame->imageData : nullptr;
 }
 
+inline void Graphics::writeQuadIndices(const BatchEntry& entry)
+{
+    m_Renderer->commitVertices(entry);
+    if (m_Renderer->isDeviceLost())
+        return;
+    // Stored one by one: a pattern built on the stack and copied is read back wider than it was
+    // written, which waits for the writes.
+    uint16_t* indices = m_EntryIndices + entry.indexStart;
+    const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
+    indices[0] = s;
+    indices[1] = static_cast<uint16_t>(s + 1);
+    indices[2] = static_cast<uint16_t>(s + 2);
+    indices[3] = s;
+    indices[4] = static_cast<uint16_t>(s + 2);
+    indices[5] = static_cast<uint16_t>(s + 3);
+}
+
 void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
 {
     if (!graphicsHasArea(quad.getBounds()))
         return;
-    BatchEntry* entry = newBatchEntry(4, 6);
+    BatchEntry* entry = newQuadEntry();
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
@@ -581,8 +625,9 @@ void Graphics::drawImage()
         float dx = 0.0f, dy = 0.0f;
         bool moved = false;
         const bool hasTransform = GraphicsSettings::hasTransform();
-        const bool placedOnly = !hasTransform || (m_Transform.m00 == 1.0f && m_Transform.m11 == 1.0f &&
-                                                  m_Transform.m01 == 0.0f && m_Transform.m10 == 0.0f);
+        const bool placedOnly = !hasTransform || m_TranslationOnly ||
+                                (m_Transform.m00 == 1.0f && m_Transform.m11 == 1.0f && m_Transform.m01 == 0.0f &&
+                                 m_Transform.m10 == 0.0f);
         if (placedOnly && !(m_RenderFlags & kRoundPos) &&
             (m_TransformStack.empty() || (m_RenderFlags & kIgnoreParentsTransform))) {
             // A node without parents' transform that is at most placed: the frame transform in
@@ -690,7 +735,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
     RectangleF map;
     const bool mapped = textureMapping(*frame, map);
     const bool flipH = (m_Flip & kFlipHorizontal) != 0, flipV = (m_Flip & kFlipVertical) != 0;
-    BatchEntry* entry = newBatchEntry(4, 6);
+    BatchEntry* entry = newQuadEntry();
     if (!entry)
         return;
     fillEntry(*entry, frame, blending);
@@ -736,23 +781,6 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
         }
     }
     writeQuadIndices(*entry);
-}
-
-void Graphics::writeQuadIndices(const BatchEntry& entry)
-{
-    m_Renderer->commitVertices(entry);
-    if (m_Renderer->isDeviceLost())
-        return;
-    // Stored one by one: a pattern built on the stack and copied is read back wider than it was
-    // written, which waits for the writes.
-    uint16_t* indices = m_EntryIndices + entry.indexStart;
-    const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
-    indices[0] = s;
-    indices[1] = static_cast<uint16_t>(s + 1);
-    indices[2] = static_cast<uint16_t>(s + 2);
-    indices[3] = s;
-    indices[4] = static_cast<uint16_t>(s + 2);
-    indices[5] = static_cast<uint16_t>(s + 3);
 }
 
 void Graphics::drawPreparedImage(const ImageFrame* frame, const Color& color)
@@ -877,6 +905,7 @@ void Graphics::addBatchEntry()
     entry.indexStart = entry.indexCount = 0;
     entry.indexBuffer = nullptr;
     entry.kind = kBatchClear;
+    entry.joinsPrevious = false;
     entry.color = getCurrentColor();
     entry.texture.reset();
     m_BatchCount += 1;
@@ -895,7 +924,9 @@ void Graphics::flush()
         uint32_t j = i + 1;
         for (; j < m_BatchCount; ++j) {
             const BatchEntry& next = m_Batch[j];
-            if (!continuesRun(first, next, next.texture.get()))
+            // An entry found joining the one before when it was filled joins this run: the run
+            // holds that entry's buffers, kind, texture and state, and ends where it begins.
+            if (!next.joinsPrevious && !continuesRun(first, next, next.texture.get()))
                 break;
             first.vertexCount += next.vertexCount;
             first.indexCount += next.indexCount;

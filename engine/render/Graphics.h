@@ -120,6 +120,9 @@ private:
                        const ImageFrame* frame, bool blending);
     // Writes the indices of a quad entry; right after newBatchEntry made it.
     void writeQuadIndices(const BatchEntry& entry);
+    // newBatchEntry(4, 6), with the common case (room in the entries and in both locked buffers)
+    // taken inline where quads are emitted.
+    BatchEntry* newQuadEntry();
     void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
     void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
     int classify(Quad& quad);

@@ -19,14 +19,6 @@ float turnMod(float value, float divisor)
     return r;
 }
 
-// Whether setTranslation writes exactly this matrix (its zeros included, which are positive).
-bool isTranslationOnly(const Matrix3x3& t)
-{
-    const auto positiveZero = [](float v) { return v == 0.0f && !std::signbit(v); };
-    return t.m00 == 1.0f && t.m11 == 1.0f && t.m22 == 1.0f && positiveZero(t.m01) && positiveZero(t.m10) &&
-           positiveZero(t.m20) && positiveZero(t.m21);
-}
-
 PointF frameOffset(const std::shared_ptr<ImageFrame>& frame)
 {
     return frame ? PointF(frame->offsetX, frame->offsetY) : PointF();
@@ -168,11 +160,14 @@ void GraphicsSettings::updateTransform()
                        (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance)));
     if (placedOnly) {
         m_Transform.setTranslation(m_HasTransform ? x : 0.0f, m_HasTransform ? y : 0.0f);
+        m_TranslationOnly = true;
     } else if (!m_HasTransform) {
         m_Transform.identity();
+        m_TranslationOnly = true;
     } else {
         const PointF d(m_Pivot.x - m_Anchor.x, m_Pivot.y - m_Anchor.y);
         m_Transform.setTransform(d, x, y, m_Rotation, m_ScaleX, m_ScaleY, m_SkewX, m_SkewY);
+        m_TranslationOnly = false;
     }
     m_BuiltAt = PointF(x, y);
     m_TransformDirty = false;
@@ -200,6 +195,7 @@ void GraphicsSettings::takeBuiltTransform(const GraphicsSettings& other)
     if (other.m_TransformDirty)
         return;
     m_Transform = other.m_Transform;
+    m_TranslationOnly = other.m_TranslationOnly;
     m_HasTransform = other.m_HasTransform;
     m_BuiltAt = other.m_BuiltAt;
     m_TransformDirty = false;
@@ -216,10 +212,11 @@ void GraphicsSettings::copyBuiltFrom(const GraphicsSettings& other, float x, flo
     // now: the translation is taken the same way, since a copy of the matrix in wide reads would
     // wait for those writes to reach memory.
     const Matrix3x3& t = other.m_Transform;
-    if (isTranslationOnly(t))
+    if (other.m_TranslationOnly)
         m_Transform.setTranslation(t.m02, t.m12);
     else
         m_Transform = t;
+    m_TranslationOnly = other.m_TranslationOnly;
     m_HasTransform = other.m_HasTransform;
     m_BuiltAt = other.m_BuiltAt;
     m_TransformDirty = x != m_BuiltAt.x || y != m_BuiltAt.y;

@@ -217,6 +217,10 @@ protected:
     AnchorPoint m_Anchor;
     AnchorPoint m_Pivot;
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
+    // The transform is a translation as Matrix3x3::setTranslation writes it (the identity too):
+    // a copy takes its two elements and a draw moves the quad without the matrix's other ones.
+    // Kept where the members before leave room, so that a node's layout stays as it was.
+    bool m_TranslationOnly = true;
     Matrix3x3 m_InverseTransform;
 };
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -571,4 +572,43 @@ TEST_F(GraphicsTest, EntriesHoldNoTextureOnceTheirFrameEndsDrawnOrNot)
         for (uint32_t i = 0; i < 4; ++i)
             EXPECT_EQ(g->getBatchEntry(i).texture.use_count(), 0) << "entry " << i << (ready ? " drawn" : " not drawn");
     }
+}
+
+// The context remembers, as it fills an entry, that the entry continues the run before it; an
+// entry filled by its caller (as the particle device fills its own) is judged on its state alone,
+// whatever the entry that held its place in an earlier frame had joined.
+TEST_F(GraphicsTest, EntriesFilledByTheirCallerJoinARunOnlyByTheirOwnState)
+{
+    g->begin();
+    for (int i = 0; i < 3; ++i)
+        sprite(textureA, float(40 * i), 0);
+    EXPECT_TRUE(g->end());
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    renderer.draws.clear();
+
+    const auto callerEntry = [&](const std::shared_ptr<ImageFrame>& frame) {
+        BatchEntry* entry = g->newBatchEntry(4, 6);
+        ASSERT_NE(entry, nullptr);
+        entry->texture = frame->imageData;
+        entry->kind = kBatchTriangles;
+        entry->primitive = kPrimitiveList;
+        entry->blendMode = kBlendNormal;
+        entry->blending = true;
+        uint16_t* indices = g->getIndexData(*entry);
+        const uint16_t s = static_cast<uint16_t>(entry->vertexStart);
+        const uint16_t quad[6] = {s, uint16_t(s + 1), uint16_t(s + 2), s, uint16_t(s + 2), uint16_t(s + 3)};
+        std::copy(std::begin(quad), std::end(quad), indices);
+    };
+    g->begin();
+    sprite(textureA, 0, 0);
+    callerEntry(textureB); // where a joining quad of textureA stood
+    callerEntry(textureB); // continues the entry before it
+    sprite(textureA, 0, 40);
+    EXPECT_TRUE(g->end());
+    ASSERT_EQ(renderer.draws.size(), 3u);
+    EXPECT_EQ(renderer.draws[0].texture, textureA->imageData);
+    EXPECT_EQ(renderer.draws[0].vertices.size(), 4u);
+    EXPECT_EQ(renderer.draws[1].texture, textureB->imageData);
+    EXPECT_EQ(renderer.draws[1].vertices.size(), 8u);
+    EXPECT_EQ(renderer.draws[2].texture, textureA->imageData);
 }
