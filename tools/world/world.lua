@@ -177,9 +177,21 @@ local usualSizes = {
     TERROR_WOLF = 1.15, TERROR_STORM = 1.15, TERROR_EYE = 0.9,
     KEEPSAKE_BEAR = 1.1, KEEPSAKE_SCARF = 1.1, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
 }
+-- The items a player tells from the things about them by one part alone, which every look-alike
+-- lacks: the top hat's tall straight crown (a bowler's is a low dome), the key's bow and bit, the
+-- teacup's handle (a bowl has none), the spoon's bowl (a knife has none), the quill's plume (else
+-- it is an ink bottle), the umbrella's hooked handle, the ribbon's loops, the storm cloud's bolt
+-- and rain (a mist puff has neither), the spider's legs, the teeth's points. That part always stays
+-- in sight: the level hides such an item on its other parts and by the crowd about it, never
+-- across what tells it, and lays it on a ground not of its own colour.
+local shown = {
+    HAT = true, KEY = true, CUP = true, SPOON = true, QUILL = true, UMBRELLA = true, RIBBON = true,
+    TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true,
+}
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
         item.picture.size = usualSizes[item.key]
+        item.picture.shown = shown[item.key]
     end
 end
 
@@ -259,7 +271,8 @@ world.things = {
 
 -- Look-alikes: for an item, the things it may be taken for at a glance and is not (other fruit
 -- beside the pear, other hats by the top hat). A place that has some of them lays the item among
--- them.
+-- them. A place that lists the feather as well as the quill holds no ink bottles: a feather lying
+-- by one reads as a quill.
 world.kin = {
     APPLE = { "cherries", "plum", "lemon" }, PEAR = { "lemon", "plum" }, CHEESE = { "cake slice", "loaf" },
     CUP = { "mug", "bowl" }, TEAPOT = { "jug" }, KETTLE = { "jug", "oil can" }, SPOON = { "knife" },
@@ -392,7 +405,7 @@ world.locations = {
                       { "reading table", "armchair", "book pile", "reading table" },
                       { "armchair back", "front books", "front chair", "front books", "big plant" }),
       items = { "QUILL", "CANDLE", "LAMP", "MAGNIFIER", "GLOBE", "HOURGLASS", "KEY", "PIPE", "WATCH", "LADDER", "PENCIL", "FEATHER", "LEAF", "COMPASS", "CUP", "TEAPOT", "MASK", "LOCKET" },
-      things = { "book", "inkpot", "spectacles", "mug", "jug", "padlock", "coin stack", "bowl", "plate", "ruler", "eraser", "jar", "spool", "button", "cushion", "goblet", "bowler hat" } },
+      things = { "book", "spectacles", "mug", "jug", "padlock", "coin stack", "bowl", "plate", "ruler", "eraser", "jar", "spool", "button", "cushion", "goblet", "bowler hat" } },
     { name = "Penthouse", title = "The Penthouse", setting = "wall", motif = "skyline", horizon = 360,
       palette = { 0x2A2A44, 0xD8D4CC, 0xF2C230, 0xE8E4DC, 0x2A7A8A, 0xC04060 }, light = { x = 700, y = 120 },
       layers = layers({ "city window", "city window" },
