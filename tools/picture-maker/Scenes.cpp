@@ -329,8 +329,6 @@ public:
     const Pixels& picture() const { return m_Best; }
     const PlannedItem& placed() const { return m_Placed; }
     double salience() const { return m_Salience; }
-    // What tells it from its look-alikes is to stay plain to a careful look.
-    bool shown() const { return m_Item.picture.shown; }
 
     // Takes the colours about it until it stands out no more than wanted, keeping within the band
     // of contrast and colourful: each step takes a little more of the ground's colour, comes a
@@ -535,10 +533,10 @@ double levelThingSalience(const World& world, size_t location, bool night, const
 }
 
 // Every item of a place's form, finished together: each first takes the colours about it until
-// it stands out no more than the things of its size about it (by day one shown whole as much as
-// they do); then, while the median item still stands out more than the median thing of the place,
-// the items that stand out most blend further, those shown whole only when the others were not
-// enough.
+// it stands out no more than the things of its size about it; then, while the median item still
+// stands out more than the median thing of the place, the items that stand out most blend further.
+// An item whose telling part stays in sight blends as every other does: its part is plain to a
+// careful look, not to a glance.
 // By night they aim lower still: what little light there is shows them no better than their
 // neighbours, and a first look over the dim picture passes them by.
 const std::map<std::string, Pixels>& finishedItems(const World& world, size_t location, bool night)
@@ -558,8 +556,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
         Pixels near = nearThings(world, location, night, placed);
         Flags covered = coveredPixels(layerOf(world, location, night, 2), near, placed);
         items.emplace_back(world, location, night, *item, placed, std::move(covered), std::move(near));
-        items.back().blend(
-            localThingSalience(world, location, night, placed) * (item->picture.shown && !night ? 1.0 : 0.85) * aim, false);
+        items.back().blend(localThingSalience(world, location, night, placed) * 0.85 * aim, false);
     }
     const double things = levelThingSalience(world, location, night, items);
     auto median = [&items] {
@@ -575,8 +572,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
         std::sort(order.begin(), order.end(),
                   [](const ItemFinish* a, const ItemFinish* b) { return a->salience() > b->salience(); });
         for (ItemFinish* item : order)
-            if (item->salience() > things * 0.95 * aim && median() > things * 0.95 * aim &&
-                (!item->shown() || round >= 1))
+            if (item->salience() > things * 0.95 * aim && median() > things * 0.95 * aim)
                 item->blend(things * 0.9 * aim, true);
     }
     std::map<std::string, Pixels> pictures;

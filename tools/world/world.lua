@@ -130,7 +130,7 @@ world.items = {
       hints = { "Short and stout, with a handle and a spout", "tea brews inside it", "pour from it into cups" } },
     { key = "TRUMPET", name = "Trumpet", plural = "Trumpets", picture = pic("trumpet", 0xE0B030, 0x8A6A10),
       hints = { "Brass that loves to be loud", "three valves and a bell", "blow it to play a fanfare" } },
-    { key = "UMBRELLA", name = "Umbrella", plural = "Umbrellas", picture = pic("umbrella", 0x3A5FCD, 0x8A6A1E),
+    { key = "UMBRELLA", name = "Umbrella", plural = "Umbrellas", picture = pic("umbrella", 0x3050A8, 0x8A6A1E),
       hints = { "It opens only when the sky weeps", "a roof you carry", "keep dry under it in the rain" } },
     { key = "VASE", name = "Vase", plural = "Vases", picture = pic("vase", 0x5C6BC0, 0xE8EAF6),
       hints = { "It holds a bouquet and never smells it", "careful, it breaks", "put cut flowers in it" } },
@@ -172,9 +172,9 @@ world.keepsakes = {
 local usualSizes = {
     ACORN = 0.85, ANCHOR = 1.15, APPLE = 0.9, BUCKET = 1.1, BUTTERFLY = 0.85, COMPASS = 0.85, CUP = 0.9,
     DICE = 0.85, DRUM = 1.1, FORK = 0.9, GLOBE = 1.1, GUITAR = 1.15, KEY = 0.85, KITE = 1.15, LADDER = 1.15,
-    LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9,
-    TRUMPET = 1.1, UMBRELLA = 1.15, WATCH = 0.85, WHEEL = 1.15,
-    TERROR_WOLF = 1.15, TERROR_STORM = 1.15, TERROR_EYE = 0.9,
+    LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9, HAT = 0.9,
+    TRUMPET = 1.1, UMBRELLA = 1.0, WATCH = 0.85, WHEEL = 1.15,
+    TERROR_WOLF = 1.15, TERROR_STORM = 1.0, TERROR_EYE = 0.9,
     KEEPSAKE_BEAR = 1.1, KEEPSAKE_SCARF = 1.1, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
 }
 -- The items a player tells from the things about them by one part alone, which every look-alike
