@@ -155,11 +155,17 @@ TEST(GameDataTest, EveryPlaceIsCrowdedWithThingsOfItsOwnAndEachItemLiesAmongThem
                 EXPECT_GE(thing.size, 30);
                 EXPECT_LE(thing.size, 100);
             }
-            // Each item with things of its size round it, and something of the place before it.
+            // Each item with things of its size round it, and something of the place before it;
+            // one told from its look-alikes by a part alone (a top hat by its crown, a key by its
+            // bow and bit) with that part in sight.
             for (const PlannedItem& item : plan.items) {
                 SCOPED_TRACE(item.name);
                 EXPECT_GT(item.near, kMinThingsNear);
                 EXPECT_GT(item.cover, 0.0);
+                const Item* known = world().findItem(item.image);
+                if (known && known->picture.shown) {
+                    EXPECT_LE(item.tellingCover, 0.1);
+                }
             }
             // Two places where a sheep may peek in, in either form: the game lets in one of them.
             EXPECT_EQ(plan.sheep.size(), 2u);

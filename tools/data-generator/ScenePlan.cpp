@@ -644,6 +644,7 @@ int thingsRound(const ScenePlan& plan, const Figure& figure, double cx, double c
 // part outside every outline reaches.
 struct CoverEstimate {
     double sure = 0, most = 0, clearAcross = 0, telling = 0;
+    double tellingMost = 0; // the part of what tells what it is within what may stand before it
     bool middleClear = true;
 };
 
@@ -670,7 +671,7 @@ Coverers coverersOf(const ScenePlan& plan, const Box& square, double depth, cons
 
 CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth,
                             const ItemOutlines* outlines = nullptr, const std::vector<uint8_t>* telling = nullptr,
-                            const std::vector<size_t>& cleared = {})
+                            const std::vector<size_t>& cleared = {}, int steps = 15)
 {
     CoverEstimate out;
     const double half = itemSide(figure.size, figure.turn) / 2.0;
@@ -693,9 +694,9 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
                 return true;
         return underThing(px, py);
     };
-    int total = 0, sure = 0, most = 0, tells = 0, toldHidden = 0;
+    int total = 0, sure = 0, most = 0, tells = 0, toldHidden = 0, toldReached = 0;
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
-    const int steps = 15;
+    const double pad = steps > 15 ? 3.0 : 0.0;
     for (int i = 0; i < steps; ++i)
         for (int j = 0; j < steps; ++j) {
             const double dx = half * ((i + 0.5) * 2.0 / steps - 1), dy = half * ((j + 0.5) * 2.0 / steps - 1);
@@ -704,15 +705,22 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
             const double px = cx + dx, py = cy + dy;
             ++total;
             const bool hidden = hides(px, py);
+            const bool reached = hidden || reaches(px, py);
             sure += hidden;
             if (telling && figure.outline) {
                 const int cell = figure.cellAt(dx, dy);
                 if (cell >= 0 && (*telling)[static_cast<size_t>(cell)]) {
+                    // On the finer grid, what covers the telling part's edge counts too: a
+                    // thing's outline is a little larger drawn than counted.
+                    bool told = hidden;
+                    for (const auto& [ox, oy] : {std::pair{-pad, 0.0}, {pad, 0.0}, {0.0, -pad}, {0.0, pad}})
+                        told = told || hides(px + ox, py + oy);
                     ++tells;
-                    toldHidden += hidden;
+                    toldHidden += told;
+                    toldReached += told || reached;
                 }
             }
-            if (hidden || reaches(px, py)) {
+            if (reached) {
                 ++most;
             } else {
                 left = std::min(left, px);
@@ -724,6 +732,7 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
     out.sure = total ? double(sure) / total : 0;
     out.most = total ? double(most) / total : 0;
     out.telling = tells ? double(toldHidden) / tells : 0;
+    out.tellingMost = tells ? double(toldReached) / tells : 0;
     out.clearAcross = right >= left ? std::max(right - left, bottom - top) + half * 2 / steps : 0;
     out.middleClear = !hides(cx, cy);
     return out;
@@ -1061,8 +1070,55 @@ struct ItemToPlace {
     bool amongKin = false;        // laid beside one of its look-alikes
     double usualSize = 1;
     double solidShare = 0.5; // the part of its drawing's square that its outline fills
+    bool shown = false;      // what tells it from its look-alikes stays whole in sight
+    unsigned colour = 0;     // its own main colour
+    unsigned heapColour = 0; // the colour of the place's coin heaps
     ItemWish wish;
 };
+
+// Whether a thing's colour is near an item's own: laid on it, the item would melt into it there.
+bool nearColour(unsigned a, unsigned b)
+{
+    return labDistance(a, b) < 30;
+}
+
+// The props heaped with coins, drawn in the first colour of the place's things.
+bool isCoinHeap(const std::string& kind)
+{
+    return kind == "coin heap" || kind == "gold heap";
+}
+
+// The part of an item's outline that tells what it is. Mostly its thin parts standing out of its
+// body; for a few shapes another part, in fractions of the picture's square: the top hat's crown
+// and the middle of its brim, the umbrella's tip, shaft and hooked handle (not its canopy's sides), the key's bow and bit (not its shaft), the spoon's bowl and most of
+// its handle, the teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops
+// and knot, the storm cloud's belly with its bolt and rain.
+std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
+{
+    static const std::map<std::string, std::vector<Box>> parts = {
+        {"top hat", {{0, 0, 1, 0.62}, {0.3, 0.62, 0.4, 0.38}}},
+        {"umbrella", {{0.3, 0, 0.4, 1}}},
+        {"key", {{0, 0, 0.42, 1}, {0.66, 0.57, 0.34, 0.43}}},
+        {"spoon", {{0, 0, 1, 0.78}}},
+        {"teacup", {{0, 0.2, 1, 0.44}}},
+        {"quill", {{0.5, 0, 0.5, 0.5}}},
+        {"ribbon bow", {{0, 0.1, 1, 0.52}}},
+        {"storm cloud", {{0, 0.58, 1, 0.42}}},
+    };
+    const int side = ItemOutlines::kSide;
+    const auto own = parts.find(shape);
+    if (own == parts.end())
+        return tellingPart(outline, side, side);
+    std::vector<uint8_t> part(outline.size(), 0);
+    for (int row = 0; row < side; ++row)
+        for (int col = 0; col < side; ++col) {
+            const double u = (col + 0.5) / side, v = (row + 0.5) / side;
+            const size_t cell = static_cast<size_t>(row) * side + col;
+            for (const Box& box : own->second)
+                part[cell] = part[cell] || (outline[cell] && box.contains(u, v));
+        }
+    return part;
+}
 
 // The best of many tries at a place for an item among the place's things: beside one of them (one
 // of its look-alikes when the place has some) on the ground or on a prop's top, behind a solid
@@ -1219,14 +1275,17 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
         if (c.near < (phase == 0 ? 5 : phase == 1 ? 2 : 0) && !request.fixed)
             continue;
         const Figure figure{item.outline, c.size, c.turn};
-        c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling);
+        // What tells an item shown whole may be small (a key's bit): a finer grid sees it.
+        const int steps = item.shown ? 27 : 15;
+        c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, {}, steps);
         if (request.fixed)
             return c;
         // Where the things before it would hide too much of it, it makes room among them: the
         // nearest of them over its middle go.
         const Box middle{c.cx - c.size * 0.32, c.cy - c.size * 0.32, c.size * 0.64, c.size * 0.64};
         for (int round = 0;
-             round < 6 && (c.cover.sure > range.high + 0.04 || c.cover.most > 0.6 || c.cover.clearAcross < 40);
+             round < 6 && (c.cover.sure > range.high + 0.04 || c.cover.most > 0.6 || c.cover.clearAcross < 40 ||
+                           (item.shown && c.cover.telling > 0.04));
              ++round) {
             size_t nearest = plan.things.size();
             double distance = 1e9;
@@ -1248,11 +1307,14 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             if (nearest == plan.things.size())
                 break;
             c.cleared.push_back(nearest);
-            c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, c.cleared);
+            c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, c.cleared, steps);
         }
-        // Enough of what tells what it is stays in sight for a careful look to know it.
+        // Enough of what tells what it is stays in sight for a careful look to know it; all of it,
+        // for an item told by that part alone.
         if (c.cover.most > (phase == 0 ? 0.66 : phase == 1 ? 0.7 : 0.75) || c.cover.clearAcross < 36 ||
             c.cover.sure > 0.5 || c.cover.telling > (phase < 2 ? 0.66 : 0.76))
+            continue;
+        if (item.shown && phase < 3 && (c.cover.telling > 0.04 || c.cover.tellingMost > 0.2))
             continue;
         // What is seen of it is no sliver of its picture: a thin thing hides less, the thinnest (a
         // brush, a needle) less again, as their outline drawn is wider than their solid grid says.
@@ -1293,6 +1355,20 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             if (std::hypot(like.x - c.cx, like.y - c.cy) < c.size * 2.2) {
                 score += item.wish.acrossTelling ? -800 : 500;
                 break;
+            }
+        }
+        // One told by a part alone lies on no ground of its own colour (a gold key on gold coins):
+        // the things behind its middle are of other colours.
+        if (item.shown) {
+            for (const PlannedProp& prop : plan.props)
+                if (prop.layer == 1 && isCoinHeap(prop.kind) && prop.depth() < c.depth && prop.box.intersects(core) &&
+                    nearColour(item.heapColour, item.colour))
+                    score -= 4000;
+            for (const PlannedThing& thing : plan.things) {
+                const Box under{thing.x - thing.size * 0.3, thing.y - thing.size * 0.3, thing.size * 0.6,
+                                thing.size * 0.6};
+                if (thing.depth < c.depth && under.intersects(core) && nearColour(thing.colour, item.colour))
+                    score -= 2500;
             }
         }
         if (item.wish.light != 0) {
@@ -1499,7 +1575,7 @@ bool clearForThing(const ScenePlan& plan, const Box& box, double top, const std:
 // there: beside it and behind it at its depth, of about its size, clear of the other items, the
 // portals and the HUD. What is laid there is the place's own (the shapes of its things).
 void crowdAround(ScenePlan& plan, const World& world, const Location& place, const PlannedItem& item,
-                 const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
+                 const ItemToPlace& wishes, const std::vector<Box>& pictures, const ItemOutlines& outlines, Dice& dice)
 {
     const std::vector<const ThingLook*> looks = looksOf(world, place);
     if (looks.empty())
@@ -1534,7 +1610,7 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
         const PlannedThing thing = make(x, thingFoot, std::min(item.depth - 0.05, thingFoot - 0.5 * (item.depth > 0)));
         const Box box = thingBox(thing);
         if (!clearForThing(plan, box, 30, pictures, own) || seenBox.contains(thing.x, thing.y) ||
-            hiddenFront(thing.x, thing.y))
+            hiddenFront(thing.x, thing.y) || (wishes.shown && nearColour(thing.colour, wishes.colour)))
             continue;
         insertByDepth(plan, thing);
     }
@@ -1557,13 +1633,16 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
     if (estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling).sure >= 0.06)
         return;
     const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    // One shown whole is hidden on its other parts only, which may be small (a key's shaft, a top
+    // hat's brim): smaller things try longer there, a little of it hidden is enough, and at last
+    // a thing that reaches a little over what tells it.
+    for (int attempt = 0; attempt < (wishes.shown ? 900 : 300); ++attempt) {
         const ThingLook& look = *looks[dice.next() % looks.size()];
         const double angle = dice.range(-0.15, 1.15) * 3.14159265358979323846;
         const double distance = item.size * dice.range(0.3, 0.85);
         PlannedThing thing;
         thing.shape = look.shape;
-        thing.size = std::max(30.0, item.size * dice.range(0.55, 0.9));
+        thing.size = std::max(30.0, item.size * (dice.range(0.55, 0.9) - (wishes.shown ? 0.15 : 0)));
         thing.turn = dice.range(-25, 25);
         thing.x = cx + std::cos(angle) * distance;
         thing.y = cy + std::sin(angle) * distance * 0.8;
@@ -1574,10 +1653,16 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
         if (!clearForThing(plan, box, -1e9, pictures, own))
             continue;
         plan.things.push_back(thing);
-        const CoverEstimate covered = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling);
+        const CoverEstimate covered =
+            estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling, {}, wishes.shown ? 27 : 15);
         plan.things.pop_back();
-        if (covered.sure >= 0.06 && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
-            ((wishes.amongKin ? covered.telling < covered.sure : covered.telling >= covered.sure) || attempt >= 150)) {
+        const bool late = attempt >= 600;
+        const bool telling = wishes.shown ? covered.telling <= (late ? 0.08 : 0.02) &&
+                                                covered.tellingMost <= (late ? 0.35 : 0.25)
+                             : (wishes.amongKin ? covered.telling < covered.sure : covered.telling >= covered.sure) ||
+                                   attempt >= 150;
+        if (covered.sure >= (wishes.shown ? 0.04 : 0.06) && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
+            telling) {
             insertByDepth(plan, thing);
             return;
         }
@@ -1611,6 +1696,20 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         std::swap(across[i - 1], across[dice.next() % i]);
         std::swap(dark[i - 1], dark[dice.next() % i]);
     }
+    // An item shown whole is never hidden across what tells it: another takes its turn.
+    for (size_t i = 0; i < n; ++i) {
+        const Item* known = world.findItem(requests[i].image);
+        if (!known || !known->picture.shown || !across[i])
+            continue;
+        across[i] = 0;
+        for (size_t k = 0; k < n; ++k) {
+            const Item* other = world.findItem(requests[k].image);
+            if (!across[k] && other && !other->picture.shown) {
+                across[k] = 1;
+                break;
+            }
+        }
+    }
     std::map<std::string, std::vector<uint8_t>> tellings;
     std::vector<ItemToPlace> items(n);
     for (size_t i = 0; i < n; ++i) {
@@ -1623,9 +1722,12 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
             if (telling == tellings.end())
                 telling = tellings
                               .emplace(known->picture.shape,
-                                       tellingPart(*item.outline, ItemOutlines::kSide, ItemOutlines::kSide))
+                                       shownPart(known->picture.shape, *item.outline))
                               .first;
             item.telling = &telling->second;
+            item.shown = known->picture.shown;
+            item.colour = known->picture.colour;
+            item.heapColour = place.palette.size() > 3 ? place.palette[3] : 0;
             item.solidShare = static_cast<double>(std::count(item.outline->begin(), item.outline->end(), 1)) /
                               static_cast<double>(item.outline->size());
             item.usualSize = known->picture.size;
@@ -1679,7 +1781,7 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         taken.push_back(innerBox(best.cx, best.cy, best.size));
         pictures.push_back({box.x + 5, box.y + 5, box.w - 10, box.h - 10});
         if (!request.fixed)
-            crowdAround(plan, world, place, placed, pictures, outlines, dice);
+            crowdAround(plan, world, place, placed, items[i], pictures, outlines, dice);
     }
     for (size_t i = 0; i < n; ++i) {
         const PlannedItem& placed = plan.items[i];

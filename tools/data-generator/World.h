@@ -12,13 +12,15 @@ namespace FarwanderData {
 
 // How an item looks: its own shape (no two names share one), its colour and an accent colour,
 // whether it flies (and so may be found in the air as well as resting on something), and how large
-// it usually is beside the usual item (a ring smaller, a ladder larger).
+// it usually is beside the usual item (a ring smaller, a ladder larger), and whether what tells it
+// from its look-alikes (a top hat's tall crown, a key's bow and bit) always stays in sight.
 struct Picture {
     std::string shape;
     unsigned colour = 0;
     unsigned accent = 0;
     bool flies = false;
     double size = 1.0;
+    bool shown = false;
 };
 
 // A thing of the places at the items' scale (fruit, crockery, books, tools ...): its shape, the

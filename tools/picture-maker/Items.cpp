@@ -255,14 +255,13 @@ const std::map<std::string, Recipe>& recipes()
              cairo_new_path(cr);
              ellipse(cr, 50, 70, 23, 19);
              flat(cr, hex(0xF6EED8));
-             for (int t = 0; t < 8; ++t) {
-                 const double a = t * kPi / 4;
-                 line(cr, dark(k.main, 0.3), t % 2 ? 1.2 : 2,
-                      {50 + std::cos(a) * 17, 70 + std::sin(a) * 14, 50 + std::cos(a) * 21, 70 + std::sin(a) * 17.5});
-             }
-             polygon(cr, {50, 54, 55, 70, 45, 70});
+             // A rose of four long points across the whole face, its needle over it: no hands, no
+             // hours, nothing of a watch.
+             polygon(cr, {50, 52, 54, 66, 72, 70, 54, 74, 50, 88, 46, 74, 28, 70, 46, 66});
+             flat(cr, dark(k.main, 0.3), 0.55);
+             polygon(cr, {50, 53, 57, 70, 43, 70});
              flat(cr, k.accent);
-             polygon(cr, {50, 86, 55, 70, 45, 70});
+             polygon(cr, {50, 87, 57, 70, 43, 70});
              flat(cr, hex(0x404850));
              cairo_new_path(cr);
              ellipse(cr, 50, 70, 3, 3);
@@ -557,21 +556,22 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"top hat",
          [](cairo_t* cr, const ItemInk& k) {
+             // A tall straight crown, flat on top, over a flat brim: no other hat stands so tall.
              cairo_new_path(cr);
-             ellipse(cr, 50, 76, 45, 11);
+             ellipse(cr, 50, 82, 42, 9);
              body(cr, k, k.main);
-             cairo_move_to(cr, 26, 8);
-             cairo_line_to(cr, 74, 8);
-             cairo_line_to(cr, 70, 76);
-             cairo_line_to(cr, 30, 76);
+             cairo_move_to(cr, 28, 8);
+             cairo_line_to(cr, 72, 8);
+             cairo_line_to(cr, 72, 82);
+             cairo_line_to(cr, 28, 82);
              cairo_close_path(cr);
              body(cr, k, k.main);
              cairo_new_path(cr);
-             ellipse(cr, 50, 8, 24, 5);
-             body(cr, k, lighten(k.main, 0.15), 2);
-             polygon(cr, {29, 58, 71, 58, 70, 70, 30, 70});
+             ellipse(cr, 50, 8, 22, 4.5);
+             body(cr, k, lighten(k.main, 0.18), 2);
+             cairo_rectangle(cr, 28, 64, 44, 12);
              body(cr, k, k.accent, 2);
-             glint(cr, 36, 34, 3, 18, 0.3);
+             glint(cr, 37, 36, 3, 20, 0.3);
          }},
         {"horseshoe",
          [](cairo_t* cr, const ItemInk& k) {
@@ -986,12 +986,17 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"quill",
          [](cairo_t* cr, const ItemInk& k) {
-             cairo_move_to(cr, 50, 56);
-             cairo_curve_to(cr, 56, 36, 70, 14, 94, 2);
-             cairo_curve_to(cr, 84, 28, 70, 44, 54, 58);
+             // A pen: a bare shaft out of the ink bottle, then a narrow striped plume.
+             line(cr, dark(k.main, 0.3), 4.5, {50, 58, 60, 42});
+             line(cr, hex(0xF0E8D8), 2.4, {50, 58, 60, 42});
+             cairo_move_to(cr, 58, 46);
+             cairo_curve_to(cr, 60, 26, 74, 8, 97, 2);
+             cairo_curve_to(cr, 94, 24, 82, 40, 62, 48);
              cairo_close_path(cr);
              body(cr, k, k.main, 2.4);
-             line(cr, dark(k.main, 0.35), 1.6, {52, 58, 92, 4});
+             for (int b = 0; b < 4; ++b)
+                 line(cr, dark(k.main, 0.4), 1.6, {66.0 + b * 7, 36.0 - b * 7, 74.0 + b * 7, 38.0 - b * 7});
+             line(cr, dark(k.main, 0.35), 1.6, {60, 46, 95, 4});
              roundedRect(cr, 38, 46, 24, 12, 3);
              body(cr, k, k.accent, 2.4);
              cairo_move_to(cr, 36, 56);
@@ -1405,9 +1410,10 @@ const std::map<std::string, Recipe>& recipes()
              for (int side = -1; side <= 1; side += 2)
                  for (int l = 0; l < 4; ++l) {
                      const double y = 36 + l * 9;
-                     line(cr, k.main, 4.5,
-                          {50.0 + side * 8, y, 50.0 + side * (26 + l * 2), y - 22 + l * 6, 50.0 + side * (44 + l),
-                           y + 8 + l * 10});
+                     for (const auto& [colour, width] : {std::pair{dark(k.main, 0.6), 7.0}, std::pair{k.main, 4.5}})
+                         line(cr, colour, width,
+                              {50.0 + side * 8, y, 50.0 + side * (26 + l * 2), y - 22 + l * 6, 50.0 + side * (44 + l),
+                               y + 8 + l * 10});
                  }
              cairo_new_path(cr);
              ellipse(cr, 50, 62, 21, 24);
@@ -1425,21 +1431,24 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"storm cloud",
          [](cairo_t* cr, const ItemInk& k) {
-             // A dark-bellied cloud, its rain slanting down and a yellow bolt striking out below it:
-             // the bolt and the rain lie over the cloud's belly, where they tell it from any cloud.
+             // A dark cloud cut flat along its belly, heavy rain slanting from it and a yellow bolt
+             // striking down out of it: no mist puff is flat below, dark, or rains.
+             for (int r = 0; r < 6; ++r) {
+                 const double x = 14.0 + r * 13 + (r >= 3 ? 8 : 0);
+                 line(cr, dark(hex(0x5A8AD0), 0.3), 5, {x, 62, x - 7, 88});
+                 line(cr, hex(0x8ABCF0), 3, {x, 62, x - 7, 88});
+             }
              cairo_new_path(cr);
-             ellipse(cr, 28, 40, 22, 18);
-             ellipse(cr, 52, 28, 26, 24);
-             ellipse(cr, 76, 40, 20, 18);
-             roundedRect(cr, 8, 36, 86, 24, 12);
+             ellipse(cr, 26, 40, 18, 16);
+             ellipse(cr, 50, 28, 24, 22);
+             ellipse(cr, 74, 38, 20, 18);
+             cairo_rectangle(cr, 8, 40, 86, 20);
              body(cr, k, k.main);
-             roundedRect(cr, 14, 48, 74, 10, 5);
-             flat(cr, dark(k.main, 0.35), 0.6);
-             for (int r = 0; r < 4; ++r)
-                 line(cr, hex(0x7AA8E0), 3, {16.0 + r * 9, 62, 11.0 + r * 9, 78});
-             polygon(cr, {56, 46, 80, 46, 68, 62, 82, 62, 50, 98, 58, 70, 44, 70});
+             cairo_rectangle(cr, 10, 50, 82, 9);
+             flat(cr, dark(k.main, 0.4), 0.7);
+             polygon(cr, {46, 52, 68, 52, 60, 66, 74, 66, 44, 99, 52, 73, 38, 73});
              body(cr, k, k.accent, 2.4);
-             glint(cr, 44, 16, 8, 4, 0.3);
+             glint(cr, 44, 16, 8, 4, 0.25);
          }},
         {"teeth",
          [](cairo_t* cr, const ItemInk& k) {

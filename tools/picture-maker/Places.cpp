@@ -2135,7 +2135,7 @@ void drawThing(cairo_t* cr, const FarwanderData::PlannedThing& thing, const Plac
     // is never the most colourful thing about it. By night, where the items keep to the least
     // contrast that lets them be found, the things keep a little more colour and outline than that.
     ItemInk ink;
-    const double richer = colours.night ? 1.22 : 1.12;
+    const double richer = colours.night ? 1.4 : 1.12;
     ink.main = saturate(placeInk(thing.colour, colours), richer);
     ink.accent = saturate(placeInk(thing.accent, colours), richer);
     ink.light = colours.lightAngle - thing.turn * kPi / 180;

@@ -535,6 +535,8 @@ double levelThingSalience(const World& world, size_t location, bool night, const
 // Every item of a place's form, finished together: each first takes the colours about it until
 // it stands out no more than the things of its size about it; then, while the median item still
 // stands out more than the median thing of the place, the items that stand out most blend further.
+// An item whose telling part stays in sight blends as every other does: its part is plain to a
+// careful look, not to a glance.
 // By night they aim lower still: what little light there is shows them no better than their
 // neighbours, and a first look over the dim picture passes them by.
 const std::map<std::string, Pixels>& finishedItems(const World& world, size_t location, bool night)

@@ -618,17 +618,22 @@ const std::map<std::string, ItemRecipe>& table()
          }},
         {"bowler hat",
          [](cairo_t* cr, const ItemInk& k) {
-             cairo_new_path(cr);
-             ellipse(cr, 50, 72, 46, 11);
-             body(cr, k, k.main);
-             cairo_move_to(cr, 20, 72);
-             cairo_curve_to(cr, 18, 30, 32, 24, 50, 24);
-             cairo_curve_to(cr, 68, 24, 82, 30, 80, 72);
+             // A low round dome over a short brim curled up at both ends: never a tall crown.
+             cairo_move_to(cr, 10, 60);
+             cairo_curve_to(cr, 14, 74, 30, 76, 50, 76);
+             cairo_curve_to(cr, 70, 76, 86, 74, 90, 60);
+             cairo_curve_to(cr, 82, 68, 70, 68, 50, 68);
+             cairo_curve_to(cr, 30, 68, 18, 68, 10, 60);
+             cairo_close_path(cr);
+             body(cr, k, k.main, 2.4);
+             cairo_move_to(cr, 20, 70);
+             cairo_curve_to(cr, 18, 44, 32, 38, 50, 38);
+             cairo_curve_to(cr, 68, 38, 82, 44, 80, 70);
              cairo_close_path(cr);
              body(cr, k, k.main);
-             roundedRect(cr, 20, 58, 60, 9, 2);
+             cairo_rectangle(cr, 21, 60, 58, 7);
              flat(cr, k.accent);
-             glint(cr, 36, 40, 4, 8, 0.3);
+             glint(cr, 36, 48, 6, 4, 0.3);
          }},
         {"cap",
          [](cairo_t* cr, const ItemInk& k) {

@@ -46,7 +46,7 @@ world.items = {
       hints = { "It shrinks the longer it works", "wax around a wick", "light it on a birthday cake" } },
     { key = "CHEESE", name = "Cheese", plural = "Cheeses", picture = pic("cheese", 0xF2C84B, 0xD19A22),
       hints = { "Mice dream of it", "some kinds are full of holes", "made from milk and left to ripen" } },
-    { key = "COMPASS", name = "Compass", plural = "Compasses", picture = pic("compass", 0xC0A060, 0xB02020),
+    { key = "COMPASS", name = "Compass", plural = "Compasses", picture = pic("compass", 0x4A7A66, 0xB02020),
       hints = { "It always knows one way home", "a needle that never sews", "it points to the north" } },
     { key = "CROWN", name = "Crown", plural = "Crowns", picture = pic("crown", 0xE3B53B, 0xC02050),
       hints = { "Heavy is the head that wears it", "gold points around a ring", "a queen wears it to rule" } },
@@ -110,7 +110,7 @@ world.items = {
       hints = { "It writes and forgives with its other end", "sharpen it when it goes dull", "wood around a grey lead" } },
     { key = "PIPE", name = "Pipe", plural = "Pipes", picture = pic("pipe", 0x6B3A1E, 0x2B1B10),
       hints = { "A bowl that holds no soup", "grandfathers puff on one", "smoke curls out of it" } },
-    { key = "QUILL", name = "Quill", plural = "Quills", picture = pic("quill", 0xF0E0C0, 0x2A3A8A),
+    { key = "QUILL", name = "Quill", plural = "Quills", picture = pic("quill", 0x8A5A3A, 0x2A3A8A),
       hints = { "It wrote letters long ago", "dip its nib in the inkpot", "a feather pen" } },
     { key = "RIBBON", name = "Ribbon", plural = "Ribbons", picture = pic("ribbon bow", 0xD81B60, 0x880E4F),
       hints = { "Tie it and a gift is ready", "silk in a bow", "it decorates hair and presents" } },
@@ -130,7 +130,7 @@ world.items = {
       hints = { "Short and stout, with a handle and a spout", "tea brews inside it", "pour from it into cups" } },
     { key = "TRUMPET", name = "Trumpet", plural = "Trumpets", picture = pic("trumpet", 0xE0B030, 0x8A6A10),
       hints = { "Brass that loves to be loud", "three valves and a bell", "blow it to play a fanfare" } },
-    { key = "UMBRELLA", name = "Umbrella", plural = "Umbrellas", picture = pic("umbrella", 0x283593, 0x8A6A1E),
+    { key = "UMBRELLA", name = "Umbrella", plural = "Umbrellas", picture = pic("umbrella", 0x3050A8, 0x8A6A1E),
       hints = { "It opens only when the sky weeps", "a roof you carry", "keep dry under it in the rain" } },
     { key = "VASE", name = "Vase", plural = "Vases", picture = pic("vase", 0x5C6BC0, 0xE8EAF6),
       hints = { "It holds a bouquet and never smells it", "careful, it breaks", "put cut flowers in it" } },
@@ -148,8 +148,8 @@ world.terrors = {
     { key = "TERROR_EYE", name = "Staring eye", plural = "Staring eyes", picture = pic("eye", 0xF0E0E0, 0x602080, true) },
     { key = "TERROR_SHADOW", name = "Shadow hand", plural = "Shadow hands", picture = pic("shadow hand", 0x1A1A24, 0x404058) },
     { key = "TERROR_SPIDER", name = "Spider", plural = "Spiders", picture = pic("spider", 0x202020, 0xC02020) },
-    { key = "TERROR_STORM", name = "Storm cloud", plural = "Storm clouds", picture = pic("storm cloud", 0x5A6478, 0xF0E040, true) },
-    { key = "TERROR_TEETH", name = "Sharp teeth", plural = "Sharp teeth", picture = pic("teeth", 0xF5F5E0, 0x802020) },
+    { key = "TERROR_STORM", name = "Storm cloud", plural = "Storm clouds", picture = pic("storm cloud", 0x3A4254, 0xF0E040, true) },
+    { key = "TERROR_TEETH", name = "Sharp teeth", plural = "Sharp teeth", picture = pic("teeth", 0xF5F5E0, 0xB02030) },
     { key = "TERROR_THORN", name = "Thorn", plural = "Thorns", picture = pic("thorn", 0x2E4A2E, 0x603020) },
     { key = "TERROR_WOLF", name = "Wolf", plural = "Wolves", picture = pic("wolf", 0x505860, 0xE0E040) },
 }
@@ -172,14 +172,26 @@ world.keepsakes = {
 local usualSizes = {
     ACORN = 0.85, ANCHOR = 1.15, APPLE = 0.9, BUCKET = 1.1, BUTTERFLY = 0.85, COMPASS = 0.85, CUP = 0.9,
     DICE = 0.85, DRUM = 1.1, FORK = 0.9, GLOBE = 1.1, GUITAR = 1.15, KEY = 0.85, KITE = 1.15, LADDER = 1.15,
-    LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9,
-    TRUMPET = 1.1, UMBRELLA = 1.15, WATCH = 0.85, WHEEL = 1.15,
-    TERROR_WOLF = 1.15, TERROR_STORM = 1.15, TERROR_EYE = 0.9,
+    LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9, HAT = 0.9,
+    TRUMPET = 1.1, UMBRELLA = 1.0, WATCH = 0.85, WHEEL = 1.15,
+    TERROR_WOLF = 1.15, TERROR_STORM = 1.0, TERROR_EYE = 0.9,
     KEEPSAKE_BEAR = 1.1, KEEPSAKE_SCARF = 1.1, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
+}
+-- The items a player tells from the things about them by one part alone, which every look-alike
+-- lacks: the top hat's tall straight crown (a bowler's is a low dome), the key's bow and bit, the
+-- teacup's handle (a bowl has none), the spoon's bowl (a knife has none), the quill's plume (else
+-- it is an ink bottle), the umbrella's hooked handle, the ribbon's loops, the storm cloud's bolt
+-- and rain (a mist puff has neither), the spider's legs, the teeth's points. That part always stays
+-- in sight: the level hides such an item on its other parts and by the crowd about it, never
+-- across what tells it, and lays it on a ground not of its own colour.
+local shown = {
+    HAT = true, KEY = true, CUP = true, SPOON = true, QUILL = true, UMBRELLA = true, RIBBON = true,
+    TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true,
 }
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
         item.picture.size = usualSizes[item.key]
+        item.picture.shown = shown[item.key]
     end
 end
 
@@ -233,7 +245,7 @@ world.things = {
     cushion = thing({ 0xC04060, 0x2A7A8A, 0xD4AF37, 0x6A1B4D }, 0xD4AF37, 1.0),
     shoe = thing({ 0x6A3A1A, 0x2A2A2A }, 0x1A1A1A, 0.9),
     sock = thing({ 0xC84A3A, 0x3A6AA8, 0x4A8A5A, 0xE8D8B8 }, 0xF0F0F0, 0.85),
-    ["bowler hat"] = thing({ 0x3A2A1A, 0x2A2A2A }, 0x8A5A2A, 0.95),
+    ["bowler hat"] = thing({ 0x7A5232, 0x8A8A86 }, 0x3A2A1A, 0.95),
     cap = thing({ 0x3A6AA8, 0xC84A3A, 0x4A8A5A }, 0x2A2A2A, 0.9),
     handbag = thing({ 0xA03A4A, 0x6A3A1A, 0x2A5A4A }, 0xD4AF37, 0.95),
     ["pine cone"] = thing({ 0x8A5A2A }, 0x4A2A12, 0.75),
@@ -259,7 +271,8 @@ world.things = {
 
 -- Look-alikes: for an item, the things it may be taken for at a glance and is not (other fruit
 -- beside the pear, other hats by the top hat). A place that has some of them lays the item among
--- them.
+-- them. A place that lists the feather as well as the quill holds no ink bottles: a feather lying
+-- by one reads as a quill.
 world.kin = {
     APPLE = { "cherries", "plum", "lemon" }, PEAR = { "lemon", "plum" }, CHEESE = { "cake slice", "loaf" },
     CUP = { "mug", "bowl" }, TEAPOT = { "jug" }, KETTLE = { "jug", "oil can" }, SPOON = { "knife" },
@@ -392,7 +405,7 @@ world.locations = {
                       { "reading table", "armchair", "book pile", "reading table" },
                       { "armchair back", "front books", "front chair", "front books", "big plant" }),
       items = { "QUILL", "CANDLE", "LAMP", "MAGNIFIER", "GLOBE", "HOURGLASS", "KEY", "PIPE", "WATCH", "LADDER", "PENCIL", "FEATHER", "LEAF", "COMPASS", "CUP", "TEAPOT", "MASK", "LOCKET" },
-      things = { "book", "inkpot", "spectacles", "mug", "jug", "padlock", "coin stack", "bowl", "plate", "ruler", "eraser", "jar", "spool", "button", "cushion", "goblet", "bowler hat" } },
+      things = { "book", "spectacles", "mug", "jug", "padlock", "coin stack", "bowl", "plate", "ruler", "eraser", "jar", "spool", "button", "cushion", "goblet", "bowler hat" } },
     { name = "Penthouse", title = "The Penthouse", setting = "wall", motif = "skyline", horizon = 360,
       palette = { 0x2A2A44, 0xD8D4CC, 0xF2C230, 0xE8E4DC, 0x2A7A8A, 0xC04060 }, light = { x = 700, y = 120 },
       layers = layers({ "city window", "city window" },
