@@ -1092,7 +1092,8 @@ bool isCoinHeap(const std::string& kind)
 // body; for a few shapes another part, in fractions of the picture's square: the top hat's crown
 // and the middle of its brim, the umbrella's tip, shaft and hooked handle (not its canopy's sides), the key's bow and bit (not its shaft), the spoon's bowl and most of
 // its handle, the teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops
-// and knot, the storm cloud's belly with its bolt and rain.
+// and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
+// face (not the rim of its case, which a coin's edge matches).
 std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
 {
     static const std::map<std::string, std::vector<Box>> parts = {
@@ -1104,6 +1105,7 @@ std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8
         {"quill", {{0.5, 0, 0.5, 0.5}}},
         {"ribbon bow", {{0, 0.1, 1, 0.52}}},
         {"storm cloud", {{0, 0.58, 1, 0.42}}},
+        {"locket", {{0.3, 0.14, 0.4, 0.66}}},
     };
     const int side = ItemOutlines::kSide;
     const auto own = parts.find(shape);

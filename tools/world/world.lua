@@ -181,12 +181,12 @@ local usualSizes = {
 -- lacks: the top hat's tall straight crown (a bowler's is a low dome), the key's bow and bit, the
 -- teacup's handle (a bowl has none), the spoon's bowl (a knife has none), the quill's plume (else
 -- it is an ink bottle), the umbrella's hooked handle, the ribbon's loops, the storm cloud's bolt
--- and rain (a mist puff has neither), the spider's legs, the teeth's points. That part always stays
+-- and rain (a mist puff has neither), the spider's legs, the teeth's points, the locket's ring and heart (a coin has neither). That part always stays
 -- in sight: the level hides such an item on its other parts and by the crowd about it, never
 -- across what tells it, and lays it on a ground not of its own colour.
 local shown = {
     HAT = true, KEY = true, CUP = true, SPOON = true, QUILL = true, UMBRELLA = true, RIBBON = true,
-    TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true,
+    TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true, LOCKET = true,
 }
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
