@@ -669,9 +669,16 @@ Coverers coverersOf(const ScenePlan& plan, const Box& square, double depth, cons
     return out;
 }
 
+// The grid the cover of an item is counted on: finer for an item shown whole, whose telling part
+// may be small (a key's bit).
+int coverSteps(bool shown)
+{
+    return shown ? 27 : 15;
+}
+
 CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth,
                             const ItemOutlines* outlines = nullptr, const std::vector<uint8_t>* telling = nullptr,
-                            const std::vector<size_t>& cleared = {}, int steps = 15)
+                            const std::vector<size_t>& cleared = {}, int steps = coverSteps(false))
 {
     CoverEstimate out;
     const double half = itemSide(figure.size, figure.turn) / 2.0;
@@ -696,7 +703,7 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
     };
     int total = 0, sure = 0, most = 0, tells = 0, toldHidden = 0, toldReached = 0;
     double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
-    const double pad = steps > 15 ? 3.0 : 0.0;
+    const double pad = steps > coverSteps(false) ? 3.0 : 0.0;
     for (int i = 0; i < steps; ++i)
         for (int j = 0; j < steps; ++j) {
             const double dx = half * ((i + 0.5) * 2.0 / steps - 1), dy = half * ((j + 0.5) * 2.0 / steps - 1);
@@ -1090,9 +1097,9 @@ bool isCoinHeap(const std::string& kind)
 
 // The part of an item's outline that tells what it is. Mostly its thin parts standing out of its
 // body; for a few shapes another part, in fractions of the picture's square: the top hat's crown
-// and the middle of its brim, the umbrella's tip, shaft and hooked handle (not its canopy's sides), the key's bow and bit (not its shaft), the spoon's bowl and most of
-// its handle, the teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops
-// and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
+// and the middle of its brim, the umbrella's tip, shaft and hooked handle (not its canopy's
+// sides), the key's bow and bit (not its shaft), the spoon's bowl and most of its handle, the
+// teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
 // face (not the rim of its case, which a coin's edge matches).
 std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
 {
@@ -1277,8 +1284,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
         if (c.near < (phase == 0 ? 5 : phase == 1 ? 2 : 0) && !request.fixed)
             continue;
         const Figure figure{item.outline, c.size, c.turn};
-        // What tells an item shown whole may be small (a key's bit): a finer grid sees it.
-        const int steps = item.shown ? 27 : 15;
+        const int steps = coverSteps(item.shown);
         c.cover = estimateCover(plan, c.cx, c.cy, figure, c.depth, &outlines, item.telling, {}, steps);
         if (request.fixed)
             return c;
@@ -1656,7 +1662,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
             continue;
         plan.things.push_back(thing);
         const CoverEstimate covered =
-            estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling, {}, wishes.shown ? 27 : 15);
+            estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling, {}, coverSteps(wishes.shown));
         plan.things.pop_back();
         const bool late = attempt >= 600;
         const bool telling = wishes.shown ? covered.telling <= (late ? 0.08 : 0.02) &&
