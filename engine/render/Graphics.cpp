@@ -74,9 +74,16 @@ void Graphics::copyFrom(const GraphicsSettings& other)
 
 void Graphics::setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y)
 {
-    if (sprite.isTransformDirty() || &sprite == this) {
+    if (&sprite == this) {
         copyFrom(sprite);
         setPosition(x, y);
+    } else if (sprite.isTransformDirty()) {
+        // A sprite moved since its transform was last built, as a script moves many every frame:
+        // the context builds its own, which is what it would build from the copy, and the sprite
+        // is left to build its transform when something asks for it.
+        copyUnbuiltFrom(sprite, x, y);
+        m_X = x;
+        m_Y = y;
     } else {
         // The common case in one pass: a built transform is the sprite's at the place it was
         // built, which is where copyFrom would have put the context.

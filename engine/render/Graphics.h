@@ -54,7 +54,8 @@ public:
     void setOwnQuad(const RectangleF& rect);
     // Takes a sprite's attributes, its position and its quad. The quad is borrowed, not shared:
     // the draws use it until another quad is set or the frame ends, while the sprite is there.
-    // A transform the sprite has built is taken as it is instead of being built again.
+    // A transform the sprite has built is taken as it is instead of being built again; else the
+    // context builds its own from what it copied, and the sprite's stays unbuilt.
     void setupFromSprite(const GraphicsSettings& sprite, Quad& quad, float x, float y);
 
     bool begin();

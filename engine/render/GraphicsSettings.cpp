@@ -147,21 +147,22 @@ void GraphicsSettings::updateTransform()
 {
     if (!m_TransformDirty)
         return;
-    const float x = getTransformX(), y = getTransformY();
-    // Most nodes are only placed: then only the position is tested against the tolerance, and
-    // the matrix is a translation, written in place.
-    const bool placedOnly =
-        m_Rotation == 0.0f && m_SkewX == 0.0f && m_SkewY == 0.0f && m_ScaleX == 1.0f && m_ScaleY == 1.0f;
+    buildTransformAt(getTransformX(), getTransformY());
+}
+
+void GraphicsSettings::buildTransformAt(float x, float y)
+{
+    // Most nodes are only placed.
+    if (isPlacedOnly()) {
+        buildPlacementAt(x, y);
+        return;
+    }
     m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance ||
-                     (!placedOnly &&
-                      (std::fabs(m_SkewX) > kTransformTolerance || std::fabs(m_SkewY) > kTransformTolerance ||
-                       std::fabs(m_ScaleX - 1.0f) > kTransformTolerance ||
-                       std::fabs(m_ScaleY - 1.0f) > kTransformTolerance ||
-                       (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance)));
-    if (placedOnly) {
-        m_Transform.setTranslation(m_HasTransform ? x : 0.0f, m_HasTransform ? y : 0.0f);
-        m_TranslationOnly = true;
-    } else if (!m_HasTransform) {
+                     std::fabs(m_SkewX) > kTransformTolerance || std::fabs(m_SkewY) > kTransformTolerance ||
+                     std::fabs(m_ScaleX - 1.0f) > kTransformTolerance ||
+                     std::fabs(m_ScaleY - 1.0f) > kTransformTolerance ||
+                     (m_Rotation != 0.0f && std::fabs(turnMod(m_Rotation, kFullTurn)) > kTransformTolerance);
+    if (!m_HasTransform) {
         m_Transform.identity();
         m_TranslationOnly = true;
     } else {

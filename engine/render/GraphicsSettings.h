@@ -7,6 +7,7 @@
 #include "geometry/Rectangle_t.h"
 #include "render/AnchorPoint.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -160,6 +161,11 @@ public:
     }
     const Matrix3x3& getInverseTransformMatrix();
     bool isTransformDirty() const { return m_TransformDirty; }
+    // Whether the transform is a translation alone: no rotation, skew or scale.
+    bool isPlacedOnly() const
+    {
+        return m_Rotation == 0.0f && m_SkewX == 0.0f && m_SkewY == 0.0f && m_ScaleX == 1.0f && m_ScaleY == 1.0f;
+    }
     // Derived classes call this when the position that getX and getY report changes.
     void markTransformDirty() { m_TransformDirty = true; }
 
@@ -188,6 +194,33 @@ protected:
         m_LinkPivot = other.m_LinkPivot;
         m_RenderFlags = other.m_RenderFlags;
         m_DrawMode = other.m_DrawMode;
+    }
+    // Copies every attribute of settings whose transform is not built (it is left so) and builds
+    // these settings' own for a drawing placed at (x, y), as a later read would. Not these
+    // settings.
+    void copyUnbuiltFrom(const GraphicsSettings& other, float x, float y)
+    {
+        copyAttributesFrom(other);
+        if (m_ImageFrame != other.m_ImageFrame)
+            m_ImageFrame = other.m_ImageFrame;
+        if (isPlacedOnly())
+            buildPlacementAt(x, y);
+        else
+            buildTransformAt(x, y);
+    }
+    // Builds the transform (and clears the dirty mark) for the origin (x, y), as updateTransform
+    // does for the origin getTransformX and getTransformY give.
+    void buildTransformAt(float x, float y);
+    // The same for settings that are only placed (isPlacedOnly): the position alone is tested
+    // against the tolerance, and the matrix is a translation, written in place.
+    void buildPlacementAt(float x, float y)
+    {
+        m_HasTransform = std::fabs(x) > kTransformTolerance || std::fabs(y) > kTransformTolerance;
+        m_Transform.setTranslation(m_HasTransform ? x : 0.0f, m_HasTransform ? y : 0.0f);
+        m_TranslationOnly = true;
+        m_BuiltAt = PointF(x, y);
+        m_TransformDirty = false;
+        m_InverseDirty = true;
     }
     // applyFrameTransform's work once whether there is a transform is known.
     bool applyFrameTransformWith(Matrix3x3& m, bool hasTransform) const;

@@ -378,8 +378,11 @@ void Sprite::prefetchForDraw() const
 
 void Sprite::draw(Graphics& graphics)
 {
-    // Built here, where it is built only when the sprite changed, the transform is the context's.
-    if (m_TransformDirty)
+    // A transform beyond a translation is built here, where it is built only when the sprite
+    // changed, and the context copies it. A translation is built by the context itself: a sprite
+    // moved every frame (by a script, say) would only build it again and again, and write it
+    // into a line of its memory that the draw need not touch.
+    if (m_TransformDirty && !isPlacedOnly())
         updateTransform();
     graphics.setupFromSprite(*this, *m_Quad, m_X, m_Y);
     graphics.drawImage();

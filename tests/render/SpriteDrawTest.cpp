@@ -1,4 +1,5 @@
 #include "app/FrameTasks.h"
+#include "geometry/Matrix3x3.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
 #include "render/ImageFrame.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace VQ2;
 
@@ -109,4 +112,57 @@ TEST_F(SpriteDrawTest, QuadIsPlacedByPositionAnchorAndFlip)
     EXPECT_FLOAT_EQ(v[0].x + 0.5f, 68.0f);
     EXPECT_FLOAT_EQ(v[2].x + 0.5f, 132.0f);
     EXPECT_FLOAT_EQ(v[0].u, 0.25f) << "the flip mirrors the frame's own part of the texture";
+}
+
+// A sprite moved after it was drawn (as a script moves sprites every frame) draws the corners of
+// a sprite made where it now stands, with the same attributes, and its transform answers for the
+// new place.
+TEST_F(SpriteDrawTest, AMovedSpriteDrawsAsOneMadeWhereItStands)
+{
+    struct Case {
+        const char* name;
+        float rotation, scale, x, y;
+    };
+    const Case cases[] = {
+        {"placed", 0.0f, 1.0f, 100.25f, 70.5f},
+        {"placed back at the origin, within the tolerance", 0.0f, 1.0f, 0.0004f, 0.0f},
+        {"rotated", 0.5f, 1.0f, 150.0f, 120.0f},
+        {"scaled", 0.0f, 2.0f, 60.0f, 200.0f},
+    };
+    std::vector<std::pair<Sprite*, Sprite*>> pairs;
+    for (const Case& c : cases) {
+        Sprite* moved = addSprite(40.0f, 30.0f, 0);
+        Sprite* made = addSprite(c.x, c.y, 0);
+        for (Sprite* s : {moved, made}) {
+            s->setRotation(c.rotation);
+            s->setScaleUniform(c.scale);
+        }
+        pairs.emplace_back(moved, made);
+    }
+    frame(16);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i].first->setLocation(cases[i].x, cases[i].y);
+    renderer.draws.clear();
+    frame(16);
+    std::vector<Vertex> vertices;
+    for (const RecordingRenderer::Draw& draw : renderer.draws)
+        vertices.insert(vertices.end(), draw.vertices.begin(), draw.vertices.end());
+    ASSERT_EQ(vertices.size(), 8 * pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        for (size_t corner = 0; corner < 4; ++corner) {
+            const Vertex& moved = vertices[8 * i + corner];
+            const Vertex& made = vertices[8 * i + 4 + corner];
+            EXPECT_FLOAT_EQ(moved.x, made.x) << corner;
+            EXPECT_FLOAT_EQ(moved.y, made.y) << corner;
+            EXPECT_FLOAT_EQ(moved.u, made.u) << corner;
+        }
+        Matrix3x3 movedTransform, madeTransform;
+        movedTransform.identity();
+        madeTransform.identity();
+        EXPECT_EQ(pairs[i].first->getTransform(movedTransform), pairs[i].second->getTransform(madeTransform));
+        EXPECT_FLOAT_EQ(movedTransform.m02, madeTransform.m02);
+        EXPECT_FLOAT_EQ(movedTransform.m12, madeTransform.m12);
+        EXPECT_FLOAT_EQ(movedTransform.m00, madeTransform.m00);
+    }
 }
