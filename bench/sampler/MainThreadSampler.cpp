@@ -142,8 +142,13 @@ void onSample(int, siginfo_t*, void* context)
     const auto* uc = static_cast<const ucontext_t*>(context);
     const uintptr_t pc = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
     int kind = kindAt(pc);
-    if (kind != kProgram && kind != kDriver && kind != kInterpreter)
+    if (kind != kProgram && kind != kDriver && kind != kInterpreter) {
+        const bool compiled = kind < 0;
         kind = callerKind(static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]));
+        // Code compiled at run time that the driver did not call is a JIT's trace (see the header).
+        if (compiled && kind != kDriver)
+            kind = kInterpreter;
+    }
     if (kind == kDriver)
         g_DriverNs = g_DriverNs + used;
     else if (kind == kInterpreter)

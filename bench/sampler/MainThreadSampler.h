@@ -7,9 +7,14 @@
 // program is everything else (the program itself, its own libraries, SDL). Code shared by all
 // (the C and C++ runtimes, the kernel's time through the call that entered it) and code of no file
 // (shaders the driver compiled, a Lua JIT's traces) goes to whichever called it: the first return
-// address into one of them above the stack pointer (a JIT trace runs inside the interpreter's
-// frames, so it counts as the interpreter's). The same shared library is loaded by both sides of
-// a bench (the LÖVE peer through LuaJIT's FFI), so both are split by one rule.
+// address into one of them above the stack pointer. Code of no file is never the program's, though:
+// it is the driver's when the driver's return address is the nearest, else the interpreter's. A JIT
+// trace is entered from the interpreter by a jump, not a call, and the interpreter's own entry is
+// often reached by a jump as well (lua_call), so the return address nearest a trace is the
+// program's call into the interpreter; counted by that, LuaJIT's traces went to the peer's program,
+// a ninth of its program time in the bunnymark at 10,000 sprites and a sixth at 100,000. The same
+// shared library is loaded by both sides of a bench (the LÖVE peer through LuaJIT's FFI), so both
+// are split by one rule.
 
 extern "C" {
 // Starts sampling the calling thread every periodUs microseconds of wall time; 1 when it runs.
