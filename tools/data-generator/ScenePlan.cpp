@@ -1101,7 +1101,7 @@ bool isCoinHeap(const std::string& kind)
 // sides), the key's bow and bit (not its shaft), the spoon's bowl and most of its handle, the
 // teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
 // face (not the rim of its case, which a coin's edge matches), the crescent moon's two horns and
-// the hollow between their tips (not its round back), the acorn's cap and stalk with the top of the nut,
+// the hollow between their tips (not its round back), the acorn's cap and stalk (not the nut below),
 // the bell's lip with its clapper and the handle on its top, and the boot's shaft with its instep
 // (not its sole and toe, which a shoe has as well).
 std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
@@ -1117,7 +1117,7 @@ std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8
         {"storm cloud", {{0, 0.58, 1, 0.42}}},
         {"locket", {{0.3, 0.14, 0.4, 0.66}}},
         {"crescent moon", {{0.36, 0, 0.4, 0.32}, {0.36, 0.68, 0.4, 0.32}}},
-        {"acorn", {{0, 0, 1, 0.66}}},
+        {"acorn", {{0.1, 0, 0.8, 0.58}}},
         {"bell", {{0, 0.66, 1, 0.34}, {0.4, 0, 0.2, 0.22}}},
         {"boot", {{0.2, 0, 0.45, 0.74}, {0.6, 0.5, 0.3, 0.26}}},
     };
