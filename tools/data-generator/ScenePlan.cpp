@@ -1100,7 +1100,10 @@ bool isCoinHeap(const std::string& kind)
 // and the middle of its brim, the umbrella's tip, shaft and hooked handle (not its canopy's
 // sides), the key's bow and bit (not its shaft), the spoon's bowl and most of its handle, the
 // teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
-// face (not the rim of its case, which a coin's edge matches).
+// face (not the rim of its case, which a coin's edge matches), the crescent moon's two horns and
+// the hollow between their tips (not its round back), the acorn's cap and stalk (not the nut below),
+// the bell's lip with its clapper and the handle on its top, and the boot's shaft with its instep
+// (not its sole and toe, which a shoe has as well).
 std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
 {
     static const std::map<std::string, std::vector<Box>> parts = {
@@ -1113,6 +1116,10 @@ std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8
         {"ribbon bow", {{0, 0.1, 1, 0.52}}},
         {"storm cloud", {{0, 0.58, 1, 0.42}}},
         {"locket", {{0.3, 0.14, 0.4, 0.66}}},
+        {"crescent moon", {{0.36, 0, 0.4, 0.32}, {0.36, 0.68, 0.4, 0.32}}},
+        {"acorn", {{0.1, 0, 0.8, 0.58}}},
+        {"bell", {{0, 0.66, 1, 0.34}, {0.4, 0, 0.2, 0.22}}},
+        {"boot", {{0.2, 0, 0.45, 0.74}, {0.6, 0.5, 0.3, 0.26}}},
     };
     const int side = ItemOutlines::kSide;
     const auto own = parts.find(shape);

@@ -16,23 +16,44 @@ using Recipe = ItemRecipe;
 const std::map<std::string, Recipe>& recipes()
 {
     static const std::map<std::string, Recipe> table = {
+        // A smooth, glossy nut with a small point, under a cup-shaped cap of criss-cross scales
+        // with a short curved stalk: the cap and stalk tell it from a pine cone, scaly all over.
         {"acorn",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_move_to(cr, 27, 44);
-             cairo_curve_to(cr, 26, 72, 42, 90, 50, 95);
-             cairo_curve_to(cr, 58, 90, 74, 72, 73, 44);
+             cairo_curve_to(cr, 26, 72, 42, 88, 48, 92);
+             cairo_line_to(cr, 50, 97);
+             cairo_line_to(cr, 52, 92);
+             cairo_curve_to(cr, 58, 88, 74, 72, 73, 44);
              cairo_close_path(cr);
              body(cr, k, k.main);
-             glint(cr, 38, 62, 5, 9, 0.4);
+             glint(cr, 38, 64, 5, 11, 0.5);
              cairo_move_to(cr, 16, 50);
              cairo_curve_to(cr, 14, 28, 34, 20, 50, 20);
              cairo_curve_to(cr, 66, 20, 86, 28, 84, 50);
              cairo_curve_to(cr, 64, 57, 36, 57, 16, 50);
              cairo_close_path(cr);
+             cairo_path_t* cap = cairo_copy_path(cr);
              body(cr, k, k.accent);
-             for (int i = 0; i < 5; ++i)
-                 line(cr, dark(k.accent), 1.6, {22.0 + i * 12, 28, 14.0 + i * 14, 50});
-             bar(cr, k, dark(k.accent, 0.2), 48, 22, 53, 6, 7);
+             cairo_save(cr);
+             cairo_append_path(cr, cap);
+             cairo_clip(cr);
+             for (int i = -3; i < 8; ++i) {
+                 line(cr, dark(k.accent, 0.5), 1.5, {4.0 + i * 10, 20, 24.0 + i * 10, 58});
+                 line(cr, dark(k.accent, 0.5), 1.5, {24.0 + i * 10, 20, 4.0 + i * 10, 58});
+             }
+             cairo_restore(cr);
+             cairo_path_destroy(cap);
+             cairo_new_path(cr);
+             cairo_move_to(cr, 49, 23);
+             cairo_curve_to(cr, 49, 14, 52, 8, 59, 4);
+             source(cr, dark(k.accent, 0.55));
+             cairo_set_line_width(cr, 9);
+             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+             cairo_stroke_preserve(cr);
+             source(cr, dark(k.accent, 0.15));
+             cairo_set_line_width(cr, 5);
+             cairo_stroke(cr);
          }},
         {"anchor",
          [](cairo_t* cr, const ItemInk& k) {

@@ -671,24 +671,30 @@ const std::map<std::string, ItemRecipe>& table()
              body(cr, k, k.accent, 2);
          }},
         // Nature.
+        // Long and slender, scaly all over: rows of pointed scales whose tips stand out of its
+        // sides, and no cap, no stalk and no smooth part, which an acorn has.
         {"pine cone",
          [](cairo_t* cr, const ItemInk& k) {
-             cairo_move_to(cr, 50, 6);
-             cairo_curve_to(cr, 80, 20, 84, 64, 50, 94);
-             cairo_curve_to(cr, 16, 64, 20, 20, 50, 6);
+             cairo_move_to(cr, 50, 2);
+             cairo_curve_to(cr, 70, 14, 72, 64, 50, 98);
+             cairo_curve_to(cr, 28, 64, 30, 14, 50, 2);
              cairo_close_path(cr);
              body(cr, k, k.main);
-             for (int row = 0; row < 6; ++row)
+             for (int row = 0; row < 8; ++row) {
+                 const double y = 12 + row * 10.5;
+                 const double half = 19 - std::abs(row - 3.2) * 3.2;
                  for (int col = -1; col <= 1; ++col) {
-                     const double y = 22 + row * 12, half = 24 - std::abs(row - 2.5) * 5;
-                     const double x = 50 + col * half * 0.7;
+                     const double x = 50 + col * half * 0.85 + (row % 2 ? 3 : -3);
+                     const double w = col == 0 ? 8 : 7;
                      cairo_new_path(cr);
-                     cairo_move_to(cr, x - 7, y);
-                     cairo_curve_to(cr, x - 4, y + 7, x + 4, y + 7, x + 7, y);
-                     cairo_set_line_width(cr, 2.4);
-                     source(cr, k.accent);
-                     cairo_stroke(cr);
+                     cairo_move_to(cr, x - w, y);
+                     cairo_line_to(cr, x + w, y);
+                     cairo_line_to(cr, x + col * 5, y + 10);
+                     cairo_close_path(cr);
+                     body(cr, k, dark(k.main, 0.12), 1.8);
+                     line(cr, k.accent, 1.6, {x - w + 2, y + 1, x + col * 5, y + 9});
                  }
+             }
          }},
         {"snail",
          [](cairo_t* cr, const ItemInk& k) {

@@ -181,12 +181,17 @@ local usualSizes = {
 -- lacks: the top hat's tall straight crown (a bowler's is a low dome), the key's bow and bit, the
 -- teacup's handle (a bowl has none), the spoon's bowl (a knife has none), the quill's plume (else
 -- it is an ink bottle), the umbrella's hooked handle, the ribbon's loops, the storm cloud's bolt
--- and rain (a mist puff has neither), the spider's legs, the teeth's points, the locket's ring and heart (a coin has neither). That part always stays
+-- and rain (a mist puff has neither), the spider's legs, the teeth's points, the locket's ring and heart (a coin has neither),
+-- the moon's two horns and the hollow between them (its round back alone reads as a biscuit), the
+-- acorn's scaly cap with its stalk over the smooth nut (a pine cone is scaly all over), the bell's
+-- flared lip with its clapper and the handle on its top (a thimble's sides run straight down) and
+-- the boot's tall shaft above the heel (a shoe is low). That part always stays
 -- in sight: the level hides such an item on its other parts and by the crowd about it, never
 -- across what tells it, and lays it on a ground not of its own colour.
 local shown = {
     HAT = true, KEY = true, CUP = true, SPOON = true, QUILL = true, UMBRELLA = true, RIBBON = true,
     TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true, LOCKET = true,
+    MOON = true, ACORN = true, BELL = true, BOOT = true,
 }
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
@@ -248,7 +253,7 @@ world.things = {
     ["bowler hat"] = thing({ 0x7A5232, 0x8A8A86 }, 0x3A2A1A, 0.95),
     cap = thing({ 0x3A6AA8, 0xC84A3A, 0x4A8A5A }, 0x2A2A2A, 0.9),
     handbag = thing({ 0xA03A4A, 0x6A3A1A, 0x2A5A4A }, 0xD4AF37, 0.95),
-    ["pine cone"] = thing({ 0x8A5A2A }, 0x4A2A12, 0.75),
+    ["pine cone"] = thing({ 0x8A5A2A }, 0x4A2A12, 1.1),
     snail = thing({ 0xC8A070, 0xB0704A }, 0x8A9A6A, 0.75),
     beetle = thing({ 0x2A6A4A, 0x3A3A8A, 0x8A3A1A }, 0x1A1A1A, 0.65),
     pebble = thing({ 0x8A8A88, 0xA89880, 0x6A7078 }, 0xC8C4BC, 0.8),
@@ -266,7 +271,7 @@ world.things = {
     brick = thing({ 0xB0503A, 0xA06040 }, 0x8A8070, 0.95),
     knife = thing({ 0xC8CCD0 }, 0x6A3A1A, 0.9),
     ladle = thing({ 0xB8BCC4, 0xC88A4A }, 0x6A3A1A, 1.0),
-    thimble = thing({ 0xB8BCC4, 0xD4AF37 }, 0x808890, 0.55),
+    thimble = thing({ 0xB8BCC4, 0xA8B0BC }, 0x808890, 0.55),
 }
 
 -- Look-alikes: for an item, the things it may be taken for at a glance and is not (other fruit
