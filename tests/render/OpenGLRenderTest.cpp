@@ -740,7 +740,8 @@ TEST_F(OpenGLRenderTest, TexturePrograms_DrawTheFixedFunctionPipelinesPixels)
                static_cast<uint32_t>(y * 13) << 8 | static_cast<uint32_t>((x ^ y) * 17);
     });
     picture->imageData->hasAlpha = true;
-    auto white = makeTexture(8, 8, [](int x, int y) { return static_cast<uint32_t>(x * 31 + y * 4) << 24 | 0xFFFFFFu; });
+    auto white =
+        makeTexture(8, 8, [](int x, int y) { return static_cast<uint32_t>(x * 31 + y * 4) << 24 | 0xFFFFFFu; });
     white->imageData->hasAlpha = true;
     auto mask = makeTexture(8, 8, [](int x, int y) { return static_cast<uint32_t>(y * 30 + x) << 24 | 0x123456u; });
     mask->imageData->maskOnly = true;

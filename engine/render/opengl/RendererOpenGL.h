@@ -13,9 +13,10 @@ class GLContext;
 }
 class ImageDataOpenGL;
 
-// The OpenGL back-end: fixed-function pipeline, client-side vertex arrays and rectangle
-// textures, 2-D with the origin at the top-left and y growing downward. OpenGL has no device
-// loss, so the loss operations are constants.
+// The OpenGL back-end: fixed-function pipeline (textured triangles through two small programs
+// where the context has them), client-side vertex arrays and rectangle textures, 2-D with the
+// origin at the top-left and y growing downward. OpenGL has no device loss, so the loss
+// operations are constants.
 class RendererOpenGL : public Renderer {
 public:
     RendererOpenGL(ImageManager* imageManager, GameWindow* window);
@@ -86,7 +87,7 @@ private:
     // rectangle samplers are missing or a program does not build.
     void makePrograms();
     void deletePrograms();
-    // The program for a textured draw of the picture (0: fixed function), made current.
+    // Makes the program current (0: fixed function).
     void useProgram(unsigned program);
     void windowDrawableSize(float& width, float& height) const;
 
