@@ -726,3 +726,85 @@ TEST_F(OpenGLRenderTest, APictureSentInBandsAheadOfItsDrawShowsWhole)
     }
     drawsPattern(frame);
 }
+
+// Textured draws go through the renderer's programs where the context has them; they must leave
+// the very pixels the fixed-function texture environment leaves: a tinted picture magnified at a
+// fraction of a pixel, a turned one added, a white picture and a mask kept as alpha only, and a
+// render target's picture drawn again, each blended over the one before.
+TEST_F(OpenGLRenderTest, TexturePrograms_DrawTheFixedFunctionPipelinesPixels)
+{
+    if (!renderer->hasTexturePrograms())
+        GTEST_SKIP() << "the context has no programs for textured draws";
+    auto picture = makeTexture(16, 16, [](int x, int y) {
+        return static_cast<uint32_t>((x * 16 + y * 3) & 0xFF) << 24 | static_cast<uint32_t>(x * 15) << 16 |
+               static_cast<uint32_t>(y * 13) << 8 | static_cast<uint32_t>((x ^ y) * 17);
+    });
+    picture->imageData->hasAlpha = true;
+    auto white =
+        makeTexture(8, 8, [](int x, int y) { return static_cast<uint32_t>(x * 31 + y * 4) << 24 | 0xFFFFFFu; });
+    white->imageData->hasAlpha = true;
+    auto mask = makeTexture(8, 8, [](int x, int y) { return static_cast<uint32_t>(y * 30 + x) << 24 | 0x123456u; });
+    mask->imageData->maskOnly = true;
+    mask->imageData->hasAlpha = true;
+    auto image = renderer->createBufferImage("again", 16, 16);
+    auto target = image->getFirstFrame()->imageData;
+    auto tg = std::dynamic_pointer_cast<iRenderTarget>(target)->createGraphics();
+
+    auto draw = [&](const std::shared_ptr<ImageFrame>& frame, const Color& tint, int blendMode, const Matrix3x3& turn,
+                    const RectangleF& rect) {
+        g->reset();
+        g->setImageFrame(frame);
+        g->setColor(tint);
+        g->setBlendMode(blendMode);
+        g->pushTransform(turn);
+        g->setOwnQuad(rect);
+        g->drawImage();
+        g->popTransform();
+    };
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    const Matrix3x3 none(1, 0, 0, 0, 1, 0), turned(c, -s, 30.25f, s, c, 20.5f);
+    auto frameWith = [&](bool programs) {
+        renderer->useTexturePrograms(programs);
+        tg->begin();
+        clearTo(*tg, Color(0.5f, 0.1f, 0.2f, 0.3f));
+        tg->reset();
+        tg->setImageFrame(picture);
+        tg->setColor(Color(0.8f, 1.0f, 0.7f, 0.9f));
+        tg->setOwnQuad(RectangleF(1.5f, 2.25f, 13, 11));
+        tg->drawImage();
+        EXPECT_TRUE(tg->end());
+        g->begin();
+        clearTo(*g, Color(1.0f, 0.2f, 0.3f, 0.1f));
+        draw(picture, Color(0.9f, 0.6f, 1.0f, 0.4f), 0, none, RectangleF(3.3f, 4.6f, 37, 29));
+        draw(picture, Color(0.7f, 1.0f, 0.5f, 0.8f), 1, turned, RectangleF(-8, -8, 16, 16));
+        draw(white, Color(0.6f, 0.2f, 0.9f, 0.7f), 0, none, RectangleF(40.5f, 3.75f, 20, 13));
+        draw(mask, Color(0.75f, 0.1f, 0.4f, 0.95f), 0, none, RectangleF(20.2f, 40.1f, 21, 17));
+        draw(image->getFirstFrame(), Color(1.0f, 1.0f, 0.8f, 0.6f), 0, none, RectangleF(44.4f, 44.7f, 18, 15));
+        EXPECT_TRUE(g->end());
+        std::vector<uint32_t> pixels;
+        auto copy = renderer->getBackBuffer();
+        EXPECT_TRUE(copy && copy->lock(kLockRead));
+        if (copy && copy->getPixels()) {
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x)
+                    pixels.push_back(*copy->getPixel(x, y));
+            copy->unlock();
+        }
+        return pixels;
+    };
+    const std::vector<uint32_t> fixed = frameWith(false), programmed = frameWith(true);
+    ASSERT_EQ(fixed.size(), size_t(kSize) * kSize);
+    ASSERT_EQ(programmed.size(), fixed.size());
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        if (fixed[i] != programmed[i]) {
+            first = first < 0 ? static_cast<int>(i) : first;
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at (" << first % kSize << ", " << first / kSize << "): fixed function "
+                            << std::hex << fixed[size_t(std::max(first, 0))] << ", programs "
+                            << programmed[size_t(std::max(first, 0))];
+    // The frame drew something of every picture: a blank frame would match as well.
+    EXPECT_NE(fixed[size_t(10 * kSize + 10)], fixed[size_t(10 * kSize + 62)]);
+}

@@ -28,6 +28,92 @@ namespace {
 // 16-bit indices address at most this many vertices.
 constexpr int kMaxVertexCount = 65536;
 
+// The programs of textured draws: positions as fixed function transforms them (ftransform is
+// invariant with it), texture coordinates through the texture matrix, which turns them into
+// texels of the rectangle texture.
+const char* const kTexturedVertexShader = R"(#version 110
+varying vec4 colour;
+varying vec2 texel;
+void main()
+{
+    gl_Position = ftransform();
+    colour = gl_Color;
+    texel = (gl_TextureMatrix[0] * gl_MultiTexCoord0).xy;
+}
+)";
+
+// The texture environment's modulation: texel times colour.
+const char* const kModulateFragmentShader = R"(#version 110
+#extension GL_ARB_texture_rectangle : require
+uniform sampler2DRect picture;
+varying vec4 colour;
+varying vec2 texel;
+void main()
+{
+    gl_FragColor = texture2DRect(picture, texel) * colour;
+}
+)";
+
+// A picture kept as alpha only, or a mask: the colour, its alpha times the texel's.
+const char* const kAlphaFragmentShader = R"(#version 110
+#extension GL_ARB_texture_rectangle : require
+uniform sampler2DRect picture;
+varying vec4 colour;
+varying vec2 texel;
+void main()
+{
+    gl_FragColor = vec4(colour.rgb, colour.a * texture2DRect(picture, texel).a);
+}
+)";
+
+// A compiled shader of the kind, or 0 with the reason logged.
+GLuint compileRendererShader(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    if (!shader)
+        return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        char text[512] = {};
+        glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+        logFormat("A shader of the OpenGL renderer did not compile: %s\n", text);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// A linked program of the two sources, or 0.
+GLuint linkRendererProgram(const char* vertexSource, const char* fragmentSource)
+{
+    const GLuint vertex = compileRendererShader(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = vertex ? compileRendererShader(GL_FRAGMENT_SHADER, fragmentSource) : 0;
+    GLuint program = vertex && fragment ? glCreateProgram() : 0;
+    if (program) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            char text[512] = {};
+            glGetProgramInfoLog(program, sizeof text, nullptr, text);
+            logFormat("A program of the OpenGL renderer did not link: %s\n", text);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // The program keeps its shaders; their names can go.
+    if (vertex)
+        glDeleteShader(vertex);
+    if (fragment)
+        glDeleteShader(fragment);
+    return program;
+}
+
 } // namespace
 
 RendererOpenGL::RendererOpenGL(ImageManager* manager, GameWindow* gameWindow)
@@ -41,7 +127,9 @@ RendererOpenGL::~RendererOpenGL()
     if (m_Context) {
         // Shared members may hold GL names; let them go while the context still exists. Without
         // its window the context cannot become current, and the driver keeps what it held.
-        if (!m_Context->makeCurrent())
+        if (m_Context->makeCurrent())
+            deletePrograms();
+        else
             logFormat("The GL context outlived its window: the driver keeps its textures.\n");
         releaseResources();
         GLObjectQueue::contextDestroyed();
@@ -58,6 +146,7 @@ int RendererOpenGL::createDevice()
         m_Context->makeCurrent();
         // The new context starts without textures: pictures that live only in one come back.
         ImageDataOpenGL::restoreDroppedPixels();
+        deletePrograms();
         releaseResources();
         GLObjectQueue::contextDestroyed();
         m_Context.reset();
@@ -75,6 +164,7 @@ int RendererOpenGL::createDevice()
     squareTextures = false;
     separateAlphaBlend = Platform::GLContext::isExtensionSupported("GL_EXT_blend_equation_separate");
     m_RenderTargets = glGenFramebuffers != nullptr && glFramebufferTexture2D != nullptr;
+    makePrograms();
 
     float w = 0.0f, h = 0.0f;
     windowDrawableSize(w, h);
@@ -101,6 +191,38 @@ int RendererOpenGL::createDevice()
     updateViewport();
     deviceReady = true;
     return 0;
+}
+
+void RendererOpenGL::makePrograms()
+{
+    m_ModulateProgram = m_AlphaProgram = m_CurrentProgram = 0;
+    if (!GLEW_VERSION_2_0 || !glCreateShader || !glUseProgram ||
+        !Platform::GLContext::isExtensionSupported("GL_ARB_texture_rectangle"))
+        return;
+    m_ModulateProgram = linkRendererProgram(kTexturedVertexShader, kModulateFragmentShader);
+    m_AlphaProgram = m_ModulateProgram ? linkRendererProgram(kTexturedVertexShader, kAlphaFragmentShader) : 0;
+    // Both or neither: a textured draw never depends on which of them built.
+    if (!m_AlphaProgram)
+        deletePrograms();
+}
+
+void RendererOpenGL::deletePrograms()
+{
+    if (m_CurrentProgram)
+        glUseProgram(0);
+    if (m_ModulateProgram)
+        glDeleteProgram(m_ModulateProgram);
+    if (m_AlphaProgram)
+        glDeleteProgram(m_AlphaProgram);
+    m_ModulateProgram = m_AlphaProgram = m_CurrentProgram = 0;
+}
+
+void RendererOpenGL::useProgram(unsigned program)
+{
+    if (program == m_CurrentProgram)
+        return;
+    glUseProgram(program);
+    m_CurrentProgram = program;
 }
 
 void RendererOpenGL::windowDrawableSize(float& width, float& height) const
@@ -507,6 +629,12 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
 
     if (entry.kind == kBatchTriangles) {
         setTexture(entry.texture);
+        if (m_TextureBound && m_ModulateProgram && m_UsePrograms) {
+            const auto& image = static_cast<const ImageDataOpenGL&>(*entry.texture);
+            useProgram(image.maskOnly || image.alphaStorage() ? m_AlphaProgram : m_ModulateProgram);
+        } else {
+            useProgram(0);
+        }
         if (m_DirectVertices) {
             const auto* buffer = dynamic_cast<VertexBufferOpenGL*>(entry.vertexBuffer);
             if (!buffer || !buffer->memory())
@@ -555,6 +683,7 @@ void RendererOpenGL::drawBatch(const BatchEntry& entry)
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else if (entry.kind == kBatchLines) {
         setTexture(nullptr);
+        useProgram(0);
         auto* vertices = dynamic_cast<VertexBufferOpenGL*>(entry.vertexBuffer);
         if (!vertices || !vertices->memory())
             return;

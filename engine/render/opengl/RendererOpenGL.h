@@ -13,9 +13,10 @@ class GLContext;
 }
 class ImageDataOpenGL;
 
-// The OpenGL back-end: fixed-function pipeline, client-side vertex arrays and rectangle
-// textures, 2-D with the origin at the top-left and y growing downward. OpenGL has no device
-// loss, so the loss operations are constants.
+// The OpenGL back-end: fixed-function pipeline (textured triangles through two small programs
+// where the context has them), client-side vertex arrays and rectangle textures, 2-D with the
+// origin at the top-left and y growing downward. OpenGL has no device loss, so the loss
+// operations are constants.
 class RendererOpenGL : public Renderer {
 public:
     RendererOpenGL(ImageManager* imageManager, GameWindow* window);
@@ -58,6 +59,10 @@ public:
     float getViewHeight() const { return m_ViewHeight; }
     // Whether the device can draw into textures (render targets).
     bool supportsRenderTargets() const { return m_RenderTargets; }
+    // Whether textured draws go through the renderer's programs; off, or where the context has
+    // none, through the fixed-function texture environment. Both draw the same pixels.
+    bool hasTexturePrograms() const { return m_ModulateProgram != 0; }
+    void useTexturePrograms(bool on) { m_UsePrograms = on; }
 
 protected:
     void doCommitVertices(const BatchEntry& entry) override;
@@ -78,6 +83,12 @@ private:
     // Sends rows of the picture's pixels into its bound texture.
     void sendRows(ImageDataOpenGL& image, int firstRow, int rowCount);
     void setTexelScale(float x, float y);
+    // Makes the programs of textured draws; leaves them 0 (fixed function) where shaders or
+    // rectangle samplers are missing or a program does not build.
+    void makePrograms();
+    void deletePrograms();
+    // Makes the program current (0: fixed function).
+    void useProgram(unsigned program);
     void windowDrawableSize(float& width, float& height) const;
 
     float m_ViewWidth = 0.0f;
@@ -99,6 +110,14 @@ private:
     int m_ClientCapacity = 0;
     float m_TexelScaleX = 0.0f;
     float m_TexelScaleY = 0.0f;
+    // The programs that draw textured triangles as the texture environment would: the texel
+    // times the vertex colour, or for pictures that keep only their alpha (and masks) the vertex
+    // colour with its alpha times the texel's. Fixed function interpolates and divides by a
+    // fourth texture coordinate for every pixel; these take two coordinates as they are.
+    unsigned m_ModulateProgram = 0;
+    unsigned m_AlphaProgram = 0;
+    unsigned m_CurrentProgram = 0;
+    bool m_UsePrograms = true;
     std::unique_ptr<Platform::GLContext> m_Context;
     int m_DrawCalls = 0;
     // The drawing states drawn so far, by noteDrawState's key.
