@@ -181,7 +181,8 @@ int main(int argc, char** argv)
     std::printf("draw calls            %9.0f %9.0f   (target: one per run of one texture)\n", percentile(f.calls, 0.5),
                 percentile(f.calls, 0.95));
     std::printf("runs of one texture   %9.0f %9.0f\n", percentile(f.runs, 0.5), percentile(f.runs, 0.95));
-    std::printf("recorded draws        %9.0f %9.0f\n", percentile(f.draws, 0.5), percentile(f.draws, 0.95));
+    std::printf("queued entries        %9.0f %9.0f   (a quad that continues the entry before grows it)\n",
+                percentile(f.draws, 0.5), percentile(f.draws, 0.95));
     std::printf("textures              %9.0f %9.0f\n", percentile(f.textures, 0.5), percentile(f.textures, 0.95));
     const double engine = percentile(f.engine, 0.5);
     const double calls = percentile(f.calls, 0.5), runs = percentile(f.runs, 0.5);

@@ -10,6 +10,7 @@
 
 #include "app/GameWindow.h"
 #include "platform/GLContext.h"
+#include "render/BatchEntry.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
@@ -137,7 +138,14 @@ void run(const BackEnd& backEnd, const std::vector<std::shared_ptr<ImageFrame>>&
             g.drawImage();
         }
         const Clock::time_point recorded = Clock::now();
-        const long entries = static_cast<long>(g.getBatchCount()) - 1;
+        // A quad that continues the entry before it grows that entry: the quads are counted by
+        // their indices.
+        long entries = 0;
+        for (uint32_t e = 0; e < g.getBatchCount(); ++e) {
+            const BatchEntry& entry = g.getBatchEntry(e);
+            if (entry.kind == kBatchTriangles)
+                entries += entry.indexCount / 6;
+        }
         const Counters before = backEnd.counters();
         const bool drawn = g.end();
         backEnd.finish();

@@ -477,31 +477,6 @@ uint16_t* Graphics::getIndexData(const BatchEntry& entry) const
     return entry.indexBuffer->getIndices() + entry.indexStart;
 }
 
-inline BatchEntry* Graphics::newQuadEntry()
-{
-    VertexBuffer* vb = m_Renderer->getVertexBuffer();
-    IndexBuffer* ib = m_Renderer->getIndexBuffer();
-    void* const vbData = vb ? vb->getData() : nullptr;
-    void* const ibData = ib ? ib->getData() : nullptr;
-    if (m_BatchCount >= m_Batch.size() || !vbData || !ibData || vb->position + 4 > vb->capacity ||
-        ib->position + 6 >= ib->capacity)
-        return newBatchEntry(4, 6);
-    BatchEntry& entry = m_Batch[m_BatchCount];
-    m_EntryVertices = static_cast<Vertex*>(vbData);
-    m_EntryIndices = static_cast<uint16_t*>(ibData);
-    entry.joinsPrevious = false;
-    entry.vertexStart = vb->position;
-    entry.vertexCount = 4;
-    entry.vertexBuffer = vb;
-    vb->position += 4;
-    entry.indexStart = ib->position;
-    entry.indexCount = 6;
-    entry.indexBuffer = ib;
-    ib->position += 6;
-    m_BatchCount += 1;
-    return &entry;
-}
-
 inline void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool blending) const
 {
     ImageData* texture = frame ? frame->imageData.get() : nullptr;
@@ -522,15 +497,76 @@ inline void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool
         entry.texture = frame ? frame->imageData : nullptr;
 }
 
-inline void Graphics::writeQuadIndices(const BatchEntry& entry)
+inline bool Graphics::placeQuad(const ImageFrame* frame, bool blending, QuadPlace& place)
 {
-    m_Renderer->commitVertices(entry);
+    VertexBuffer* vb = m_Renderer->getVertexBuffer();
+    IndexBuffer* ib = m_Renderer->getIndexBuffer();
+    void* const vbData = vb ? vb->getData() : nullptr;
+    void* const ibData = ib ? ib->getData() : nullptr;
+    if (vbData && ibData && vb->position + 4 <= vb->capacity && ib->position + 6 < ib->capacity) {
+        m_EntryVertices = static_cast<Vertex*>(vbData);
+        m_EntryIndices = static_cast<uint16_t*>(ibData);
+        place.vertexStart = vb->position;
+        place.indexStart = ib->position;
+        if (m_BatchCount > 0) {
+            // A context begun in between leaves its own vertices in the gap: only an entry that
+            // ends where the quad begins grows.
+            BatchEntry& last = m_Batch[m_BatchCount - 1];
+            const ImageData* texture = frame ? frame->imageData.get() : nullptr;
+            if (last.vertexBuffer == vb && last.indexBuffer == ib && last.kind == kBatchTriangles &&
+                last.primitive == kPrimitiveList && last.indexCount > 0 &&
+                last.vertexStart + last.vertexCount == vb->position &&
+                last.indexStart + last.indexCount == ib->position && last.texture.get() == texture &&
+                last.blendMode == m_BlendMode && last.blending == blending) {
+                last.vertexCount += 4;
+                last.indexCount += 6;
+                vb->position += 4;
+                ib->position += 6;
+                place.entry = &last;
+                place.grown = true;
+                return true;
+            }
+        }
+        if (m_BatchCount < m_Batch.size()) {
+            BatchEntry& entry = m_Batch[m_BatchCount];
+            entry.vertexStart = vb->position;
+            entry.vertexCount = 4;
+            entry.vertexBuffer = vb;
+            vb->position += 4;
+            entry.indexStart = ib->position;
+            entry.indexCount = 6;
+            entry.indexBuffer = ib;
+            ib->position += 6;
+            m_BatchCount += 1;
+            fillEntry(entry, frame, blending);
+            place.entry = &entry;
+            place.grown = false;
+            return true;
+        }
+    }
+    BatchEntry* entry = newBatchEntry(4, 6);
+    if (!entry)
+        return false;
+    fillEntry(*entry, frame, blending);
+    place.entry = entry;
+    place.vertexStart = entry->vertexStart;
+    place.indexStart = entry->indexStart;
+    place.grown = false;
+    return true;
+}
+
+inline void Graphics::writeQuadIndices(const QuadPlace& place)
+{
+    if (place.grown)
+        m_Renderer->commitGrownVertices(*place.entry, 4);
+    else
+        m_Renderer->commitVertices(*place.entry);
     if (m_Renderer->isDeviceLost())
         return;
     // Stored one by one: a pattern built on the stack and copied is read back wider than it was
     // written, which waits for the writes.
-    uint16_t* indices = m_EntryIndices + entry.indexStart;
-    const uint16_t s = static_cast<uint16_t>(entry.vertexStart);
+    uint16_t* indices = m_EntryIndices + place.indexStart;
+    const uint16_t s = static_cast<uint16_t>(place.vertexStart);
     indices[0] = s;
     indices[1] = static_cast<uint16_t>(s + 1);
     indices[2] = static_cast<uint16_t>(s + 2);
@@ -543,14 +579,13 @@ void Graphics::emitQuad(Quad& quad, const ImageFrame* frame, bool blending)
 {
     if (!graphicsHasArea(quad.getBounds()))
         return;
-    BatchEntry* entry = newQuadEntry();
-    if (!entry)
+    QuadPlace place;
+    if (!placeQuad(frame, blending, place))
         return;
-    fillEntry(*entry, frame, blending);
-    Vertex* vertices = m_EntryVertices + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + place.vertexStart;
     for (int i = 0; i < 4; ++i)
         writeVertex(vertices[i], quad.vertex[i]);
-    writeQuadIndices(*entry);
+    writeQuadIndices(place);
 }
 
 void Graphics::emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending)
@@ -742,11 +777,10 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
     RectangleF map;
     const bool mapped = textureMapping(*frame, map);
     const bool flipH = (m_Flip & kFlipHorizontal) != 0, flipV = (m_Flip & kFlipVertical) != 0;
-    BatchEntry* entry = newQuadEntry();
-    if (!entry)
+    QuadPlace place;
+    if (!placeQuad(frame, blending, place))
         return;
-    fillEntry(*entry, frame, blending);
-    Vertex* vertices = m_EntryVertices + entry->vertexStart;
+    Vertex* vertices = m_EntryVertices + place.vertexStart;
     const bool tinted = !(color == Color::white);
     if (!tinted && !flipH && !flipV) {
         // Most quads: the corners moved, in their own colours, their texture coordinates mapped
@@ -755,7 +789,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
             writeMovedCorners<true>(vertices, quad.vertex, dx, dy, map);
         else
             writeMovedCorners<false>(vertices, quad.vertex, dx, dy, map);
-        writeQuadIndices(*entry);
+        writeQuadIndices(place);
         return;
     }
     for (int i = 0; i < 4; ++i) {
@@ -787,7 +821,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
             out.v = map.y + map.height * out.v;
         }
     }
-    writeQuadIndices(*entry);
+    writeQuadIndices(place);
 }
 
 void Graphics::drawPreparedImage(const ImageFrame* frame, const Color& color)

@@ -119,11 +119,24 @@ private:
     // A quad moved by (dx, dy) and tinted, its bounds already moved, without a copy of it.
     void emitMovedQuad(const Quad& quad, float dx, float dy, const RectangleF& bounds, const Color& color,
                        const ImageFrame* frame, bool blending);
-    // Writes the indices of a quad entry; right after newBatchEntry made it.
-    void writeQuadIndices(const BatchEntry& entry);
-    // newBatchEntry(4, 6), with the common case (room in the entries and in both locked buffers)
-    // taken inline where quads are emitted.
-    BatchEntry* newQuadEntry();
+    // Where a quad's four vertices and six indices go in the locked buffers, and the entry that
+    // draws them: one that begins with them, or the entry before grown over them.
+    struct QuadPlace {
+        BatchEntry* entry = nullptr;
+        int vertexStart = 0;
+        int indexStart = 0;
+        bool grown = false;
+    };
+    // Room for a quad of the frame's texture (none without a frame) in the context's state. When
+    // the last entry is a list of triangles with that texture and state whose vertices and indices
+    // end where the buffers' free room begins, it grows over the quad: the flush would draw the two
+    // as one anyway, and a frame of many sprites of one texture then writes and reads back one
+    // entry instead of one a quad. Else a new entry, as newBatchEntry(4, 6) and fillEntry make it
+    // (the common case, with room in the entries and both buffers, taken inline). False when the
+    // buffers cannot take the quad.
+    bool placeQuad(const ImageFrame* frame, bool blending, QuadPlace& place);
+    // Hands the quad's vertices to the back-end and writes its indices, once its vertices are written.
+    void writeQuadIndices(const QuadPlace& place);
     void emitFans(const std::vector<ClipResult_t::Polygon>& fans, const ImageFrame* frame, bool blending);
     void emitClipped(Quad& quad, int clipClass, int mask, const ImageFrame* frame, bool blending);
     int classify(Quad& quad);

@@ -3,6 +3,7 @@
 #include "core/Message.h"
 
 #include "app/GameWindow.h"
+#include "render/BatchEntry.h"
 #include "render/Graphics.h"
 #include "render/Image.h"
 #include "render/ImageData.h"
@@ -110,6 +111,14 @@ std::string Renderer::errorText(int code)
     default:
         return "Unknown error.";
     }
+}
+
+void Renderer::commitVerticesOfPart(const BatchEntry& entry, int vertexCount)
+{
+    BatchEntry part = entry;
+    part.vertexStart = entry.vertexStart + entry.vertexCount - vertexCount;
+    part.vertexCount = vertexCount;
+    doCommitVertices(part);
 }
 
 void Renderer::setWindowTarget(const std::shared_ptr<iRenderTarget>& target)

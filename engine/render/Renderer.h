@@ -90,6 +90,13 @@ public:
         if (vertexCommits)
             doCommitVertices(entry);
     }
+    // The same for the last vertexCount vertices of an entry that grew over them: only those are
+    // new, the back-end is told of them as of an entry of their own with the entry's state.
+    void commitGrownVertices(const BatchEntry& entry, int vertexCount)
+    {
+        if (vertexCommits)
+            commitVerticesOfPart(entry, vertexCount);
+    }
     // Sends at most `budget` bytes of the picture to the device ahead of its first draw, in bands
     // of whole rows (at least one row), and takes them off the budget; a picture drawn before all
     // its rows are sent is sent whole then, as without this. Making the picture's texture costs its
@@ -167,6 +174,7 @@ protected:
     bool vertexCommits = false;
 
     virtual void doCommitVertices(const BatchEntry&) {}
+    void commitVerticesOfPart(const BatchEntry& entry, int vertexCount);
 };
 
 } // namespace VQ2

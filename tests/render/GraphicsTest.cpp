@@ -59,7 +59,9 @@ TEST_F(GraphicsTest, SpritesOfOneTextureMergeIntoOneDraw)
     g->begin();
     sprite(textureA, 0, 0);
     sprite(textureA, 40, 0);
-    EXPECT_EQ(g->getBatchCount(), 2u);
+    EXPECT_EQ(g->getBatchCount(), 1u) << "the second quad grows the first one's entry";
+    const std::vector<std::pair<int, int>> told = {{0, 4}, {4, 4}};
+    EXPECT_EQ(renderer.committed, told) << "the back-end is told of each quad's own vertices, once";
     EXPECT_TRUE(g->end());
     ASSERT_EQ(renderer.draws.size(), 1u);
     const auto& draw = renderer.draws[0];
@@ -71,6 +73,31 @@ TEST_F(GraphicsTest, SpritesOfOneTextureMergeIntoOneDraw)
     EXPECT_EQ(draw.texture, textureA->imageData);
     EXPECT_EQ(renderer.beginFrames, 1);
     EXPECT_EQ(renderer.endFrames, 1);
+}
+
+// A quad grows the entry before it only where its vertices follow that entry's: a context begun
+// in between leaves its own in the gap, and both contexts' quads are drawn where they were put.
+TEST_F(GraphicsTest, QuadsGrowTheEntryBeforeOnlyRightAfterItsVertices)
+{
+    auto targetData = renderer.createRenderTarget("label", 64, 64, true, false);
+    auto inner = std::dynamic_pointer_cast<iRenderTarget>(targetData)->createGraphics();
+    g->begin();
+    sprite(textureA, 0, 0);
+    inner->begin();
+    inner->reset();
+    inner->setImageFrame(textureA);
+    inner->setOwnQuad(RectangleF(8, 0, 8, 8));
+    inner->drawImage();
+    EXPECT_TRUE(inner->end());
+    sprite(textureA, 40, 0);
+    sprite(textureA, 80, 0);
+    EXPECT_EQ(g->getBatchCount(), 2u);
+    EXPECT_TRUE(g->end());
+    std::vector<std::pair<float, size_t>> lefts; // each draw's first left edge and its vertices
+    for (const auto& draw : renderer.draws)
+        lefts.emplace_back(draw.vertices.empty() ? -1.0f : draw.vertices[0].x + 0.5f, draw.vertices.size());
+    const std::vector<std::pair<float, size_t>> expected = {{8.0f, 4}, {0.0f, 4}, {40.0f, 8}};
+    EXPECT_EQ(lefts, expected);
 }
 
 TEST_F(GraphicsTest, RunsSplitOnTextureBlendModeBlendingAndOutlines)
@@ -545,10 +572,10 @@ TEST_F(GraphicsTest, EveryDrawHoldsItsTextureWhileEntriesOfARunShareTheFirstOnes
     sprite(textureB, 0, 40);
     sprite(textureA, 0, 80);
     sprite(textureA, 40, 80, kBlendAdditive);
-    ASSERT_EQ(g->getBatchCount(), 6u);
+    ASSERT_EQ(g->getBatchCount(), 4u);
     const ImageData* a = textureA->imageData.get();
-    const ImageData* expected[6] = {a, a, a, textureB->imageData.get(), a, a};
-    for (uint32_t i = 0; i < 6; ++i)
+    const ImageData* expected[4] = {a, textureB->imageData.get(), a, a};
+    for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(g->getBatchEntry(i).texture.get(), expected[i]) << i;
     EXPECT_TRUE(g->end());
     ASSERT_EQ(renderer.draws.size(), 4u);
@@ -567,9 +594,9 @@ TEST_F(GraphicsTest, EntriesHoldNoTextureOnceTheirFrameEndsDrawnOrNot)
         sprite(textureA, 40, 0);
         sprite(textureB, 0, 40);
         sprite(textureA, 0, 80);
-        ASSERT_EQ(g->getBatchCount(), 4u);
+        ASSERT_EQ(g->getBatchCount(), 3u);
         EXPECT_EQ(g->end(), ready);
-        for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t i = 0; i < 3; ++i)
             EXPECT_EQ(g->getBatchEntry(i).texture.use_count(), 0) << "entry " << i << (ready ? " drawn" : " not drawn");
     }
 }

@@ -145,7 +145,14 @@ std::shared_ptr<ImageData> RecordingRenderer::createRenderTarget(const std::stri
 void RecordingRenderer::clearRecords()
 {
     draws.clear();
+    committed.clear();
     beginFrames = endFrames = presents = commits = resets = cursorUpdates = 0;
+}
+
+void RecordingRenderer::doCommitVertices(const BatchEntry& entry)
+{
+    ++commits;
+    committed.emplace_back(entry.vertexStart, entry.vertexCount);
 }
 
 } // namespace VQ2

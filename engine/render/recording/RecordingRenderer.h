@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VQ2 {
@@ -101,6 +102,8 @@ public:
     int endFrames = 0;
     int presents = 0;
     int commits = 0;
+    // The vertices each commit told of, as (first, count), in order.
+    std::vector<std::pair<int, int>> committed;
     int resets = 0;
     int cursorUpdates = 0;
     // The view size of the frames, in order of setting.
@@ -113,7 +116,7 @@ public:
     int windowHeight;
 
 protected:
-    void doCommitVertices(const BatchEntry&) override { ++commits; }
+    void doCommitVertices(const BatchEntry& entry) override;
 };
 
 } // namespace VQ2
