@@ -167,23 +167,35 @@ const std::map<std::string, Recipe>& recipes()
              ellipse(cr, 17, 83, 3, 3);
              flat(cr, dark(k.main, 0.5));
          }},
+        // A pail: tapered sides under an open rim, two hoops, and a thin wire bail over the top
+        // from ear to ear with a wooden grip: the bail tells it from a basket or a can.
         {"bucket",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_new_path(cr);
-             cairo_arc(cr, 50, 42, 33, kPi, 2 * kPi);
-             cairo_arc_negative(cr, 50, 42, 26, 2 * kPi, kPi);
-             cairo_close_path(cr);
-             body(cr, k, dark(k.accent, 0.25), 2);
-             polygon(cr, {16, 40, 84, 40, 75, 93, 25, 93});
+             cairo_arc(cr, 50, 42, 35, kPi * 1.02, kPi * 1.98);
+             source(cr, dark(k.accent, 0.45));
+             cairo_set_line_width(cr, 4);
+             cairo_stroke(cr);
+             roundedRect(cr, 40, 3, 20, 8, 3);
+             body(cr, k, kWood, 2);
+             polygon(cr, {14, 40, 86, 40, 76, 94, 24, 94});
              body(cr, k, k.main);
              cairo_new_path(cr);
-             ellipse(cr, 50, 40, 34, 6);
-             body(cr, k, dark(k.main, 0.35), 2.4);
-             roundedRect(cr, 18, 56, 64, 6, 2);
+             ellipse(cr, 50, 40, 36, 7);
+             body(cr, k, lighten(k.main, 0.15), 2.4);
+             cairo_new_path(cr);
+             ellipse(cr, 50, 41, 30, 4.5);
+             flat(cr, dark(k.main, 0.55));
+             for (double x : {15.0, 85.0}) {
+                 cairo_new_path(cr);
+                 ellipse(cr, x, 46, 4, 4);
+                 body(cr, k, dark(k.accent, 0.3), 1.6);
+             }
+             roundedRect(cr, 18, 58, 64, 6, 2);
              flat(cr, k.accent);
-             roundedRect(cr, 22, 80, 56, 5, 2);
+             roundedRect(cr, 22, 82, 56, 5, 2);
              flat(cr, k.accent);
-             glint(cr, 30, 66, 3, 9, 0.4);
+             glint(cr, 30, 68, 3, 9, 0.4);
          }},
         {"butterfly",
          [](cairo_t* cr, const ItemInk& k) {
@@ -280,10 +292,16 @@ const std::map<std::string, Recipe>& recipes()
              // hours, nothing of a watch.
              polygon(cr, {50, 52, 54, 66, 72, 70, 54, 74, 50, 88, 46, 74, 28, 70, 46, 66});
              flat(cr, dark(k.main, 0.3), 0.55);
-             polygon(cr, {50, 53, 57, 70, 43, 70});
-             flat(cr, k.accent);
-             polygon(cr, {50, 87, 57, 70, 43, 70});
-             flat(cr, hex(0x404850));
+             for (int t = 0; t < 8; ++t) {
+                 const double a = t * kPi / 4;
+                 const double inner = t % 2 ? 19 : 16;
+                 line(cr, dark(k.main, 0.45), 2, {50 + inner * std::cos(a), 70 + inner * std::sin(a) * 0.83,
+                                                  50 + 22 * std::cos(a), 70 + 22 * std::sin(a) * 0.83});
+             }
+             polygon(cr, {50, 52, 58, 70, 42, 70});
+             body(cr, k, k.accent, 1.4);
+             polygon(cr, {50, 88, 58, 70, 42, 70});
+             body(cr, k, hex(0x404850), 1.4);
              cairo_new_path(cr);
              ellipse(cr, 50, 70, 3, 3);
              flat(cr, dark(k.main, 0.4));
@@ -1115,29 +1133,45 @@ const std::map<std::string, Recipe>& recipes()
              ellipse(cr, 50, 52, 5, 5);
              body(cr, k, kSteel, 2);
          }},
+        // A scallop shell: a tall fan of ribs under a wavy edge, fluted in pale and deeper pink,
+        // over the two small ears of its hinge; no fan of a lady's, no clam or pebble has both.
         {"scallop",
          [](cairo_t* cr, const ItemInk& k) {
-             polygon(cr, {36, 92, 26, 96, 28, 84});
-             polygon(cr, {64, 92, 74, 96, 72, 84});
+             polygon(cr, {38, 90, 24, 97, 26, 82});
+             polygon(cr, {62, 90, 76, 97, 74, 82});
              body(cr, k, k.main, 2);
+             const int ribs = 9;
+             auto edge = [](double a, double r) { return std::make_pair(50 + r * std::cos(a), 90 + r * std::sin(a) * 1.25); };
              cairo_new_path(cr);
-             cairo_move_to(cr, 50, 94);
-             const int bumps = 7;
-             for (int b = 0; b <= bumps; ++b) {
-                 const double a = kPi * (1.12 + 0.76 * b / bumps);
-                 const double r = b % 1 ? 40 : 44;
-                 cairo_line_to(cr, 50 + r * std::cos(a), 94 + r * std::sin(a) * 1.05);
-                 if (b < bumps) {
-                     const double m = kPi * (1.12 + 0.76 * (b + 0.5) / bumps);
-                     cairo_line_to(cr, 50 + 48 * std::cos(m), 94 + 48 * std::sin(m) * 1.05);
+             cairo_move_to(cr, 50, 92);
+             for (int b = 0; b <= ribs; ++b) {
+                 const double a = kPi * (1.08 + 0.84 * b / ribs);
+                 const auto [x, y] = edge(a, 43);
+                 cairo_line_to(cr, x, y);
+                 if (b < ribs) {
+                     const auto [mx, my] = edge(kPi * (1.08 + 0.84 * (b + 0.5) / ribs), 49);
+                     cairo_line_to(cr, mx, my);
                  }
              }
              cairo_close_path(cr);
+             cairo_path_t* fan = cairo_copy_path(cr);
              body(cr, k, k.main);
-             for (int r = 0; r <= bumps; ++r) {
-                 const double a = kPi * (1.12 + 0.76 * r / bumps);
-                 line(cr, k.accent, 2.2, {50, 92, 50 + 42 * std::cos(a), 94 + 42 * std::sin(a)});
+             cairo_save(cr);
+             cairo_append_path(cr, fan);
+             cairo_clip(cr);
+             for (int b = 0; b < ribs; b += 2) {
+                 const auto [x0, y0] = edge(kPi * (1.08 + 0.84 * (b + 0.2) / ribs), 60);
+                 const auto [x1, y1] = edge(kPi * (1.08 + 0.84 * (b + 0.8) / ribs), 60);
+                 polygon(cr, {50, 90, x0, y0, x1, y1});
+                 flat(cr, k.accent, 0.45);
              }
+             cairo_restore(cr);
+             cairo_path_destroy(fan);
+             for (int r = 0; r <= ribs; ++r) {
+                 const auto [x, y] = edge(kPi * (1.08 + 0.84 * r / ribs), 44);
+                 line(cr, dark(k.accent, 0.25), 1.8, {50, 89, x, y});
+             }
+             glint(cr, 38, 52, 4, 9, 0.5);
          }},
         {"spoon",
          [](cairo_t* cr, const ItemInk& k) {
@@ -1252,27 +1286,37 @@ const std::map<std::string, Recipe>& recipes()
                  line(cr, dark(k.main, 0.35), 2, {50, 8, x, 50});
              bar(cr, k, k.accent, 50, 2, 50, 10, 4);
          }},
+        // A tall vase: a flared lip on a long narrow neck, high shoulders and a slender body on a
+        // small foot; the wide-mouthed pots, jugs and jars about it have no such neck.
         {"vase",
          [](cairo_t* cr, const ItemInk& k) {
-             cairo_move_to(cr, 32, 4);
-             cairo_line_to(cr, 68, 4);
-             cairo_curve_to(cr, 60, 10, 58, 16, 60, 24);
-             cairo_curve_to(cr, 90, 36, 92, 70, 66, 86);
-             cairo_line_to(cr, 68, 96);
-             cairo_line_to(cr, 32, 96);
-             cairo_line_to(cr, 34, 86);
-             cairo_curve_to(cr, 8, 70, 10, 36, 40, 24);
-             cairo_curve_to(cr, 42, 16, 40, 10, 32, 4);
+             cairo_move_to(cr, 33, 3);
+             cairo_line_to(cr, 67, 3);
+             cairo_curve_to(cr, 60, 8, 56, 12, 56, 18);
+             cairo_line_to(cr, 56, 29);
+             cairo_curve_to(cr, 72, 36, 76, 52, 72, 66);
+             cairo_curve_to(cr, 68, 80, 60, 85, 60, 89);
+             cairo_line_to(cr, 66, 97);
+             cairo_line_to(cr, 34, 97);
+             cairo_line_to(cr, 40, 89);
+             cairo_curve_to(cr, 40, 85, 32, 80, 28, 66);
+             cairo_curve_to(cr, 24, 52, 28, 36, 44, 29);
+             cairo_line_to(cr, 44, 18);
+             cairo_curve_to(cr, 44, 12, 40, 8, 33, 3);
              cairo_close_path(cr);
              body(cr, k, k.main);
-             roundedRect(cr, 20, 46, 60, 12, 3);
+             cairo_new_path(cr);
+             ellipse(cr, 50, 4.5, 15, 2.6);
+             flat(cr, dark(k.main, 0.55));
+             roundedRect(cr, 28, 53, 44, 10, 3);
              flat(cr, k.accent, 0.9);
              for (int d = 0; d < 4; ++d) {
                  cairo_new_path(cr);
-                 star(cr, 28 + d * 15, 52, 4, 1.8, 4);
+                 star(cr, 35 + d * 10, 58, 3.6, 1.6, 4);
                  flat(cr, k.main);
              }
-             glint(cr, 30, 40, 3, 8, 0.45);
+             line(cr, k.accent, 2.4, {44, 24, 56, 24});
+             glint(cr, 36, 44, 3, 9, 0.45);
          }},
         {"pocket watch",
          [](cairo_t* cr, const ItemInk& k) {
@@ -1688,31 +1732,42 @@ const std::map<std::string, Recipe>& recipes()
              ellipse(cr, 32, 70, 7, 5);
              body(cr, k, k.accent, 1.6);
          }},
+        // A spinning top: a knobbed spindle on a domed crown, a wide banded shoulder and a cone
+        // narrowing straight down to its steel point.
         {"spinning top",
          [](cairo_t* cr, const ItemInk& k) {
-             bar(cr, k, kWood, 50, 4, 50, 30, 9, 4);
-             cairo_move_to(cr, 8, 44);
-             cairo_curve_to(cr, 8, 24, 92, 24, 92, 44);
-             cairo_curve_to(cr, 90, 62, 60, 80, 50, 96);
-             cairo_curve_to(cr, 40, 80, 10, 62, 8, 44);
-             cairo_close_path(cr);
+             bar(cr, k, kWood, 50, 4, 50, 32, 9, 4);
+             cairo_new_path(cr);
+             ellipse(cr, 50, 6, 7, 5);
+             body(cr, k, kWood, 2);
+             polygon(cr, {45, 84, 55, 84, 50, 98});
+             body(cr, k, kSteel, 2);
+             auto outline = [cr]() {
+                 cairo_move_to(cr, 6, 42);
+                 cairo_curve_to(cr, 8, 26, 92, 26, 94, 42);
+                 cairo_curve_to(cr, 94, 50, 62, 72, 52, 88);
+                 cairo_line_to(cr, 48, 88);
+                 cairo_curve_to(cr, 38, 72, 6, 50, 6, 42);
+                 cairo_close_path(cr);
+             };
+             outline();
              body(cr, k, k.main);
              cairo_save(cr);
-             cairo_move_to(cr, 8, 44);
-             cairo_curve_to(cr, 8, 24, 92, 24, 92, 44);
-             cairo_curve_to(cr, 90, 62, 60, 80, 50, 96);
-             cairo_curve_to(cr, 40, 80, 10, 62, 8, 44);
+             outline();
              cairo_clip(cr);
              cairo_new_path(cr);
              for (int s = 0; s < 2; ++s) {
-                 cairo_move_to(cr, 8, 40 + s * 16);
-                 cairo_curve_to(cr, 30, 52 + s * 16, 70, 52 + s * 16, 92, 40 + s * 16);
+                 cairo_move_to(cr, 4, 44 + s * 13);
+                 cairo_curve_to(cr, 30, 54 + s * 13, 70, 54 + s * 13, 96, 44 + s * 13);
              }
              source(cr, k.accent);
-             cairo_set_line_width(cr, 6);
+             cairo_set_line_width(cr, 5);
              cairo_stroke(cr);
              cairo_restore(cr);
-             glint(cr, 28, 38, 7, 3, 0.5);
+             cairo_new_path(cr);
+             ellipse(cr, 50, 34, 22, 6);
+             body(cr, k, lighten(k.main, 0.18), 2);
+             glint(cr, 26, 40, 7, 3, 0.5);
          }},
         {"tin whistle",
          [](cairo_t* cr, const ItemInk& k) {

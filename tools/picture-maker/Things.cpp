@@ -260,17 +260,26 @@ const std::map<std::string, ItemRecipe>& table()
              flat(cr, dark(k.main, 0.08));
              glint(cr, 30, 30, 8, 4, 0.4);
          }},
+        // A glass jar: see-through, so what stands behind it shows, but read as glass by its thick
+        // bright rim, a dark outline round its sides, the shine running down them, its lid and its label.
         {"jar",
          [](cairo_t* cr, const ItemInk& k) {
              roundedRect(cr, 16, 26, 68, 68, 14);
              body(cr, k, k.main);
              roundedRect(cr, 18, 46, 64, 40, 10);
              flat(cr, dark(k.main, 0.25), 0.6);
-             roundedRect(cr, 22, 8, 56, 20, 4);
+             roundedRect(cr, 16, 26, 68, 68, 14);
+             source(cr, dark(k.main, 0.5));
+             cairo_set_line_width(cr, 3);
+             cairo_stroke(cr);
+             roundedRect(cr, 18, 22, 64, 9, 4);
+             body(cr, k, lighten(k.main, 0.35), 2.4);
+             roundedRect(cr, 22, 8, 56, 16, 4);
              body(cr, k, k.accent);
              roundedRect(cr, 28, 54, 44, 20, 3);
              body(cr, k, kWhite, 2);
-             glint(cr, 28, 38, 4, 10, 0.5);
+             line(cr, kWhite, 4, {24, 38, 24, 80});
+             glint(cr, 74, 40, 2.5, 8, 0.7);
          }},
         {"goblet",
          [](cairo_t* cr, const ItemInk& k) {
@@ -327,21 +336,32 @@ const std::map<std::string, ItemRecipe>& table()
              roundedRect(cr, 14, 46, 72, 12, 3);
              body(cr, k, dark(k.main, 0.1));
          }},
+        // A low wicker basket, wider than it is tall, with a twisted rim and a loop at each end:
+        // nothing arches over it as a pail's bail does.
         {"basket",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-             cairo_new_path(cr);
-             cairo_arc(cr, 50, 52, 38, kPi, 2 * kPi);
-             cairo_arc_negative(cr, 50, 52, 31, 2 * kPi, kPi);
-             cairo_close_path(cr);
-             body(cr, k, k.accent, 2.4);
+             for (double x : {9.0, 91.0}) {
+                 cairo_new_path(cr);
+                 ellipse(cr, x, 44, 8, 7);
+                 ellipse(cr, x, 44, 4, 3.5);
+                 body(cr, k, k.accent, 2);
+             }
              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-             polygon(cr, {8, 50, 92, 50, 82, 92, 18, 92});
+             cairo_move_to(cr, 6, 48);
+             cairo_line_to(cr, 94, 48);
+             cairo_curve_to(cr, 92, 70, 80, 86, 50, 86);
+             cairo_curve_to(cr, 20, 86, 8, 70, 6, 48);
+             cairo_close_path(cr);
              body(cr, k, k.main);
              for (int i = 0; i < 3; ++i)
-                 line(cr, dark(k.main, 0.3), 2.4, {12.0 + i * 2, 62.0 + i * 11, 88.0 - i * 2, 62.0 + i * 11});
-             for (int i = 0; i < 6; ++i)
-                 line(cr, dark(k.main, 0.3), 2, {20.0 + i * 12, 52, 22.0 + i * 11, 90});
+                 line(cr, dark(k.main, 0.3), 2.2, {12.0 + i * 4, 58.0 + i * 9, 88.0 - i * 4, 58.0 + i * 9});
+             for (int i = 0; i < 8; ++i)
+                 line(cr, dark(k.main, 0.3), 1.8, {14.0 + i * 10, 50, 22.0 + i * 8, 84});
+             roundedRect(cr, 4, 42, 92, 10, 5);
+             body(cr, k, k.accent, 2.4);
+             for (int i = 0; i < 9; ++i)
+                 line(cr, dark(k.accent, 0.35), 1.6, {10.0 + i * 10, 43, 14.0 + i * 10, 51});
          }},
         {"tin can",
          [](cairo_t* cr, const ItemInk& k) {
