@@ -972,7 +972,7 @@ HideRange rangeOf(Hide hide)
     case Hide::Much:
         return {0.36, 0.52};
     case Hide::Part:
-        return {0.22, 0.36};
+        return {0.23, 0.37};
     default:
         return {0.1, 0.22};
     }
@@ -1102,8 +1102,12 @@ bool isCoinHeap(const std::string& kind)
 // teacup's rim and handle (not its saucer), the quill's plume, the ribbon's loops and knot, the storm cloud's belly with its bolt and rain, the locket's ring and the heart on its
 // face (not the rim of its case, which a coin's edge matches), the crescent moon's two horns and
 // the hollow between their tips (not its round back), the acorn's cap and stalk (not the nut below),
-// the bell's lip with its clapper and the handle on its top, and the boot's shaft with its instep
-// (not its sole and toe, which a shoe has as well).
+// the bell's lip with its clapper and the handle on its top, the boot's shaft with its instep
+// (not its sole and toe, which a shoe has as well), the scallop's ribbed fan (not the ears of its
+// hinge), the compass's face (not its lid), the fork's tines and neck (not its handle, which a
+// knife's matches), the spinning top's spindle, shoulder and point, the vase's lip, neck and
+// shoulders (not its body, which a jug's matches), the apple's stalk, leaf and dimpled top, and
+// the bends of the scarf's curl with the hollows inside them (not its fringed ends).
 std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8_t>& outline)
 {
     static const std::map<std::string, std::vector<Box>> parts = {
@@ -1120,6 +1124,13 @@ std::vector<uint8_t> shownPart(const std::string& shape, const std::vector<uint8
         {"acorn", {{0.1, 0, 0.8, 0.58}}},
         {"bell", {{0, 0.66, 1, 0.34}, {0.4, 0, 0.2, 0.22}}},
         {"boot", {{0.2, 0, 0.45, 0.74}, {0.6, 0.5, 0.3, 0.26}}},
+        {"scallop", {{0.04, 0.3, 0.92, 0.5}}},
+        {"compass", {{0.2, 0.44, 0.6, 0.52}}},
+        {"fork", {{0.28, 0, 0.44, 0.58}}},
+        {"spinning top", {{0.4, 0, 0.2, 0.3}, {0, 0.3, 1, 0.22}, {0.42, 0.78, 0.16, 0.22}}},
+        {"vase", {{0.25, 0, 0.5, 0.42}}},
+        {"apple", {{0.3, 0, 0.6, 0.36}}},
+        {"scarf", {{0.2, 0.12, 0.66, 0.76}}},
     };
     const int side = ItemOutlines::kSide;
     const auto own = parts.find(shape);
@@ -1689,21 +1700,22 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
                const std::vector<ItemRequest>& requests, Dice& dice)
 {
     const std::vector<Surface2> surfaces = surfacesOf(plan);
-    // Two in five of the items hide well over a quarter behind what stands before them, a third by
-    // a part, the rest a little; four in ten are turned well over; two in three are hidden across
-    // what tells what they are; by night three in four lie in the dark, the rest anywhere. Only the
+    // Two in five of the items hide well over a quarter behind what stands before them (by night,
+    // when a first look over the dim picture takes in less, nine in twenty), a third by a part, the
+    // rest a little; four in ten are turned well over; two in three are hidden across
+    // what tells what they are; by night four in five lie in the dark, the rest anywhere. Only the
     // others are laid among their look-alikes, upright and with what tells them from them in
     // sight: among other hats, a top hat hidden across its crown would be one more hat.
     const size_t n = requests.size();
     std::vector<ItemWish> wishes(n);
-    const size_t much = (n * 40 + 99) / 100, part = (n * 35 + 50) / 100;
+    const size_t much = (n * (plan.night ? 45 : 40) + 99) / 100, part = (n * 35 + 50) / 100;
     std::vector<Hide> hides(n);
     std::vector<char> turned(n), across(n), dark(n);
     for (size_t i = 0; i < n; ++i) {
         hides[i] = i < much ? Hide::Much : i < much + part ? Hide::Part : Hide::Little;
         turned[i] = i % 5 == 0 || i % 5 == 3;
         across[i] = i % 3 != 2;
-        dark[i] = i % 4 != 3;
+        dark[i] = i % 5 != 4;
     }
     for (size_t i = n; i > 1; --i) {
         std::swap(hides[i - 1], hides[dice.next() % i]);

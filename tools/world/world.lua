@@ -185,13 +185,20 @@ local usualSizes = {
 -- the moon's two horns and the hollow between them (its round back alone reads as a biscuit), the
 -- acorn's scaly cap with its stalk over the smooth nut (a pine cone is scaly all over), the bell's
 -- flared lip with its clapper and the handle on its top (a thimble's sides run straight down) and
--- the boot's tall shaft above the heel (a shoe is low). That part always stays
+-- the boot's tall shaft above the heel (a shoe is low), the seashell's ribbed fan with its wavy
+-- edge (a clam or a pebble is smooth), the compass's face with its rose and needle (a medal's or a
+-- coin's face has neither), the fork's tines on their neck (a knife has none), the spinning
+-- top's spindle, banded shoulder and point (else it is an egg or a ball), the vase's narrow neck
+-- and flared lip (a jug or a jar is wide-mouthed) and the apple's stalk and leaf over its dimpled
+-- top (a plum or a cherry has no leaf, a lemon no dimple), and the striped scarf's long curl (a
+-- sock is short and straight). That part always stays
 -- in sight: the level hides such an item on its other parts and by the crowd about it, never
 -- across what tells it, and lays it on a ground not of its own colour.
 local shown = {
     HAT = true, KEY = true, CUP = true, SPOON = true, QUILL = true, UMBRELLA = true, RIBBON = true,
     TERROR_STORM = true, TERROR_SPIDER = true, TERROR_TEETH = true, LOCKET = true,
-    MOON = true, ACORN = true, BELL = true, BOOT = true,
+    MOON = true, ACORN = true, BELL = true, BOOT = true, SHELL = true, COMPASS = true, FORK = true,
+    KEEPSAKE_TOP = true, VASE = true, APPLE = true, KEEPSAKE_SCARF = true,
 }
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
@@ -210,7 +217,7 @@ local function thing(colours, accent, size)
     return { colours = colours, accent = accent, size = size or 1.0 }
 end
 world.things = {
-    lemon = thing({ 0xE8D040, 0xB8D040 }, 0x4C8A2A, 0.8),
+    lemon = thing({ 0xE8D040, 0xF0C838 }, 0x4C8A2A, 0.8),
     plum = thing({ 0x6A2A6A, 0x8A3A5A }, 0x4C8A2A, 0.75),
     cherries = thing({ 0xB0182A, 0xD03040 }, 0x4C8A2A, 0.8),
     grapes = thing({ 0x5A3A8A, 0x8AB040 }, 0x4C8A2A, 0.95),
@@ -285,16 +292,17 @@ world.kin = {
     RING = { "button", "coin stack", "donut" }, HAT = { "bowler hat", "cap" }, BOOT = { "shoe", "sock" },
     GLOVE = { "sock" }, MITTEN = { "sock" }, YARN = { "spool" }, NEEDLE = { "spool", "thimble" },
     SCISSORS = { "pliers" }, HAMMER = { "wrench" }, WHEEL = { "cog" }, LOCKET = { "coin stack", "gem" },
-    WATCH = { "coin stack" }, COMPASS = { "coin stack", "button" }, SHELL = { "oyster", "snail" },
+    WATCH = { "coin stack" }, COMPASS = { "coin stack", "button" }, SHELL = { "snail", "pebble" },
     ACORN = { "pine cone" }, MAGNIFIER = { "spectacles" }, PENCIL = { "ruler" }, MASK = { "fan" },
     DRUM = { "tambourine" }, VASE = { "jug", "jar" }, BUCKET = { "basket", "tin can" }, BUTTERFLY = { "beetle" },
     DICE = { "eraser" }, BELL = { "thimble" }, QUILL = { "inkpot" }, FISH = { "drumstick" }, GLOBE = { "bowl" },
     MOON = { "lemon" }, MUSHROOM = { "egg" },
 }
 
--- Things that are an item itself, drawn another way (a ladle is a spoon, a scroll an old letter):
--- they would answer to the item's name, so no place that may list the item holds them.
-world.same = { SPOON = { "ladle" }, KEEPSAKE_LETTER = { "scroll" } }
+-- Things that are an item itself, drawn another way (a ladle is a spoon, a scroll an old letter,
+-- an oyster a seashell): they would answer to the item's name, so no place that may list the item
+-- holds them.
+world.same = { SPOON = { "ladle" }, KEEPSAKE_LETTER = { "scroll" }, SHELL = { "oyster" } }
 
 -- The sixteen locations, in the game's fixed order, and how each looks. Its setting lies behind
 -- everything ("sky", "wall", "cave" or "water"); its palette holds six colours: the sky or far
@@ -347,21 +355,21 @@ world.locations = {
                       { "log", "pebble", "fern", "clover", "pebble" },
                       { "big fern", "grass blades", "sunflower" }),
       items = { "BUTTERFLY", "LEAF", "MUSHROOM", "ACORN", "FLOWER", "ROSE", "FEATHER", "SHELL", "BUCKET", "MAGNIFIER", "PEAR", "APPLE", "KITE", "STAR", "RIBBON", "WHEEL", "BOOT", "HAT" },
-      things = { "snail", "beetle", "pebble", "pine cone", "cherries", "plum", "lemon", "flowerpot", "egg", "log slice", "carrot", "spectacles", "cap", "bowler hat", "sock", "shoe", "basket", "tin can", "cog", "oyster" } },
+      things = { "snail", "beetle", "pebble", "pine cone", "cherries", "plum", "lemon", "flowerpot", "egg", "log slice", "carrot", "spectacles", "cap", "bowler hat", "sock", "shoe", "basket", "tin can", "cog", "jar" } },
     { name = "Aquatic", title = "The Sunken Reef", setting = "water", motif = "waves", horizon = 330,
       palette = { 0x1E6FA8, 0xE6D3A3, 0xA8F0F0, 0xE0704A, 0x2E8A5A, 0x8A7AA0 }, light = { x = 480, y = -40 },
       layers = layers({ "light rays", "reef" },
                       { "coral", "rock", "amphora", "shipwreck", "coral" },
                       { "kelp", "front coral", "kelp" }),
       items = { "FISH", "SHELL", "ANCHOR", "BOTTLE", "COMPASS", "KEY", "RING", "CROWN", "BELL", "LAMP", "WHEEL", "BOOT", "HAT", "STAR", "BUCKET", "GLOBE", "LOCKET", "WATCH" },
-      things = { "crab", "oyster", "pebble", "coin stack", "gem", "goblet", "jar", "padlock", "shoe", "tin can", "bowl", "jug", "snail", "spectacles", "cap", "bowler hat", "cog", "button", "oil can", "basket", "teacup" } },
+      things = { "crab", "plate", "pebble", "coin stack", "gem", "goblet", "jar", "padlock", "shoe", "tin can", "bowl", "jug", "snail", "spectacles", "cap", "bowler hat", "cog", "button", "oil can", "basket", "teacup" } },
     { name = "Treasure", title = "The Treasure Hold", setting = "cave", motif = "coins", horizon = 340,
       palette = { 0x4A3626, 0x8A6A40, 0xFFD890, 0xE3B53B, 0x7A4A2A, 0xA02030 }, light = { x = 840, y = 200 },
       layers = layers({ "cave arches", "stalactites", "torch", "torch" },
                       { "chest", "coin heap", "barrel", "sack", "chest" },
                       { "stalagmite", "gold heap", "stalagmite" }),
       items = { "CROWN", "RING", "LOCKET", "KEY", "COMPASS", "ANCHOR", "BOTTLE", "LAMP", "HOURGLASS", "VASE", "BELL", "DICE", "WATCH", "GLOBE", "TRUMPET", "MASK", "CANDLE", "SHELL" },
-      things = { "coin stack", "gem", "goblet", "padlock", "jug", "plate", "bowl", "jar", "spectacles", "book", "oyster", "button", "thimble", "handbag", "fan", "tambourine", "teapot", "teacup" } },
+      things = { "coin stack", "gem", "goblet", "padlock", "jug", "plate", "bowl", "jar", "spectacles", "book", "wine glass", "button", "thimble", "handbag", "fan", "tambourine", "teapot", "teacup" } },
     { name = "Junk", title = "The Junkyard", setting = "sky", motif = "rust", horizon = 330,
       palette = { 0xD8C8A8, 0x7A6A54, 0xFFE0B0, 0xC86A2A, 0x4A7A9A, 0x8A8A4A }, light = { x = 860, y = 90 },
       layers = layers({ "scrap heap", "crane" },
