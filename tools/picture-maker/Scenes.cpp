@@ -546,7 +546,7 @@ const std::map<std::string, Pixels>& finishedItems(const World& world, size_t lo
     if (found != cache.end())
         return found->second;
     const ScenePlan& plan = planOf(world, location, night);
-    const double aim = night ? 0.82 : 1.0;
+    const double aim = night ? 0.75 : 1.0;
     std::vector<ItemFinish> items;
     items.reserve(plan.items.size());
     for (const PlannedItem& placed : plan.items) {
