@@ -60,15 +60,21 @@ bool GLContext::isExtensionSupported(const char* name)
     return glewIsSupported(name) == GL_TRUE || SDL_GL_ExtensionSupported(name) == SDL_TRUE;
 }
 
-void* createGLWindow(const std::string& title, int width, int height, bool visible)
+void requestGLWindowFormat()
 {
-    if (!initSDL(SDL_INIT_VIDEO))
-        return nullptr;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+void* createGLWindow(const std::string& title, int width, int height, bool visible)
+{
+    if (!initSDL(SDL_INIT_VIDEO))
+        return nullptr;
+    requestGLWindowFormat();
     const Uint32 flags = SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);

@@ -32,6 +32,10 @@ private:
     void* m_Context;
 };
 
+// Asks SDL for the pixel format of the next GL window: 8 bits a colour channel, double-buffered,
+// without a depth or stencil buffer (the renderers draw in painter's order and test neither).
+void requestGLWindowFormat();
+
 // A window that can carry a GL context (24-bit colour, double-buffered), as an SDL_Window*;
 // null when the video system or the window could not be made. Hidden windows serve tests and
 // off-screen tools.

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Message.h"
 #include "core/UTF8String.h"
+#include "platform/GLContext.h"
 #include "platform/InstanceLock.h"
 #include "platform/Keyboard.h"
 #include "platform/Platform.h"
@@ -268,6 +269,8 @@ bool GameWindowSdl::createWindow()
         return false;
     const WindowRect rect = computeWindowRect();
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // SDL's own default would add a 16-bit depth buffer that no draw tests.
+    Platform::requestGLWindowFormat();
     if (m_Fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m_Window = SDL_CreateWindow(m_Title.c_str(), rect.x, rect.y, rect.width, rect.height, flags);
