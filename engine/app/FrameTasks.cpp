@@ -75,16 +75,20 @@ TaskRender::ChildPushes TaskRender::pushForChildren(Graphics& graphics, GameNode
 
 namespace {
 
-// How much of a node the draw walk asks for ahead of drawing it: a sprite, with room.
-constexpr size_t kNodePrefetchBytes = 768;
+// The lines of a node (64 bytes each, from its start) that the draw walk asks for ahead of drawing
+// it: those a sprite's draw reads, its links and flags (lines 0 and 1), its position, drawing
+// attributes and transform (3 to 6) and the places of its quad and clip (7), and not those it
+// leaves alone (its name and Lua peer, its picture, tooltip and command), which would only crowd
+// the cache. The lines just past a sprite are the next node's first, asked for in their turn.
+constexpr uintptr_t kNodePrefetchLines[] = {0, 1, 3, 4, 5, 6, 7};
 
 // Only a hint: the address may hold no node at all, and a prefetch never faults.
 void prefetchNodeAt(uintptr_t address)
 {
     // Unrolled: a counted loop would cost more instructions than the hints themselves.
 #pragma GCC unroll 16
-    for (uintptr_t offset = 0; offset < kNodePrefetchBytes; offset += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(address + offset));
+    for (uintptr_t line : kNodePrefetchLines)
+        __builtin_prefetch(reinterpret_cast<const void*>(address + 64 * line));
 }
 
 } // namespace

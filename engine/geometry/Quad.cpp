@@ -42,13 +42,10 @@ void Quad::computeBounds()
     bounds = RectangleF(box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY);
 }
 
-const RectangleF& Quad::getBounds()
+void Quad::refreshBounds()
 {
-    if (boundsDirty) {
-        computeBounds();
-        boundsDirty = false;
-    }
-    return bounds;
+    computeBounds();
+    boundsDirty = false;
 }
 
 bool Quad::isEmpty()

@@ -45,7 +45,13 @@ public:
 
     void reset();
 
-    const RectangleF& getBounds();
+    // Inline: the draw of every sprite asks for it, and its bounds are rarely stale.
+    const RectangleF& getBounds()
+    {
+        if (boundsDirty)
+            refreshBounds();
+        return bounds;
+    }
     bool isEmpty();
     bool isAxisAligned();
     bool isConvex();
@@ -69,6 +75,7 @@ public:
 
 private:
     void computeBounds();
+    void refreshBounds();
     bool computeRectangle() const;
     bool computeConvex() const;
 };

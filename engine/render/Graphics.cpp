@@ -203,10 +203,8 @@ void Graphics::popClip()
         m_ClipStack.pop_back();
 }
 
-Color Graphics::getCurrentColor() const
+Color Graphics::colorUnderStack() const
 {
-    if (m_ColorStack.empty())
-        return m_Color;
     const Color& top = m_ColorStack.back();
     Color c(m_Color.a * top.a, m_Color.r * top.r, m_Color.g * top.g, m_Color.b * top.b);
     if (m_RenderFlags & kIgnoreParentsAlpha) {
@@ -497,7 +495,7 @@ inline void Graphics::fillEntry(BatchEntry& entry, const ImageFrame* frame, bool
         entry.texture = frame ? frame->imageData : nullptr;
 }
 
-inline bool Graphics::placeQuad(const ImageFrame* frame, bool blending, QuadPlace& place)
+[[gnu::always_inline]] inline bool Graphics::placeQuad(const ImageFrame* frame, bool blending, QuadPlace& place)
 {
     VertexBuffer* vb = m_Renderer->getVertexBuffer();
     IndexBuffer* ib = m_Renderer->getIndexBuffer();
@@ -734,7 +732,7 @@ bool Graphics::blendsImage(const ImageFrame& frame, const Color& color) const
     return (m_RenderFlags & kUseAlpha) != 0;
 }
 
-bool Graphics::textureMapping(const ImageFrame& frame, RectangleF& map) const
+[[gnu::always_inline]] inline bool Graphics::textureMapping(const ImageFrame& frame, RectangleF& map) const
 {
     const bool whole = frame.spansWholeTextureU() && frame.spansWholeTextureV();
     const bool flips = (m_Flip & (kFlipHorizontal | kFlipVertical)) != 0;

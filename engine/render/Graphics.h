@@ -88,7 +88,11 @@ public:
     // clip is pushed.
     void drawClippedQuad(Quad& quad, const ImageFrame* frame, bool blending);
 
-    Color getCurrentColor() const;
+    // The colour a draw tints with: the context's, under the colours its parents pushed.
+    Color getCurrentColor() const
+    {
+        return m_ColorStack.empty() ? m_Color : colorUnderStack();
+    }
     // The entry for the next draw, or null when the buffers cannot take it.
     BatchEntry* newBatchEntry(int vertexCount, int indexCount);
     // First index of an entry in the locked index buffer; null without one.
@@ -107,6 +111,7 @@ public:
     static size_t activeCount();
 
 private:
+    Color colorUnderStack() const;
     bool prepareQuad();
     // The image drawn from the work quad, which prepareQuad (or a transform) has placed.
     void drawPreparedImage(const ImageFrame* frame, const Color& color);

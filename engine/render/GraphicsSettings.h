@@ -240,8 +240,9 @@ protected:
     uint32_t m_RenderFlags = kDefaultRenderFlags;
     int m_DrawMode = kDrawImage;
     std::shared_ptr<ImageFrame> m_ImageFrame;
-    Matrix3x3 m_Transform;
-    PointF m_BuiltAt;
+    // The attributes that a draw copies come before the built transform: a node moved since its
+    // transform was last built is drawn without reading the matrix, and then its draw reads the
+    // flags, attributes and position in three lines of memory instead of four.
     float m_SkewX = 0.0f;
     float m_SkewY = 0.0f;
     float m_ScaleX = 1.0f;
@@ -252,8 +253,9 @@ protected:
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
     // The transform is a translation as Matrix3x3::setTranslation writes it (the identity too):
     // a copy takes its two elements and a draw moves the quad without the matrix's other ones.
-    // Kept where the members before leave room, so that a node's layout stays as it was.
     bool m_TranslationOnly = true;
+    PointF m_BuiltAt;
+    Matrix3x3 m_Transform;
     Matrix3x3 m_InverseTransform;
 };
 
