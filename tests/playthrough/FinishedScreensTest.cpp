@@ -793,7 +793,11 @@ TEST_F(FinishedScreens, PowerUpTwoMarksTheItemsItPointsAtPlainly)
                 continue;
             ++looked;
             const Box box = boxOf(view.describe(item));
-            const Box around{box.left - 40, box.top - 40, box.right + 40, box.bottom + 40};
+            Box around{box.left - 40, box.top - 40, box.right + 40, box.bottom + 40};
+            // Only the place can show a mark: the HUD's list pane stands over the foot of the
+            // window whatever lies beneath it.
+            if (VQ2::GameNode* pane = view.find("LIST_PANE"))
+                around.bottom = std::min(around.bottom, boxOf(view.describe(pane)).top);
             const double change = meanDifference(before, after, around);
             std::printf("power-up two changes %s's surroundings by %.1f\n", view.describe(item).name.c_str(), change);
             EXPECT_GT(change, 20.0) << "the mark around " << view.describe(item).name << " is hard to see";

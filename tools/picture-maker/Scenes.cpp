@@ -334,19 +334,21 @@ public:
     // of contrast and colourful: each step takes a little more of the ground's colour, comes a
     // little nearer its lightness and softens its outline. Where the band stops that short (in the
     // dark, where the things about it are dim), other blends are tried: more or less of the
-    // ground's colour and lightness, with a soft outline; further ones when asked.
+    // ground's colour and lightness, with a soft outline; further ones when asked. The outline is
+    // never softened below what the things about it keep, nor the colour taken wholly from the
+    // ground: an item drawn so reads as see-through glass, as a fault of the picture, not as hidden.
     void blend(double wanted, bool further)
     {
         for (int round = 1; round <= 8 && m_Salience > wanted; ++round)
             if (!keepIfLess(blended(0.06 * round, std::min(0.6, 0.06 * round), std::max(0.2, m_Ink.outline - 0.04 * round))))
                 break;
-        const std::vector<double> colourShares = further ? std::vector<double>{0.1, 0.25, 0.4, 0.55, 0.7}
+        const std::vector<double> colourShares = further ? std::vector<double>{0.1, 0.25, 0.4, 0.55}
                                                          : std::vector<double>{0.1, 0.25, 0.4};
         const std::vector<double> lightShares = further ? std::vector<double>{-0.35, -0.2, 0.15, 0.35, 0.55, 0.75}
                                                         : std::vector<double>{-0.2, 0.15, 0.35};
         for (double colourShare : colourShares)
             for (double lightShare : lightShares)
-                for (double outline : further ? std::vector<double>{0.3, 0.15, 0.05} : std::vector<double>{0.3})
+                for (double outline : further ? std::vector<double>{0.3, 0.2} : std::vector<double>{0.3})
                     if (m_Salience > wanted)
                         keepIfLess(blended(colourShare, lightShare, outline));
     }
