@@ -110,7 +110,7 @@ world.items = {
       hints = { "It writes and forgives with its other end", "sharpen it when it goes dull", "wood around a grey lead" } },
     { key = "PIPE", name = "Pipe", plural = "Pipes", picture = pic("pipe", 0x6B3A1E, 0x2B1B10),
       hints = { "A bowl that holds no soup", "grandfathers puff on one", "smoke curls out of it" } },
-    { key = "QUILL", name = "Quill", plural = "Quills", picture = pic("quill", 0x8A5A3A, 0x2A3A8A),
+    { key = "QUILL", name = "Quill pen", plural = "Quill pens", picture = pic("quill", 0x8A5A3A, 0x2A3A8A),
       hints = { "It wrote letters long ago", "dip its nib in the inkpot", "a feather pen" } },
     { key = "RIBBON", name = "Ribbon", plural = "Ribbons", picture = pic("ribbon bow", 0xD81B60, 0x880E4F),
       hints = { "Tie it and a gift is ready", "silk in a bow", "it decorates hair and presents" } },
