@@ -15,7 +15,12 @@ namespace {
 
 constexpr double kScreenW = 1024;
 constexpr double kFieldBottom = 652; // an item's picture ends above the item list's strip
-constexpr double kItemSize = 68;     // an item's usual size at the middle of the ground
+constexpr double kItemSize = 58;     // an item's usual size at the middle of the ground
+// The least and the most an item's size may be: small enough that a crowd of its neighbours fits
+// about it, never so small that what tells it no longer reads.
+constexpr double kSmallestItem = 39, kLargestItem = 84;
+// The same for the place's things at the items' scale.
+constexpr double kSmallestThing = 30, kLargestThing = 86;
 // The most an item's extent may be against the props about it: the check allows a little more,
 // as the drawn extent of a turned item is less than its picture's.
 constexpr double kLargestAmongProps = 1.0;
@@ -842,7 +847,7 @@ void planThings(ScenePlan& plan, const World& world, const Location& place, Dice
         const ThingLook& look = nextLook();
         PlannedThing thing;
         thing.shape = look.shape;
-        thing.size = std::clamp(kItemSize * scale * look.size * dice.range(0.85, 1.15), 30.0, 100.0);
+        thing.size = std::clamp(kItemSize * scale * look.size * dice.range(0.85, 1.15), kSmallestThing, kLargestThing);
         thing.turn = dice.chance(0.2) ? dice.range(30, 70) * (dice.chance(0.5) ? 1 : -1) : dice.range(-20, 20);
         thing.x = x;
         thing.y = foot - thing.size * 0.42;
@@ -972,9 +977,9 @@ HideRange rangeOf(Hide hide)
     case Hide::Much:
         return {0.36, 0.52};
     case Hide::Part:
-        return {0.23, 0.37};
+        return {0.25, 0.38};
     default:
-        return {0.1, 0.22};
+        return {0.12, 0.23};
     }
 }
 
@@ -1217,7 +1222,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
                 restsOn = &prop;
                 const double foot = by.y + by.size * 0.42 + dice.range(-2, 3);
                 scale = prop.layer == 0 ? 0.8 : std::min(depthScale(prop.box.bottom(), plan.horizon), 1.05);
-                c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+                c.size = std::clamp(kItemSize * scale * own, kSmallestItem, kLargestItem);
                 c.cy = foot - c.size * 0.42;
                 c.depth = by.depth + dice.range(-0.2, 0.2);
                 sized = true;
@@ -1225,7 +1230,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
                 const double foot = std::clamp(by.y + by.size * 0.42 + dice.range(-22, 22), plan.horizon + 30,
                                                kFieldBottom - 6);
                 scale = depthScale(foot, plan.horizon);
-                c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+                c.size = std::clamp(kItemSize * scale * own, kSmallestItem, kLargestItem);
                 c.cy = foot - c.size * 0.42;
                 c.depth = foot;
                 sized = true;
@@ -1235,11 +1240,12 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             const double pick = std::sqrt(dice.unit());
             const PlannedProp& prop = *coverers[std::min(coverers.size() - 1, size_t(pick * coverers.size()))];
             const Aim aim = aimBehind(prop, dice.range(range.low + 0.02, range.high - 0.02), dice);
-            c.size = std::clamp(kItemSize * own, 46.0, 98.0);
+            c.size = std::clamp(kItemSize * own, kSmallestItem, kLargestItem);
             bool aimed = true;
             for (int round = 0; round < 3 && aimed; ++round) {
                 aimed = aim.middle(c.size, c.cx, c.cy);
-                c.size = std::clamp(kItemSize * own * depthScale(c.cy + c.size * 0.42, plan.horizon), 46.0, 98.0);
+                c.size = std::clamp(kItemSize * own * depthScale(c.cy + c.size * 0.42, plan.horizon), kSmallestItem,
+                                    kLargestItem);
             }
             if (!aimed || !aim.middle(c.size, c.cx, c.cy))
                 continue;
@@ -1252,7 +1258,7 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             const Surface2& top = surfaces[dice.next() % surfaces.size()];
             restsOn = &plan.props[static_cast<size_t>(top.prop)];
             c.cx = dice.range(top.x0, top.x1);
-            c.size = std::clamp(kItemSize * top.scale * own, 46.0, 98.0);
+            c.size = std::clamp(kItemSize * top.scale * own, kSmallestItem, kLargestItem);
             c.cy = top.y + dice.range(-3, 5) - c.size * 0.42;
             c.depth = top.depth + dice.range(-0.2, 0.2);
             sized = true;
@@ -1260,13 +1266,13 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             const double foot = dice.range(plan.horizon + 30, kFieldBottom - 6);
             c.cx = dice.range(30, kScreenW - 30);
             scale = depthScale(foot, plan.horizon);
-            c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+            c.size = std::clamp(kItemSize * scale * own, kSmallestItem, kLargestItem);
             c.cy = foot - c.size * 0.42;
             c.depth = foot;
             sized = true;
         }
         if (!sized)
-            c.size = std::clamp(kItemSize * scale * own, 46.0, 98.0);
+            c.size = std::clamp(kItemSize * scale * own, kSmallestItem, kLargestItem);
         if (request.fixed)
             c.depth = c.cy + c.size * 0.42;
         c.turn = item.wish.turned ? dice.range(15, 58) * (dice.chance(0.5) ? 1 : -1) : dice.range(-8, 8);
@@ -1617,7 +1623,8 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
         const ThingLook& look = *looks[dice.next() % looks.size()];
         PlannedThing thing;
         thing.shape = look.shape;
-        thing.size = std::clamp(extent / 0.92 * dice.range(0.75, 1.3) * std::sqrt(look.size), 30.0, 100.0);
+        thing.size = std::clamp(extent / 0.92 * dice.range(0.75, 1.3) * std::sqrt(look.size), kSmallestThing,
+                                kLargestThing);
         thing.turn = dice.range(-25, 25);
         thing.x = x;
         thing.y = foot - thing.size * 0.42;
@@ -1668,7 +1675,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
         const double distance = item.size * dice.range(0.3, 0.85);
         PlannedThing thing;
         thing.shape = look.shape;
-        thing.size = std::max(30.0, item.size * (dice.range(0.55, 0.9) - (wishes.shown ? 0.15 : 0)));
+        thing.size = std::max(kSmallestThing, item.size * (dice.range(0.55, 0.9) - (wishes.shown ? 0.15 : 0)));
         thing.turn = dice.range(-25, 25);
         thing.x = cx + std::cos(angle) * distance;
         thing.y = cy + std::sin(angle) * distance * 0.8;
@@ -1687,7 +1694,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
                                                 covered.tellingMost <= (late ? 0.35 : 0.25)
                              : (wishes.amongKin ? covered.telling < covered.sure : covered.telling >= covered.sure) ||
                                    attempt >= 150;
-        if (covered.sure >= (wishes.shown ? 0.04 : 0.06) && covered.sure <= 0.35 && covered.clearAcross >= 34 &&
+        if (covered.sure >= (wishes.shown ? 0.04 : 0.06) && covered.sure <= 0.35 && covered.clearAcross >= 32 &&
             telling) {
             insertByDepth(plan, thing);
             return;
@@ -1935,9 +1942,12 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         planItems(plan, world, world.locations.at(location), outlines, requests, dice);
         const double median = medianCover(plan);
         int shortOf = 0;
-        for (const PlannedItem& item : plan.items)
+        for (const PlannedItem& item : plan.items) {
+            const Item* known = world.findItem(item.image);
             shortOf += std::max(0, kWantedNear - item.near) + (item.scale > kMaxScaleAmongProps - 0.05 ? 3 : 0) +
-                       (item.cover < 0.03 ? 2 : 0);
+                       (item.cover < 0.03 ? 2 : 0) +
+                       (known && known->picture.shown && item.tellingCover > 0.08 ? 3 : 0);
+        }
         if (shortOf < bestShort || (shortOf == bestShort && median > bestMedian)) {
             bestMedian = median;
             bestShort = shortOf;

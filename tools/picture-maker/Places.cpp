@@ -2078,6 +2078,10 @@ Colour placeInk(unsigned rgb, const PlaceColours& c)
     return now > 0.01 && now < wanted ? saturate(lit, wanted / now) : lit;
 }
 
+// By night: the lamps' light (in strengths summed) that makes a lit pool; out of it the light
+// falls by up to a share and the colour greys by up to a share.
+constexpr double kPoolLight = 0.24, kDimLight = 0.1, kDimGrey = 0.12;
+
 void lightPicture(Pixels& picture, const Location& location, const ScenePlan& plan, int x, int y)
 {
     const bool openSky = location.setting == "sky" || location.setting == "water";
@@ -2095,11 +2099,13 @@ void lightPicture(Pixels& picture, const Location& location, const ScenePlan& pl
                 continue;
             const double sx = x + col + 0.5;
             Colour light{ambientTint.r * plan.ambient, ambientTint.g * plan.ambient, ambientTint.b * plan.ambient};
+            double pool = 0;
             for (const FarwanderData::Lamp& lamp : plan.lamps) {
                 const double t = std::hypot(sx - lamp.x, sy - lamp.y) / lamp.radius;
                 if (t >= 1)
                     continue;
                 const double f = lamp.strength * (1 - t * t) * (1 - t * t);
+                pool += f;
                 const Colour tint = !plan.night ? Colour{1.0, 0.97, 0.9}
                                     : lamp.warm ? Colour{1.0, 0.86, 0.62}
                                                 : Colour{0.82, 0.88, 1.0};
@@ -2107,9 +2113,16 @@ void lightPicture(Pixels& picture, const Location& location, const ScenePlan& pl
                 light.g += f * tint.g;
                 light.b += f * tint.b;
             }
+            // By night, out of the pools of light about the lamps and the moon, the dark takes more of
+            // the light and some of the colour: what lies there shows as dimmer, greyer forms, while
+            // what lies in a pool keeps its light.
+            const double dim = plan.night ? std::clamp(1 - pool / kPoolLight, 0.0, 1.0) * (1 - skyShare) : 0.0;
+            const double dimmed = 1 - kDimLight * dim, greyShare = kDimGrey * dim;
+            const double grey =
+                (0.3 * ((pixel >> 16) & 0xFF) + 0.59 * ((pixel >> 8) & 0xFF) + 0.11 * (pixel & 0xFF)) / 255.0;
             auto channel = [&](int shift, double lit, double hazeColour) {
                 const double own = ((pixel >> shift) & 0xFF) / 255.0;
-                double out = own * std::min(lit, 1.15);
+                double out = (own * (1 - greyShare) + grey * greyShare) * std::min(lit * dimmed, 1.15);
                 out = out * (1 - hazeShare) + hazeColour * hazeShare;
                 out = out * (1 - skyShare) + own * skyShare;
                 return static_cast<uint32_t>(std::clamp(out, 0.0, 1.0) * 255 + 0.5);
@@ -2135,11 +2148,11 @@ void drawThing(cairo_t* cr, const FarwanderData::PlannedThing& thing, const Plac
     // is never the most colourful thing about it. By night, where the items keep to the least
     // contrast that lets them be found, the things keep a little more colour and outline than that.
     ItemInk ink;
-    const double richer = colours.night ? 1.4 : 1.12;
+    const double richer = colours.night ? 1.5 : 1.12;
     ink.main = saturate(placeInk(thing.colour, colours), richer);
     ink.accent = saturate(placeInk(thing.accent, colours), richer);
     ink.light = colours.lightAngle - thing.turn * kPi / 180;
-    ink.outline = colours.night ? 0.62 : 0.56;
+    ink.outline = colours.night ? 0.72 : 0.56;
     cairo_save(cr);
     cairo_translate(cr, thing.x, thing.y);
     cairo_rotate(cr, thing.turn * kPi / 180);

@@ -182,16 +182,19 @@ Pixels nearThings(const World& world, size_t location, bool night, const Planned
 }
 
 // Which pixels of the item's picture something before it hides: the front layer or the middle
-// layer's things deeper than it.
+// layer's things deeper than it, as they show together (two half-clear edges over each other, a
+// thing's soft rim under the front layer's darkened corner, hide what neither hides alone).
 Flags coveredPixels(const Pixels& front, const Pixels& near, const PlannedItem& placed)
 {
     Flags covered(near.argb.size(), 0);
     for (int row = 0; row < near.height; ++row)
         for (int col = 0; col < near.width; ++col) {
             const int x = placed.x + col, y = placed.y + row;
-            const bool underFront =
-                x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
-            covered[static_cast<size_t>(row) * near.width + col] = underFront || (near.at(col, row) >> 24) >= 128;
+            const int frontAlpha =
+                x >= 0 && y >= 0 && x < front.width && y < front.height ? int(front.at(x, y) >> 24) : 0;
+            const int nearAlpha = int(near.at(col, row) >> 24);
+            covered[static_cast<size_t>(row) * near.width + col] =
+                frontAlpha + nearAlpha * (255 - frontAlpha) / 255 >= 128;
         }
     return covered;
 }
@@ -417,7 +420,7 @@ private:
             for (double to = 0.12; to <= 0.9; to += 0.08)
                 lightnesses.push_back(to);
             for (double to : lightnesses)
-                for (double richer : {1.0, 1.3, 1.8})
+                for (double richer : {1.0, 1.3, 1.8, 2.4})
                     for (double outline : {m_Ink.outline, 0.15, 0.85}) {
                         to = std::clamp(to, 0.12, 0.9);
                         if (std::fabs(to - lightness) < 1e-3 && richer == 1.0 && outline == m_Ink.outline)

@@ -167,15 +167,16 @@ world.keepsakes = {
 }
 
 -- How large a thing usually is beside the usual item, where it is not about that size: a level
--- places it so among its props (a ring smaller than the teacup beside it, a ladder larger), give
--- or take a fifth.
+-- places it so among its props (a ring smaller than the teacup beside it, a ladder a little larger),
+-- give or take a fifth. The largest stand little above the rest: one that towers over its
+-- neighbours is seen at a glance, whatever hides it.
 local usualSizes = {
-    ACORN = 0.85, ANCHOR = 1.15, APPLE = 0.9, BUCKET = 1.1, BUTTERFLY = 0.85, COMPASS = 0.85, CUP = 0.9,
-    DICE = 0.85, DRUM = 1.1, FORK = 0.9, GLOBE = 1.0, GUITAR = 1.15, KEY = 0.85, KITE = 1.05, LADDER = 1.15,
+    ACORN = 0.85, ANCHOR = 1.05, APPLE = 0.9, BUCKET = 1.04, BUTTERFLY = 0.85, COMPASS = 0.85, CUP = 0.9,
+    DICE = 0.85, DRUM = 1.04, FORK = 0.9, GLOBE = 1.0, GUITAR = 1.05, KEY = 0.85, KITE = 1.02, LADDER = 1.05,
     LEAF = 0.9, LOCKET = 0.85, MUSHROOM = 0.9, PEAR = 0.9, RING = 0.8, SHELL = 0.85, SPOON = 0.9, HAT = 0.85, MOON = 0.9, STAR = 0.92,
-    TRUMPET = 1.1, UMBRELLA = 1.0, WATCH = 0.85, WHEEL = 1.05,
-    TERROR_WOLF = 1.15, TERROR_STORM = 1.0, TERROR_EYE = 0.9,
-    KEEPSAKE_BEAR = 1.1, KEEPSAKE_SCARF = 1.1, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
+    TRUMPET = 1.04, UMBRELLA = 1.0, WATCH = 0.85, WHEEL = 1.02,
+    TERROR_WOLF = 1.05, TERROR_STORM = 1.0, TERROR_EYE = 0.9,
+    KEEPSAKE_BEAR = 1.04, KEEPSAKE_SCARF = 1.04, KEEPSAKE_MEDAL = 0.85, KEEPSAKE_TOP = 0.9,
 }
 -- The items a player tells from the things about them by one part alone, which every look-alike
 -- lacks: the top hat's tall straight crown (a bowler's is a low dome), the key's bow and bit, the
