@@ -76,11 +76,12 @@ TaskRender::ChildPushes TaskRender::pushForChildren(Graphics& graphics, GameNode
 namespace {
 
 // The lines of a node (64 bytes each, from its start) that the draw walk asks for ahead of drawing
-// it: those a sprite's draw reads, its links and flags (lines 0 and 1), its position, drawing
-// attributes and transform (3 to 6) and the places of its quad and clip (7), and not those it
-// leaves alone (its name and Lua peer, its picture, tooltip and command), which would only crowd
-// the cache. The lines just past a sprite are the next node's first, asked for in their turn.
-constexpr uintptr_t kNodePrefetchLines[] = {0, 1, 3, 4, 5, 6, 7};
+// it: those a sprite's draw reads, the start of its object (line 0), its links, flags and position
+// with the drawing attributes and transform after them (3 to 6) and the places of its quad and
+// clip (7), and not those it leaves alone (its name, Lua peer and the walks' indexes in lines 1
+// and 2, its picture, tooltip and command), which would only crowd the cache. The lines just past
+// a sprite are the next node's first, asked for in their turn.
+constexpr uintptr_t kNodePrefetchLines[] = {0, 3, 4, 5, 6, 7};
 
 // Only a hint: the address may hold no node at all, and a prefetch never faults.
 void prefetchNodeAt(uintptr_t address)

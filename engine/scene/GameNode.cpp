@@ -103,8 +103,8 @@ GameNode::GameNode(const std::string& name) : m_Name(name)
 }
 
 GameNode::GameNode(const GameNode& other)
-    : BaseObject(), ToStringable(), iRefCountImpl(), LuaObject(), m_Tag(other.m_Tag), m_Suspended(other.m_Suspended),
-      m_Visible(other.m_Visible), m_Name(other.m_Name), m_X(other.m_X), m_Y(other.m_Y)
+    : BaseObject(), ToStringable(), iRefCountImpl(), LuaObject(), m_Name(other.m_Name), m_Tag(other.m_Tag),
+      m_X(other.m_X), m_Y(other.m_Y), m_Suspended(other.m_Suspended), m_Visible(other.m_Visible)
 {
     g_LiveNodes.fetch_add(1, std::memory_order_relaxed);
     createLuaPeer();

@@ -286,18 +286,11 @@ public:
     };
 
 protected:
-    GameNode* m_Parent = nullptr;
-    GameNode* m_Sibling = nullptr;
-    GameNode* m_FirstChild = nullptr;
-    // The end of the child list, so that appending does not walk it.
-    GameNode* m_LastChild = nullptr;
-    int m_Tag = 0;
-    bool m_Removed = false;
-    bool m_Suspended = false;
-    bool m_Visible = true;
-    bool m_OnTickEnabled = true;
+    // The members come in two groups. First what the draw and tick walks leave alone: the name,
+    // the Lua peer, the tag and the walks' indexes of listeners and tickers.
     std::string m_Name;
     LuaVar m_LuaPeer;
+    int m_Tag = 0;
 
 private:
     static void releaseChain(GameNode* first);
@@ -310,6 +303,8 @@ private:
     void updateTicker();
     // Counts the node itself the first time it is linked (its class is complete by then).
     void classifyListener();
+    // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
+    void markRemoved(bool removed);
     int32_t m_ListenerCount = 0;
     int32_t m_TickerCount = 1;
     int8_t m_ListenerKind = -1;
@@ -318,14 +313,23 @@ private:
     bool m_Ticker = true;
     std::vector<GameNode*> m_ListenerChildren;
     std::vector<GameNode*> m_TickerChildren;
-    // Sets the removed mark, keeping the count of marked nodes that anyMarkedRemoved reads.
-    void markRemoved(bool removed);
 
 protected:
-    // Last, so that in a node with drawing attributes the position lies beside the transform's
-    // dirty flag that follows it: moving a sprite then touches one line of memory less.
+    // Then, last, what a walk reads of every node it passes: the links, the flags and the
+    // position. In a node with drawing attributes they share one line of memory with the
+    // transform's dirty flag that follows them, so that drawing a sprite and moving it touch
+    // neither the name nor the peer's line.
+    GameNode* m_Parent = nullptr;
+    GameNode* m_Sibling = nullptr;
+    GameNode* m_FirstChild = nullptr;
+    // The end of the child list, so that appending does not walk it.
+    GameNode* m_LastChild = nullptr;
     float m_X = 0.0f;
     float m_Y = 0.0f;
+    bool m_Removed = false;
+    bool m_Suspended = false;
+    bool m_Visible = true;
+    bool m_OnTickEnabled = true;
 };
 
 } // namespace VQ2
