@@ -482,7 +482,7 @@ private:
     }
 
     // How far a blend may lift an item's lightness above its own.
-    static constexpr double kOwnBand = 0.1;
+    static constexpr double kOwnBand = 0.04;
 
     // Whether a drawing keeps to the band and its colour; if so, it is kept when it stands out less.
     bool keepIfLess(const ItemInk& tried)
