@@ -136,6 +136,37 @@ TEST(PixelFiguresTest, ALevelNamesItsItemsThatMeltInAreGreyedOrHidden)
     }
 }
 
+// What is seen of a partly hidden item must hold a part of it, not only strips: behind bars (a
+// chair's legs, a fence) as much of it may be hidden as behind one prop, but narrow gaps show
+// slivers of it that no careful look can name.
+TEST(PixelFiguresTest, WhatIsSeenOfAnItemIsAPartOfItNotSlivers)
+{
+    Raster ground;
+    ground.width = ground.height = 200;
+    ground.argb.assign(static_cast<size_t>(200) * 200, 0xFF3060C0u);
+    const LevelItem item{"ITEM", "ITEM", 50, 50, shapeOf(100, 0x80A0F0, disc(40)), false};
+    const struct {
+        const char* name;
+        std::function<bool(double x, double y)> front;
+        bool fault;
+    } cases[] = {
+        {"bars with narrow gaps", [](double x, double) { return std::fmod(x, 12) < 7; }, true},
+        {"bars with wide gaps", [](double x, double) { return std::fmod(x, 44) < 14; }, false},
+        {"one prop over its half", [](double x, double) { return x >= 100; }, false},
+        {"nothing", [](double, double) { return false; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LevelFigures figures = levelFigures(ground, shapeOf(200, 0x202020, c.front), {item});
+        ASSERT_EQ(figures.items.size(), 1u);
+        EXPECT_LE(figures.items[0].cover, kMaxCover);
+        std::string faults;
+        for (const std::string& line : levelFaults("Level", figures))
+            faults += line + "\n";
+        EXPECT_EQ(faults.find("ITEM\" is seen only in slivers") != std::string::npos, c.fault) << faults;
+    }
+}
+
 TEST(PixelFiguresTest, TheLevelsAreASearchOnlyWhenEnoughOfTheirItemsHideEnough)
 {
     // Items by their cover, hidden as much across what tells what they are as elsewhere, or (with

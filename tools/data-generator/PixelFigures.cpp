@@ -447,6 +447,42 @@ double gridScore(const std::vector<std::pair<double, double>>& middles)
     return double(aligned) / middles.size();
 }
 
+namespace {
+
+// How far the item's seen part reaches clear of what covers it: the largest distance (up to
+// kMinSeenDepth) from one of its seen pixels to the nearest covered pixel. An item nothing covers
+// reaches kMinSeenDepth.
+double seenDepth(const LevelItem& item, const Raster& cover)
+{
+    const Raster& p = item.picture;
+    const int reach = static_cast<int>(kMinSeenDepth);
+    auto covered = [&](int gx, int gy) {
+        return gx >= 0 && gy >= 0 && gx < cover.width && gy < cover.height && (cover.at(gx, gy) >> 24) >= 128;
+    };
+    double best = 0;
+    for (int row = 0; row < p.height; ++row)
+        for (int col = 0; col < p.width; ++col) {
+            if ((p.at(col, row) >> 24) < 128)
+                continue;
+            const int gx = item.x + col, gy = item.y + row;
+            if (gx < 0 || gy < 0 || gx >= cover.width || gy >= cover.height || covered(gx, gy))
+                continue;
+            double nearest = kMinSeenDepth;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const double d = std::sqrt(double(dx * dx + dy * dy));
+                    if (d < nearest && covered(gx + dx, gy + dy))
+                        nearest = d;
+                }
+            best = std::max(best, nearest);
+            if (best >= kMinSeenDepth)
+                return best;
+        }
+    return best;
+}
+
+} // namespace
+
 LevelFigures levelFigures(const Raster& ground, const Raster& cover, const std::vector<LevelItem>& items)
 {
     LevelFigures figures;
@@ -498,6 +534,7 @@ LevelFigures levelFigures(const Raster& ground, const Raster& cover, const std::
             }
         f.tellingCover = tells ? double(toldHidden) / tells : 0;
         f.seenAcross = seen ? std::max(right - left + 1, bottom - top + 1) : 0;
+        f.seenDepth = seen ? seenDepth(item, cover) : 0;
         figures.items.push_back(f);
         outlines.push_back(silhouetteOf(solid, p.width, p.height));
         middles.push_back({item.x + p.width / 2.0, item.y + p.height / 2.0});
@@ -542,6 +579,13 @@ std::vector<std::string> levelFaults(const std::string& level, const LevelFigure
         if (!f.grey && f.saturation < kMinSaturation) {
             std::snprintf(line, sizeof line, "%s: the item \"%s\" is greyed to a saturation of %.2f, below %.2f",
                           level.c_str(), f.name.c_str(), f.saturation, kMinSaturation);
+            faults.push_back(line);
+        }
+        if (f.seenDepth < kMinSeenDepth) {
+            std::snprintf(line, sizeof line,
+                          "%s: the item \"%s\" is seen only in slivers, %.0f pixels at most clear of what covers it "
+                          "(at least %.0f)",
+                          level.c_str(), f.name.c_str(), f.seenDepth, kMinSeenDepth);
             faults.push_back(line);
         }
         if (f.cover > kMaxCover || f.seenAcross < kMinSeenAcross) {

@@ -31,6 +31,10 @@ constexpr double kMaxGridScore = 0.25;
 //   part measures across (pixels).
 constexpr double kMaxCover = 0.7;
 constexpr double kMinSeenAcross = 30;
+// - And what is seen of a partly hidden item holds a part this far clear of everything that covers
+//   it all round (pixels): a strip along a cover's edge, or a few points between a chair's legs,
+//   show that something lies there but not what.
+constexpr double kMinSeenDepth = 7;
 // - Over all levels together, the median item is hidden at least this much, and at least a
 //   quarter of the items at least kWellHidden: a level is a search.
 constexpr double kMinMedianCover = 0.15;
@@ -148,6 +152,7 @@ struct ItemFigures {
     double saturation = 0; // mean HSL saturation of its pixels
     double cover = 0;      // the part of it hidden by what is drawn over it
     double seenAcross = 0; // the larger side of the box round its seen pixels
+    double seenDepth = 0;  // how far its seen part reaches clear of what covers it, at most kMinSeenDepth
     double scale = 0;      // its size against the props near it; 0: not known
     int holes = 0;         // seen pixels within its filled outline that its hit mask refuses
     bool grey = false;

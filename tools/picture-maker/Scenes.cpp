@@ -321,6 +321,7 @@ public:
     {
         m_Ink.main = placeInk(item.picture.colour, m_Colours);
         m_Ink.accent = placeInk(item.picture.accent, m_Colours);
+        m_OwnLight = lightnessOf(m_Ink.main);
         m_Ink.light = m_Colours.lightAngle - placed.turn * kPi / 180;
         Pixels drawn = render(m_Ink);
         m_GroundColour = groundColourUnder(drawn);
@@ -457,18 +458,31 @@ private:
         }
     }
 
+    // A blend takes hue and colourfulness from the ground and comes a little towards its lightness,
+    // but is never lifted far above the item's own lightness: a black hat on a pale cloth stays a
+    // dark hat, a blue teapot a mid blue. Lifted out of its band, a dark item keeps its inner
+    // shading over a pale fill and reads as see-through glass. Taken darker (into a dim corner) it
+    // reads as shadowed, which the things about it are too.
     ItemInk blended(double colourShare, double lightShare, double outline) const
     {
         const double groundLight = lightnessOf(m_GroundColour);
+        const double now = lightnessOf(m_Ink.main);
+        const double high = std::max(m_OwnLight, now) + kOwnBand;
         ItemInk tried = m_Ink;
         tried.main = mix(m_Ink.main, m_GroundColour, colourShare);
         tried.main = withLightness(
             tried.main,
-            std::clamp(lightnessOf(tried.main) + (groundLight - lightnessOf(tried.main)) * lightShare, 0.1, 0.92));
+            std::clamp(std::min(lightnessOf(tried.main) + (groundLight - lightnessOf(tried.main)) * lightShare, high),
+                       0.1, 0.92));
+        const double accentLight = lightnessOf(m_Ink.accent);
         tried.accent = mix(m_Ink.accent, m_GroundColour, colourShare);
+        tried.accent = withLightness(tried.accent, std::min(lightnessOf(tried.accent), accentLight + kOwnBand));
         tried.outline = outline;
         return tried;
     }
+
+    // How far a blend may lift an item's lightness above its own.
+    static constexpr double kOwnBand = 0.04;
 
     // Whether a drawing keeps to the band and its colour; if so, it is kept when it stands out less.
     bool keepIfLess(const ItemInk& tried)
@@ -502,6 +516,7 @@ private:
     bool m_Grey;
     ItemInk m_Ink;
     Colour m_GroundColour;
+    double m_OwnLight = 0.5; // the lightness of its own colour in the place's light
     Pixels m_Best;
     double m_Salience = 0;
 };
