@@ -1694,8 +1694,9 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
                                                 covered.tellingMost <= (late ? 0.35 : 0.25)
                              : (wishes.amongKin ? covered.telling < covered.sure : covered.telling >= covered.sure) ||
                                    attempt >= 150;
-        if (covered.sure >= (wishes.shown ? 0.04 : 0.06) && covered.sure <= 0.35 && covered.clearAcross >= 32 &&
-            telling) {
+        // The estimate keeps a little more clear across the item than the check asks of its drawing.
+        if (covered.sure >= (wishes.shown ? 0.04 : 0.06) && covered.sure <= 0.35 &&
+            covered.clearAcross >= kMinSeenAcross + 2 && telling) {
             insertByDepth(plan, thing);
             return;
         }
