@@ -264,6 +264,35 @@ TEST(GamePicturesTest, ThePlacesThingsAreDrawnAndNoneHasTheOutlineOfOneOfItsItem
     }
 }
 
+TEST(GamePicturesTest, ADarkItemStaysDarkAtNight)
+{
+    // An item of a dark colour (a black top hat, a dark boot) on a dark ground at night meets its
+    // contrast by a rim of light, not by turning grey: lifted grey with its inner shading and its
+    // band, a black hat reads as an empty glass.
+    const FarwanderData::World& world = pictureWorld();
+    int dark = 0;
+    for (const PlacedItem& placed : placedItems()) {
+        const std::string& section = placed.section;
+        if (section.size() <= 3 || section.compare(section.size() - 3, 3, "ALT") != 0)
+            continue;
+        const FarwanderData::Item* item = world.findItem(placed.image);
+        if (!item || lightnessOf(hex(item->picture.colour)) >= 0.3)
+            continue;
+        SCOPED_TRACE(section + " " + placed.image);
+        const Pixels pixels = decode("images/" + section + "/" + placed.image + ".png");
+        std::vector<double> lightness;
+        for (uint32_t pixel : pixels.argb)
+            if ((pixel >> 24) >= 250)
+                lightness.push_back(lightnessOf(Colour{((pixel >> 16) & 0xFF) / 255.0, ((pixel >> 8) & 0xFF) / 255.0,
+                                                       (pixel & 0xFF) / 255.0}));
+        ASSERT_FALSE(lightness.empty());
+        std::nth_element(lightness.begin(), lightness.begin() + lightness.size() / 2, lightness.end());
+        EXPECT_LT(lightness[lightness.size() / 2], 0.36);
+        ++dark;
+    }
+    EXPECT_GE(dark, 8);
+}
+
 TEST(GamePicturesTest, TheNightFormIsDarkerThanTheDayAndLitFromItsOwnLamps)
 {
     // The play field of each place as the player sees it without the items, by day and by night:

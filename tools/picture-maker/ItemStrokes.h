@@ -19,7 +19,16 @@ inline void body(cairo_t* cr, const ItemInk& ink, const Colour& c, double outlin
 {
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-    shadeFrom(cr, c, ink.light, x0, y0, x1 - x0, y1 - y0, outline, 1.0, ink.outline);
+    if (ink.rim > 0 && outline > 0) {
+        // The rim a little wider than an outline, so that it reads at the item's small size.
+        source(cr, lighten(c, ink.rim));
+        cairo_set_line_width(cr, outline * 2.4);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke_preserve(cr);
+        shadeFrom(cr, c, ink.light, x0, y0, x1 - x0, y1 - y0, 0, 1.0, ink.outline);
+    } else {
+        shadeFrom(cr, c, ink.light, x0, y0, x1 - x0, y1 - y0, outline, 1.0, ink.outline);
+    }
     cairo_new_path(cr);
 }
 

@@ -17,6 +17,9 @@ struct ItemInk {
     Colour accent;
     double light = 0.8; // the way the light travels, radians, in the item's own turn
     double outline = 0.5; // how much darker than its fill a body's outline is (0 none, 1 black)
+    // How much lighter than its fill a body's outline is instead (0: the outline is darker): a rim
+    // of light that keeps a dark shape's contour on a darker ground.
+    double rim = 0;
 };
 
 // A shape's drawing in the 100 x 100 units of an item.

@@ -317,15 +317,39 @@ public:
         : m_World(world), m_Location(location), m_Night(night), m_Item(item), m_Placed(placed),
           m_Covered(std::move(covered)), m_Near(std::move(near)), m_Plan(planOf(world, location, night)),
           m_Colours(placeColours(world.locations.at(location), m_Plan, night)), m_Ground(groundOf(world, location, night)),
-          m_Grey(FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour)
+          m_Grey(FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour),
+          m_Dark(lightnessOf(hex(item.picture.colour)) < kDarkItem)
     {
+        const Pixels& front = layerOf(world, location, night, 2);
+        m_UnderFront.assign(m_Covered.size(), 0);
+        for (int row = 0; row < m_Near.height; ++row)
+            for (int col = 0; col < m_Near.width; ++col) {
+                const int x = placed.x + col, y = placed.y + row;
+                m_UnderFront[static_cast<size_t>(row) * m_Near.width + col] =
+                    x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
+            }
         m_Ink.main = placeInk(item.picture.colour, m_Colours);
         m_Ink.accent = placeInk(item.picture.accent, m_Colours);
         m_OwnLight = lightnessOf(m_Ink.main);
         m_Ink.light = m_Colours.lightAngle - placed.turn * kPi / 180;
         Pixels drawn = render(m_Ink);
         m_GroundColour = groundColourUnder(drawn);
+        m_DimGround = m_Night && lightnessOf(m_GroundColour) < kDimGround;
         intoBand(drawn);
+        // In a dim spot at night an item little lighter than its ground is a blob: its dark outline
+        // vanishes into the ground. A faint rim of light keeps its contour, and its small parts (a
+        // stalk, a leaf), to a closer look.
+        if (m_DimGround && m_Ink.rim == 0 && lightnessOf(m_Ink.main) < lightnessOf(m_GroundColour) + kNearGround) {
+            ItemInk rimmed = m_Ink;
+            rimmed.rim = kDimRim;
+            Pixels redrawn = render(rimmed);
+            const double was = contrastOf(drawn), now = contrastOf(redrawn);
+            if (now >= std::max(was, kBandLow) && contrastBesideFront(redrawn) >= kBandLow &&
+                now <= FarwanderData::kContrastHigh - 4) {
+                m_Ink = rimmed;
+                drawn = std::move(redrawn);
+            }
+        }
         m_Best = finished(drawn);
         m_Salience = itemSalience(m_World, m_Location, m_Night, m_Placed, m_Best, m_Near);
     }
@@ -376,6 +400,13 @@ private:
         return contrastOn(drawn, m_Ground, m_Covered, m_Placed.x, m_Placed.y);
     }
 
+    // The same over all of it but what the front layer hides, the things before it too: a rim that
+    // shows mostly between them must not carry the item's contrast alone.
+    double contrastBesideFront(const Pixels& drawn) const
+    {
+        return contrastOn(drawn, m_Ground, m_UnderFront, m_Placed.x, m_Placed.y);
+    }
+
     Colour groundColourUnder(const Pixels& drawn) const
     {
         double r = 0, g = 0, b = 0;
@@ -400,8 +431,18 @@ private:
     // and every lightness from dark to light, each also richer by a few degrees and with a softer or
     // a stronger outline, and one that glares a step towards its ground's colour; it keeps the one
     // that brings it nearest the band, as long as one brings it nearer.
+    // A dark item (a black hat, a dark boot) is never lifted far above its own lightness to get
+    // there: lifted grey, with its inner shading and its band, it reads as an empty glass. It meets
+    // the band by a rim of light round its parts instead, as one in a dim spot at night may too.
     void intoBand(Pixels& drawn)
     {
+        const double highest =
+            m_Dark ? std::max(lightnessOf(hex(m_Item.picture.colour)), m_OwnLight) + kDarkLift : 0.9;
+        std::vector<double> rims = {m_Ink.rim};
+        if (m_Dark)
+            for (double rim : {0.3, 0.45, 0.6})
+                if (rim > m_Ink.rim)
+                    rims.push_back(rim);
         const double low = kBandLow, high = FarwanderData::kContrastHigh - 4;
         auto outside = [&](double contrast) { return std::max({0.0, low - contrast, contrast - high}); };
         for (int round = 0; round < 10 && !m_Grey && meanSaturation(drawn) < FarwanderData::kMinSaturation + 0.03;
@@ -411,9 +452,27 @@ private:
             m_Ink.accent = saturate(m_Ink.accent, 1.15);
             drawn = render(m_Ink);
         }
-        constexpr double kStep = 0.07;
         double contrast = contrastOf(drawn);
         double off = outside(contrast);
+        const ItemInk before = m_Ink;
+        const Pixels beforeDrawn = drawn;
+        nearerBand(drawn, highest, rims, contrast, off, outside, high);
+        // A dark item that no rim brings into the band (a spider of thin legs) is lifted after all;
+        // so is one whose rim shows mostly where something stands before it.
+        if (highest < 0.9 && (off > 0 || contrastBesideFront(drawn) < kBandLow)) {
+            m_Ink = before;
+            drawn = beforeDrawn;
+            contrast = contrastOf(drawn);
+            off = outside(contrast);
+            nearerBand(drawn, 0.9, {m_Ink.rim}, contrast, off, outside, high);
+        }
+    }
+
+    template <typename Outside>
+    void nearerBand(Pixels& drawn, double highest, const std::vector<double>& rims, double& contrast, double& off,
+                    const Outside& outside, double high)
+    {
+        constexpr double kStep = 0.07;
         for (int round = 0; round < 20 && off > 0; ++round) {
             std::vector<ItemInk> ways;
             const double lightness = lightnessOf(m_Ink.main);
@@ -422,16 +481,22 @@ private:
                 lightnesses.push_back(to);
             for (double to : lightnesses)
                 for (double richer : {1.0, 1.3, 1.8, 2.4})
-                    for (double outline : {m_Ink.outline, 0.15, 0.85}) {
-                        to = std::clamp(to, 0.12, 0.9);
-                        if (std::fabs(to - lightness) < 1e-3 && richer == 1.0 && outline == m_Ink.outline)
-                            continue;
-                        ItemInk lit = m_Ink;
-                        lit.main = saturate(withLightness(m_Ink.main, to), richer);
-                        lit.accent = saturate(m_Ink.accent, std::sqrt(richer));
-                        lit.outline = outline;
-                        ways.push_back(lit);
-                    }
+                    for (double rim : rims)
+                        for (double outline : {m_Ink.outline, 0.15, 0.85}) {
+                            // A rim stands in place of the outline: one outline is enough with it.
+                            if (rim > 0 && outline != m_Ink.outline)
+                                continue;
+                            to = std::clamp(to, 0.12, std::min(0.9, highest));
+                            if (std::fabs(to - lightness) < 1e-3 && richer == 1.0 && outline == m_Ink.outline &&
+                                rim == m_Ink.rim)
+                                continue;
+                            ItemInk lit = m_Ink;
+                            lit.main = saturate(withLightness(m_Ink.main, to), richer);
+                            lit.accent = saturate(m_Ink.accent, std::sqrt(richer));
+                            lit.outline = outline;
+                            lit.rim = rim;
+                            ways.push_back(lit);
+                        }
             if (contrast > high) {
                 ItemInk nearer = m_Ink;
                 nearer.main = mix(m_Ink.main, m_GroundColour, 0.12);
@@ -478,18 +543,30 @@ private:
         tried.accent = mix(m_Ink.accent, m_GroundColour, colourShare);
         tried.accent = withLightness(tried.accent, std::min(lightnessOf(tried.accent), accentLight + kOwnBand));
         tried.outline = outline;
+        // A rim softens as an outline does, to no less than half.
+        if (m_Ink.rim > 0)
+            tried.rim = m_Ink.rim * std::clamp(outline / std::max(m_Ink.outline, 0.2), 0.5, 1.0);
         return tried;
     }
 
     // How far a blend may lift an item's lightness above its own.
     static constexpr double kOwnBand = 0.04;
+    // An item whose own colour is darker than this is a dark item; it is lifted no more than
+    // kDarkLift above its own lightness to meet the band.
+    static constexpr double kDarkItem = 0.3;
+    static constexpr double kDarkLift = 0.14;
+    // A ground darker than this at night is a dim spot; an item there is drawn with a rim this light.
+    static constexpr double kDimGround = 0.2;
+    static constexpr double kDimRim = 0.22;
+    // How little lighter than its ground such an item is when its outline no longer shows.
+    static constexpr double kNearGround = 0.12;
 
     // Whether a drawing keeps to the band and its colour; if so, it is kept when it stands out less.
     bool keepIfLess(const ItemInk& tried)
     {
         Pixels redrawn = render(tried);
         if ((!m_Grey && meanSaturation(redrawn) < FarwanderData::kMinSaturation + 0.015) ||
-            contrastOf(redrawn) < kBandLow)
+            contrastOf(redrawn) < kBandLow || (tried.rim > 0 && contrastBesideFront(redrawn) < kBandLow))
             return false;
         Pixels picture = finished(redrawn);
         const double salience = itemSalience(m_World, m_Location, m_Night, m_Placed, picture, m_Near);
@@ -509,11 +586,14 @@ private:
     const Item& m_Item;
     const PlannedItem& m_Placed;
     Flags m_Covered;
+    Flags m_UnderFront; // the pixels of its picture that the front layer hides
     Pixels m_Near;
     const ScenePlan& m_Plan;
     PlaceColours m_Colours;
     const Pixels& m_Ground;
     bool m_Grey;
+    bool m_Dark; // its own colour is dark (a black hat)
+    bool m_DimGround = false; // it lies in a dim spot at night
     ItemInk m_Ink;
     Colour m_GroundColour;
     double m_OwnLight = 0.5; // the lightness of its own colour in the place's light

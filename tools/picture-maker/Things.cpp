@@ -242,6 +242,10 @@ const std::map<std::string, ItemRecipe>& table()
              body(cr, k, k.main);
              polygon(cr, {12, 8, 30, 12, 26, 22});
              body(cr, k, k.main, 2.4);
+             // Open at the top, with no lid: the dark of its inside shows.
+             cairo_new_path(cr);
+             ellipse(cr, 46, 15, 22, 4);
+             flat(cr, dark(k.main, 0.65));
              line(cr, k.accent, 4, {20, 62, 46, 66, 74, 62});
              glint(cr, 30, 44, 4, 12, 0.35);
          }},
@@ -609,6 +613,9 @@ const std::map<std::string, ItemRecipe>& table()
              body(cr, k, k.accent, 2);
          }},
         // Clothes.
+        // A low shoe, never a boot: no shaft, the open collar where the foot goes in, a heel
+        // block at the back of its sole and the laces over the instep; turned on end it is still a
+        // shoe lying on its side.
         {"shoe",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_move_to(cr, 8, 70);
@@ -618,10 +625,15 @@ const std::map<std::string, ItemRecipe>& table()
              cairo_line_to(cr, 8, 82);
              cairo_close_path(cr);
              body(cr, k, k.main);
+             cairo_new_path(cr);
+             ellipse(cr, 30, 47, 13, 3.6);
+             flat(cr, dark(k.main, 0.7));
              roundedRect(cr, 6, 78, 90, 8, 3);
              flat(cr, k.accent);
-             line(cr, hex(0xE8D8B0), 2.4, {40, 50, 48, 56});
-             line(cr, hex(0xE8D8B0), 2.4, {46, 48, 54, 54});
+             roundedRect(cr, 9, 70, 20, 10, 2);
+             flat(cr, dark(k.accent, 0.2));
+             for (int i = 0; i < 3; ++i)
+                 line(cr, dark(k.main, 0.55), 2.2, {46.0 + i * 7, 50.0 + i * 2.5, 50.0 + i * 7, 58.0 + i * 2.5});
          }},
         {"sock",
          [](cairo_t* cr, const ItemInk& k) {

@@ -230,9 +230,9 @@ world.things = {
     egg = thing({ 0xF0E8D8, 0xD8B890 }, 0xB09070, 0.65),
     drumstick = thing({ 0xB8702A }, 0xF0E8D0, 0.9),
     carrot = thing({ 0xE8802A }, 0x3E8A2E, 0.85),
-    mug = thing({ 0xC84A3A, 0xD8A040, 0xE8E0D0, 0x4A8A5A }, 0xF0E8D8, 0.85),
+    mug = thing({ 0xC84A3A, 0xD8A040, 0xE8A8B8, 0x4A8A5A }, 0xF0E8D8, 0.85),
     bowl = thing({ 0xE8E0D0, 0x5A7AB8, 0xB8603A }, 0x3A5A9A, 0.95),
-    jug = thing({ 0xD8C8A8, 0xB8703A, 0x6A8AB8 }, 0x3A5A9A, 1.0),
+    jug = thing({ 0xD8C8A8, 0x7A9A6A, 0xA06A8A }, 0x3A5A9A, 1.0),
     plate = thing({ 0xF0EEE8, 0xE8D8B8 }, 0x3A6AA8, 1.0),
     jar = thing({ 0xB8D0C0, 0xD8C890 }, 0xC03A3A, 0.85),
     goblet = thing({ 0xD4AF37, 0xB8BCC4 }, 0xC02040, 0.9),
@@ -244,7 +244,7 @@ world.things = {
     book = thing({ 0x8A2A2A, 0x2A5A4A, 0x2A3A7A, 0xA07A30, 0x5A2A5A }, 0xD4AF37, 0.85),
     scroll = thing({ 0xF0E0B8, 0xE8D4A8 }, 0xA03030, 0.9),
     inkpot = thing({ 0x2A2A4A, 0x3A2A1A }, 0x202020, 0.7),
-    spectacles = thing({ 0x303030, 0x8A6A2A }, 0xC8E0F0, 0.85),
+    spectacles = thing({ 0x303030, 0xA04A3A }, 0xE8D0A0, 0.85),
     padlock = thing({ 0xC8A040, 0x9AA0A8 }, 0x8A8F96, 0.75),
     ["coin stack"] = thing({ 0xE3B53B, 0xB8BCC4 }, 0x8A6A17, 0.75),
     gem = thing({ 0x3AA0D8, 0xD02050, 0x30A060, 0x9A40C8 }, 0xFFFFFF, 0.6),
@@ -256,7 +256,7 @@ world.things = {
     tambourine = thing({ 0xC89050 }, 0xD4AF37, 0.9),
     ticket = thing({ 0xE8D090, 0xF0B8C0 }, 0xA03030, 0.8),
     cushion = thing({ 0xC04060, 0x2A7A8A, 0xD4AF37, 0x6A1B4D }, 0xD4AF37, 1.0),
-    shoe = thing({ 0x6A3A1A, 0x2A2A2A }, 0x1A1A1A, 0.9),
+    shoe = thing({ 0xE8DCC8, 0x5A7AA8 }, 0x3A2A1A, 0.9),
     sock = thing({ 0xC84A3A, 0x3A6AA8, 0x4A8A5A, 0xE8D8B8 }, 0xF0F0F0, 0.85),
     ["bowler hat"] = thing({ 0x7A5232, 0x8A8A86 }, 0x3A2A1A, 0.95),
     cap = thing({ 0x3A6AA8, 0xC84A3A, 0x4A8A5A }, 0x2A2A2A, 0.9),
@@ -283,9 +283,13 @@ world.things = {
 }
 
 -- Look-alikes: for an item, the things it may be taken for at a glance and is not (other fruit
--- beside the pear, other hats by the top hat). A place that has some of them lays the item among
--- them. A place that lists the feather as well as the quill holds no ink bottles: a feather lying
--- by one reads as a quill.
+-- beside the pear, other hats by the top hat). A look-alike shares the item's shape or its colour,
+-- never both, and lacks its telling part: so the things of an item's shape wear other colours (a
+-- shoe is cream or blue and low beside the brown boot, a jug green or mauve and open-mouthed beside
+-- the blue teapot, a mug never the teacup's white, spectacles never the magnifier's gold and pale
+-- lens). A place that has some of them lays the item among them.
+-- A place that lists the feather as well as the quill holds no ink bottles: a feather lying by one
+-- reads as a quill.
 world.kin = {
     APPLE = { "cherries", "plum", "lemon" }, PEAR = { "lemon", "plum" }, CHEESE = { "cake slice", "loaf" },
     CUP = { "mug", "bowl" }, TEAPOT = { "jug" }, KETTLE = { "jug", "oil can" }, SPOON = { "knife" },
