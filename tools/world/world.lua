@@ -234,7 +234,7 @@ world.things = {
     bowl = thing({ 0xE8E0D0, 0x5A7AB8, 0xB8603A }, 0x3A5A9A, 0.95),
     jug = thing({ 0xD8C8A8, 0x7A9A6A, 0xA06A8A }, 0x3A5A9A, 1.0),
     plate = thing({ 0xF0EEE8, 0xE8D8B8 }, 0x3A6AA8, 1.0),
-    jar = thing({ 0xB8D0C0, 0xD8C890 }, 0xC03A3A, 0.85),
+    jar = thing({ 0xC0CCD8, 0xD8C890 }, 0xC03A3A, 0.85),
     goblet = thing({ 0xD4AF37, 0xB8BCC4 }, 0xC02040, 0.9),
     ["wine glass"] = thing({ 0xD8E8F0 }, 0x8A1A3A, 0.85),
     flowerpot = thing({ 0xC8703A, 0xB86A4A }, 0x3E8A2E, 0.95),
@@ -287,7 +287,7 @@ world.things = {
 -- never both, and lacks its telling part: so the things of an item's shape wear other colours (a
 -- shoe is cream or blue and low beside the brown boot, a jug green or mauve and open-mouthed beside
 -- the blue teapot, a mug never the teacup's white, spectacles never the magnifier's gold and pale
--- lens). A place that has some of them lays the item among them.
+-- lens, a jar never the bottle's green). A place that has some of them lays the item among them.
 -- A place that lists the feather as well as the quill holds no ink bottles: a feather lying by one
 -- reads as a quill.
 world.kin = {
