@@ -26,8 +26,10 @@ Quad Quad::fromShapeRect(const RectangleF& rect)
 
 void Quad::reset()
 {
-    for (QuadVertex& v : vertex)
-        v = QuadVertex();
+    for (int i = 0; i < 4; ++i) {
+        vertex[i] = QuadCorner();
+        m_Channels[i] = Channels();
+    }
     bounds = RectangleF();
     isRectangle = true;
     convex = true;
@@ -37,7 +39,7 @@ void Quad::reset()
 void Quad::computeBounds()
 {
     BoxF box = BoxF::empty();
-    for (const QuadVertex& v : vertex)
+    for (const QuadCorner& v : vertex)
         extendBounds(v, box);
     bounds = RectangleF(box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY);
 }
@@ -56,7 +58,7 @@ bool Quad::isEmpty()
 
 bool Quad::computeRectangle() const
 {
-    const QuadVertex* p = vertex;
+    const QuadCorner* p = vertex;
     return p[3].x == p[0].x && p[1].y == p[0].y && p[1].x == p[2].x && p[3].y == p[2].y && p[0].x <= p[1].x &&
            p[0].y <= p[3].y;
 }
@@ -72,7 +74,7 @@ bool Quad::isAxisAligned()
 
 bool Quad::computeConvex() const
 {
-    const QuadVertex &p0 = vertex[0], &p1 = vertex[1], &p2 = vertex[2], &p3 = vertex[3];
+    const QuadCorner &p0 = vertex[0], &p1 = vertex[1], &p2 = vertex[2], &p3 = vertex[3];
     const float c1 = (p3.y - p0.y) * (p2.x - p0.x) - (p2.y - p0.y) * (p3.x - p0.x);
     const float c2 = (p3.x - p1.x) * (p0.y - p1.y) - (p3.y - p1.y) * (p0.x - p1.x);
     const float c3 = (p1.y - p2.y) * (p0.x - p2.x) - (p0.y - p2.y) * (p1.x - p2.x);
@@ -105,26 +107,27 @@ bool Quad::contains(const PointF& p)
 
 void Quad::setColor(const Color& color)
 {
-    for (QuadVertex& v : vertex)
-        v.color = color;
+    for (int i = 0; i < 4; ++i)
+        setCornerColor(i, color);
 }
 
 void Quad::multiplyColor(const Color& color)
 {
     if (color == Color::white)
         return;
-    for (QuadVertex& v : vertex) {
-        v.color.a *= color.a;
-        v.color.r *= color.r;
-        v.color.g *= color.g;
-        v.color.b *= color.b;
-        v.color.updatePacked();
+    for (int i = 0; i < 4; ++i) {
+        Channels& c = m_Channels[i];
+        c.a *= color.a;
+        c.r *= color.r;
+        c.g *= color.g;
+        c.b *= color.b;
+        vertex[i].packed = Color::pack(c.a, c.r, c.g, c.b);
     }
 }
 
 void Quad::translate(float dx, float dy)
 {
-    for (QuadVertex& v : vertex) {
+    for (QuadCorner& v : vertex) {
         v.x += dx;
         v.y += dy;
     }
@@ -137,7 +140,7 @@ void Quad::translate(float dx, float dy)
 void Quad::transform(const Matrix3x3& m)
 {
     const bool wasConvex = isConvex();
-    for (QuadVertex& v : vertex)
+    for (QuadCorner& v : vertex)
         m.apply(v.x, v.y);
     convexDirty = true;
     // A mirroring transform reverses the winding; bring it back to the one the back-ends draw.
@@ -149,7 +152,7 @@ void Quad::transform(const Matrix3x3& m)
 
 void Quad::mapTexCoord(const RectangleF& tile, bool flipH, bool flipV)
 {
-    for (QuadVertex& v : vertex) {
+    for (QuadCorner& v : vertex) {
         if (flipH)
             v.u = 1.0f - v.u;
         if (flipV)
@@ -177,6 +180,7 @@ void Quad::rebuildFromBounds()
 void Quad::reverseWinding()
 {
     std::swap(vertex[1], vertex[3]);
+    std::swap(m_Channels[1], m_Channels[3]);
     // A flag known to be true no longer holds; one that was false or unknown must be asked again.
     if (!convexDirty && convex)
         convex = false;
@@ -192,8 +196,8 @@ void Quad::growByOnePixel()
 {
     PointF edge[4];
     for (int i = 0; i < 4; ++i) {
-        const QuadVertex& a = vertex[i];
-        const QuadVertex& b = vertex[(i + 1) & 3];
+        const QuadCorner& a = vertex[i];
+        const QuadCorner& b = vertex[(i + 1) & 3];
         normalizeVector(edge[i], PointF(b.x - a.x, b.y - a.y), 1.0f);
     }
     for (int i = 0; i < 4; ++i) {

@@ -13,7 +13,7 @@ Quad Quad::fromLua(const LuaVar& value)
             const LuaVar corner = value.get(i + 1);
             if (!corner.isTable())
                 continue;
-            QuadVertex& vertex = quad.vertex[i];
+            QuadCorner& vertex = quad.vertex[i];
             auto number = [&](const char* key, int position, float& target) {
                 if (!corner.readNumberField(key, target))
                     corner.readIndexedNumberField(position, target);
@@ -26,8 +26,10 @@ Quad Quad::fromLua(const LuaVar& value)
             if (color.isNil())
                 color = corner.get(5);
             if (!color.isNil()) {
-                Color::fromLua(color, vertex.color);
-                vertex.color.updatePacked();
+                Color c = quad.getCornerColor(i);
+                Color::fromLua(color, c);
+                c.updatePacked();
+                quad.setCornerColor(i, c);
             }
         }
     }

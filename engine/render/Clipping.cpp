@@ -175,9 +175,11 @@ bool isSimpleQuad(Quad& quad)
 {
     if (!quad.isAxisAligned())
         return false;
-    const QuadVertex* v = quad.vertex;
-    return v[3].u == v[0].u && v[1].v == v[0].v && v[1].u == v[2].u && v[3].v == v[2].v &&
-           !(v[1].color != v[0].color) && !(v[2].color != v[0].color) && !(v[3].color != v[0].color);
+    const QuadCorner* v = quad.vertex;
+    if (!(v[3].u == v[0].u && v[1].v == v[0].v && v[1].u == v[2].u && v[3].v == v[2].v))
+        return false;
+    const Color c0 = quad.getCornerColor(0);
+    return !(quad.getCornerColor(1) != c0) && !(quad.getCornerColor(2) != c0) && !(quad.getCornerColor(3) != c0);
 }
 
 // The corner of a simple quad's cut at (x, y), its attributes taken from the source quad at the
@@ -187,7 +189,7 @@ QuadVertex cutCorner(const Quad& source, const RectangleF& b, float x, float y, 
     QuadVertex corner(x, y);
     const float s = b.width > 0.0f ? (x - b.x) / b.width : 0.0f;
     const float t = b.height > 0.0f ? (y - b.y) / b.height : 0.0f;
-    const QuadVertex* v = source.vertex;
+    const QuadVertex v[4] = {source.getCorner(0), source.getCorner(1), source.getCorner(2), source.getCorner(3)};
     const int attributes = mask & ~kClipPosition;
     const bool sEdge = s == 0.0f || s == 1.0f;
     const bool tEdge = t == 0.0f || t == 1.0f;
@@ -221,10 +223,10 @@ Quad simpleRectangleCut(const Quad& source, const RectangleF& b, const Rectangle
     const float right = std::min(clip.x + clip.width, b.x + b.width);
     const float bottom = std::min(clip.y + clip.height, b.y + b.height);
     Quad cut;
-    cut.vertex[0] = cutCorner(source, b, left, top, mask);
-    cut.vertex[1] = cutCorner(source, b, right, top, mask);
-    cut.vertex[2] = cutCorner(source, b, right, bottom, mask);
-    cut.vertex[3] = cutCorner(source, b, left, bottom, mask);
+    cut.setCorner(0, cutCorner(source, b, left, top, mask));
+    cut.setCorner(1, cutCorner(source, b, right, top, mask));
+    cut.setCorner(2, cutCorner(source, b, right, bottom, mask));
+    cut.setCorner(3, cutCorner(source, b, left, bottom, mask));
     cut.markDirty();
     return cut;
 }
@@ -359,7 +361,8 @@ void clipQuad(ClipResult_t& output, Quad& quad, const Fans_t& region, int mask)
         return;
     static const int triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (const auto& corners : triangles) {
-        const QuadVertex subject[3] = {quad.vertex[corners[0]], quad.vertex[corners[1]], quad.vertex[corners[2]]};
+        const QuadVertex subject[3] = {quad.getCorner(corners[0]), quad.getCorner(corners[1]),
+                                       quad.getCorner(corners[2])};
         for (const Fans_t::Polygon& polygon : region.fans) {
             for (size_t j = 0; j + 2 < polygon.size(); ++j) {
                 const PointF clip[3] = {polygon[0], polygon[j + 1], polygon[j + 2]};

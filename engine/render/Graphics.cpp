@@ -39,6 +39,16 @@ void writeVertex(Vertex& out, const QuadVertex& in)
     out.v = in.v;
 }
 
+void writeVertex(Vertex& out, const QuadCorner& in)
+{
+    out.x = in.x - 0.5f;
+    out.y = in.y - 0.5f;
+    out.z = 0.0f;
+    out.color = in.packed;
+    out.u = in.u;
+    out.v = in.v;
+}
+
 } // namespace
 
 Graphics::Graphics(Renderer* renderer, std::shared_ptr<iRenderTarget> target)
@@ -753,13 +763,13 @@ namespace {
 
 // The four corners of a quad moved by (dx, dy), untinted and unflipped.
 template <bool kMapped>
-void writeMovedCorners(Vertex* out, const QuadVertex* in, float dx, float dy, const RectangleF& map)
+void writeMovedCorners(Vertex* out, const QuadCorner* in, float dx, float dy, const RectangleF& map)
 {
     for (int i = 0; i < 4; ++i) {
         out[i].x = (in[i].x + dx) - 0.5f;
         out[i].y = (in[i].y + dy) - 0.5f;
         out[i].z = 0.0f;
-        out[i].color = in[i].color.packed;
+        out[i].color = in[i].packed;
         out[i].u = kMapped ? map.x + map.width * in[i].u : in[i].u;
         out[i].v = kMapped ? map.y + map.height * in[i].v : in[i].v;
     }
@@ -791,13 +801,13 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        const QuadVertex& in = quad.vertex[i];
+        const QuadCorner& in = quad.vertex[i];
         Vertex& out = vertices[i];
         out.x = (in.x + dx) - 0.5f;
         out.y = (in.y + dy) - 0.5f;
         out.z = 0.0f;
         if (tinted) {
-            Color c = in.color;
+            Color c = quad.getCornerColor(i);
             c.a *= color.a;
             c.r *= color.r;
             c.g *= color.g;
@@ -805,7 +815,7 @@ void Graphics::emitMovedQuad(const Quad& quad, float dx, float dy, const Rectang
             c.updatePacked();
             out.color = c.packed;
         } else {
-            out.color = in.color.packed;
+            out.color = in.packed;
         }
         out.u = in.u;
         out.v = in.v;
@@ -884,10 +894,10 @@ void Graphics::drawOutline()
     prepareQuad();
 
     // Pull the right and bottom edges in so that the lines fall on the last column and row.
-    QuadVertex* corner = m_WorkQuad.vertex;
+    QuadCorner* corner = m_WorkQuad.vertex;
     auto direction = [corner](int from) {
-        const QuadVertex& a = corner[from];
-        const QuadVertex& b = corner[(from + 1) % 4];
+        const QuadCorner& a = corner[from];
+        const QuadCorner& b = corner[(from + 1) % 4];
         float dx = b.x - a.x, dy = b.y - a.y;
         const float length = std::sqrt(dx * dx + dy * dy);
         if (length > 0.0f) {
@@ -896,7 +906,7 @@ void Graphics::drawOutline()
         }
         return PointF(dx, dy);
     };
-    auto moveAlong = [](QuadVertex& p, const PointF& d) {
+    auto moveAlong = [](QuadCorner& p, const PointF& d) {
         if (d.x < -0.001f || (std::fabs(d.x) <= 0.001f && d.y > 0.001f)) {
             p.x += -d.y;
             p.y += d.x;
@@ -922,7 +932,7 @@ void Graphics::drawOutline()
     const uint32_t packed = getCurrentColor().packed;
     Vertex* vertices = entry->vertexBuffer->getVertices() + entry->vertexStart;
     for (int i = 0; i < 5; ++i) {
-        const QuadVertex& p = corner[i % 4];
+        const QuadCorner& p = corner[i % 4];
         vertices[i].x = p.x;
         vertices[i].y = p.y;
         vertices[i].z = 0.0f;

@@ -357,7 +357,7 @@ BoxF Sprite::getBounds(const Matrix3x3& m)
     Quad q = *m_Quad;
     q.transform(t);
     BoxF box = BoxF::empty();
-    for (const QuadVertex& v : q.vertex)
+    for (const QuadCorner& v : q.vertex)
         extendBounds(PointF(v.x, v.y), box);
     return box;
 }
@@ -370,10 +370,10 @@ bool Sprite::hasNativeTick() const
 void Sprite::prefetchForDraw() const
 {
     // The quad lives apart from the sprite; its corners are read last and would be waited for.
-    const char* quad = reinterpret_cast<const char*>(m_Quad.get());
-#pragma GCC unroll 8
-    for (size_t offset = 0; offset < sizeof(Quad); offset += 64)
-        __builtin_prefetch(quad + offset);
+    // A draw reads it from its first corner to the bounds' dirty flag (two lines at most).
+    const Quad* quad = m_Quad.get();
+    __builtin_prefetch(&quad->vertex[0]);
+    __builtin_prefetch(&quad->boundsDirty);
 }
 
 void Sprite::draw(Graphics& graphics)

@@ -82,11 +82,11 @@ TEST_F(LuaReaders, QuadFromRectangleAndCorners)
     EXPECT_EQ(corners.vertex[0].y, 0.0f);
     EXPECT_EQ(corners.vertex[1].x, 10.0f);
     EXPECT_EQ(corners.vertex[3].x, 0.0f); // absent corner: placed by the (empty) rectangle
-    EXPECT_EQ(corners.vertex[0].color.packed, 0xFFFF0000u);
+    EXPECT_EQ(corners.vertex[0].packed, 0xFFFF0000u);
     EXPECT_EQ(corners.vertex[2].x, 15.0f);
     EXPECT_EQ(corners.vertex[2].u, 1.0f);
-    EXPECT_EQ(corners.vertex[2].color.packed, 0xFF0000FFu);
-    EXPECT_EQ(corners.vertex[1].color.packed, 0xFFFFFFFFu);
+    EXPECT_EQ(corners.vertex[2].packed, 0xFF0000FFu);
+    EXPECT_EQ(corners.vertex[1].packed, 0xFFFFFFFFu);
 
     // Corners adjust a rectangle given by name.
     Quad adjusted = Quad::fromLua(eval("{aX = 0, aY = 0, w = 10, h = 10, [3] = {u = 0.5}}"));

@@ -37,7 +37,7 @@ TEST(Quad, DefaultIsNotARectangleButResetIs)
     EXPECT_FALSE(q.rectangleDirty);
     EXPECT_FALSE(q.isAxisAligned());
     EXPECT_TRUE(q.isConvex());
-    EXPECT_EQ(q.vertex[2].color.packed, 0xFFFFFFFFu);
+    EXPECT_EQ(q.vertex[2].packed, 0xFFFFFFFFu);
     q.vertex[1].x = 4;
     q.reset();
     EXPECT_TRUE(q.isAxisAligned());
@@ -189,14 +189,67 @@ TEST(Quad, ColourChanges)
 {
     Quad q;
     q.setColor(Color(0.5f, 1, 0, 0));
-    EXPECT_EQ(q.vertex[3].color.packed, 0x80FF0000u);
+    EXPECT_EQ(q.vertex[3].packed, 0x80FF0000u);
     q.multiplyColor(Color(0.5f, 1, 1, 1));
-    EXPECT_EQ(q.vertex[0].color.a, 0.25f);
-    EXPECT_EQ(q.vertex[0].color.packed, 0x40FF0000u);
+    EXPECT_EQ(q.getCornerColor(0).a, 0.25f);
+    EXPECT_EQ(q.vertex[0].packed, 0x40FF0000u);
     // White multiplies nothing and does not repack stale words either.
-    q.vertex[2].color.packed = 0;
+    q.vertex[2].packed = 0;
     q.multiplyColor(Color::white);
-    EXPECT_EQ(q.vertex[2].color.packed, 0u);
+    EXPECT_EQ(q.vertex[2].packed, 0u);
+}
+
+TEST(Quad, CornerColoursTravelWithTheirCorners)
+{
+    const Color colours[4] = {Color(1, 0.3f, 0, 0), Color(0.6f, 0, 0.7f, 0), Color(1, 0, 0, 0.2f),
+                              Color(0.9f, 0.1f, 0.2f, 0.3f)};
+    Quad q = Quad::fromRect(RectangleF(0, 0, 10, 5));
+    for (int i = 0; i < 4; ++i)
+        q.setCornerColor(i, colours[i]);
+    const Quad copy = q;
+    // A mirror exchanges corners 1 and 3; their colours go with them.
+    q.transform(Matrix3x3(-1, 0, 0, 0, 1, 0));
+    const int from[4] = {0, 3, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(q.getCornerColor(i), colours[from[i]]) << "corner " << i;
+        EXPECT_EQ(q.vertex[i].packed, colours[from[i]].packed) << "corner " << i;
+        EXPECT_EQ(copy.getCornerColor(i), colours[i]) << "corner " << i;
+    }
+    // Tinting repacks each corner from its own channels.
+    q.multiplyColor(Color(0.5f, 1, 1, 1));
+    for (int i = 0; i < 4; ++i) {
+        const Color& c = colours[from[i]];
+        EXPECT_EQ(q.vertex[i].packed, Color::pack(c.a * 0.5f, c.r, c.g, c.b)) << "corner " << i;
+    }
+    // The corner as a path point and back.
+    const QuadVertex p = q.getCorner(3);
+    EXPECT_EQ(p.x, q.vertex[3].x);
+    EXPECT_EQ(p.v, q.vertex[3].v);
+    EXPECT_EQ(p.color.packed, q.vertex[3].packed);
+    Quad other;
+    other.setCorner(2, p);
+    EXPECT_EQ(other.getCornerColor(2), q.getCornerColor(3));
+    EXPECT_EQ(other.vertex[2].packed, q.vertex[3].packed);
+    EXPECT_EQ(other.vertex[2].x, p.x);
+    q.reset();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(q.getCornerColor(i), Color::white) << "corner " << i;
+        EXPECT_EQ(q.vertex[i].packed, 0xFFFFFFFFu) << "corner " << i;
+    }
+}
+
+TEST(Quad, CornerColourKeepsItsWordAsGiven)
+{
+    // A colour's word may be stale against its channels; the corner keeps both as they are.
+    Color stale(0.5f, 0.25f, 0.75f, 1.0f);
+    stale.packed = 0x12345678u;
+    Quad q;
+    q.setCornerColor(1, stale);
+    EXPECT_EQ(q.vertex[1].packed, 0x12345678u);
+    const Color back = q.getCornerColor(1);
+    EXPECT_EQ(back, stale);
+    EXPECT_EQ(back.packed, 0x12345678u);
+    EXPECT_EQ(q.getCornerColor(0), Color::white);
 }
 
 TEST(Quad, GrowByOnePixelMovesCornersOutward)

@@ -23,7 +23,7 @@ template <typename P> double polygonArea(const std::vector<P>& polygon)
 
 double quadArea(const Quad& q)
 {
-    return polygonArea(std::vector<QuadVertex>(q.vertex, q.vertex + 4));
+    return polygonArea(std::vector<QuadCorner>(q.vertex, q.vertex + 4));
 }
 
 // Every turn of the polygon goes the way the back-ends draw (crossProduct ≥ 0).
@@ -240,7 +240,7 @@ TEST(ClassifyQuad, Table)
         QuadClass expected;
     };
     Quad shaded = Quad::fromRect(RectangleF(50, 50, 100, 10));
-    shaded.vertex[2].color = Color::red;
+    shaded.setCornerColor(2, Color::red);
     Case cases[] = {
         {"inside", rect, Quad::fromRect(RectangleF(10, 10, 20, 20)), kQuadInside},
         {"touching inside edges", rect, Quad::fromRect(RectangleF(0, 0, 100, 100)), kQuadInside},
@@ -299,14 +299,14 @@ TEST(ClipQuad, SimpleCutInterpolatesInsideAndHonoursTheMask)
         EXPECT_NEAR(out.quad->vertex[0].v, c.v0, 1e-6);
         EXPECT_NEAR(out.quad->vertex[2].u, c.u2, 1e-6);
         EXPECT_NEAR(out.quad->vertex[2].v, c.v2, 1e-6);
-        for (const QuadVertex& v : out.quad->vertex)
-            EXPECT_EQ(v.color.packed, 0x80FF0000u);
+        for (const QuadCorner& v : out.quad->vertex)
+            EXPECT_EQ(v.packed, 0x80FF0000u);
 
         // A fill carries colour only: texture coordinates stay 0.
         clipQuad(out, quad, rectRegion(c.clip.x, c.clip.y, c.clip.width, c.clip.height), kClipFill);
         ASSERT_TRUE(out.quad);
         EXPECT_EQ(out.quad->vertex[2].u, 0.0f);
-        EXPECT_EQ(out.quad->vertex[2].color.packed, 0x80FF0000u);
+        EXPECT_EQ(out.quad->vertex[2].packed, 0x80FF0000u);
     }
 }
 
@@ -347,7 +347,7 @@ TEST(ClipQuad, RotatedQuadIsCutIntoClockwisePolygonsWithMappedTexture)
         }
     }
     std::vector<PointF> corners;
-    for (const QuadVertex& v : quad.vertex)
+    for (const QuadCorner& v : quad.vertex)
         corners.emplace_back(v.x, v.y);
     EXPECT_NEAR(area, overlapArea(corners, clip), 0.05);
 }
@@ -380,8 +380,8 @@ TEST(ClipQuad, RandomQuadsStayInsideRandomRectangles)
         };
         double area = 0.0;
         if (out.quad) {
-            for (const QuadVertex& v : out.quad->vertex)
-                expectInside(v);
+            for (int k = 0; k < 4; ++k)
+                expectInside(out.quad->getCorner(k));
             area = std::fabs(quadArea(*out.quad));
         }
         for (const auto& polygon : out.polygons) {
@@ -401,7 +401,7 @@ TEST(ClipQuad, RandomQuadsStayInsideRandomRectangles)
         }
         if (quad.isConvex()) {
             std::vector<PointF> corners;
-            for (const QuadVertex& v : quad.vertex)
+            for (const QuadCorner& v : quad.vertex)
                 corners.emplace_back(v.x, v.y);
             const double expected = overlapArea(corners, clip);
             EXPECT_NEAR(area, expected, 1e-3 * (1.0 + expected));

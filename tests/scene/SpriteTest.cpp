@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace VQ2;
 
@@ -238,13 +240,31 @@ TEST_F(SpriteTest, ResizingKeepsTheCornerColours)
 {
     SmartPtr<Sprite> s(new Sprite(0.0f, 0.0f, sheet));
     const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFF00u};
-    for (int i = 0; i < 4; ++i)
-        s->getQuad()->vertex[i].color.setARGB(colours[i]);
+    for (int i = 0; i < 4; ++i) {
+        Color colour;
+        colour.setARGB(colours[i]);
+        s->getQuad()->setCornerColor(i, colour);
+    }
     s->setSize(20.0f, 30.0f);
     s->setWidth(50.0f);
     s->setHeight(10.0f);
     EXPECT_FLOAT_EQ(s->getQuad()->vertex[2].x, 50.0f);
     EXPECT_FLOAT_EQ(s->getQuad()->vertex[2].y, 10.0f);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(s->getQuad()->vertex[i].color.packed, colours[i]) << "corner " << i;
+        EXPECT_EQ(s->getQuad()->vertex[i].packed, colours[i]) << "corner " << i;
+}
+
+TEST_F(SpriteTest, TheQuadADrawReadsLiesInTwoCacheLines)
+{
+    // Sprites made one after another, as a program makes many: the part of each quad that a draw
+    // reads, from the first corner to the bounds' dirty flag, spans at most two lines of memory.
+    std::vector<SmartPtr<Sprite>> sprites;
+    for (int i = 0; i < 12; ++i)
+        sprites.emplace_back(new Sprite(float(i), 0.0f, sheet));
+    for (const SmartPtr<Sprite>& s : sprites) {
+        const Quad& q = *s->getQuad();
+        const uintptr_t first = reinterpret_cast<uintptr_t>(&q.vertex[0]) / 64;
+        const uintptr_t last = reinterpret_cast<uintptr_t>(&q.boundsDirty) / 64;
+        EXPECT_LE(last - first, 1u) << "quad at " << &q;
+    }
 }

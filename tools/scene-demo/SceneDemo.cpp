@@ -142,8 +142,11 @@ void buildScene(GameTree& tree, const std::shared_ptr<Image>& white, std::vector
     // Corner colours set first, then resized: the gradient stays.
     auto* tinted = new Sprite(220.0f, 180.0f, white);
     const uint32_t corners[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
-    for (int i = 0; i < 4; ++i)
-        tinted->getQuad()->vertex[i].color.setARGB(corners[i]);
+    for (int i = 0; i < 4; ++i) {
+        Color color;
+        color.setARGB(corners[i]);
+        tinted->getQuad()->setCornerColor(i, color);
+    }
     tinted->setSize(160.0f, 90.0f);
     GameNode::addChild(tinted, &tree);
 }

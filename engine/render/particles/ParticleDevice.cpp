@@ -261,13 +261,15 @@ int ParticleDevice::renderPrimitives(IVertexBuffer2* vertices, int, int quadCoun
             for (size_t k = 0; k < 4; ++k) {
                 Vertex v;
                 place(4 * i + k, v);
-                QuadVertex& corner = quad.vertex[k];
+                QuadCorner& corner = quad.vertex[k];
                 // The context takes half a pixel off the corners it writes; particles' are exact.
                 corner.x = v.x + 0.5f;
                 corner.y = v.y + 0.5f;
                 corner.u = v.u;
                 corner.v = v.v;
-                corner.color.setARGB(v.color);
+                Color color;
+                color.setARGB(v.color);
+                quad.setCornerColor(int(k), color);
             }
             quad.boundsDirty = quad.rectangleDirty = quad.convexDirty = true;
             g.drawClippedQuad(quad, frame, blending);
