@@ -152,6 +152,10 @@ TEST(PixelFiguresTest, WhatIsSeenOfAnItemIsAPartOfItNotSlivers)
     } cases[] = {
         {"bars with narrow gaps", [](double x, double) { return std::fmod(x, 12) < 7; }, true},
         {"bars with wide gaps", [](double x, double) { return std::fmod(x, 44) < 14; }, false},
+        // A strip about as wide as a trumpet's bell beside the prop before its tube: it shows that
+        // something lies there, not what.
+        {"a strip 20 pixels wide between two props", [](double x, double) { return x < 90 || x >= 110; }, true},
+        {"a part 26 pixels wide between two props", [](double x, double) { return x < 87 || x >= 113; }, false},
         {"one prop over its half", [](double x, double) { return x >= 100; }, false},
         {"nothing", [](double, double) { return false; }, false},
     };

@@ -34,7 +34,7 @@ constexpr double kMinSeenAcross = 30;
 // - And what is seen of a partly hidden item holds a part this far clear of everything that covers
 //   it all round (pixels): a strip along a cover's edge, or a few points between a chair's legs,
 //   show that something lies there but not what.
-constexpr double kMinSeenDepth = 7;
+constexpr double kMinSeenDepth = 11;
 // - Over all levels together, the median item is hidden at least this much, and at least a
 //   quarter of the items at least kWellHidden: a level is a search.
 constexpr double kMinMedianCover = 0.15;

@@ -750,6 +750,64 @@ CoverEstimate estimateCover(const ScenePlan& plan, double cx, double cy, const F
     return out;
 }
 
+// How far, at most, a seen point of an item lies clear all round of what stands before it (up to
+// reach), counted as the check counts it on the pixels: over a grid of whole pixels round the
+// item, each marked where a solid part of a thing before it lies or anywhere within a front
+// prop's outline, the seen points of the item's outline are measured to the nearest marked one.
+// What shows of an item that reaches little is a strip along a cover's edge or a few points
+// between a chair's legs, not a part a careful look can name.
+double seenReach(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth,
+                 const ItemOutlines* outlines, double reach)
+{
+    const int half = static_cast<int>(std::ceil(itemSide(figure.size, figure.turn) / 2.0));
+    const int r = static_cast<int>(std::ceil(reach));
+    const int side = 2 * (half + r) + 1;
+    const double left = std::floor(cx) - half - r, top = std::floor(cy) - half - r;
+    const Coverers before = coverersOf(plan, {left, top, double(side), double(side)}, depth, outlines, {});
+    std::vector<uint8_t> covered(static_cast<size_t>(side) * side, 0);
+    for (int row = 0; row < side; ++row)
+        for (int col = 0; col < side; ++col) {
+            const double px = left + col + 0.5, py = top + row + 0.5;
+            bool hit = false;
+            for (const PlannedProp* prop : before.props)
+                if (prop->layer == 2 ? prop->mayCover(px, py) : prop->covers(px, py)) {
+                    hit = true;
+                    break;
+                }
+            for (size_t k = 0; !hit && k < before.things.size(); ++k)
+                hit = before.things[k].second.solidAt(px - before.things[k].first->x, py - before.things[k].first->y);
+            covered[static_cast<size_t>(row) * side + col] = hit;
+        }
+    double best = 0;
+    for (int row = r; row < side - r; ++row)
+        for (int col = r; col < side - r; ++col) {
+            const double px = left + col + 0.5, py = top + row + 0.5;
+            if (covered[static_cast<size_t>(row) * side + col] || !figure.solidAt(px - cx, py - cy))
+                continue;
+            double nearest = reach;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const double d = std::sqrt(double(dx * dx + dy * dy));
+                    if (d < nearest && covered[static_cast<size_t>(row + dy) * side + col + dx])
+                        nearest = d;
+                }
+            best = std::max(best, nearest);
+            if (best >= reach)
+                return best;
+        }
+    return best;
+}
+
+// The depth the planner gives what is seen of an item: a notch over what the check holds, as the
+// outlines it counts on are not quite the drawn ones.
+constexpr double kWantedSeenDepth = kMinSeenDepth + 1;
+
+bool seenDeep(const ScenePlan& plan, double cx, double cy, const Figure& figure, double depth,
+              const ItemOutlines* outlines, double reach)
+{
+    return seenReach(plan, cx, cy, figure, depth, outlines, reach) >= reach;
+}
+
 Box pictureBox(double cx, double cy, double size, double turn)
 {
     const double side = itemSide(size, turn);
@@ -1086,6 +1144,7 @@ struct ItemToPlace {
     unsigned colour = 0;     // its own main colour
     unsigned heapColour = 0; // the colour of the place's coin heaps
     ItemWish wish;
+    bool inSight = false; // placed again where a part of it shows, taking away none of the things
 };
 
 // Whether a thing's colour is near an item's own: laid on it, the item would melt into it there.
@@ -1347,6 +1406,9 @@ Candidate placeItem(const ScenePlan& plan, const std::vector<Surface2>& surfaces
             c.cover.sure > 0.5 || c.cover.telling > (phase < 2 ? 0.66 : 0.76))
             continue;
         if (item.shown && phase < 3 && (c.cover.telling > 0.04 || c.cover.tellingMost > 0.2))
+            continue;
+        if (item.inSight &&
+            (!c.cleared.empty() || !seenDeep(plan, c.cx, c.cy, figure, c.depth, &outlines, kWantedSeenDepth + 2)))
             continue;
         // What is seen of it is no sliver of its picture: a thin thing hides less, the thinnest (a
         // brush, a needle) less again, as their outline drawn is wider than their solid grid says.
@@ -1703,9 +1765,134 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
     }
 }
 
+// The picture box of a placed item, less the margin round its drawing.
+Box drawnPart(const PlannedItem& item)
+{
+    return {double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+}
+
+// An item of which only slivers would show gets a part of it in sight that names it, and nothing
+// else of the level moves: the nearest thing before it that hides it and stands before no other
+// item moves a few pixels aside, or else the item itself moves a few pixels along its ground, as
+// little as will do. It stays as hidden as the level wants where it can (never bare when it was
+// not, never hidden across what tells it when it is to be shown whole), and among as many things.
+bool showAPart(ScenePlan& plan, size_t index, const ItemToPlace& wishes, const PlannedProp* restsOn,
+               const ItemOutlines& outlines)
+{
+    PlannedItem& item = plan.items[index];
+    if (!wishes.outline)
+        return true;
+    const Figure figure{wishes.outline, item.size, item.turn};
+    constexpr double kReach = kWantedSeenDepth + 2;
+    auto middleOf = [](const PlannedItem& it) { return std::pair{it.x + it.side / 2.0, it.y + it.side / 2.0}; };
+    {
+        const auto [cx, cy] = middleOf(item);
+        if (seenDeep(plan, cx, cy, figure, item.depth, &outlines, kWantedSeenDepth))
+            return true;
+    }
+    const int steps = coverSteps(wishes.shown);
+    const auto [cx0, cy0] = middleOf(item);
+    const CoverEstimate was = estimateCover(plan, cx0, cy0, figure, item.depth, &outlines, wishes.telling, {}, steps);
+    const int nearWas = thingsRound(plan, figure, cx0, cy0);
+    std::vector<Box> others, otherPictures;
+    std::vector<std::pair<double, double>> middles;
+    for (size_t k = 0; k < plan.items.size(); ++k) {
+        const PlannedItem& other = plan.items[k];
+        if (k != index) {
+            others.push_back(drawnPart(other));
+            otherPictures.push_back({double(other.x), double(other.y), double(other.side), double(other.side)});
+        }
+        middles.push_back(middleOf(other));
+    }
+    auto reachesOther = [&otherPictures](const Box& box) {
+        return std::any_of(otherPictures.begin(), otherPictures.end(),
+                           [&box](const Box& other) { return box.intersects(other); });
+    };
+    const double gridWas = gridScore(middles);
+    auto scaleAt = [&](double cx, double cy) {
+        const Box drawn = drawnBox(figure, cx, cy);
+        const double extent = std::max(drawn.w, drawn.h);
+        const double props = nearPropSize(plan, drawn.x + drawn.w / 2, drawn.y + drawn.h / 2, extent);
+        return props > 0 ? extent / props : 0.0;
+    };
+    const double scaleWas = scaleAt(cx0, cy0);
+    // Whether the item, its middle there, shows a part of it and keeps what the level wants of it.
+    auto holds = [&](double cx, double cy) {
+        if (!seenDeep(plan, cx, cy, figure, item.depth, &outlines, kReach))
+            return false;
+        const CoverEstimate now = estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling, {}, steps);
+        if (now.sure < std::min(was.sure, 0.03) || (now.sure <= 0 && was.sure > 0) ||
+            now.sure > std::max(was.sure, 0.5) || now.most > std::max(was.most, 0.75) ||
+            now.clearAcross < std::min(was.clearAcross, kMinSeenAcross + 2) ||
+            (wishes.shown && now.telling > std::max(was.telling, 0.04)))
+            return false;
+        if (thingsRound(plan, figure, cx, cy) < std::min(nearWas, kMinThingsNear + 2))
+            return false;
+        const double scale = scaleAt(cx, cy);
+        return scale <= std::max(scaleWas, kMaxScaleAmongProps - 0.05);
+    };
+    const Box own{double(item.x), double(item.y), double(item.side), double(item.side)};
+    // The things before it that reach near it, nearest first.
+    std::vector<std::pair<double, size_t>> before;
+    const Box reach{own.x - kReach, own.y - kReach, own.w + 2 * kReach, own.h + 2 * kReach};
+    for (size_t k = 0; k < plan.things.size(); ++k) {
+        const PlannedThing& thing = plan.things[k];
+        const Box box = thingBox(thing);
+        if (thing.depth <= item.depth || !box.intersects(reach) || reachesOther(box))
+            continue;
+        before.push_back({std::hypot(thing.x - cx0, thing.y - cy0), k});
+    }
+    std::sort(before.begin(), before.end());
+    const Box ownPart = drawnPart(item);
+    for (const auto& [distance, k] : before) {
+        const PlannedThing kept = plan.things[k];
+        // Aside, along the ground it stands on: away from the item's middle.
+        const double away = kept.x >= cx0 ? 1 : -1;
+        for (double step = 2; step <= item.size * 0.6; step += 2) {
+            PlannedThing moved = kept;
+            moved.x += away * step;
+            if (moved.support >= 0) {
+                const Box& prop = plan.props[static_cast<size_t>(moved.support)].box;
+                if (moved.x < prop.x + moved.size * 0.3 || moved.x > prop.right() - moved.size * 0.3)
+                    break;
+            }
+            const Box box = thingBox(moved);
+            if (!clearForThing(plan, box, -1e9, others, ownPart) || reachesOther(box))
+                break;
+            plan.things[k] = moved;
+            if (holds(cx0, cy0))
+                return true;
+            plan.things[k] = kept;
+        }
+    }
+    // Else the item moves along its ground, as little as will do.
+    for (int step = 1; step <= std::max(6, static_cast<int>(item.size * 0.25)); ++step)
+        for (const int way : {-1, 1}) {
+            const double x = item.x + way * step;
+            const Box box{x, double(item.y), double(item.side), double(item.side)};
+            if (box.x < 6 || box.right() > kScreenW - 6 || hitsHud({box.x + 6, box.y + 6, box.w - 12, box.h - 12}) ||
+                hitsPortal(plan, {box.x + 5, box.y + 5, box.w - 10, box.h - 10}, 4))
+                continue;
+            const Box part{box.x + 5, box.y + 5, box.w - 10, box.h - 10};
+            if (std::any_of(others.begin(), others.end(), [&part](const Box& other) { return part.intersects(other); }))
+                continue;
+            const double cx = x + item.side / 2.0;
+            if (restsOn && (cx < restsOn->box.x + item.size * 0.3 || cx > restsOn->box.right() - item.size * 0.3))
+                continue;
+            middles[index].first = cx;
+            const bool apart = gridScore(middles) <= std::max(gridWas, kMaxGridScore - 0.05);
+            middles[index].first = cx0;
+            if (!apart || !holds(cx, cy0))
+                continue;
+            item.x = static_cast<int>(x);
+            return true;
+        }
+    return false;
+}
+
 // The items of a location placed in its plan, and the places where a sheep may peek in.
 void planItems(ScenePlan& plan, const World& world, const Location& place, const ItemOutlines& outlines,
-               const std::vector<ItemRequest>& requests, Dice& dice)
+               const std::vector<ItemRequest>& requests, Dice& dice, bool showParts)
 {
     const std::vector<Surface2> surfaces = surfacesOf(plan);
     // Two in five of the items hide well over a quarter behind what stands before them (by night,
@@ -1788,10 +1975,12 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
         return requests[a].fixed != requests[b].fixed ? requests[a].fixed : hides[a] < hides[b];
     });
     plan.items.resize(n);
+    std::vector<const PlannedProp*> restsOn(n, nullptr);
     for (size_t i : order) {
         const ItemRequest& request = requests[i];
         const Candidate best = placeItem(plan, surfaces, taken, pictures, supports, items[i], outlines, dice);
         supports.push_back(best.restsOn);
+        restsOn[i] = best.restsOn;
         PlannedItem placed;
         placed.name = request.name;
         placed.image = request.image;
@@ -1829,6 +2018,48 @@ void planItems(ScenePlan& plan, const World& world, const Location& place, const
     for (size_t i = 0; i < n; ++i)
         if (!requests[i].fixed)
             coverBareItem(plan, world, place, plan.items[i], items[i], pictures, outlines, dice);
+    for (size_t i = 0; i < n; ++i) {
+        if (!showParts || requests[i].fixed || showAPart(plan, i, items[i], restsOn[i], outlines))
+            continue;
+        // Where nothing near will do, it is placed again by a stream of its own, among the others
+        // as they stand.
+        std::vector<Box> othersTaken, othersPictures;
+        std::vector<const PlannedProp*> othersSupports;
+        for (const Box& portal : plan.portals)
+            othersTaken.push_back({portal.x - 4, portal.y - 4, portal.w + 8, portal.h + 8});
+        for (size_t k = 0; k < n; ++k) {
+            if (k == i)
+                continue;
+            const PlannedItem& other = plan.items[k];
+            othersTaken.push_back(innerBox(other.x + other.side / 2.0, other.y + other.side / 2.0, other.size));
+            othersPictures.push_back(drawnPart(other));
+            othersSupports.push_back(restsOn[k]);
+        }
+        ItemToPlace again = items[i];
+        again.inSight = true;
+        Dice own(plan.items[i].name + "/in sight");
+        const Candidate best =
+            placeItem(plan, surfaces, othersTaken, othersPictures, othersSupports, again, outlines, own);
+        // Nor does it stand there with hardly a thing of its size round it.
+        if (best.size <= 0 ||
+            thingsRound(plan, Figure{again.outline, best.size, best.turn}, best.cx, best.cy) < kMinThingsNear + 2)
+            continue;
+        PlannedItem& placed = plan.items[i];
+        placed.size = best.size;
+        placed.turn = best.turn;
+        placed.depth = best.depth;
+        const Box box = pictureBox(best.cx, best.cy, best.size, best.turn);
+        placed.x = static_cast<int>(box.x);
+        placed.y = static_cast<int>(box.y);
+        placed.side = static_cast<int>(box.w);
+        restsOn[i] = best.restsOn;
+        // Nor does it stand bare there.
+        othersPictures.push_back(drawnPart(placed));
+        coverBareItem(plan, world, place, placed, again, othersPictures, outlines, own);
+    }
+    pictures.clear();
+    for (const PlannedItem& placed : plan.items)
+        pictures.push_back(drawnPart(placed));
     // What the items finally are: their cover and the things round them, after all were laid.
     for (size_t i = 0; i < n; ++i) {
         PlannedItem& placed = plan.items[i];
@@ -1934,13 +2165,13 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
     // large as it, or stands with nothing before it.
     constexpr double kWantedMedianCover = 0.14;
     constexpr int kWantedNear = kMinThingsNear + 2;
-    ScenePlan best;
     double bestMedian = -1;
-    int bestShort = 1 << 30;
+    int bestShort = 1 << 30, bestRound = 0;
+    auto diceOf = [&seed](int round) { return Dice(round == 0 ? seed : seed + " again " + std::to_string(round)); };
     for (int round = 0; round < 8 && (bestMedian < kWantedMedianCover || bestShort > 0); ++round) {
         ScenePlan plan = scene;
-        Dice dice(round == 0 ? seed : seed + " again " + std::to_string(round));
-        planItems(plan, world, world.locations.at(location), outlines, requests, dice);
+        Dice dice = diceOf(round);
+        planItems(plan, world, world.locations.at(location), outlines, requests, dice, false);
         const double median = medianCover(plan);
         int shortOf = 0;
         for (const PlannedItem& item : plan.items) {
@@ -1952,9 +2183,13 @@ ScenePlan planLocation(const World& world, size_t location, bool alternate, cons
         if (shortOf < bestShort || (shortOf == bestShort && median > bestMedian)) {
             bestMedian = median;
             bestShort = shortOf;
-            best = std::move(plan);
+            bestRound = round;
         }
     }
+    // The round chosen, its items of which only slivers would show given a part in sight.
+    ScenePlan best = scene;
+    Dice dice = diceOf(bestRound);
+    planItems(best, world, world.locations.at(location), outlines, requests, dice, true);
     return best;
 }
 
