@@ -455,7 +455,6 @@ namespace {
 double seenDepth(const LevelItem& item, const Raster& cover)
 {
     const Raster& p = item.picture;
-    const int reach = static_cast<int>(kMinSeenDepth);
     auto covered = [&](int gx, int gy) {
         return gx >= 0 && gy >= 0 && gx < cover.width && gy < cover.height && (cover.at(gx, gy) >> 24) >= 128;
     };
@@ -467,14 +466,7 @@ double seenDepth(const LevelItem& item, const Raster& cover)
             const int gx = item.x + col, gy = item.y + row;
             if (gx < 0 || gy < 0 || gx >= cover.width || gy >= cover.height || covered(gx, gy))
                 continue;
-            double nearest = kMinSeenDepth;
-            for (int dy = -reach; dy <= reach; ++dy)
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const double d = std::sqrt(double(dx * dx + dy * dy));
-                    if (d < nearest && covered(gx + dx, gy + dy))
-                        nearest = d;
-                }
-            best = std::max(best, nearest);
+            best = std::max(best, clearOfCover(gx, gy, kMinSeenDepth, covered));
             if (best >= kMinSeenDepth)
                 return best;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,6 +36,23 @@ constexpr double kMinSeenAcross = 30;
 //   it all round (pixels): a strip along a cover's edge, or a few points between a chair's legs,
 //   show that something lies there but not what.
 constexpr double kMinSeenDepth = 11;
+
+// How far a point lies clear of cover, up to reach: the distance to the nearest covered point in
+// the window of that reach round it. The data check counts it on a level's pixels, the planner on
+// its outlines, by the same measure.
+template <typename Covered>
+double clearOfCover(int x, int y, double reach, const Covered& covered)
+{
+    const int r = static_cast<int>(std::ceil(reach));
+    double nearest = reach;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const double d = std::sqrt(double(dx * dx + dy * dy));
+            if (d < nearest && covered(x + dx, y + dy))
+                nearest = d;
+        }
+    return nearest;
+}
 // - Over all levels together, the median item is hidden at least this much, and at least a
 //   quarter of the items at least kWellHidden: a level is a search.
 constexpr double kMinMedianCover = 0.15;

@@ -784,13 +784,9 @@ double seenReach(const ScenePlan& plan, double cx, double cy, const Figure& figu
             const double px = left + col + 0.5, py = top + row + 0.5;
             if (covered[static_cast<size_t>(row) * side + col] || !figure.solidAt(px - cx, py - cy))
                 continue;
-            double nearest = reach;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const double d = std::sqrt(double(dx * dx + dy * dy));
-                    if (d < nearest && covered[static_cast<size_t>(row + dy) * side + col + dx])
-                        nearest = d;
-                }
+            const double nearest = clearOfCover(col, row, reach, [&](int c, int rr) {
+                return covered[static_cast<size_t>(rr) * side + c] != 0;
+            });
             best = std::max(best, nearest);
             if (best >= reach)
                 return best;
@@ -1665,6 +1661,12 @@ bool clearForThing(const ScenePlan& plan, const Box& box, double top, const std:
     return true;
 }
 
+// The picture box of a placed item, less the margin round its drawing.
+Box drawnPart(const PlannedItem& item)
+{
+    return {double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+}
+
 // Where an item stands with fewer things of its size about it than a search wants, more are laid
 // there: beside it and behind it at its depth, of about its size, clear of the other items, the
 // portals and the HUD. What is laid there is the place's own (the shapes of its things).
@@ -1679,7 +1681,7 @@ void crowdAround(ScenePlan& plan, const World& world, const Location& place, con
     const Figure figure{known ? &outlines.outlineOf(known->picture.shape) : nullptr, item.size, item.turn};
     const Box seenBox = drawnBox(figure, cx, cy);
     const double extent = std::max(seenBox.w, seenBox.h);
-    const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+    const Box own = drawnPart(item);
     auto hiddenFront = [&plan](double x, double y) { return hiddenAt(plan, x, y, 1e9); };
     auto make = [&](double x, double foot, double depth) {
         const ThingLook& look = *looks[dice.next() % looks.size()];
@@ -1727,7 +1729,7 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
     const Figure figure{&outlines.outlineOf(known->picture.shape), item.size, item.turn};
     if (estimateCover(plan, cx, cy, figure, item.depth, &outlines, wishes.telling).sure >= 0.06)
         return;
-    const Box own{double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
+    const Box own = drawnPart(item);
     // One shown whole is hidden on its other parts only, which may be small (a key's shaft, a top
     // hat's brim): smaller things try longer there, a little of it hidden is enough, and at last
     // a thing that reaches a little over what tells it.
@@ -1763,12 +1765,6 @@ void coverBareItem(ScenePlan& plan, const World& world, const Location& place, c
             return;
         }
     }
-}
-
-// The picture box of a placed item, less the margin round its drawing.
-Box drawnPart(const PlannedItem& item)
-{
-    return {double(item.x + 5), double(item.y + 5), double(item.side - 10), double(item.side - 10)};
 }
 
 // An item of which only slivers would show gets a part of it in sight that names it, and nothing
