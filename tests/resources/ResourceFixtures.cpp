@@ -5,6 +5,7 @@
 #include "core/VQThread.h"
 #include "resources/FileArchive.h"
 #include "resources/MemoryBuffer.h"
+#include "resources/ResourceManager.h"
 #include "script/LuaState.h"
 #include "script/LuaVar.h"
 #include "script/ObjectFactory.h"
@@ -35,11 +36,15 @@ void TimedResource::readTable(const LuaVar& table)
     table.readIntField("fail", failCode);
 }
 
-void TimedResource::load(ResourceManager*)
+void TimedResource::load(ResourceManager* manager)
 {
     loadThread.store(VQThread::currentThreadNumber());
     loadStarted.store(true);
     ++loads;
+    const auto heldSince = std::chrono::steady_clock::now();
+    while (held.load() && !(manager && manager->stopRequested()) &&
+           std::chrono::steady_clock::now() - heldSince < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (loadMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(loadMs));
     if (!m_File.empty()) {

@@ -20,7 +20,9 @@
 namespace VQ2Test {
 
 // A resource kind of the tests ("Timed"): its load takes "ms" milliseconds, fails with the code
-// "fail" when that is given, and reads "file" (when given) through the file layer.
+// "fail" when that is given, and reads "file" (when given) through the file layer. A load of a
+// held resource, once begun, waits until the test lets it go, the manager is asked to stop, or
+// three seconds pass, so that a test can pin the loader on one resource whatever the machine's load.
 class TimedResource : public VQ2::ResourceObject {
 public:
     void readProperties(VQ2::PropertyNode* node) override;
@@ -32,6 +34,7 @@ public:
     int failCode = -1;
     std::atomic<int> loads{0};
     std::atomic<bool> loadStarted{false};
+    std::atomic<bool> held{false};
     std::atomic<uint32_t> loadThread{0};
 
     class _Factory : public VQ2::SharedFactory {

@@ -98,6 +98,40 @@ protected:
         auto found = manager->findSection(section);
         return found ? std::dynamic_pointer_cast<TimedResource>(found->getResource(name)) : nullptr;
     }
+    // The "slow" section's resources, taken while no load runs: once the loader is busy, every
+    // manager call waits for the load in progress.
+    std::vector<std::shared_ptr<TimedResource>> slowResources()
+    {
+        std::vector<std::shared_ptr<TimedResource>> resources;
+        for (const auto& item : manager->findSection("slow")->items())
+            resources.push_back(std::static_pointer_cast<TimedResource>(item.second));
+        return resources;
+    }
+    // Holds every slow resource, queues the section (the loader being idle) and returns the one
+    // the loader is pinned on.
+    std::shared_ptr<TimedResource> pinLoaderOnASlowResource(const std::vector<std::shared_ptr<TimedResource>>& slow)
+    {
+        for (const auto& resource : slow) {
+            resource->held.store(true);
+            resource->loadStarted.store(false);
+        }
+        EXPECT_TRUE(manager->startLoading("slow", true));
+        std::shared_ptr<TimedResource> pinned;
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& resource : slow)
+                if (resource->loadStarted.load())
+                    pinned = resource;
+            return pinned != nullptr;
+        }));
+        return pinned;
+    }
+    static int countLoaded(const std::vector<std::shared_ptr<TimedResource>>& resources)
+    {
+        int loaded = 0;
+        for (const auto& resource : resources)
+            loaded += resource->isLoaded();
+        return loaded;
+    }
     int logged(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(logMutex);
@@ -237,24 +271,24 @@ TEST_F(ResourceManagerTest, AFailedResourceIsEmptyToLookupsAndNotTriedAgain)
 
 TEST_F(ResourceManagerTest, ALookupWaitsOnlyForTheResourceTheLoaderIsBusyWith)
 {
-    ASSERT_TRUE(manager->startLoading("slow", true));
-    ASSERT_TRUE(eventually([&] {
-        auto section = manager->findSection("slow");
-        for (const auto& item : section->items())
-            if (std::static_pointer_cast<TimedResource>(item.second)->loadStarted.load())
-                return true;
-        return false;
-    }));
+    const auto slow = slowResources();
+    auto pinned = pinLoaderOnASlowResource(slow);
+    ASSERT_TRUE(pinned);
+    // The pinned resource ends 120 ms after it is let go; the others stay held, so a lookup that
+    // waited for the whole section would take seconds and find all four loaded.
+    pinned->held.store(false);
     const auto start = std::chrono::steady_clock::now();
     auto hero = manager->findResource("hero", "game");
     const double waited = millisecondsSince(start);
+    // Counted before any other manager call, which would wait for the next held load.
+    const int slowLoaded = countLoaded(slow);
     ASSERT_TRUE(hero);
-    EXPECT_EQ(timed("game", "hero")->loadThread.load(), mainThread);
-    int slowLoaded = 0;
-    for (const auto& item : manager->findSection("slow")->items())
-        slowLoaded += item.second->isLoaded();
-    EXPECT_LT(slowLoaded, 4) << "the lookup did not wait for the whole section (" << waited << " ms)";
+    EXPECT_EQ(std::static_pointer_cast<TimedResource>(hero)->loadThread.load(), mainThread);
+    EXPECT_LT(slowLoaded, 4) << "the lookup waited for the whole section (" << waited << " ms)";
+    EXPECT_TRUE(pinned->isLoaded()) << "the load in progress ended first";
     // The loader goes on afterwards.
+    for (const auto& resource : slow)
+        resource->held.store(false);
     EXPECT_TRUE(eventually([&] { return !manager->startLoading("slow", true); }));
 }
 
@@ -274,26 +308,21 @@ TEST_F(ResourceManagerTest, QueueingUnloadingAndClearing)
         loadedAfterUnload += item.second->isLoaded();
     EXPECT_LE(loadedAfterUnload, 1) << "at most the load in progress at the time completes";
 
-    // Queued again it reloads; clearing the progress stops the background loading.
-    EXPECT_TRUE(manager->startLoading("slow", true));
-    ASSERT_TRUE(eventually([&] {
-        return timed("slow", "s1")->isLoaded() || timed("slow", "s2")->isLoaded() || timed("slow", "s3")->isLoaded() ||
-               timed("slow", "s4")->isLoaded();
-    }));
+    // Queued again it reloads; clearing the progress stops the background loading. The loader is
+    // pinned on one resource, the others held: with the queue cleared none of them is begun.
+    const auto slow = slowResources();
+    auto pinned = pinLoaderOnASlowResource(slow);
+    ASSERT_TRUE(pinned);
+    pinned->held.store(false);
     manager->clearLoadProgress();
-    // What was loaded when the progress was cleared: on a busy machine the loader may have gone
-    // far before this thread saw its first load.
-    int loadedAtClear = 0;
-    for (const auto& item : manager->findSection("slow")->items())
-        loadedAtClear += item.second->isLoaded();
+    EXPECT_EQ(countLoaded(slow), 1) << "clearing waited for the load in progress";
     const auto start = std::chrono::steady_clock::now();
     manager->waitForLoading();
-    EXPECT_LT(millisecondsSince(start), 300.0) << "nothing left to wait for but the load in progress";
+    EXPECT_LT(millisecondsSince(start), 2000.0) << "nothing was left to wait for";
+    for (const auto& resource : slow)
+        resource->held.store(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int loaded = 0;
-    for (const auto& item : manager->findSection("slow")->items())
-        loaded += item.second->isLoaded();
-    EXPECT_LE(loaded, loadedAtClear + 1) << "background loading stopped after the load in progress";
+    EXPECT_EQ(countLoaded(slow), 1) << "background loading stopped after the load in progress";
     EXPECT_TRUE(manager->findResource("s4", "slow")) << "lookups still load on demand";
 }
 
@@ -309,17 +338,10 @@ TEST_F(ResourceManagerTest, AnUnknownSectionIsStillLoadingAndLoggedOnce)
 
 TEST_F(ResourceManagerTest, StoppingInTheMiddleOfALoadFinishesThatLoadAndNoMore)
 {
-    // Taken before the loader starts: every manager call waits for the load in progress.
-    std::vector<std::shared_ptr<TimedResource>> resources;
-    for (const auto& item : manager->findSection("slow")->items())
-        resources.push_back(std::static_pointer_cast<TimedResource>(item.second));
-    ASSERT_TRUE(manager->startLoading("slow", true));
-    ASSERT_TRUE(eventually([&] {
-        for (const auto& resource : resources)
-            if (resource->loadStarted.load())
-                return true;
-        return false;
-    }));
+    // The loader is pinned on one resource until the stop is asked for; the rest are held too,
+    // but a stopping loader must not begin them.
+    const auto resources = slowResources();
+    ASSERT_TRUE(pinLoaderOnASlowResource(resources));
     manager.reset();
     int started = 0, loaded = 0;
     for (const auto& resource : resources) {
