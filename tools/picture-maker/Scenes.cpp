@@ -319,7 +319,7 @@ public:
           m_Covered(std::move(covered)), m_Near(std::move(near)), m_Plan(planOf(world, location, night)),
           m_Colours(placeColours(world.locations.at(location), m_Plan, night)), m_Ground(groundOf(world, location, night)),
           m_Grey(FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour),
-          m_Dark(lightnessOf(hex(item.picture.colour)) < kDarkItem), m_Shines(night && item.picture.shines)
+          m_Dark(lightnessOf(hex(item.picture.colour)) < kDarkItem), m_Gleams(night && item.picture.shines)
     {
         const Pixels& front = layerOf(world, location, night, 2);
         m_UnderFront.assign(m_Covered.size(), 0);
@@ -334,6 +334,13 @@ public:
         m_OwnLight = lightnessOf(m_Ink.main);
         m_Ink.light = m_Colours.lightAngle - placed.turn * kPi / 180;
         Pixels drawn = render(m_Ink);
+        // Where the night greys such an item's colour towards dull, the shine on it is what still
+        // tells gold or glass: it is laid on after the light.
+        m_OwnHue = ownHueOf(item.picture.colour);
+        if (m_Gleams && ownColourIn(drawn) < kDullGleam) {
+            m_ShineAfterLight = true;
+            drawn = render(m_Ink);
+        }
         m_GroundColour = groundColourUnder(drawn);
         m_DimGround = m_Night && lightnessOf(m_GroundColour) < kDimGround;
         intoBand(drawn);
@@ -353,7 +360,6 @@ public:
         }
         m_Best = finished(drawn);
         m_Salience = itemSalience(m_World, m_Location, m_Night, m_Placed, m_Best, m_Near);
-        m_OwnHue = ownHueOf(item.picture.colour);
         m_OwnColour = ownColourIn(drawn);
     }
 
@@ -386,12 +392,12 @@ public:
 
 private:
     // Drawn in the light that falls where it lies, as the things about it are. By night the shine
-    // on an item told by its gleam is laid on after that light: the little light there is glints on
-    // gold and glass, where it only dims a cloth.
+    // on an item told by its gleam that the dark greys is laid on after that light: the little light
+    // there is glints on gold and glass, where it only dims a cloth.
     Pixels render(const ItemInk& ink) const
     {
         std::vector<ItemStrokes::KeptGlint> glints;
-        if (m_Shines)
+        if (m_ShineAfterLight)
             ItemStrokes::keptGlints = &glints;
         Pixels out = drawTurned(m_Item, m_Placed, ink);
         ItemStrokes::keptGlints = nullptr;
@@ -637,13 +643,15 @@ private:
     // all it had, if less) and comes nearer its ground by its lightness and outline instead.
     bool keepsOwnColour(const Pixels& drawn) const
     {
-        if (!m_Shines || m_Grey)
+        if (!m_Gleams || m_Grey)
             return true;
         return ownColourIn(drawn) >= std::min(m_OwnColour, kGleamColour);
     }
 
-    // How much of its own colour (Lab chroma along its hue) an item told by its gleam keeps by night.
+    // How much of its own colour (Lab chroma along its hue) an item told by its gleam keeps by night;
+    // below how much, drawn in the night's light, its shine is laid on after that light.
     static constexpr double kGleamColour = 12;
+    static constexpr double kDullGleam = 18;
     // How strongly the shine on such an item shows after the night's light, of its strength by day,
     // and in what light.
     static constexpr double kNightShine = 0.7;
@@ -666,7 +674,8 @@ private:
     bool m_Grey;
     bool m_Dark; // its own colour is dark (a black hat)
     bool m_DimGround = false; // it lies in a dim spot at night
-    bool m_Shines; // it is told by its gleam, and it is night
+    bool m_Gleams; // it is told by its gleam, and it is night
+    bool m_ShineAfterLight = false; // its glints are laid on after the night's light
     ItemInk m_Ink;
     Colour m_GroundColour;
     std::pair<double, double> m_OwnHue{0, 0}; // the way of its own colour in Lab's colour plane
