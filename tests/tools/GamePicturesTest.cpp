@@ -26,6 +26,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -291,6 +292,61 @@ TEST(GamePicturesTest, ADarkItemStaysDarkAtNight)
         ++dark;
     }
     EXPECT_GE(dark, 8);
+}
+
+TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
+{
+    // Gold and glass are told by their gleam. By night an item of them that takes on the colours
+    // about it keeps its own hue: a gold medal greyed to its ground's khaki reads as a log's cut end
+    // beside a snail shell, a green bottle as part of the green bag behind it. Measured on what is
+    // seen of it (not under its front layer nor what stands before it): the mean colourfulness of
+    // its pixels along its own hue (CIE Lab chroma; a part of another colour adds nothing).
+    const FarwanderData::World& world = pictureWorld();
+    auto labOf = [](uint32_t rgb) {
+        Pixels one;
+        one.width = one.height = 1;
+        one.argb = {0xFF000000u | rgb};
+        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(one);
+        return std::make_pair(double(lab.a[0]), double(lab.b[0]));
+    };
+    int gleaming = 0;
+    for (const PlacedItem& placed : placedItems()) {
+        const std::string& section = placed.section;
+        if (section.size() <= 3 || section.compare(section.size() - 3, 3, "ALT") != 0)
+            continue;
+        const FarwanderData::Item* item = world.findItem(placed.image);
+        if (!item || !item->picture.shines)
+            continue;
+        SCOPED_TRACE(section + " " + placed.image);
+        const std::string folder = "images/" + section + "/";
+        const Pixels pixels = decode(folder + placed.image + ".png");
+        const Pixels near = decode(folder + placed.image + "_NEAR.png");
+        const Pixels front = decode(folder + placed.blueprint.substr(0, placed.blueprint.size() - 3) + "_FRONT.png");
+        ASSERT_GT(pixels.width, 0);
+        ASSERT_EQ(near.width, pixels.width);
+        ASSERT_EQ(front.width, 1024);
+        const auto own = labOf(item->picture.colour);
+        const double chroma = std::hypot(own.first, own.second);
+        ASSERT_GT(chroma, 20);
+        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(pixels);
+        double along = 0;
+        int seen = 0;
+        for (int row = 0; row < pixels.height; ++row)
+            for (int col = 0; col < pixels.width; ++col) {
+                const size_t i = static_cast<size_t>(row) * pixels.width + col;
+                const int x = placed.x + col, y = placed.y + row;
+                const bool underFront =
+                    x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
+                if ((pixels.argb[i] >> 24) < 250 || (near.argb[i] >> 24) >= 128 || underFront)
+                    continue;
+                along += std::max(0.0, (lab.a[i] * own.first + lab.b[i] * own.second) / chroma);
+                ++seen;
+            }
+        ASSERT_GT(seen, 0);
+        EXPECT_GE(along / seen, 8.0);
+        ++gleaming;
+    }
+    EXPECT_GE(gleaming, 8);
 }
 
 TEST(GamePicturesTest, TheNightFormIsDarkerThanTheDayAndLitFromItsOwnLamps)

@@ -31,6 +31,7 @@ Item readItem(TableReader& in, const std::string& where, bool withHints)
         item.picture.flies = lua_toboolean(in.state(), -1) != 0;
         lua_pop(in.state(), 1);
         item.picture.shown = in.flag("shown", where + " " + item.key + " picture");
+        item.picture.shines = in.flag("shines", where + " " + item.key + " picture");
         item.picture.size = in.number("size", where + " " + item.key + " picture", 1.0);
         if (!(item.picture.size >= 0.5 && item.picture.size <= 1.5))
             in.fail(where + " " + item.key + ": the picture's size lies outside 0.5 to 1.5");

@@ -12,8 +12,9 @@ namespace FarwanderData {
 
 // How an item looks: its own shape (no two names share one), its colour and an accent colour,
 // whether it flies (and so may be found in the air as well as resting on something), and how large
-// it usually is beside the usual item (a ring smaller, a ladder larger), and whether what tells it
-// from its look-alikes (a top hat's tall crown, a key's bow and bit) always stays in sight.
+// it usually is beside the usual item (a ring smaller, a ladder larger), whether what tells it
+// from its look-alikes (a top hat's tall crown, a key's bow and bit) always stays in sight, and
+// whether it is told by its gleam (gold, glass), which the night must leave it.
 struct Picture {
     std::string shape;
     unsigned colour = 0;
@@ -21,6 +22,7 @@ struct Picture {
     bool flies = false;
     double size = 1.0;
     bool shown = false;
+    bool shines = false;
 };
 
 // A thing of the places at the items' scale (fruit, crockery, books, tools ...): its shape, the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 // The strokes the items' recipes are drawn with, in the 100 x 100 units of an item: bodies lit
 // across their extent and outlined a shade darker, bars, lines, glints and rings. The recipes of
@@ -81,8 +82,23 @@ inline void turnedEllipse(cairo_t* cr, double cx, double cy, double rx, double r
     cairo_restore(cr);
 }
 
+// A glint as a recipe draws it, with where the drawing stood: kept apart to be laid over the
+// item after its light (ItemFinish: a shine that survives the dark).
+struct KeptGlint {
+    cairo_matrix_t matrix;
+    double x, y, rx, ry, alpha;
+};
+// While set, the glints are kept here instead of drawn.
+inline thread_local std::vector<KeptGlint>* keptGlints = nullptr;
+
 inline void glint(cairo_t* cr, double x, double y, double rx, double ry, double alpha = 0.55)
 {
+    if (keptGlints) {
+        KeptGlint kept{{}, x, y, rx, ry, alpha};
+        cairo_get_matrix(cr, &kept.matrix);
+        keptGlints->push_back(kept);
+        return;
+    }
     cairo_new_path(cr);
     ellipse(cr, x, y, rx, ry);
     cairo_set_source_rgba(cr, 1, 1, 1, alpha);

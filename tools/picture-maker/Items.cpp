@@ -129,6 +129,8 @@ const std::map<std::string, Recipe>& recipes()
                  line(cr, hex(0xE8D8B0), 2.4, {52, 22.0 + i * 9, 60, 27.0 + i * 9});
              glint(cr, 36, 40, 3, 12, 0.35);
          }},
+        // A glass bottle: a narrow neck with its cork over round shoulders, a label, and the shine
+        // of its glass down its shoulder and neck (by night too: it is told by its gleam).
         {"bottle",
          [](cairo_t* cr, const ItemInk& k) {
              cairo_move_to(cr, 42, 14);
@@ -148,6 +150,7 @@ const std::map<std::string, Recipe>& recipes()
              line(cr, dark(k.main, 0.3), 2, {34, 64, 66, 64});
              line(cr, dark(k.main, 0.3), 2, {38, 70, 62, 70});
              glint(cr, 34, 46, 3, 8);
+             glint(cr, 46.5, 25, 1.8, 6, 0.5);
          }},
         {"paintbrush",
          [](cairo_t* cr, const ItemInk& k) {

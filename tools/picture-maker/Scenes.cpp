@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "ItemStrokes.h"
 #include "Items.h"
 #include "CrowdFigures.h"
 #include "PixelFigures.h"
@@ -318,7 +319,7 @@ public:
           m_Covered(std::move(covered)), m_Near(std::move(near)), m_Plan(planOf(world, location, night)),
           m_Colours(placeColours(world.locations.at(location), m_Plan, night)), m_Ground(groundOf(world, location, night)),
           m_Grey(FarwanderData::hslSaturation(item.picture.colour) < FarwanderData::kGreyColour),
-          m_Dark(lightnessOf(hex(item.picture.colour)) < kDarkItem)
+          m_Dark(lightnessOf(hex(item.picture.colour)) < kDarkItem), m_Gleams(night && item.picture.shines)
     {
         const Pixels& front = layerOf(world, location, night, 2);
         m_UnderFront.assign(m_Covered.size(), 0);
@@ -333,6 +334,13 @@ public:
         m_OwnLight = lightnessOf(m_Ink.main);
         m_Ink.light = m_Colours.lightAngle - placed.turn * kPi / 180;
         Pixels drawn = render(m_Ink);
+        // Where the night greys such an item's colour towards dull, the shine on it is what still
+        // tells gold or glass: it is laid on after the light.
+        m_OwnHue = ownHueOf(item.picture.colour);
+        if (m_Gleams && ownColourIn(drawn) < kDullGleam) {
+            m_ShineAfterLight = true;
+            drawn = render(m_Ink);
+        }
         m_GroundColour = groundColourUnder(drawn);
         m_DimGround = m_Night && lightnessOf(m_GroundColour) < kDimGround;
         intoBand(drawn);
@@ -352,6 +360,7 @@ public:
         }
         m_Best = finished(drawn);
         m_Salience = itemSalience(m_World, m_Location, m_Night, m_Placed, m_Best, m_Near);
+        m_OwnColour = ownColourIn(drawn);
     }
 
     const Pixels& picture() const { return m_Best; }
@@ -382,11 +391,34 @@ public:
     }
 
 private:
-    // Drawn in the light that falls where it lies, as the things about it are.
+    // Drawn in the light that falls where it lies, as the things about it are. By night the shine
+    // on an item told by its gleam that the dark greys is laid on after that light: the little light
+    // there is glints on gold and glass, where it only dims a cloth.
     Pixels render(const ItemInk& ink) const
     {
+        std::vector<ItemStrokes::KeptGlint> glints;
+        if (m_ShineAfterLight)
+            ItemStrokes::keptGlints = &glints;
         Pixels out = drawTurned(m_Item, m_Placed, ink);
+        ItemStrokes::keptGlints = nullptr;
         lightPicture(out, m_World.locations.at(m_Location), m_Plan, m_Placed.x, m_Placed.y);
+        if (glints.empty())
+            return out;
+        Canvas canvas(out.width, out.height);
+        for (const ItemStrokes::KeptGlint& glint : glints) {
+            cairo_set_matrix(canvas.cr, &glint.matrix);
+            cairo_new_path(canvas.cr);
+            ellipse(canvas.cr, glint.x, glint.y, glint.rx, glint.ry);
+            source(canvas.cr, kMoonShine, glint.alpha * kNightShine);
+            cairo_fill(canvas.cr);
+        }
+        Pixels shine = canvas.pixels();
+        // Only on the item itself: a glint that a recipe lays over its edge ends there.
+        for (size_t i = 0; i < shine.argb.size(); ++i) {
+            const uint32_t alpha = ((shine.argb[i] >> 24) * (out.argb[i] >> 24) + 127) / 255;
+            shine.argb[i] = (alpha << 24) | (shine.argb[i] & 0xFFFFFFu);
+        }
+        composite(out, shine, 0, 0);
         return out;
     }
 
@@ -566,7 +598,8 @@ private:
     {
         Pixels redrawn = render(tried);
         if ((!m_Grey && meanSaturation(redrawn) < FarwanderData::kMinSaturation + 0.015) ||
-            contrastOf(redrawn) < kBandLow || (tried.rim > 0 && contrastBesideFront(redrawn) < kBandLow))
+            contrastOf(redrawn) < kBandLow || (tried.rim > 0 && contrastBesideFront(redrawn) < kBandLow) ||
+            !keepsOwnColour(redrawn))
             return false;
         Pixels picture = finished(redrawn);
         const double salience = itemSalience(m_World, m_Location, m_Night, m_Placed, picture, m_Near);
@@ -576,6 +609,53 @@ private:
         }
         return true;
     }
+
+    // The way of an item's own colour in CIE Lab's colour plane (a unit step), none for a grey.
+    static std::pair<double, double> ownHueOf(unsigned colour)
+    {
+        Pixels one;
+        one.width = one.height = 1;
+        one.argb = {0xFF000000u | colour};
+        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(one);
+        const double chroma = std::hypot(lab.a[0], lab.b[0]);
+        return chroma < 1e-6 ? std::make_pair(0.0, 0.0) : std::make_pair(lab.a[0] / chroma, lab.b[0] / chroma);
+    }
+
+    // How much of the item's own colour what is seen of a drawing shows: the mean of its seen
+    // pixels' colourfulness along the item's own hue (Lab chroma; a part of another colour, a
+    // medal's blue ribbon, adds nothing).
+    double ownColourIn(const Pixels& drawn) const
+    {
+        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(drawn);
+        double sum = 0;
+        int n = 0;
+        for (size_t i = 0; i < drawn.argb.size(); ++i)
+            if ((drawn.argb[i] >> 24) >= 250 && !m_Covered[i]) {
+                sum += std::max(0.0, lab.a[i] * m_OwnHue.first + lab.b[i] * m_OwnHue.second);
+                ++n;
+            }
+        return n > 0 ? sum / n : 0;
+    }
+
+    // By night an item told by its gleam keeps its own colour where it takes on the colours about
+    // it: a gold greyed to its ground's khaki reads as a log's cut end, a green glass bottle taken
+    // to the colours about it as part of the bag beside it. It keeps no less than a gleam needs (or
+    // all it had, if less) and comes nearer its ground by its lightness and outline instead.
+    bool keepsOwnColour(const Pixels& drawn) const
+    {
+        if (!m_Gleams || m_Grey)
+            return true;
+        return ownColourIn(drawn) >= std::min(m_OwnColour, kGleamColour);
+    }
+
+    // How much of its own colour (Lab chroma along its hue) an item told by its gleam keeps by night;
+    // below how much, drawn in the night's light, its shine is laid on after that light.
+    static constexpr double kGleamColour = 12;
+    static constexpr double kDullGleam = 18;
+    // How strongly the shine on such an item shows after the night's light, of its strength by day,
+    // and in what light.
+    static constexpr double kNightShine = 0.7;
+    static constexpr Colour kMoonShine{0.86, 0.9, 1.0};
 
     // The least contrast the finishing keeps to: a little inside the check's band.
     static constexpr double kBandLow = FarwanderData::kContrastLow + 1.5;
@@ -594,8 +674,12 @@ private:
     bool m_Grey;
     bool m_Dark; // its own colour is dark (a black hat)
     bool m_DimGround = false; // it lies in a dim spot at night
+    bool m_Gleams; // it is told by its gleam, and it is night
+    bool m_ShineAfterLight = false; // its glints are laid on after the night's light
     ItemInk m_Ink;
     Colour m_GroundColour;
+    std::pair<double, double> m_OwnHue{0, 0}; // the way of its own colour in Lab's colour plane
+    double m_OwnColour = 0; // how much of its own colour it shows before taking on its ground's
     double m_OwnLight = 0.5; // the lightness of its own colour in the place's light
     Pixels m_Best;
     double m_Salience = 0;

@@ -201,10 +201,18 @@ local shown = {
     MOON = true, ACORN = true, BELL = true, BOOT = true, SHELL = true, COMPASS = true, FORK = true,
     KEEPSAKE_TOP = true, VASE = true, APPLE = true, KEEPSAKE_SCARF = true,
 }
+-- The items told by their gleam: the gold of a medal, a crown, a bell, a locket, a ring, a
+-- trumpet, a pocket watch or an oil lamp, and a glass bottle. By night such an item keeps its own
+-- hue and the shine on it where the dark about it would grey it into its neighbours' colours.
+local shines = {
+    KEEPSAKE_MEDAL = true, CROWN = true, BELL = true, LOCKET = true, RING = true, TRUMPET = true,
+    WATCH = true, LAMP = true, BOTTLE = true,
+}
 for _, pool in ipairs({ world.items, world.terrors, world.keepsakes }) do
     for _, item in ipairs(pool) do
         item.picture.size = usualSizes[item.key]
         item.picture.shown = shown[item.key]
+        item.picture.shines = shines[item.key]
     end
 end
 
