@@ -77,11 +77,12 @@ namespace {
 
 // The lines of a node (64 bytes each, from its start) that the draw walk asks for ahead of drawing
 // it: those a sprite's draw reads, the start of its object (line 0), its links, flags and position
-// with the drawing attributes and transform after them (3 to 6) and the places of its quad and
-// clip (7), and not those it leaves alone (its name, Lua peer and the walks' indexes in lines 1
-// and 2, its picture, tooltip and command), which would only crowd the cache. The lines just past
-// a sprite are the next node's first, asked for in their turn.
-constexpr uintptr_t kNodePrefetchLines[] = {0, 3, 4, 5, 6, 7};
+// with the drawing attributes, the place of its quad and the transform after them (3 to 6), and not
+// those it leaves alone (its name, Lua peer and the walks' indexes in lines 1 and 2, the inverse
+// transform, its own handles of quad and clip, picture, tooltip and command from line 7 on), which
+// would only crowd the cache. The lines just past a sprite are the next node's first, asked for in
+// their turn.
+constexpr uintptr_t kNodePrefetchLines[] = {0, 3, 4, 5, 6};
 
 // Only a hint: the address may hold no node at all, and a prefetch never faults.
 void prefetchNodeAt(uintptr_t address)
@@ -98,7 +99,8 @@ void TaskRender::drawNode(Graphics& graphics, GameNode* node)
 {
     if (!node->isVisible() || node->isRemoved())
         return;
-    const std::shared_ptr<Fans_t>& clip = node->getClipShape();
+    static const std::shared_ptr<Fans_t> kNoClip;
+    const std::shared_ptr<Fans_t>& clip = node->mayHaveClipShape() ? node->getClipShape() : kNoClip;
     if (clip)
         graphics.pushClipShape(*clip);
     node->draw(graphics);

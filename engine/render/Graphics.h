@@ -182,9 +182,9 @@ private:
     RectangleF m_RootClip;
     Quad m_WorkQuad;
     ClipResult_t m_ClipResult;
+    // The context's own quad or one handed to it; the draws use m_DrawnQuad: this one's, or a
+    // sprite's.
     std::shared_ptr<Quad> m_Quad;
-    // The quad the draws use: m_Quad's, or a sprite's.
-    Quad* m_DrawnQuad = nullptr;
     bool m_OwnsQuad = false;
     // The locked buffers' memory as the last newBatchEntry found it, for the entry it made.
     Vertex* m_EntryVertices = nullptr;

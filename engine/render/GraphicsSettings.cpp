@@ -111,17 +111,17 @@ void GraphicsSettings::setTileRect(float x, float y, float width, float height)
 
 void GraphicsSettings::setFlipHorizontal(bool on)
 {
-    m_Flip = on ? (m_Flip | kFlipHorizontal) : (m_Flip & ~uint32_t(kFlipHorizontal));
+    m_Flip = static_cast<uint8_t>(on ? (m_Flip | kFlipHorizontal) : (m_Flip & ~uint32_t(kFlipHorizontal)));
 }
 
 void GraphicsSettings::setFlipVertical(bool on)
 {
-    m_Flip = on ? (m_Flip | kFlipVertical) : (m_Flip & ~uint32_t(kFlipVertical));
+    m_Flip = static_cast<uint8_t>(on ? (m_Flip | kFlipVertical) : (m_Flip & ~uint32_t(kFlipVertical)));
 }
 
 void GraphicsSettings::setBlendMode(int mode)
 {
-    m_BlendMode = mode;
+    m_BlendMode = static_cast<int8_t>(mode);
 }
 
 int GraphicsSettings::getFrameWidth() const

@@ -14,6 +14,7 @@
 namespace VQ2 {
 
 class ImageFrame;
+class Quad;
 class LuaVar;
 class PropertyNode;
 
@@ -140,7 +141,7 @@ public:
     bool isFlipVertical() const { return (m_Flip & kFlipVertical) != 0; }
     int getBlendMode() const { return m_BlendMode; }
     int getDrawMode() const { return m_DrawMode; }
-    void setDrawMode(int mode) { m_DrawMode = mode; }
+    void setDrawMode(int mode) { m_DrawMode = static_cast<int8_t>(mode); }
     uint32_t getRenderFlags() const { return m_RenderFlags; }
     bool hasRenderFlag(uint32_t flag) const { return (m_RenderFlags & flag) != 0; }
     void setRenderFlag(uint32_t flag, bool on)
@@ -228,17 +229,25 @@ protected:
     bool placeOffset(PointF& o) const;
 
     // First what a move and a draw touch, so that they share few lines of memory: the flags (right
-    // after a derived node's position), then what the draw reads, then the rest.
+    // after a derived node's position), then what the draw reads, then the rest. A node's flags,
+    // attributes, position and quad then lie in three lines.
     bool m_HasTransform = false;
     bool m_TransformDirty = true;
     // The inverse is built when first asked for after the transform was, from the same position.
     bool m_InverseDirty = true;
     bool m_LinkPivot = true;
-    uint32_t m_Flip = 0;
+    // Flip bits, blend mode and draw mode are small: the flips are kFlipHorizontal and
+    // kFlipVertical, the modes the kinds the renderers know (0 to 7). Scripts and property files
+    // reach them only by name, so they never hold another value; the setters take an int as
+    // before and getters give back the value set.
+    uint8_t m_Flip = 0;
+    int8_t m_BlendMode = kBlendNormal;
+    int8_t m_DrawMode = kDrawImage;
+    // The transform is a translation as Matrix3x3::setTranslation writes it (the identity too):
+    // a copy takes its two elements and a draw moves the quad without the matrix's other ones.
+    bool m_TranslationOnly = true;
     Color m_Color;
-    int m_BlendMode = kBlendNormal;
     uint32_t m_RenderFlags = kDefaultRenderFlags;
-    int m_DrawMode = kDrawImage;
     std::shared_ptr<ImageFrame> m_ImageFrame;
     // The attributes that a draw copies come before the built transform: a node moved since its
     // transform was last built is drawn without reading the matrix, and then its draw reads the
@@ -251,10 +260,12 @@ protected:
     AnchorPoint m_Anchor;
     AnchorPoint m_Pivot;
     RectangleF m_TileRect{0.0f, 0.0f, 1.0f, 1.0f};
-    // The transform is a translation as Matrix3x3::setTranslation writes it (the identity too):
-    // a copy takes its two elements and a draw moves the quad without the matrix's other ones.
-    bool m_TranslationOnly = true;
     PointF m_BuiltAt;
+    // The quad a draw with these settings places: a sprite's own, set when it is made (it never
+    // changes, and a copy of the settings does not take it); the drawing context's, the one its
+    // next draw uses. Kept here, beside what the draw reads of the settings, so that a sprite's
+    // draw finds it without reading another line of the sprite.
+    Quad* m_DrawnQuad = nullptr;
     Matrix3x3 m_Transform;
     Matrix3x3 m_InverseTransform;
 };

@@ -85,7 +85,7 @@ void GraphicsSettings::set(const LuaVar& table)
         setBlendMode(blend);
     const int draw = table.readEnumField("draw", kDrawNames);
     if (draw >= 0)
-        m_DrawMode = draw;
+        m_DrawMode = static_cast<int8_t>(draw);
 
     for (const FlagKey& entry : kFlagKeys) {
         if (table.readBoolField(entry.key, flag))

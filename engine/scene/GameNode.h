@@ -69,6 +69,10 @@ public:
 
     // The region the node and its subtree are clipped to; always empty for a plain node.
     virtual const std::shared_ptr<Fans_t>& getClipShape() const;
+    // False when getClipShape is known to give no shape: the draw walk then does not ask for it,
+    // which would read a line of a sprite's memory that its draw leaves alone. True unless a class
+    // says otherwise, so that any class giving a shape of its own is asked.
+    bool mayHaveClipShape() const { return m_MayHaveClipShape; }
     virtual void draw(Graphics& graphics);
     // Asks the processor early for memory that draw reads beyond the node itself (a hint only;
     // called by the draw walk on the node that it draws next).
@@ -330,6 +334,8 @@ protected:
     bool m_Suspended = false;
     bool m_Visible = true;
     bool m_OnTickEnabled = true;
+    // Cleared by a class that knows its getClipShape gives no shape (see mayHaveClipShape).
+    bool m_MayHaveClipShape = true;
 };
 
 } // namespace VQ2

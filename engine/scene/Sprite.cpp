@@ -42,6 +42,8 @@ template <typename... Args> std::shared_ptr<Quad> makeQuad(const Args&... from)
 
 Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(makeQuad())
 {
+    m_DrawnQuad = m_Quad.get();
+    m_MayHaveClipShape = false;
     setX(x);
     setY(y);
     assignImage(image);
@@ -50,6 +52,8 @@ Sprite::Sprite(float x, float y, std::shared_ptr<Image> image) : m_Quad(makeQuad
 
 Sprite::Sprite(float x, float y, float width, float height) : m_Quad(makeQuad())
 {
+    m_DrawnQuad = m_Quad.get();
+    m_MayHaveClipShape = false;
     setX(x);
     setY(y);
     setSize(width, height);
@@ -60,6 +64,8 @@ Sprite::Sprite(const Sprite& other)
     : GameNode(other), GraphicsSettings(other), m_Quad(makeQuad(*other.m_Quad)), m_ClipShape(other.m_ClipShape),
       m_FrameIndex(other.m_FrameIndex), m_Image(other.m_Image), m_Tooltip(other.m_Tooltip), m_HitMask(other.m_HitMask)
 {
+    m_DrawnQuad = m_Quad.get();
+    m_MayHaveClipShape = m_ClipShape != nullptr;
     markTransformDirty();
     setLuaClass("Sprite");
 }
@@ -301,6 +307,7 @@ void Sprite::setClipRect(float x, float y, float w, float h)
     if (!m_ClipShape)
         m_ClipShape = std::make_shared<Fans_t>();
     m_ClipShape->setRectangle(RectangleF(x, y, w, h));
+    m_MayHaveClipShape = true;
 }
 
 PointF Sprite::globalToLocal(float x, float y)
@@ -371,7 +378,7 @@ void Sprite::prefetchForDraw() const
 {
     // The quad lives apart from the sprite; its corners are read last and would be waited for.
     // A draw reads it from its first corner to the bounds' dirty flag (two lines at most).
-    const Quad* quad = m_Quad.get();
+    const Quad* quad = m_DrawnQuad;
     __builtin_prefetch(&quad->vertex[0]);
     __builtin_prefetch(&quad->boundsDirty);
 }
@@ -384,7 +391,7 @@ void Sprite::draw(Graphics& graphics)
     // into a line of its memory that the draw need not touch.
     if (m_TransformDirty && !isPlacedOnly())
         updateTransform();
-    graphics.setupFromSprite(*this, *m_Quad, m_X, m_Y);
+    graphics.setupFromSprite(*this, *m_DrawnQuad, m_X, m_Y);
     graphics.drawImage();
 }
 
@@ -494,6 +501,7 @@ void Sprite::reset()
     GraphicsSettings::reset();
     m_Quad->reset();
     m_ClipShape.reset();
+    m_MayHaveClipShape = false;
     m_Image.reset();
     m_Tooltip.reset();
     m_HitMask.reset();

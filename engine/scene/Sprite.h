@@ -129,7 +129,8 @@ public:
 protected:
     void resolvePointsAgainst(float w, float h);
 
-    std::shared_ptr<Quad> m_Quad;
+    // Made with the sprite and never replaced: the settings' m_DrawnQuad points at it.
+    const std::shared_ptr<Quad> m_Quad;
     std::shared_ptr<Fans_t> m_ClipShape;
     int m_FrameIndex = 0;
     std::shared_ptr<Image> m_Image;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -99,6 +100,38 @@ TEST_F(SpriteDrawTest, HiddenSpritesAndFramesOutsideTheImageDrawNothing)
     outside->setFrame(7);
     frame(16);
     EXPECT_TRUE(renderer.draws.empty());
+}
+
+// A copy draws its own quad, made from the original's (the original resized afterwards keeps the
+// copy's picture as it was), and is cut by the clip rectangle it shares with the original.
+TEST_F(SpriteDrawTest, ACopyDrawsItsOwnQuadWithinTheClipItWasGiven)
+{
+    Sprite* original = addSprite(0.0f, 0.0f, 0);
+    original->setClipRect(0.0f, 0.0f, 8.0f, 200.0f);
+    auto* copy = new Sprite(*original);
+    GameNode::addChild(copy, tree.get());
+    copy->setLocation(0.0f, 100.0f);
+    original->setSize(32.0f, 32.0f);
+    frame(16);
+
+    // Extents of what was drawn above and below y = 90: the original's and the copy's.
+    float minX[2] = {1e9f, 1e9f}, maxX[2] = {-1e9f, -1e9f}, minY[2] = {1e9f, 1e9f}, maxY[2] = {-1e9f, -1e9f};
+    for (const RecordingRenderer::Draw& draw : renderer.draws) {
+        for (const Vertex& v : draw.vertices) {
+            const int i = v.y < 90.0f ? 0 : 1;
+            minX[i] = std::min(minX[i], v.x);
+            maxX[i] = std::max(maxX[i], v.x);
+            minY[i] = std::min(minY[i], v.y);
+            maxY[i] = std::max(maxY[i], v.y);
+        }
+    }
+    const char* names[2] = {"original", "copy"};
+    const float heights[2] = {32.0f, 64.0f};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(maxX[i] - minX[i], 8.0f, 1e-3f) << names[i] << " cut by the clip";
+        EXPECT_NEAR(maxY[i] - minY[i], heights[i], 1e-3f) << names[i];
+    }
+    EXPECT_NEAR(minY[1] - minY[0], 100.0f, 1e-3f);
 }
 
 TEST_F(SpriteDrawTest, QuadIsPlacedByPositionAnchorAndFlip)
