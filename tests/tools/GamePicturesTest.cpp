@@ -71,6 +71,12 @@ struct PlacedItem {
     int x = 0, y = 0;
 };
 
+// A night form's section is its day form's name with "ALT" after it.
+bool isNightSection(const std::string& section)
+{
+    return section.size() > 3 && section.compare(section.size() - 3, 3, "ALT") == 0;
+}
+
 // The findable items of every location blueprint, as the data places them.
 std::vector<PlacedItem> placedItems()
 {
@@ -96,6 +102,17 @@ std::vector<PlacedItem> placedItems()
         walk(blueprint);
     }
     return items;
+}
+
+// The items placed on the night forms, each with its entry in the world.
+std::vector<std::pair<PlacedItem, const FarwanderData::Item*>> nightItems()
+{
+    std::vector<std::pair<PlacedItem, const FarwanderData::Item*>> night;
+    for (const PlacedItem& placed : placedItems())
+        if (isNightSection(placed.section))
+            if (const FarwanderData::Item* item = pictureWorld().findItem(placed.image))
+                night.emplace_back(placed, item);
+    return night;
 }
 
 // The pictures drawn over the items of every location blueprint: what stands before each item, a
@@ -175,8 +192,7 @@ TEST(GamePicturesTest, EachItemsHitMaskTakesItsFilledOutlineWhereSeenAndNothingT
     auto coverOf = [&](const PlacedItem& thing) -> Pixels& {
         Pixels& cover = covers[thing.blueprint];
         if (cover.width == 0) {
-            const bool night =
-                thing.section.size() > 3 && thing.section.compare(thing.section.size() - 3, 3, "ALT") == 0;
+            const bool night = isNightSection(thing.section);
             cover = decode("images/" + thing.section + "/" +
                            thing.blueprint.substr(0, thing.blueprint.size() - (night ? 3 : 0)) + "_FRONT.png");
         }
@@ -270,14 +286,10 @@ TEST(GamePicturesTest, ADarkItemStaysDarkAtNight)
     // An item of a dark colour (a black top hat, a dark boot) on a dark ground at night meets its
     // contrast by a rim of light, not by turning grey: lifted grey with its inner shading and its
     // band, a black hat reads as an empty glass.
-    const FarwanderData::World& world = pictureWorld();
     int dark = 0;
-    for (const PlacedItem& placed : placedItems()) {
+    for (const auto& [placed, item] : nightItems()) {
         const std::string& section = placed.section;
-        if (section.size() <= 3 || section.compare(section.size() - 3, 3, "ALT") != 0)
-            continue;
-        const FarwanderData::Item* item = world.findItem(placed.image);
-        if (!item || lightnessOf(hex(item->picture.colour)) >= 0.3)
+        if (lightnessOf(hex(item->picture.colour)) >= 0.3)
             continue;
         SCOPED_TRACE(section + " " + placed.image);
         const Pixels pixels = decode("images/" + section + "/" + placed.image + ".png");
@@ -301,7 +313,6 @@ TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
     // beside a snail shell, a green bottle as part of the green bag behind it. Measured on what is
     // seen of it (not under its front layer nor what stands before it): the mean colourfulness of
     // its pixels along its own hue (CIE Lab chroma; a part of another colour adds nothing).
-    const FarwanderData::World& world = pictureWorld();
     auto labOf = [](uint32_t rgb) {
         Pixels one;
         one.width = one.height = 1;
@@ -310,20 +321,21 @@ TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
         return std::make_pair(double(lab.a[0]), double(lab.b[0]));
     };
     int gleaming = 0;
-    for (const PlacedItem& placed : placedItems()) {
+    for (const auto& [placed, item] : nightItems()) {
         const std::string& section = placed.section;
-        if (section.size() <= 3 || section.compare(section.size() - 3, 3, "ALT") != 0)
-            continue;
-        const FarwanderData::Item* item = world.findItem(placed.image);
-        if (!item || !item->picture.shines)
+        if (!item->picture.shines)
             continue;
         SCOPED_TRACE(section + " " + placed.image);
         const std::string folder = "images/" + section + "/";
         const Pixels pixels = decode(folder + placed.image + ".png");
+        // What stands before it; an item with nothing before it has no such picture.
         const Pixels near = decode(folder + placed.image + "_NEAR.png");
         const Pixels front = decode(folder + placed.blueprint.substr(0, placed.blueprint.size() - 3) + "_FRONT.png");
         ASSERT_GT(pixels.width, 0);
-        ASSERT_EQ(near.width, pixels.width);
+        const bool covered = near.width > 0;
+        if (covered) {
+            ASSERT_EQ(near.width, pixels.width);
+        }
         ASSERT_EQ(front.width, 1024);
         const auto own = labOf(item->picture.colour);
         const double chroma = std::hypot(own.first, own.second);
@@ -337,7 +349,7 @@ TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
                 const int x = placed.x + col, y = placed.y + row;
                 const bool underFront =
                     x >= 0 && y >= 0 && x < front.width && y < front.height && (front.at(x, y) >> 24) >= 128;
-                if ((pixels.argb[i] >> 24) < 250 || (near.argb[i] >> 24) >= 128 || underFront)
+                if ((pixels.argb[i] >> 24) < 250 || (covered && (near.argb[i] >> 24) >= 128) || underFront)
                     continue;
                 along += std::max(0.0, (lab.a[i] * own.first + lab.b[i] * own.second) / chroma);
                 ++seen;
@@ -419,8 +431,9 @@ TEST(GamePicturesTest, NoNightSkyShowsAMoonWhereThePlaceMayListOne)
         const int x = static_cast<int>(plan.lightX), y = static_cast<int>(std::max(60.0, plan.lightY));
         const bool moon = lightness(sky, x - 30, y) - lightness(sky, x - 52, y) > 30;
         moons += moon;
-        if (std::find(place.items.begin(), place.items.end(), "MOON") != place.items.end())
+        if (std::find(place.items.begin(), place.items.end(), "MOON") != place.items.end()) {
             EXPECT_FALSE(moon) << "a moon in the sky where the list may name one";
+        }
     }
     EXPECT_GT(moons, 0) << "no night sky shows its moon at all";
 }
