@@ -313,13 +313,6 @@ TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
     // beside a snail shell, a green bottle as part of the green bag behind it. Measured on what is
     // seen of it (not under its front layer nor what stands before it): the mean colourfulness of
     // its pixels along its own hue (CIE Lab chroma; a part of another colour adds nothing).
-    auto labOf = [](uint32_t rgb) {
-        Pixels one;
-        one.width = one.height = 1;
-        one.argb = {0xFF000000u | rgb};
-        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(one);
-        return std::make_pair(double(lab.a[0]), double(lab.b[0]));
-    };
     int gleaming = 0;
     for (const auto& [placed, item] : nightItems()) {
         const std::string& section = placed.section;
@@ -337,7 +330,8 @@ TEST(GamePicturesTest, AnItemToldByItsGleamKeepsItsOwnColourAtNight)
             ASSERT_EQ(near.width, pixels.width);
         }
         ASSERT_EQ(front.width, 1024);
-        const auto own = labOf(item->picture.colour);
+        const FarwanderData::Lab ownLab = FarwanderData::labOf(item->picture.colour);
+        const std::pair<double, double> own{ownLab.a, ownLab.b};
         const double chroma = std::hypot(own.first, own.second);
         ASSERT_GT(chroma, 20);
         const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(pixels);

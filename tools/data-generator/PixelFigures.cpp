@@ -8,10 +8,6 @@ namespace FarwanderData {
 
 namespace {
 
-struct Lab {
-    double l, a, b;
-};
-
 // The light of an sRGB channel's byte, from a table made once.
 double linear(uint32_t byte)
 {
@@ -31,6 +27,8 @@ double labCurve(double t)
     return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
 }
 
+} // namespace
+
 Lab labOf(uint32_t rgb)
 {
     const double r = linear(rgb >> 16), g = linear(rgb >> 8), b = linear(rgb);
@@ -41,8 +39,6 @@ Lab labOf(uint32_t rgb)
     const double fx = labCurve(x), fy = labCurve(y), fz = labCurve(z);
     return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
-
-} // namespace
 
 double labDistance(uint32_t a, uint32_t b)
 {

@@ -73,6 +73,12 @@ constexpr double kMinAcrossTellingShare = 0.5;
 // - An item counts as partly hidden from this part on.
 constexpr double kPartlyHidden = 0.03;
 
+// A 0xRRGGBB colour in the CIE Lab space (1976), under D65.
+struct Lab {
+    double l, a, b;
+};
+Lab labOf(uint32_t rgb);
+
 // The distance of two 0xRRGGBB colours in the CIE Lab space (1976): about 2 is the least a
 // careful eye tells apart, 100 lies between black and white.
 double labDistance(uint32_t a, uint32_t b);

@@ -613,12 +613,9 @@ private:
     // The way of an item's own colour in CIE Lab's colour plane (a unit step), none for a grey.
     static std::pair<double, double> ownHueOf(unsigned colour)
     {
-        Pixels one;
-        one.width = one.height = 1;
-        one.argb = {0xFF000000u | colour};
-        const FarwanderData::LabPicture lab = FarwanderData::labPictureOf(one);
-        const double chroma = std::hypot(lab.a[0], lab.b[0]);
-        return chroma < 1e-6 ? std::make_pair(0.0, 0.0) : std::make_pair(lab.a[0] / chroma, lab.b[0] / chroma);
+        const FarwanderData::Lab lab = FarwanderData::labOf(colour);
+        const double chroma = std::hypot(lab.a, lab.b);
+        return chroma < 1e-6 ? std::make_pair(0.0, 0.0) : std::make_pair(lab.a / chroma, lab.b / chroma);
     }
 
     // How much of the item's own colour what is seen of a drawing shows: the mean of its seen
